@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Everything CI checks: format, gcc build with tests, clang ASan+UBSan build with tests,
+# short fuzz runs. Run from the repository root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+echo "== format"
+files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
+if [ -n "$files" ]; then
+    clang-format --dry-run --Werror $files
+fi
+
+echo "== gcc build and tests"
+bash scripts/build.sh build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVORA_WERROR=ON
+ctest --test-dir build-ci --output-on-failure -j "$(nproc)"
+
+echo "== clang ASan+UBSan build and tests"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBREVORA_WERROR=ON \
+    -DBREVORA_SANITIZE=ON -DBREVORA_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+echo "== fuzz"
+bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVORA_FUZZ=ON \
+    -DBREVORA_TESTS=OFF -DBREVORA_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+for f in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    corpus="fuzz/corpus/${name#fuzz_}"
+    mkdir -p "build-fuzz/corpus-$name"
+    seeds=()
+    [ -d "$corpus" ] && seeds=("$corpus")
+    echo "-- $name"
+    "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 \
+        "build-fuzz/corpus-$name" "${seeds[@]}" 2>&1 | tail -n 3
+done
+echo "all checks passed"

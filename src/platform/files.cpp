@@ -1,0 +1,529 @@
+// DOS file sharing on Linux. Sharing modes are emulated with open-file-description locks
+// on sentinel bytes far beyond any real offset, so they hold between processes and between
+// two opens in one process, and real record locks conflict with other programs' fcntl locks.
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::int64_t sentinel_base = std::int64_t{1} << 62;
+constexpr std::int64_t gate_byte = sentinel_base;
+constexpr std::int64_t open_read_byte = sentinel_base + 1;
+constexpr std::int64_t open_write_byte = sentinel_base + 2;
+constexpr std::int64_t deny_read_byte = sentinel_base + 3;
+constexpr std::int64_t deny_write_byte = sentinel_base + 4;
+
+bool ofd_lock(int fd, short type, std::int64_t start, std::int64_t len, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    fl.l_pid = 0;
+    for (;;) {
+        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// True when another open file description holds a lock on the byte.
+bool byte_is_held(int fd, std::int64_t byte) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+
+bool wants_read(Access a) {
+    return a != Access::write;
+}
+bool wants_write(Access a) {
+    return a != Access::read;
+}
+bool denies_read(Share s) {
+    return s == Share::deny_read || s == Share::deny_read_write;
+}
+bool denies_write(Share s) {
+    return s == Share::deny_write || s == Share::deny_read_write;
+}
+
+// Checks the other opens against ours and registers ours, all under the gate byte.
+bool take_share_mode(int share_fd, bool writable, Access access, Share share) {
+    if (writable && !ofd_lock(share_fd, F_WRLCK, gate_byte, 1, true))
+        return false;
+    bool conflict = (wants_read(access) && byte_is_held(share_fd, deny_read_byte)) ||
+                    (wants_write(access) && byte_is_held(share_fd, deny_write_byte)) ||
+                    (denies_read(share) && byte_is_held(share_fd, open_read_byte)) ||
+                    (denies_write(share) && byte_is_held(share_fd, open_write_byte));
+    if (!conflict) {
+        if (wants_read(access))
+            ofd_lock(share_fd, F_RDLCK, open_read_byte, 1, false);
+        if (wants_write(access))
+            ofd_lock(share_fd, F_RDLCK, open_write_byte, 1, false);
+        if (denies_read(share))
+            ofd_lock(share_fd, F_RDLCK, deny_read_byte, 1, false);
+        if (denies_write(share))
+            ofd_lock(share_fd, F_RDLCK, deny_write_byte, 1, false);
+    }
+    if (writable)
+        ofd_lock(share_fd, F_UNLCK, gate_byte, 1, false);
+    return !conflict;
+}
+
+OpenError classify(int err) {
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return OpenError::access_denied;
+    case ENOENT:
+    case ENOTDIR:
+        return OpenError::not_found;
+    default:
+        return OpenError::other;
+    }
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+bool wild_match(std::string_view p, std::string_view n) {
+    std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || lower(p[pi]) == lower(n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
+    return pi == p.size();
+}
+
+std::pair<std::string, std::string> split_dir(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+} // namespace
+
+OpenResult file_open(const std::string& path_in, Access access, Share share, unsigned flags) {
+    OpenResult r;
+    std::string path = resolve_name(path_in);
+    int oflags = O_CLOEXEC;
+    oflags |= access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+    if (flags & open_create)
+        oflags |= O_CREAT;
+    if (flags & open_append)
+        oflags |= O_APPEND;
+    int fd = ::open(path.c_str(), oflags, 0666);
+    if (fd < 0) {
+        r.sys_errno = errno;
+        r.error = classify(errno);
+        return r;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        r.sys_errno = EISDIR;
+        r.error = OpenError::access_denied;
+        return r;
+    }
+    bool writable = true;
+    int share_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (share_fd < 0) {
+        writable = false;
+        share_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (share_fd < 0) {
+        share_fd = ::dup(fd);
+        writable = access != Access::read;
+    }
+    if (!take_share_mode(share_fd, writable, access, share)) {
+        ::close(share_fd);
+        ::close(fd);
+        r.sys_errno = EACCES;
+        r.error = OpenError::access_denied;
+        return r;
+    }
+    // Truncation only after the sharing check, so a refused open changes nothing.
+    if ((flags & open_truncate) && ftruncate(fd, 0) != 0) {
+        r.sys_errno = errno;
+        ::close(share_fd);
+        ::close(fd);
+        r.error = OpenError::other;
+        return r;
+    }
+    r.file.fd = fd;
+    r.file.share_fd = share_fd;
+    return r;
+}
+
+void file_close(File& f) {
+    if (f.fd >= 0)
+        ::close(f.fd);
+    if (f.share_fd >= 0)
+        ::close(f.share_fd);
+    f.fd = -1;
+    f.share_fd = -1;
+}
+
+bool file_is_open(const File& f) {
+    return f.fd >= 0;
+}
+
+long file_read(File& f, void* buf, std::size_t len) {
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, len);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno != EINTR) {
+            f.error = errno;
+            return -1;
+        }
+    }
+}
+
+long file_write(File& f, const void* buf, std::size_t len) {
+    const char* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < len) {
+        ssize_t n = ::write(f.fd, p + done, len - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            f.error = errno;
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long file_pread(File& f, void* buf, std::size_t len, std::uint64_t offset) {
+    char* p = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < len) {
+        ssize_t n = ::pread(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            f.error = errno;
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+long file_pwrite(File& f, const void* buf, std::size_t len, std::uint64_t offset) {
+    const char* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < len) {
+        ssize_t n = ::pwrite(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            f.error = errno;
+            return done > 0 ? static_cast<long>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+std::int64_t file_seek(File& f, std::int64_t offset, Whence whence) {
+    int w = whence == Whence::set ? SEEK_SET : whence == Whence::current ? SEEK_CUR : SEEK_END;
+    off_t r = ::lseek(f.fd, static_cast<off_t>(offset), w);
+    if (r < 0) {
+        f.error = errno;
+        return -1;
+    }
+    return r;
+}
+
+std::int64_t file_tell(File& f) {
+    return file_seek(f, 0, Whence::current);
+}
+
+bool file_at_eof(File& f) {
+    auto pos = file_tell(f);
+    auto size = file_handle_size(f);
+    return pos >= 0 && size && static_cast<std::uint64_t>(pos) >= *size;
+}
+
+std::optional<std::uint64_t> file_handle_size(File& f) {
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0) {
+        f.error = errno;
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool file_truncate(File& f, std::uint64_t size) {
+    if (ftruncate(f.fd, static_cast<off_t>(size)) != 0) {
+        f.error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool file_sync(File& f) {
+    return fsync(f.fd) == 0;
+}
+
+namespace {
+int lock_fd(const File& f) {
+    return f.share_fd >= 0 ? f.share_fd : f.fd;
+}
+short exclusive_type(const File& f) {
+    int mode = fcntl(lock_fd(f), F_GETFL);
+    return (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) ? F_WRLCK : F_RDLCK;
+}
+void sleep_ms(int ms) {
+    struct timespec ts {
+        0, ms * 1000000L
+    };
+    nanosleep(&ts, nullptr);
+}
+bool lock_with_timeout(File& f, short type, std::uint64_t offset, std::uint64_t len,
+                       int timeout_ms) {
+    for (int waited = 0;; ++waited) {
+        if (ofd_lock(lock_fd(f), type, static_cast<std::int64_t>(offset),
+                     static_cast<std::int64_t>(len), false))
+            return true;
+        f.error = errno;
+        if (waited >= timeout_ms)
+            return false;
+        sleep_ms(1);
+    }
+}
+} // namespace
+
+bool file_lock(File& f, std::uint64_t offset, std::uint64_t len) {
+    return lock_with_timeout(f, exclusive_type(f), offset, len, 0);
+}
+
+bool file_lock_wait(File& f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
+    return lock_with_timeout(f, exclusive_type(f), offset, len, timeout_ms);
+}
+
+bool file_read_lock_wait(File& f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
+    return lock_with_timeout(f, F_RDLCK, offset, len, timeout_ms);
+}
+
+void file_unlock(File& f, std::uint64_t offset, std::uint64_t len) {
+    ofd_lock(lock_fd(f), F_UNLCK, static_cast<std::int64_t>(offset),
+             static_cast<std::int64_t>(len), false);
+}
+
+std::string resolve_name(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) == 0)
+        return path;
+    auto [dir, base] = split_dir(path);
+    if (base.empty())
+        return path;
+    std::string real_dir = dir;
+    if (!dir.empty() && dir != "/") {
+        std::string trimmed = dir.substr(0, dir.size() - 1);
+        real_dir = resolve_name(trimmed) + "/";
+    }
+    DIR* d = opendir(real_dir.empty() ? "." : real_dir.c_str());
+    if (!d)
+        return real_dir + base;
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (same_name_nocase(e->d_name, base)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return real_dir + (found.empty() ? base : found);
+}
+
+std::optional<std::uint64_t> file_size(const std::string& path) {
+    struct stat st {};
+    if (stat(resolve_name(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool file_exists(const std::string& path) {
+    return file_size(path).has_value();
+}
+
+bool dir_exists(const std::string& path) {
+    struct stat st {};
+    std::string p = path;
+    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\'))
+        p.pop_back();
+    return stat(resolve_name(p).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_delete(const std::string& path) {
+    return ::unlink(resolve_name(path).c_str()) == 0;
+}
+
+bool file_rename(const std::string& from, const std::string& to) {
+    return ::rename(resolve_name(from).c_str(), to.c_str()) == 0;
+}
+
+bool make_directory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+    auto r = file_open(path, Access::read, Share::deny_none);
+    if (!r.ok())
+        return std::nullopt;
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        long n = file_read(r.file, buf, sizeof buf);
+        if (n < 0) {
+            file_close(r.file);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    file_close(r.file);
+    return data;
+}
+
+bool write_whole_file(const std::string& path, std::string_view data) {
+    auto r = file_open(path, Access::write, Share::deny_write, open_create | open_truncate);
+    if (!r.ok())
+        return false;
+    bool ok = file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
+    file_close(r.file);
+    return ok;
+}
+
+std::optional<FileAttributes> file_attributes(const std::string& path) {
+    struct stat st {};
+    std::string real = resolve_name(path);
+    if (stat(real.c_str(), &st) != 0)
+        return std::nullopt;
+    FileAttributes a;
+    a.directory = S_ISDIR(st.st_mode);
+    a.read_only = (st.st_mode & 0222) == 0;
+    auto base = split_dir(real).second;
+    a.hidden = !base.empty() && base[0] == '.';
+    a.mtime = st.st_mtime;
+    return a;
+}
+
+bool file_set_read_only(const std::string& path, bool read_only) {
+    struct stat st {};
+    std::string real = resolve_name(path);
+    if (stat(real.c_str(), &st) != 0)
+        return false;
+    mode_t m = st.st_mode & 07777;
+    m = read_only ? (m & ~mode_t{0222}) : (m | 0200);
+    return chmod(real.c_str(), m) == 0;
+}
+
+std::vector<DirEntry> dir_search(const std::string& pattern) {
+    auto [dir, mask] = split_dir(pattern);
+    std::string real_dir = dir;
+    if (!dir.empty() && dir != "/")
+        real_dir = resolve_name(dir.substr(0, dir.size() - 1)) + "/";
+    std::vector<DirEntry> out;
+    DIR* d = opendir(real_dir.empty() ? "." : real_dir.c_str());
+    if (!d)
+        return out;
+    while (dirent* e = readdir(d)) {
+        if (!dos_wildcard_match(mask, e->d_name))
+            continue;
+        struct stat st {};
+        std::string full = real_dir + e->d_name;
+        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        out.push_back({e->d_name, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+    if (pattern.empty())
+        return false;
+    if (wild_match(pattern, name))
+        return true;
+    // DOS: "NAME.*" also matches a name without an extension.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
+        return wild_match(pattern.substr(0, pattern.size() - 2), name);
+    return false;
+}
+
+bool name_has_path(std::string_view name) {
+    return name.find_first_of("/\\:") != std::string_view::npos;
+}
+
+std::string system_error_text(int err) {
+    return std::strerror(err);
+}
+
+std::string current_directory() {
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf))
+        return ".";
+    return buf;
+}
+
+bool change_directory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0;
+}
+
+} // namespace platform

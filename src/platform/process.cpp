@@ -1,0 +1,124 @@
+// fork and exec with the exit code of the child; standard streams are inherited.
+#include "platform/process.h"
+
+#include "platform/environment.h"
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+int wait_child(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int spawn(const std::vector<std::string>& argv, bool search, int input_fd) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (input_fd >= 0) {
+            dup2(input_fd, 0);
+            close(input_fd);
+        }
+        signal(SIGINT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        if (search)
+            execvp(args[0], args.data());
+        else
+            execv(args[0], args.data());
+        _exit(127);
+    }
+    if (input_fd >= 0)
+        close(input_fd);
+    return wait_child(pid);
+}
+
+} // namespace
+
+int run_command(const std::string& command_line) {
+    return spawn({command_interpreter(), "-c", command_line}, true, -1);
+}
+
+int run_program(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, true, -1);
+}
+
+int run_batch(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/bin/sh", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, false, -1);
+}
+
+int run_program_with_input(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& data) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[1]);
+        dup2(fds[0], 0);
+        close(fds[0]);
+        std::vector<char*> a;
+        for (const auto& s : argv)
+            a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    auto old = signal(SIGPIPE, SIG_IGN);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fds[1], data.data() + done, data.size() - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+    signal(SIGPIPE, old);
+    return wait_child(pid);
+}
+
+std::string shell_quote(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    out += "'";
+    return out;
+}
+
+} // namespace platform
