@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::printf("usage: brevora [configuration file [application name]]\n");
         return 0;

@@ -9,7 +9,7 @@
 namespace app::brevutil {
 
 namespace {
-std::vector<Command>& table() {
+std::vector<Command> &table() {
     static std::vector<Command> t;
     return t;
 }
@@ -19,7 +19,7 @@ Registration::Registration(Command c) {
     table().push_back(c);
 }
 
-const std::vector<Command>& commands() {
+const std::vector<Command> &commands() {
     return table();
 }
 
@@ -27,16 +27,16 @@ const std::vector<Command>& commands() {
 
 namespace {
 
-void print_usage(std::FILE* out) {
+void print_usage(std::FILE *out) {
     std::fprintf(out, "usage: brevutil [--config FILE] [--app NAME] COMMAND [ARGS...]\n\n"
                       "commands:\n");
-    for (const auto& c : app::brevutil::commands())
+    for (const auto &c : app::brevutil::commands())
         std::fprintf(out, "  %-10s %s\n", c.name, c.usage);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     app::brevutil::Options options;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::size_t i = 0;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
-    for (const auto& c : app::brevutil::commands()) {
+    for (const auto &c : app::brevutil::commands()) {
         if (args[i] == c.name) {
             std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
             return c.run(options, rest);

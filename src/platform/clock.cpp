@@ -59,11 +59,11 @@ LocalTime to_local_time(std::int64_t seconds) {
 }
 
 Clock real_clock() {
-    return Clock{real_now, real_local_time, real_ticks, real_ms, real_sleep_one_second,
-                 real_sleep_ms};
+    return Clock{real_now, real_local_time,       real_ticks,
+                 real_ms,  real_sleep_one_second, real_sleep_ms};
 }
 
-Clock& clock() {
+Clock &clock() {
     static Clock c = real_clock();
     return c;
 }

@@ -27,7 +27,7 @@ struct Clock {
 };
 
 // The clock in use; real by default.
-Clock& clock();
+Clock &clock();
 [[nodiscard]] Clock real_clock();
 [[nodiscard]] LocalTime to_local_time(std::int64_t seconds);
 

@@ -9,23 +9,23 @@
 
 namespace platform {
 
-std::optional<std::string> env_get(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
+std::optional<std::string> env_get(const std::string &name) {
+    const char *v = std::getenv(name.c_str());
     if (!v)
         return std::nullopt;
     return std::string(v);
 }
 
-void env_set(const std::string& name, const std::string& value) {
+void env_set(const std::string &name, const std::string &value) {
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-void env_unset(const std::string& name) {
+void env_unset(const std::string &name) {
     ::unsetenv(name.c_str());
 }
 
 std::string command_interpreter() {
-    for (const char* name : {"COMSPEC", "SHELL"}) {
+    for (const char *name : {"COMSPEC", "SHELL"}) {
         auto v = env_get(name);
         if (v && !v->empty())
             return *v;
@@ -54,12 +54,12 @@ std::vector<std::string> path_directories() {
     return dirs;
 }
 
-std::optional<std::string> find_on_path(const std::string& name) {
+std::optional<std::string> find_on_path(const std::string &name) {
     if (file_exists(name))
         return resolve_name(name);
     if (name_has_path(name))
         return std::nullopt;
-    for (const auto& d : path_directories()) {
+    for (const auto &d : path_directories()) {
         std::string p = d + name;
         if (file_exists(p))
             return resolve_name(p);

@@ -8,15 +8,15 @@
 
 namespace platform {
 
-[[nodiscard]] std::optional<std::string> env_get(const std::string& name);
-void env_set(const std::string& name, const std::string& value);
-void env_unset(const std::string& name);
+[[nodiscard]] std::optional<std::string> env_get(const std::string &name);
+void env_set(const std::string &name, const std::string &value);
+void env_unset(const std::string &name);
 // $COMSPEC, else $SHELL, else /bin/sh.
 [[nodiscard]] std::string command_interpreter();
 // The directories of PATH, each ending with "/".
 [[nodiscard]] std::vector<std::string> path_directories();
 // A file found case-insensitively in the current directory, then along PATH.
-[[nodiscard]] std::optional<std::string> find_on_path(const std::string& name);
+[[nodiscard]] std::optional<std::string> find_on_path(const std::string &name);
 [[nodiscard]] std::optional<std::string> home_directory();
 // The memory available to the process, in bytes.
 [[nodiscard]] std::uint64_t memory_available();

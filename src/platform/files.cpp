@@ -135,7 +135,7 @@ bool wild_match(std::string_view p, std::string_view n) {
     return pi == p.size();
 }
 
-std::pair<std::string, std::string> split_dir(const std::string& path) {
+std::pair<std::string, std::string> split_dir(const std::string &path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos)
         return {"", path};
@@ -144,7 +144,7 @@ std::pair<std::string, std::string> split_dir(const std::string& path) {
 
 } // namespace
 
-OpenResult file_open(const std::string& path_in, Access access, Share share, unsigned flags) {
+OpenResult file_open(const std::string &path_in, Access access, Share share, unsigned flags) {
     OpenResult r;
     std::string path = resolve_name(path_in);
     int oflags = O_CLOEXEC;
@@ -196,7 +196,7 @@ OpenResult file_open(const std::string& path_in, Access access, Share share, uns
     return r;
 }
 
-void file_close(File& f) {
+void file_close(File &f) {
     if (f.fd >= 0)
         ::close(f.fd);
     if (f.share_fd >= 0)
@@ -205,11 +205,11 @@ void file_close(File& f) {
     f.share_fd = -1;
 }
 
-bool file_is_open(const File& f) {
+bool file_is_open(const File &f) {
     return f.fd >= 0;
 }
 
-long file_read(File& f, void* buf, std::size_t len) {
+long file_read(File &f, void *buf, std::size_t len) {
     for (;;) {
         ssize_t n = ::read(f.fd, buf, len);
         if (n >= 0)
@@ -221,8 +221,8 @@ long file_read(File& f, void* buf, std::size_t len) {
     }
 }
 
-long file_write(File& f, const void* buf, std::size_t len) {
-    const char* p = static_cast<const char*>(buf);
+long file_write(File &f, const void *buf, std::size_t len) {
+    const char *p = static_cast<const char *>(buf);
     std::size_t done = 0;
     while (done < len) {
         ssize_t n = ::write(f.fd, p + done, len - done);
@@ -239,8 +239,8 @@ long file_write(File& f, const void* buf, std::size_t len) {
     return static_cast<long>(done);
 }
 
-long file_pread(File& f, void* buf, std::size_t len, std::uint64_t offset) {
-    char* p = static_cast<char*>(buf);
+long file_pread(File &f, void *buf, std::size_t len, std::uint64_t offset) {
+    char *p = static_cast<char *>(buf);
     std::size_t done = 0;
     while (done < len) {
         ssize_t n = ::pread(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
@@ -257,8 +257,8 @@ long file_pread(File& f, void* buf, std::size_t len, std::uint64_t offset) {
     return static_cast<long>(done);
 }
 
-long file_pwrite(File& f, const void* buf, std::size_t len, std::uint64_t offset) {
-    const char* p = static_cast<const char*>(buf);
+long file_pwrite(File &f, const void *buf, std::size_t len, std::uint64_t offset) {
+    const char *p = static_cast<const char *>(buf);
     std::size_t done = 0;
     while (done < len) {
         ssize_t n = ::pwrite(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
@@ -275,7 +275,7 @@ long file_pwrite(File& f, const void* buf, std::size_t len, std::uint64_t offset
     return static_cast<long>(done);
 }
 
-std::int64_t file_seek(File& f, std::int64_t offset, Whence whence) {
+std::int64_t file_seek(File &f, std::int64_t offset, Whence whence) {
     int w = whence == Whence::set ? SEEK_SET : whence == Whence::current ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(f.fd, static_cast<off_t>(offset), w);
     if (r < 0) {
@@ -285,17 +285,17 @@ std::int64_t file_seek(File& f, std::int64_t offset, Whence whence) {
     return r;
 }
 
-std::int64_t file_tell(File& f) {
+std::int64_t file_tell(File &f) {
     return file_seek(f, 0, Whence::current);
 }
 
-bool file_at_eof(File& f) {
+bool file_at_eof(File &f) {
     auto pos = file_tell(f);
     auto size = file_handle_size(f);
     return pos >= 0 && size && static_cast<std::uint64_t>(pos) >= *size;
 }
 
-std::optional<std::uint64_t> file_handle_size(File& f) {
+std::optional<std::uint64_t> file_handle_size(File &f) {
     struct stat st {};
     if (fstat(f.fd, &st) != 0) {
         f.error = errno;
@@ -304,7 +304,7 @@ std::optional<std::uint64_t> file_handle_size(File& f) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool file_truncate(File& f, std::uint64_t size) {
+bool file_truncate(File &f, std::uint64_t size) {
     if (ftruncate(f.fd, static_cast<off_t>(size)) != 0) {
         f.error = errno;
         return false;
@@ -312,15 +312,15 @@ bool file_truncate(File& f, std::uint64_t size) {
     return true;
 }
 
-bool file_sync(File& f) {
+bool file_sync(File &f) {
     return fsync(f.fd) == 0;
 }
 
 namespace {
-int lock_fd(const File& f) {
+int lock_fd(const File &f) {
     return f.share_fd >= 0 ? f.share_fd : f.fd;
 }
-short exclusive_type(const File& f) {
+short exclusive_type(const File &f) {
     int mode = fcntl(lock_fd(f), F_GETFL);
     return (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) ? F_WRLCK : F_RDLCK;
 }
@@ -330,7 +330,7 @@ void sleep_ms(int ms) {
     };
     nanosleep(&ts, nullptr);
 }
-bool lock_with_timeout(File& f, short type, std::uint64_t offset, std::uint64_t len,
+bool lock_with_timeout(File &f, short type, std::uint64_t offset, std::uint64_t len,
                        int timeout_ms) {
     for (int waited = 0;; ++waited) {
         if (ofd_lock(lock_fd(f), type, static_cast<std::int64_t>(offset),
@@ -344,24 +344,24 @@ bool lock_with_timeout(File& f, short type, std::uint64_t offset, std::uint64_t 
 }
 } // namespace
 
-bool file_lock(File& f, std::uint64_t offset, std::uint64_t len) {
+bool file_lock(File &f, std::uint64_t offset, std::uint64_t len) {
     return lock_with_timeout(f, exclusive_type(f), offset, len, 0);
 }
 
-bool file_lock_wait(File& f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
+bool file_lock_wait(File &f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
     return lock_with_timeout(f, exclusive_type(f), offset, len, timeout_ms);
 }
 
-bool file_read_lock_wait(File& f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
+bool file_read_lock_wait(File &f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
     return lock_with_timeout(f, F_RDLCK, offset, len, timeout_ms);
 }
 
-void file_unlock(File& f, std::uint64_t offset, std::uint64_t len) {
-    ofd_lock(lock_fd(f), F_UNLCK, static_cast<std::int64_t>(offset),
-             static_cast<std::int64_t>(len), false);
+void file_unlock(File &f, std::uint64_t offset, std::uint64_t len) {
+    ofd_lock(lock_fd(f), F_UNLCK, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(len),
+             false);
 }
 
-std::string resolve_name(const std::string& path) {
+std::string resolve_name(const std::string &path) {
     struct stat st {};
     if (path.empty() || lstat(path.c_str(), &st) == 0)
         return path;
@@ -373,11 +373,11 @@ std::string resolve_name(const std::string& path) {
         std::string trimmed = dir.substr(0, dir.size() - 1);
         real_dir = resolve_name(trimmed) + "/";
     }
-    DIR* d = opendir(real_dir.empty() ? "." : real_dir.c_str());
+    DIR *d = opendir(real_dir.empty() ? "." : real_dir.c_str());
     if (!d)
         return real_dir + base;
     std::string found;
-    while (dirent* e = readdir(d)) {
+    while (dirent *e = readdir(d)) {
         if (same_name_nocase(e->d_name, base)) {
             found = e->d_name;
             break;
@@ -387,18 +387,18 @@ std::string resolve_name(const std::string& path) {
     return real_dir + (found.empty() ? base : found);
 }
 
-std::optional<std::uint64_t> file_size(const std::string& path) {
+std::optional<std::uint64_t> file_size(const std::string &path) {
     struct stat st {};
     if (stat(resolve_name(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool file_exists(const std::string& path) {
+bool file_exists(const std::string &path) {
     return file_size(path).has_value();
 }
 
-bool dir_exists(const std::string& path) {
+bool dir_exists(const std::string &path) {
     struct stat st {};
     std::string p = path;
     while (p.size() > 1 && (p.back() == '/' || p.back() == '\\'))
@@ -406,19 +406,19 @@ bool dir_exists(const std::string& path) {
     return stat(resolve_name(p).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool file_delete(const std::string& path) {
+bool file_delete(const std::string &path) {
     return ::unlink(resolve_name(path).c_str()) == 0;
 }
 
-bool file_rename(const std::string& from, const std::string& to) {
+bool file_rename(const std::string &from, const std::string &to) {
     return ::rename(resolve_name(from).c_str(), to.c_str()) == 0;
 }
 
-bool make_directory(const std::string& path) {
+bool make_directory(const std::string &path) {
     return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
+std::optional<std::string> read_whole_file(const std::string &path) {
     auto r = file_open(path, Access::read, Share::deny_none);
     if (!r.ok())
         return std::nullopt;
@@ -438,7 +438,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     return data;
 }
 
-bool write_whole_file(const std::string& path, std::string_view data) {
+bool write_whole_file(const std::string &path, std::string_view data) {
     auto r = file_open(path, Access::write, Share::deny_write, open_create | open_truncate);
     if (!r.ok())
         return false;
@@ -447,7 +447,7 @@ bool write_whole_file(const std::string& path, std::string_view data) {
     return ok;
 }
 
-std::optional<FileAttributes> file_attributes(const std::string& path) {
+std::optional<FileAttributes> file_attributes(const std::string &path) {
     struct stat st {};
     std::string real = resolve_name(path);
     if (stat(real.c_str(), &st) != 0)
@@ -461,7 +461,7 @@ std::optional<FileAttributes> file_attributes(const std::string& path) {
     return a;
 }
 
-bool file_set_read_only(const std::string& path, bool read_only) {
+bool file_set_read_only(const std::string &path, bool read_only) {
     struct stat st {};
     std::string real = resolve_name(path);
     if (stat(real.c_str(), &st) != 0)
@@ -471,16 +471,16 @@ bool file_set_read_only(const std::string& path, bool read_only) {
     return chmod(real.c_str(), m) == 0;
 }
 
-std::vector<DirEntry> dir_search(const std::string& pattern) {
+std::vector<DirEntry> dir_search(const std::string &pattern) {
     auto [dir, mask] = split_dir(pattern);
     std::string real_dir = dir;
     if (!dir.empty() && dir != "/")
         real_dir = resolve_name(dir.substr(0, dir.size() - 1)) + "/";
     std::vector<DirEntry> out;
-    DIR* d = opendir(real_dir.empty() ? "." : real_dir.c_str());
+    DIR *d = opendir(real_dir.empty() ? "." : real_dir.c_str());
     if (!d)
         return out;
-    while (dirent* e = readdir(d)) {
+    while (dirent *e = readdir(d)) {
         if (!dos_wildcard_match(mask, e->d_name))
             continue;
         struct stat st {};
@@ -491,7 +491,7 @@ std::vector<DirEntry> dir_search(const std::string& pattern) {
     }
     closedir(d);
     std::sort(out.begin(), out.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+              [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
     return out;
 }
 
@@ -522,7 +522,7 @@ std::string current_directory() {
     return buf;
 }
 
-bool change_directory(const std::string& path) {
+bool change_directory(const std::string &path) {
     return ::chdir(path.c_str()) == 0;
 }
 

@@ -39,46 +39,45 @@ struct OpenResult {
     }
 };
 
-[[nodiscard]] OpenResult file_open(const std::string& path, Access access, Share share,
+[[nodiscard]] OpenResult file_open(const std::string &path, Access access, Share share,
                                    unsigned flags = open_existing);
-void file_close(File& f);
-[[nodiscard]] bool file_is_open(const File& f);
+void file_close(File &f);
+[[nodiscard]] bool file_is_open(const File &f);
 
 // Reads and writes return the byte count, or -1 with f.error set.
-[[nodiscard]] long file_read(File& f, void* buf, std::size_t len);
-[[nodiscard]] long file_write(File& f, const void* buf, std::size_t len);
-[[nodiscard]] long file_pread(File& f, void* buf, std::size_t len, std::uint64_t offset);
-[[nodiscard]] long file_pwrite(File& f, const void* buf, std::size_t len, std::uint64_t offset);
+[[nodiscard]] long file_read(File &f, void *buf, std::size_t len);
+[[nodiscard]] long file_write(File &f, const void *buf, std::size_t len);
+[[nodiscard]] long file_pread(File &f, void *buf, std::size_t len, std::uint64_t offset);
+[[nodiscard]] long file_pwrite(File &f, const void *buf, std::size_t len, std::uint64_t offset);
 enum class Whence { set, current, end };
 // The new position, or -1 with f.error set.
-[[nodiscard]] std::int64_t file_seek(File& f, std::int64_t offset, Whence whence = Whence::set);
-[[nodiscard]] std::int64_t file_tell(File& f);
-[[nodiscard]] bool file_at_eof(File& f);
-[[nodiscard]] std::optional<std::uint64_t> file_handle_size(File& f);
-[[nodiscard]] bool file_truncate(File& f, std::uint64_t size);
-[[nodiscard]] bool file_sync(File& f);
+[[nodiscard]] std::int64_t file_seek(File &f, std::int64_t offset, Whence whence = Whence::set);
+[[nodiscard]] std::int64_t file_tell(File &f);
+[[nodiscard]] bool file_at_eof(File &f);
+[[nodiscard]] std::optional<std::uint64_t> file_handle_size(File &f);
+[[nodiscard]] bool file_truncate(File &f, std::uint64_t size);
+[[nodiscard]] bool file_sync(File &f);
 
 // Byte-range locks as DOS has them: taken at once or refused, conflicting with every
 // other open of the file, in this process or another.
-[[nodiscard]] bool file_lock(File& f, std::uint64_t offset, std::uint64_t len);
+[[nodiscard]] bool file_lock(File &f, std::uint64_t offset, std::uint64_t len);
 // Waits up to timeout_ms for the range.
-[[nodiscard]] bool file_lock_wait(File& f, std::uint64_t offset, std::uint64_t len,
-                                  int timeout_ms);
-void file_unlock(File& f, std::uint64_t offset, std::uint64_t len);
+[[nodiscard]] bool file_lock_wait(File &f, std::uint64_t offset, std::uint64_t len, int timeout_ms);
+void file_unlock(File &f, std::uint64_t offset, std::uint64_t len);
 // A shared lock for readers that must not see a record half written.
-[[nodiscard]] bool file_read_lock_wait(File& f, std::uint64_t offset, std::uint64_t len,
+[[nodiscard]] bool file_read_lock_wait(File &f, std::uint64_t offset, std::uint64_t len,
                                        int timeout_ms);
 
 // Path-level services. Names are resolved case-insensitively (exact match first).
-[[nodiscard]] std::string resolve_name(const std::string& path);
-[[nodiscard]] std::optional<std::uint64_t> file_size(const std::string& path);
-[[nodiscard]] bool file_exists(const std::string& path);
-[[nodiscard]] bool dir_exists(const std::string& path);
-[[nodiscard]] bool file_delete(const std::string& path);
-[[nodiscard]] bool file_rename(const std::string& from, const std::string& to);
-[[nodiscard]] bool make_directory(const std::string& path);
-[[nodiscard]] std::optional<std::string> read_whole_file(const std::string& path);
-[[nodiscard]] bool write_whole_file(const std::string& path, std::string_view data);
+[[nodiscard]] std::string resolve_name(const std::string &path);
+[[nodiscard]] std::optional<std::uint64_t> file_size(const std::string &path);
+[[nodiscard]] bool file_exists(const std::string &path);
+[[nodiscard]] bool dir_exists(const std::string &path);
+[[nodiscard]] bool file_delete(const std::string &path);
+[[nodiscard]] bool file_rename(const std::string &from, const std::string &to);
+[[nodiscard]] bool make_directory(const std::string &path);
+[[nodiscard]] std::optional<std::string> read_whole_file(const std::string &path);
+[[nodiscard]] bool write_whole_file(const std::string &path, std::string_view data);
 
 struct FileAttributes {
     bool read_only = false;
@@ -86,8 +85,8 @@ struct FileAttributes {
     bool hidden = false; // a leading dot
     std::int64_t mtime = 0;
 };
-[[nodiscard]] std::optional<FileAttributes> file_attributes(const std::string& path);
-[[nodiscard]] bool file_set_read_only(const std::string& path, bool read_only);
+[[nodiscard]] std::optional<FileAttributes> file_attributes(const std::string &path);
+[[nodiscard]] bool file_set_read_only(const std::string &path, bool read_only);
 
 struct DirEntry {
     std::string name; // as stored on disk
@@ -96,13 +95,13 @@ struct DirEntry {
 };
 // Ordinary files matching a DOS wildcard pattern ("dir/*.PKT"), case-insensitively,
 // sorted by name.
-[[nodiscard]] std::vector<DirEntry> dir_search(const std::string& pattern);
+[[nodiscard]] std::vector<DirEntry> dir_search(const std::string &pattern);
 [[nodiscard]] bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 // True when a name holds a directory part ("/", "\\" or ":").
 [[nodiscard]] bool name_has_path(std::string_view name);
 [[nodiscard]] std::string system_error_text(int err);
 
 [[nodiscard]] std::string current_directory();
-[[nodiscard]] bool change_directory(const std::string& path);
+[[nodiscard]] bool change_directory(const std::string &path);
 
 } // namespace platform

@@ -23,7 +23,7 @@ bool allocation_fits(std::size_t bytes) {
 std::unique_ptr<char[]> try_allocate(std::size_t bytes) {
     if (!allocation_fits(bytes))
         return nullptr;
-    char* p = new (std::nothrow) char[bytes == 0 ? 1 : bytes]();
+    char *p = new (std::nothrow) char[bytes == 0 ? 1 : bytes]();
     return std::unique_ptr<char[]>(p);
 }
 

@@ -24,10 +24,10 @@ int wait_child(pid_t pid) {
     return -1;
 }
 
-int spawn(const std::vector<std::string>& argv, bool search, int input_fd) {
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+int spawn(const std::vector<std::string> &argv, bool search, int input_fd) {
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0)
@@ -52,24 +52,24 @@ int spawn(const std::vector<std::string>& argv, bool search, int input_fd) {
 
 } // namespace
 
-int run_command(const std::string& command_line) {
+int run_command(const std::string &command_line) {
     return spawn({command_interpreter(), "-c", command_line}, true, -1);
 }
 
-int run_program(const std::string& program, const std::vector<std::string>& args) {
+int run_program(const std::string &program, const std::vector<std::string> &args) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     return spawn(argv, true, -1);
 }
 
-int run_batch(const std::string& script, const std::vector<std::string>& args) {
+int run_batch(const std::string &script, const std::vector<std::string> &args) {
     std::vector<std::string> argv{"/bin/sh", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return spawn(argv, false, -1);
 }
 
-int run_program_with_input(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& data) {
+int run_program_with_input(const std::string &program, const std::vector<std::string> &args,
+                           const std::string &data) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
@@ -85,9 +85,9 @@ int run_program_with_input(const std::string& program, const std::vector<std::st
         close(fds[1]);
         dup2(fds[0], 0);
         close(fds[0]);
-        std::vector<char*> a;
-        for (const auto& s : argv)
-            a.push_back(const_cast<char*>(s.c_str()));
+        std::vector<char *> a;
+        for (const auto &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
         a.push_back(nullptr);
         execvp(a[0], a.data());
         _exit(127);
@@ -109,7 +109,7 @@ int run_program_with_input(const std::string& program, const std::vector<std::st
     return wait_child(pid);
 }
 
-std::string shell_quote(const std::string& value) {
+std::string shell_quote(const std::string &value) {
     std::string out = "'";
     for (char c : value) {
         if (c == '\'')

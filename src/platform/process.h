@@ -8,16 +8,16 @@ namespace platform {
 
 // Runs a command line through the command interpreter ("-c"); the exit code, or -1 when
 // it could not be started.
-[[nodiscard]] int run_command(const std::string& command_line);
+[[nodiscard]] int run_command(const std::string &command_line);
 // Runs a program with separate arguments, searched along PATH; never through a shell.
-[[nodiscard]] int run_program(const std::string& program, const std::vector<std::string>& args);
+[[nodiscard]] int run_program(const std::string &program, const std::vector<std::string> &args);
 // Runs a batch file as a shell script, its arguments passed separately.
-[[nodiscard]] int run_batch(const std::string& script, const std::vector<std::string>& args);
+[[nodiscard]] int run_batch(const std::string &script, const std::vector<std::string> &args);
 // Runs a program with standard input fed from data; for the print spooler.
-[[nodiscard]] int run_program_with_input(const std::string& program,
-                                         const std::vector<std::string>& args,
-                                         const std::string& data);
+[[nodiscard]] int run_program_with_input(const std::string &program,
+                                         const std::vector<std::string> &args,
+                                         const std::string &data);
 // Quotes a value for a POSIX shell command line.
-[[nodiscard]] std::string shell_quote(const std::string& value);
+[[nodiscard]] std::string shell_quote(const std::string &value);
 
 } // namespace platform

@@ -15,7 +15,7 @@ namespace {
 
 std::string temp_dir() {
     char tmpl[] = "/tmp/brevora-files-XXXXXX";
-    const char* d = mkdtemp(tmpl);
+    const char *d = mkdtemp(tmpl);
     return d ? std::string(d) + "/" : std::string("./");
 }
 
@@ -43,7 +43,7 @@ bool compatible(Access a1, Share s1, Access a2, Share s2) {
 }
 
 // Opens in a child process and reports whether the open succeeded.
-bool child_can_open(const std::string& path, Access a, Share s) {
+bool child_can_open(const std::string &path, Access a, Share s) {
     pid_t pid = fork();
     if (pid == 0) {
         auto r = file_open(path, a, s);
@@ -129,7 +129,7 @@ TEST(RecordLock, conflicts_between_opens_and_processes) {
 
 TEST(DirSearch, wildcards_are_case_insensitive_and_list_only_files) {
     std::string dir = temp_dir();
-    for (const char* n : {"a.pkt", "B.PKT", "c.Pkt", "d.txt", "noext"})
+    for (const char *n : {"a.pkt", "B.PKT", "c.Pkt", "d.txt", "noext"})
         ASSERT_TRUE(write_whole_file(dir + n, n));
     ASSERT_TRUE(make_directory(dir + "sub.pkt"));
     auto found = dir_search(dir + "*.PKT");
@@ -142,14 +142,13 @@ TEST(DirSearch, wildcards_are_case_insensitive_and_list_only_files) {
 
 TEST(Names, resolve_case_insensitively_and_prefer_exact) {
     struct Case {
-        const char* pattern;
-        const char* name;
+        const char *pattern;
+        const char *name;
         bool match;
     };
     for (auto c : {Case{"*.PKT", "x.pkt", true}, Case{"*.pkt", "x.pk", false},
-                   Case{"NAME.*", "name", true}, Case{"A?C", "abc", true},
-                   Case{"A?C", "ac", false}, Case{"*", "anything.at.all", true},
-                   Case{"0000*.MO?", "00000001.mo1", true}})
+                   Case{"NAME.*", "name", true}, Case{"A?C", "abc", true}, Case{"A?C", "ac", false},
+                   Case{"*", "anything.at.all", true}, Case{"0000*.MO?", "00000001.mo1", true}})
         EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
     std::string dir = temp_dir();
     ASSERT_TRUE(make_directory(dir + "Sub"));

@@ -12,11 +12,11 @@ struct Options {
     std::string application; // --app NAME
 };
 
-using CommandFn = int (*)(const Options& options, const std::vector<std::string>& args);
+using CommandFn = int (*)(const Options &options, const std::vector<std::string> &args);
 
 struct Command {
-    const char* name;
-    const char* usage; // one line for --help
+    const char *name;
+    const char *usage; // one line for --help
     CommandFn run;
 };
 
@@ -24,6 +24,6 @@ struct Registration {
     explicit Registration(Command c);
 };
 
-[[nodiscard]] const std::vector<Command>& commands();
+[[nodiscard]] const std::vector<Command> &commands();
 
 } // namespace app::brevutil
