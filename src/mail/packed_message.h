@@ -1,0 +1,57 @@
+// One packed message as the importer assembles it: the header fields it fills (named as
+// in the stored header), the area tag of echomail and the cleaned text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mail {
+
+inline constexpr std::uint16_t attr_crash = 0x0002;
+inline constexpr std::uint16_t attr_sent = 0x0008;
+inline constexpr std::uint16_t attr_file = 0x0010;
+inline constexpr std::uint16_t attr_orphan = 0x0040;
+inline constexpr std::uint16_t attr_kill = 0x0080;
+inline constexpr std::uint16_t attr_local = 0x0100;
+inline constexpr std::uint16_t attr_freq = 0x0800;
+
+inline constexpr std::uint16_t attr2_deleted = 0x0001;
+inline constexpr std::uint16_t attr2_echo = 0x0004;
+inline constexpr std::uint16_t attr2_net = 0x0008;
+inline constexpr std::uint16_t attr2_hold = 0x0010;
+inline constexpr std::uint16_t attr2_host_route = 0x0020;
+inline constexpr std::uint16_t attr2_scanned = 0x0040;
+inline constexpr std::uint16_t attr2_packed = 0x0200;
+
+struct PackedMessage {
+    std::uint16_t orig_zone = 0, orig_net = 0, orig_node = 0, orig_point = 0;
+    std::uint16_t dest_zone = 0, dest_net = 0, dest_node = 0, dest_point = 0;
+    std::uint16_t attr = 0;
+    std::uint16_t attr2 = 0;
+    std::uint16_t cost = 0;
+    std::uint16_t text_length = 0;
+    std::string date; // at most 19 characters
+    std::string to;   // at most 35
+    std::string from; // at most 35
+    std::string subj; // at most 63
+    bool echomail = false;
+    std::string area_tag;
+    std::string text;
+};
+
+// A packet held in memory with a read position; blocks are views into it.
+struct PacketStream {
+    std::string_view data;
+    std::size_t pos = 0;
+    bool eof = false; // set when a block read came up short, cleared by a seek
+};
+
+// Reads the next packed message into msg (zeroed first) and leaves the stream at the
+// start of the following one; -2 when the packet has ended. buffer_size is the largest
+// block taken at once. The text is cleaned and its routing and control lines applied.
+[[nodiscard]] int read_packed_message(PacketStream &stream, std::size_t buffer_size,
+                                      bool mailerless, PackedMessage &msg);
+
+} // namespace mail
