@@ -206,7 +206,7 @@ void strip_echo_routing(PackedMessage &msg) {
     remove_seen_by(msg.text);
     if (!msg.text.empty() && msg.text.back() != cr)
         msg.text.push_back(cr);
-    msg.attr |= attr_orphan;
+    msg.attr |= msgbase::attr_orphan;
 }
 
 void apply_control_lines(PackedMessage &msg) {
@@ -220,8 +220,8 @@ void finish_imported_text(PackedMessage &msg) {
     while (msg.text.size() >= 2 && msg.text.back() == cr && msg.text[msg.text.size() - 2] == cr)
         msg.text.pop_back();
     msg.text_length = static_cast<std::uint16_t>(msg.text.size() + 1);
-    msg.attr2 = msg.echomail ? attr2_echo : attr2_net;
-    msg.attr &= static_cast<std::uint16_t>(~attr_local);
+    msg.attr2 = msg.echomail ? msgbase::attr2_echo : msgbase::attr2_net;
+    msg.attr &= static_cast<std::uint16_t>(~msgbase::attr_local);
 }
 
 void process_imported_text(PackedMessage &msg) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mail/outbound.h"
+#include "msgbase/area_table.h"
 
 #include <cstdint>
 #include <string>
@@ -11,18 +12,6 @@
 
 namespace mail {
 
-inline constexpr std::uint16_t area_echo = 0x0010;
-inline constexpr std::uint16_t area_net = 0x0020;
-inline constexpr std::uint16_t area_alternate = 0x0100;
-inline constexpr std::uint16_t area_alt_echo = 0x0200;
-inline constexpr std::uint16_t area_comp_ok = 0x8000;
-
-struct MailArea {
-    std::string name;
-    std::uint16_t attr = 0;
-    std::uint16_t number = 0;
-    std::uint8_t address_index = 0; // 1-based into own_addresses, 0 = none
-};
 
 struct MailIo {
     void (*console)(std::string_view text); // plain scrolling output
@@ -42,7 +31,7 @@ struct MailSettings {
     std::uint16_t netboard = 0; // raised from 0 to 1 by the import
     std::uint16_t compress = 2048;
     std::uint8_t domail = 0;
-    std::vector<MailArea> areas;
+    std::vector<msgbase::AreaEntry> areas;
     MailIo io = console_mail_io();
 };
 

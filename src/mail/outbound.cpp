@@ -32,9 +32,9 @@ std::string outbound_name(const std::string &outbound, std::uint16_t primary_zon
 std::string with_flavour(std::string name, std::uint16_t attr, std::uint16_t attr2) {
     if (name.size() < 3)
         return name;
-    if (attr2 & attr2_hold)
+    if (attr2 & msgbase::attr2_hold)
         name[name.size() - 3] = 'H';
-    else if (attr & attr_crash)
+    else if (attr & msgbase::attr_crash)
         name[name.size() - 3] = 'C';
     return name;
 }

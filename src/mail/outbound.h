@@ -2,17 +2,17 @@
 // net and node in hexadecimal, flavour letters, and the sibling directory of another zone.
 #pragma once
 
+#include "msgbase/net_address.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace mail {
 
-struct NetAddress {
-    std::uint16_t zone = 0, net = 0, node = 0, point = 0;
-    std::string domain; // at most 36 characters
-};
+using NetAddress = msgbase::NetAddress;
 
+// All four numbers and the domain.
 [[nodiscard]] bool same_address(const NetAddress &a, const NetAddress &b);
 
 // The directory for a zone: OUTBOUND itself for the primary zone, else OUTBOUND without

@@ -2,6 +2,8 @@
 // in the stored header), the area tag of echomail and the cleaned text.
 #pragma once
 
+#include "msgbase/message_header.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,21 +11,6 @@
 
 namespace mail {
 
-inline constexpr std::uint16_t attr_crash = 0x0002;
-inline constexpr std::uint16_t attr_sent = 0x0008;
-inline constexpr std::uint16_t attr_file = 0x0010;
-inline constexpr std::uint16_t attr_orphan = 0x0040;
-inline constexpr std::uint16_t attr_kill = 0x0080;
-inline constexpr std::uint16_t attr_local = 0x0100;
-inline constexpr std::uint16_t attr_freq = 0x0800;
-
-inline constexpr std::uint16_t attr2_deleted = 0x0001;
-inline constexpr std::uint16_t attr2_echo = 0x0004;
-inline constexpr std::uint16_t attr2_net = 0x0008;
-inline constexpr std::uint16_t attr2_hold = 0x0010;
-inline constexpr std::uint16_t attr2_host_route = 0x0020;
-inline constexpr std::uint16_t attr2_scanned = 0x0040;
-inline constexpr std::uint16_t attr2_packed = 0x0200;
 
 struct PackedMessage {
     std::uint16_t orig_zone = 0, orig_net = 0, orig_node = 0, orig_point = 0;

@@ -99,7 +99,7 @@ std::string encode_packed_message(PackedMessage &msg, std::string_view text,
     append16(out, msg.dest_node);
     append16(out, msg.orig_net);
     append16(out, msg.dest_net);
-    append16(out, static_cast<std::uint16_t>(msg.attr & ~attr_sent));
+    append16(out, static_cast<std::uint16_t>(msg.attr & ~msgbase::attr_sent));
     append16(out, static_cast<std::uint16_t>(count));
     out += msg.date;
     for (const std::string *s : {&msg.to, &msg.from, &msg.subj}) {
@@ -168,9 +168,9 @@ int write_packed_message(const MailSettings &settings, OutboundPacket &packet, P
         return -1;
     NetAddress to{msg.dest_zone, msg.dest_net, msg.dest_node, msg.dest_point, {}};
     std::uint16_t zone0 = primary_zone(settings);
-    if (msg.attr & attr_freq)
+    if (msg.attr & msgbase::attr_freq)
         write_request_lines(outbound_name(settings.outbound, zone0, to, "REQ"), msg.subj);
-    else if (msg.attr & attr_file)
+    else if (msg.attr & msgbase::attr_file)
         write_attach_lines(
             with_flavour(outbound_name(settings.outbound, zone0, to, "FLO"), msg.attr, msg.attr2),
             msg.subj);
