@@ -45,7 +45,7 @@ TEST(AreaLine, selects_echomail_and_strips_the_line) {
         EXPECT_EQ(m.echomail, c.echo) << c.in;
         EXPECT_EQ(m.area_tag, c.tag) << c.in;
         EXPECT_EQ(m.text, c.text) << c.in;
-        EXPECT_EQ(m.attr2, c.echo ? attr2_echo : attr2_net);
+        EXPECT_EQ(m.attr2, c.echo ? msgbase::attr2_echo : msgbase::attr2_net);
         EXPECT_EQ(m.text_length, m.text.size() + 1);
     }
 }
@@ -69,7 +69,7 @@ TEST(EchoRouting, keeps_path_drops_seen_by_and_eid) {
          }) {
         PackedMessage m = processed("AREA:TEST\r" + c.in);
         EXPECT_EQ(m.text, c.want) << c.in;
-        EXPECT_TRUE(m.attr & attr_orphan);
+        EXPECT_TRUE(m.attr & msgbase::attr_orphan);
     }
 }
 
@@ -117,7 +117,7 @@ TEST(Finishing, reduces_trailing_returns_and_clears_local) {
     EXPECT_EQ(m.text, "text\r");
     EXPECT_EQ(m.text_length, 6);
     EXPECT_EQ(m.attr, 0x0081);
-    EXPECT_EQ(m.attr2, attr2_net);
+    EXPECT_EQ(m.attr2, msgbase::attr2_net);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST(PackedMessageRoundTrip, written_messages_read_back) {
     m.dest_node = 4;
     m.orig_net = 5;
     m.dest_net = 6;
-    m.attr = attr_sent | attr_crash;
+    m.attr = msgbase::attr_sent | msgbase::attr_crash;
     m.date = std::string("01 Jan 26\0garbage", 17);
     m.to = "To";
     m.from = "From";
@@ -123,7 +123,7 @@ TEST(PackedMessageRoundTrip, written_messages_read_back) {
     bytes.resize(bytes.size() - 1); // the last zero belongs to the next message
     auto got = read_all(bytes);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].attr, attr_crash | attr_orphan);
+    EXPECT_EQ(got[0].attr, msgbase::attr_crash | msgbase::attr_orphan);
     EXPECT_EQ(got[0].area_tag, tag);
     EXPECT_EQ(got[0].text, "Body\r");
     EXPECT_EQ(got[0].subj, "Subj");
