@@ -36,8 +36,8 @@ bool write_locked(platform::File &f, std::string_view bytes, std::uint64_t lock_
     if (!end)
         return false;
     at = *end;
-    bool ok = platform::file_pwrite(f, bytes.data(), bytes.size(), at) ==
-              static_cast<long>(bytes.size());
+    bool ok =
+        platform::file_pwrite(f, bytes.data(), bytes.size(), at) == static_cast<long>(bytes.size());
     platform::file_unlock(f, at, lock_len);
     return ok;
 }
@@ -45,14 +45,14 @@ bool write_locked(platform::File &f, std::string_view bytes, std::uint64_t lock_
 } // namespace
 
 int appender_open(AreaAppender &a, const std::string &path, std::uint16_t area) {
-    auto text = platform::file_open(msgbase::text_file_name(path, area),
-                                    platform::Access::read_write, platform::Share::deny_none,
-                                    platform::open_create);
+    auto text =
+        platform::file_open(msgbase::text_file_name(path, area), platform::Access::read_write,
+                            platform::Share::deny_none, platform::open_create);
     if (!text.ok())
         return -1;
-    auto header = platform::file_open(msgbase::header_file_name(path, area),
-                                      platform::Access::read_write, platform::Share::deny_none,
-                                      platform::open_create);
+    auto header =
+        platform::file_open(msgbase::header_file_name(path, area), platform::Access::read_write,
+                            platform::Share::deny_none, platform::open_create);
     if (!header.ok()) {
         platform::file_close(text.file);
         return -1;
@@ -78,8 +78,8 @@ int appender_flush(AreaAppender &a) {
     if (a.heads.empty())
         return 0;
     std::uint64_t text_at = 0;
-    bool ok = write_locked(a.text_file, a.texts,
-                           std::max<std::uint64_t>(a.texts.size(), 65535), text_at);
+    bool ok =
+        write_locked(a.text_file, a.texts, std::max<std::uint64_t>(a.texts.size(), 65535), text_at);
     std::string records;
     if (ok) {
         records.reserve(a.heads.size() * msgbase::header_record_size);

@@ -66,7 +66,8 @@ std::optional<std::string> read_export_text(OpenArea &area, const msgbase::Messa
     std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(got), len - 1);
     std::string_view stored(buf.get(), end);
     if (h.attr2 & msgbase::attr2_packed) {
-        auto plain = msgbase::decompress_text(std::string_view(buf.get(), std::min(len, static_cast<std::size_t>(got))));
+        auto plain = msgbase::decompress_text(
+            std::string_view(buf.get(), std::min(len, static_cast<std::size_t>(got))));
         if (!plain)
             return std::nullopt;
         return std::string(plain->data.get(), plain->size);
@@ -203,8 +204,8 @@ void scan_area(ExportRun &run, std::size_t i) {
     const std::string &path = run.settings.message_path;
     auto header = platform::file_open(msgbase::header_file_name(path, a.number),
                                       platform::Access::read_write, platform::Share::deny_none);
-    auto text = platform::file_open(msgbase::text_file_name(path, a.number),
-                                    platform::Access::read, platform::Share::deny_none);
+    auto text = platform::file_open(msgbase::text_file_name(path, a.number), platform::Access::read,
+                                    platform::Share::deny_none);
     if (header.ok() && text.ok()) {
         OpenArea area{header.file, text.file};
         export_area(run, i, area, find_scan_start(area));

@@ -3,13 +3,13 @@
 #include "mail/import.h"
 
 #include "mail/packet.h"
-#include "platform/files.h"
 #include "msgbase/compression.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -92,8 +92,7 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
 }
 
 bool equal_nocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));
            });
@@ -103,8 +102,8 @@ bool equal_nocase(std::string_view a, std::string_view b) {
 int find_target(const std::vector<msgbase::AreaEntry> &areas, const PackedMessage &msg,
                 std::uint16_t netboard) {
     for (std::size_t i = 0; i < areas.size(); ++i) {
-        bool hit = msg.echomail ? equal_nocase(areas[i].name, msg.area_tag)
-                                : areas[i].number == netboard;
+        bool hit =
+            msg.echomail ? equal_nocase(areas[i].name, msg.area_tag) : areas[i].number == netboard;
         if (hit)
             return static_cast<int>(i);
     }
@@ -286,7 +285,8 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
                         unsigned{run.packet_message_number}, unsigned{number}, unsigned{count}));
     ++run.total;
     msgbase::MessageHeader h = stored_header(msg);
-    bool comp_ok = index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
+    bool comp_ok =
+        index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
     std::string stored;
     if (comp_ok && msg.text.size() > run.settings.compress &&
         compress_for_area(run, h, msg.text, stored)) {
@@ -301,7 +301,8 @@ void set_packet_aside(const MailSettings &settings, const std::string &path) {
     std::size_t name_start = path.find_last_of("/\\:");
     name_start = name_start == std::string::npos ? 0 : name_start + 1;
     std::size_t dot = path.rfind('.');
-    std::string aside = (dot != std::string::npos && dot >= name_start ? path.substr(0, dot) : path) + ".BKT";
+    std::string aside =
+        (dot != std::string::npos && dot >= name_start ? path.substr(0, dot) : path) + ".BKT";
     if (platform::file_rename(path, aside))
         settings.io.console("\nPacket set aside as " + aside + "\n");
     else

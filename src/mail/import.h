@@ -22,7 +22,7 @@ struct ImportRun {
     std::uint16_t packet_message_number = 0;
     bool mailerless = false;
     AreaAppender area;
-    int problems = 0;         // packets or areas that could not be handled
+    int problems = 0; // packets or areas that could not be handled
 };
 
 // The whole run with its summary. Returns the number of packets and messages that could

@@ -12,7 +12,6 @@
 
 namespace mail {
 
-
 struct MailIo {
     void (*console)(std::string_view text); // plain scrolling output
     void (*wait_key)();                     // the pause after a summary

@@ -11,7 +11,6 @@
 
 namespace mail {
 
-
 struct PackedMessage {
     std::uint16_t orig_zone = 0, orig_net = 0, orig_node = 0, orig_point = 0;
     std::uint16_t dest_zone = 0, dest_net = 0, dest_node = 0, dest_point = 0;
