@@ -3,7 +3,7 @@
 // same way the reader does.
 #pragma once
 
-#include "app/net_address.h"
+#include "msgbase/net_address.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace app {
+
+using msgbase::NetAddress;
 
 inline constexpr const char *default_config_name = "Brevora.CFG";
 // A line is read in pieces of at most this many characters.
