@@ -14,6 +14,8 @@
 namespace msgbase {
 
 struct NewMessage {
+    std::string path;
+    std::uint16_t area = 0;
     platform::File header_file;
     platform::File text_file;
     std::uint64_t header_lock_start = 0; // the header file's size when opened
