@@ -148,7 +148,8 @@ void huffman_count_up(Huffman &h, int c) {
 // Counts one more use of symbol c. The rebuild check comes first, before the increment.
 // path holds the nodes from below the root down to the symbol's leaf, as the code was read
 // or written: until the first swap they are the leaf's ancestors, without a lookup each.
-void huffman_update(Huffman &h, int c, const std::uint16_t *path, int depth) {
+[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *path,
+                                                  int depth) {
     if (h.freq[root_r] == max_freq) {
         huffman_rebuild(h);
         huffman_count_up(h, h.prnt[c + tree_t]);
@@ -491,7 +492,7 @@ struct BitReader {
 
 // Walks from the root, one bit per level. Counts in the tree never exceed 0x8000, which
 // bounds its depth far below the 57 bits the window holds.
-int decode_symbol(Huffman &h, BitReader &br) {
+[[gnu::always_inline]] inline int decode_symbol(Huffman &h, BitReader &br) {
     br.refill();
     std::uint16_t path[tree_t];
     std::uint64_t window = br.window;
@@ -510,7 +511,7 @@ int decode_symbol(Huffman &h, BitReader &br) {
     return symbol;
 }
 
-unsigned decode_position(BitReader &br) {
+[[gnu::always_inline]] inline unsigned decode_position(BitReader &br) {
     br.refill();
     unsigned prefix = static_cast<unsigned>(br.window >> 56);
     int length = position_code.decode_length[prefix];
@@ -526,11 +527,19 @@ std::uint8_t initial_ring_byte(std::ptrdiff_t back_from_start) {
 }
 
 // Copies a match of length bytes from distance back; the output doubles as the ring.
-void copy_match(std::uint8_t *out, std::size_t at, std::size_t distance, int length) {
+[[gnu::always_inline]] inline void copy_match(std::uint8_t *out, std::size_t at,
+                                              std::size_t distance, int length) {
     if (distance <= at) {
         const std::uint8_t *from = out + at - distance;
+        std::uint8_t *to = out + at;
+        if (distance >= 8) {
+            // Whole words; the last may run up to 7 bytes past the match, into the spare room.
+            for (int k = 0; k < length; k += 8)
+                std::memcpy(to + k, from + k, 8);
+            return;
+        }
         for (int k = 0; k < length; ++k)
-            out[at + k] = from[k];
+            to[k] = from[k];
         return;
     }
     for (int k = 0; k < length; ++k) {
