@@ -52,6 +52,14 @@ constexpr PositionCode make_position_code() {
 }
 constexpr PositionCode position_code = make_position_code();
 
+std::uint64_t load_big_endian(const std::uint8_t *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
 // The adaptive Huffman tree: leaves and internal nodes kept in order of count, so that
 // siblings are neighbours. son[] of a leaf is its symbol + tree_t.
 struct Huffman {
@@ -106,35 +114,56 @@ void huffman_rebuild(Huffman &h) {
     }
 }
 
-// Counts one more use of symbol c, swapping nodes to keep the counts in order. The rebuild
-// check comes first, before the increment.
-void huffman_update(Huffman &h, int c) {
-    if (h.freq[root_r] == max_freq)
-        huffman_rebuild(h);
-    c = h.prnt[c + tree_t];
+// Moves node c, whose count has just grown to k, behind the last node of a smaller count
+// and returns its new place; the subtrees travel with the nodes.
+int huffman_swap_up(Huffman &h, int c, unsigned k) {
+    int l = c + 1;
+    while (k > h.freq[++l]) {
+    }
+    --l;
+    h.freq[c] = h.freq[l];
+    h.freq[l] = static_cast<std::uint16_t>(k);
+    int i = h.son[c];
+    h.prnt[i] = static_cast<std::uint16_t>(l);
+    if (i < tree_t)
+        h.prnt[i + 1] = static_cast<std::uint16_t>(l);
+    int j = h.son[l];
+    h.son[l] = static_cast<std::uint16_t>(i);
+    h.prnt[j] = static_cast<std::uint16_t>(c);
+    if (j < tree_t)
+        h.prnt[j + 1] = static_cast<std::uint16_t>(c);
+    h.son[c] = static_cast<std::uint16_t>(j);
+    return l;
+}
+
+// Counts one more use at node c and each node above it, keeping the counts in order.
+void huffman_count_up(Huffman &h, int c) {
     do {
         unsigned k = ++h.freq[c];
-        int l = c + 1;
-        if (k > h.freq[l]) {
-            while (k > h.freq[++l]) {
-            }
-            --l;
-            h.freq[c] = h.freq[l];
-            h.freq[l] = static_cast<std::uint16_t>(k);
-
-            int i = h.son[c];
-            h.prnt[i] = static_cast<std::uint16_t>(l);
-            if (i < tree_t)
-                h.prnt[i + 1] = static_cast<std::uint16_t>(l);
-            int j = h.son[l];
-            h.son[l] = static_cast<std::uint16_t>(i);
-            h.prnt[j] = static_cast<std::uint16_t>(c);
-            if (j < tree_t)
-                h.prnt[j + 1] = static_cast<std::uint16_t>(c);
-            h.son[c] = static_cast<std::uint16_t>(j);
-            c = l;
-        }
+        if (k > h.freq[c + 1])
+            c = huffman_swap_up(h, c, k);
     } while ((c = h.prnt[c]) != 0);
+}
+
+// Counts one more use of symbol c. The rebuild check comes first, before the increment.
+// path holds the nodes from below the root down to the symbol's leaf, as the code was read
+// or written: until the first swap they are the leaf's ancestors, without a lookup each.
+[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *path,
+                                                  int depth) {
+    if (h.freq[root_r] == max_freq) {
+        huffman_rebuild(h);
+        huffman_count_up(h, h.prnt[c + tree_t]);
+        return;
+    }
+    for (int at = depth - 1; at >= 0; --at) {
+        int node = path[at];
+        unsigned k = ++h.freq[node];
+        if (k > h.freq[node + 1]) [[unlikely]] {
+            huffman_count_up(h, h.prnt[huffman_swap_up(h, node, k)]);
+            return;
+        }
+    }
+    ++h.freq[root_r]; // beside the sentinel: never moves
 }
 
 } // namespace
@@ -143,8 +172,8 @@ void huffman_update(Huffman &h, int c) {
 // never wraps; the binary trees hang under one root per first byte.
 struct LzhufEncoder {
     std::uint8_t ring[ring_n + look_f - 1];
-    std::uint16_t lson[ring_n + 1];
-    std::uint16_t rson[ring_n + 257];
+    // kid[p][0] is the left son, kid[p][1] the right one; the roots have only right sons.
+    std::uint16_t kid[ring_n + 257][2];
     std::uint16_t dad[ring_n + 1];
     Huffman huff;
     int match_length;
@@ -181,109 +210,130 @@ LzhufDecoderPtr lzhuf_decoder_alloc() {
 namespace msgbase {
 namespace {
 
-// Index of the first byte in 1..59 where the strings at a and b differ, or look_f.
-int first_difference(const std::uint8_t *a, const std::uint8_t *b) {
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time; the last word overlaps the one before it.
-        constexpr int offsets[] = {1, 9, 17, 25, 33, 41, 49, look_f - 8};
-        for (int off : offsets) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a + off, sizeof x);
-            std::memcpy(&y, b + off, sizeof y);
-            if (x != y)
-                return off + std::countr_zero(x ^ y) / 8;
-        }
-        return look_f;
-    } else {
-        int i = 1;
-        while (i < look_f && a[i] == b[i])
-            ++i;
-        return i;
+// Where two 60-byte strings with the same first byte part: the index of the first byte in
+// 1..59 that differs (look_f when none does), and whether the key's byte is the greater.
+struct Difference {
+    int at;
+    bool key_greater;
+};
+
+// Eight bytes at a time, most significant first, so that one unsigned comparison of the
+// words orders the strings; the last word overlaps the one before it. The heads are the
+// words at offset 1: nearly all strings part within them.
+Difference first_difference(const std::uint8_t *key, std::uint64_t key_head,
+                            const std::uint8_t *node, std::uint64_t node_head) {
+    if (key_head != node_head) [[likely]]
+        return {1 + std::countl_zero(key_head ^ node_head) / 8, key_head > node_head};
+    constexpr int offsets[] = {9, 17, 25, 33, 41, 49, look_f - 8};
+    for (int off : offsets) {
+        std::uint64_t a = load_big_endian(key + off);
+        std::uint64_t b = load_big_endian(node + off);
+        if (a != b)
+            return {off + std::countl_zero(a ^ b) / 8, a > b};
     }
+    return {look_f, true};
 }
 
 void tree_init(LzhufEncoder &e) {
     for (int i = ring_n + 1; i <= ring_n + 256; ++i)
-        e.rson[i] = nil;
+        e.kid[i][1] = nil;
     for (int i = 0; i < ring_n; ++i)
         e.dad[i] = nil;
+}
+
+// The side of its father that node p hangs on: 1 for right, 0 for left.
+int side_of(const LzhufEncoder &e, int p) {
+    return e.kid[e.dad[p]][1] == p ? 1 : 0;
 }
 
 // Replaces node p by node r in p's place in the tree.
 void tree_replace(LzhufEncoder &e, int p, int r) {
     e.dad[r] = e.dad[p];
-    e.lson[r] = e.lson[p];
-    e.rson[r] = e.rson[p];
-    e.dad[e.lson[p]] = static_cast<std::uint16_t>(r);
-    e.dad[e.rson[p]] = static_cast<std::uint16_t>(r);
-    if (e.rson[e.dad[p]] == p)
-        e.rson[e.dad[p]] = static_cast<std::uint16_t>(r);
-    else
-        e.lson[e.dad[p]] = static_cast<std::uint16_t>(r);
+    e.kid[r][0] = e.kid[p][0];
+    e.kid[r][1] = e.kid[p][1];
+    e.dad[e.kid[p][0]] = static_cast<std::uint16_t>(r);
+    e.dad[e.kid[p][1]] = static_cast<std::uint16_t>(r);
+    e.kid[e.dad[p]][side_of(e, p)] = static_cast<std::uint16_t>(r);
     e.dad[p] = nil;
+}
+
+// b when take is set, else a, without a branch: along a search path the outcome is a coin
+// toss that no predictor guesses.
+template <typename T> T pick(T a, T b, bool take) {
+    T mask = static_cast<T>(static_cast<T>(0) - static_cast<T>(take));
+    return static_cast<T>(a ^ ((a ^ b) & mask));
 }
 
 // Inserts the string at r and finds the longest match among the nodes on its search path;
 // equally long ones go to the smallest position (distance - 1) on that path. A full-length
 // match replaces the older node.
-void tree_insert(LzhufEncoder &e, int r) {
+[[gnu::always_inline]] inline void tree_insert(LzhufEncoder &e, int r) {
     const std::uint8_t *key = &e.ring[r];
+    const std::uint64_t key_head = load_big_endian(key + 1);
     int p = ring_n + 1 + key[0];
-    int cmp = 1;
-    e.rson[r] = e.lson[r] = nil;
-    e.match_length = 0;
-    for (;;) {
-        std::uint16_t *child = cmp >= 0 ? &e.rson[p] : &e.lson[p];
-        if (*child == nil) {
-            *child = static_cast<std::uint16_t>(r);
-            e.dad[r] = static_cast<std::uint16_t>(p);
+    bool right = true;
+    // Only matches longer than the threshold count; below it the position is never used.
+    int length = lzhuf_threshold;
+    unsigned position = e.match_position;
+    e.kid[r][0] = e.kid[r][1] = nil;
+    int next = e.kid[p][1];
+    // nil indexes the mirror bytes, so a missing son's head can be read and ignored.
+    std::uint64_t next_head = load_big_endian(&e.ring[next + 1]);
+    while (next != nil) {
+        p = next;
+        std::uint64_t head = next_head;
+        // Both sons' heads are on their way while this node is compared.
+        int left_son = e.kid[p][0];
+        int right_son = e.kid[p][1];
+        std::uint64_t left_head = load_big_endian(&e.ring[left_son + 1]);
+        std::uint64_t right_head = load_big_endian(&e.ring[right_son + 1]);
+        // Equal strings go right, as the published coder's cmp >= 0 did.
+        auto [i, greater] = first_difference(key, key_head, &e.ring[p], head);
+        right = greater;
+        unsigned here = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
+        bool longer = i > length;
+        bool nearer = (i == length) & (here < position);
+        position = pick(position, here, longer | nearer);
+        length = pick(length, i, longer);
+        if (i == look_f) {
+            e.match_length = length;
+            e.match_position = position;
+            tree_replace(e, p, r);
             return;
         }
-        p = *child;
-        int i = first_difference(key, &e.ring[p]);
-        cmp = i < look_f ? key[i] - e.ring[p + i] : 0;
-        if (i > lzhuf_threshold) {
-            unsigned position = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
-            if (i > e.match_length) {
-                e.match_position = position;
-                if ((e.match_length = i) >= look_f)
-                    break;
-            } else if (i == e.match_length && position < e.match_position) {
-                e.match_position = position;
-            }
-        }
+        next = pick(left_son, right_son, right);
+        next_head = pick(left_head, right_head, right);
     }
-    tree_replace(e, p, r);
+    e.kid[p][right] = static_cast<std::uint16_t>(r);
+    e.dad[r] = static_cast<std::uint16_t>(p);
+    e.match_length = length > lzhuf_threshold ? length : 0;
+    e.match_position = position;
 }
 
-void tree_delete(LzhufEncoder &e, int p) {
+[[gnu::always_inline]] inline void tree_delete(LzhufEncoder &e, int p) {
     if (e.dad[p] == nil)
         return;
     int q;
-    if (e.rson[p] == nil) {
-        q = e.lson[p];
-    } else if (e.lson[p] == nil) {
-        q = e.rson[p];
+    if (e.kid[p][1] == nil) {
+        q = e.kid[p][0];
+    } else if (e.kid[p][0] == nil) {
+        q = e.kid[p][1];
     } else {
-        q = e.lson[p];
-        if (e.rson[q] != nil) {
+        q = e.kid[p][0];
+        if (e.kid[q][1] != nil) {
             do {
-                q = e.rson[q];
-            } while (e.rson[q] != nil);
-            e.rson[e.dad[q]] = e.lson[q];
-            e.dad[e.lson[q]] = e.dad[q];
-            e.lson[q] = e.lson[p];
-            e.dad[e.lson[p]] = static_cast<std::uint16_t>(q);
+                q = e.kid[q][1];
+            } while (e.kid[q][1] != nil);
+            e.kid[e.dad[q]][1] = e.kid[q][0];
+            e.dad[e.kid[q][0]] = e.dad[q];
+            e.kid[q][0] = e.kid[p][0];
+            e.dad[e.kid[p][0]] = static_cast<std::uint16_t>(q);
         }
-        e.rson[q] = e.rson[p];
-        e.dad[e.rson[p]] = static_cast<std::uint16_t>(q);
+        e.kid[q][1] = e.kid[p][1];
+        e.dad[e.kid[p][1]] = static_cast<std::uint16_t>(q);
     }
     e.dad[q] = e.dad[p];
-    if (e.rson[e.dad[p]] == p)
-        e.rson[e.dad[p]] = static_cast<std::uint16_t>(q);
-    else
-        e.lson[e.dad[p]] = static_cast<std::uint16_t>(q);
+    e.kid[e.dad[p]][side_of(e, p)] = static_cast<std::uint16_t>(q);
     e.dad[p] = nil;
 }
 
@@ -315,16 +365,21 @@ struct BitWriter {
 // The symbol's code, read from leaf to root; then the tree learns the symbol. Codes longer
 // than 16 bits are written whole (the 16-bit coder lost their low bits, giving a stream no
 // decoder could read).
-void encode_symbol(Huffman &h, BitWriter &w, int c) {
+[[gnu::always_inline]] inline void encode_symbol(Huffman &h, BitWriter &w, int c) {
+    std::uint16_t up[tree_t]; // leaf first
     std::uint32_t code = 0;
     int length = 0;
     int k = h.prnt[c + tree_t];
     do {
+        up[length] = static_cast<std::uint16_t>(k);
         code |= static_cast<std::uint32_t>(k & 1) << length;
         ++length;
     } while ((k = h.prnt[k]) != root_r);
     w.put(length, code);
-    huffman_update(h, c);
+    std::uint16_t path[tree_t];
+    for (int i = 0; i < length; ++i)
+        path[i] = up[length - 1 - i];
+    huffman_update(h, c, path, length);
 }
 
 void encode_position(BitWriter &w, unsigned c) {
@@ -431,11 +486,7 @@ struct BitReader {
     // At least 57 bits in the window afterwards.
     void refill() {
         if (size - std::min(pos, size) >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in + pos, sizeof word);
-            if constexpr (std::endian::native == std::endian::little)
-                word = byteswap64(word);
-            window |= word >> bits;
+            window |= load_big_endian(in + pos) >> bits;
             pos += static_cast<std::size_t>((63 - bits) >> 3);
             bits |= 56;
             return;
@@ -451,33 +502,30 @@ struct BitReader {
         window <<= n;
         bits -= n;
     }
-    static std::uint64_t byteswap64(std::uint64_t v) {
-        v = ((v & 0x00ff00ff00ff00ffull) << 8) | ((v >> 8) & 0x00ff00ff00ff00ffull);
-        v = ((v & 0x0000ffff0000ffffull) << 16) | ((v >> 16) & 0x0000ffff0000ffffull);
-        return (v << 32) | (v >> 32);
-    }
 };
 
 // Walks from the root, one bit per level. Counts in the tree never exceed 0x8000, which
 // bounds its depth far below the 57 bits the window holds.
-int decode_symbol(Huffman &h, BitReader &br) {
+[[gnu::always_inline]] inline int decode_symbol(Huffman &h, BitReader &br) {
     br.refill();
+    std::uint16_t path[tree_t];
     std::uint64_t window = br.window;
     int used = 0;
     unsigned c = h.son[root_r];
-    while (c < tree_t) {
-        c = h.son[c + static_cast<unsigned>(window >> 63)];
+    do {
+        unsigned node = c + static_cast<unsigned>(window >> 63);
+        path[used++] = static_cast<std::uint16_t>(node);
         window <<= 1;
-        ++used;
-    }
+        c = h.son[node];
+    } while (c < tree_t);
     br.window = window;
     br.bits = std::max(br.bits - used, 0);
     int symbol = static_cast<int>(c) - tree_t;
-    huffman_update(h, symbol);
+    huffman_update(h, symbol, path, used);
     return symbol;
 }
 
-unsigned decode_position(BitReader &br) {
+[[gnu::always_inline]] inline unsigned decode_position(BitReader &br) {
     br.refill();
     unsigned prefix = static_cast<unsigned>(br.window >> 56);
     int length = position_code.decode_length[prefix];
@@ -493,11 +541,19 @@ std::uint8_t initial_ring_byte(std::ptrdiff_t back_from_start) {
 }
 
 // Copies a match of length bytes from distance back; the output doubles as the ring.
-void copy_match(std::uint8_t *out, std::size_t at, std::size_t distance, int length) {
+[[gnu::always_inline]] inline void copy_match(std::uint8_t *out, std::size_t at,
+                                              std::size_t distance, int length) {
     if (distance <= at) {
         const std::uint8_t *from = out + at - distance;
+        std::uint8_t *to = out + at;
+        if (distance >= 8) {
+            // Whole words; the last may run up to 7 bytes past the match, into the spare room.
+            for (int k = 0; k < length; k += 8)
+                std::memcpy(to + k, from + k, 8);
+            return;
+        }
         for (int k = 0; k < length; ++k)
-            out[at + k] = from[k];
+            to[k] = from[k];
         return;
     }
     for (int k = 0; k < length; ++k) {
