@@ -245,3 +245,25 @@ TEST(ImportMail, appends_after_what_others_stored) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImportMail, writes_over_a_part_record_left_by_a_dead_writer) {
+    MailSystem sys;
+    msgbase::MessageHeader old;
+    old.subj = "old";
+    auto r = msgbase::header_encode(old);
+    std::string heads(reinterpret_cast<const char *>(r.data()), r.size());
+    heads += std::string(77, 'x');
+    ASSERT_TRUE(
+        platform::write_whole_file(msgbase::header_file_name(sys.settings.message_path, 1), heads));
+    put_file(sys.settings.inbound + "x.pkt", packet({RawMessage{}}));
+    (void)import_mail(sys.settings);
+    auto got = sys.headers(1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].subj, "old");
+    EXPECT_EQ(got[1].subj, "Hello");
+    EXPECT_EQ(sys.stored_text(1, got[1]), "Hi there\r");
+}
+
+} // namespace
