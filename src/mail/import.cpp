@@ -140,6 +140,12 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
         text.resize(longest_packed_text - 1);
         h.text_length = static_cast<std::uint16_t>(longest_packed_text);
     }
+    // The coder works on a copy with room to spare; without memory for it the text is
+    // stored plain.
+    if (!platform::allocation_fits(text.size() + 256)) {
+        say(run, "\nInsufficient memory for compression\n");
+        return false;
+    }
     auto packed = msgbase::compress_text(text);
     if (!packed) {
         say(run, "\nCompression failed\n");
