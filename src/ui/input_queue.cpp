@@ -38,12 +38,14 @@ void take(const platform::InputEvent &e) {
         queue().push_back(e);
         break;
     case InputKind::mouse_press:
+        pointer_state().known = true;
         pointer_state().column = e.column;
         pointer_state().row = e.row;
         if (mouse_present())
             queue().push_back(e);
         break;
     case InputKind::mouse_move:
+        pointer_state().known = true;
         pointer_state().column = e.column;
         pointer_state().row = e.row;
         break;

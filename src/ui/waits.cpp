@@ -45,14 +45,14 @@ int prompt_click(const PopupWindow &w, const MousePress &p) {
 // One round of the mouse half of wait_prompt_key; the answer or 0.
 int prompt_mouse_round(const PopupWindow *w) {
     int column = 0, row = 0;
-    pointer_position(column, row);
-    track_pointer(column, row);
+    if (pointer_position(column, row))
+        track_pointer(column, row);
     if (auto left = read_press(0)) {
         if (int answer = w ? prompt_click(*w, *left) : 0)
             return answer;
     }
-    pointer_position(column, row);
-    track_pointer(column, row);
+    if (pointer_position(column, row))
+        track_pointer(column, row);
     if (read_press(1))
         return key_escape;
     if (read_press(2))

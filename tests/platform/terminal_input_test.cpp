@@ -84,6 +84,7 @@ TEST(TerminalInput, rxvt_modified_keys) {
     const Case cases[] = {
         {"\x1b[5^", 132}, {"\x1b[11^", 222}, {"\x1b[23$", key_shift_f11},
         {"\x1bOd", 243},  {"\x1bOc", 244},   {"\x1b[a", key_up},
+        {"\x1bOp", '0'},  {"\x1bOy", '9'},   {"\x1bOM", key_enter}, // application keypad
     };
     for (const auto &c : cases)
         EXPECT_EQ(key_of(c.bytes), c.key) << "for " << c.bytes + 1;

@@ -166,6 +166,29 @@ TEST_F(Keys, the_tracking_mark_inverts_the_cell_under_the_pointer) {
     EXPECT_EQ(screen_cell(0, 0).attr, 0x07);
 }
 
+std::uint8_t corner_attr_seen = 0;
+
+TEST_F(Keys, a_prompt_marks_the_pointer_cell_once_the_terminal_reports_it) {
+    show_note(" [S]ave "); // 10 columns at column 65, row 21
+    corner_attr_seen = 0;
+    hl::set_idle_hook([] {
+        static bool moved = false;
+        if (!moved) {
+            corner_attr_seen = hl::attr_at(65, 21);
+            moved = true;
+            hl::push_move(68, 22);
+        } else if (hl::attr_at(68, 22) == (0x30 ^ 0x77)) {
+            hl::push_key('k');
+        }
+    });
+    EXPECT_EQ(wait_prompt_key(pending_popup()), 'k');
+    hl::set_idle_hook(nullptr);
+    // Before the pointer was reported nothing was marked, not even where it is held to.
+    EXPECT_EQ(corner_attr_seen, 0x30);
+    // The mark goes when the prompt ends.
+    EXPECT_EQ(screen_cell(68, 22).attr, 0x30);
+}
+
 TEST_F(Keys, without_a_mouse_presses_are_ignored) {
     set_mouse_present(false);
     show_note(" [S]ave ");
