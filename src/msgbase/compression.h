@@ -21,9 +21,9 @@ struct TextBuffer {
 
 // The stored Packed form of text (the text up to its NUL). Its size is the header's new
 // text_length: the caller writes exactly that many bytes at text_offset. None, with nothing
-// reported, when the text is shorter than packed_min_length or its stored form would not fit
-// a 16-bit text_length; none after reporting when memory runs out. The caller keeps the text
-// either way.
+// reported, when the text is shorter than packed_min_length, longer than 65535 bytes, or
+// would not shrink enough to be stored in a 16-bit text_length or in the text + 256 bytes
+// of output room; none after reporting when memory runs out. The caller keeps the text.
 [[nodiscard]] std::optional<TextBuffer> compress_text(std::string_view text);
 
 // The plain text of a stored Packed form, as read_text read it (the text_length bytes from

@@ -1,0 +1,127 @@
+// Scan-code arithmetic for the keys without a character, and their names.
+#include "platform/key_codes.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform::keys {
+namespace {
+
+// PC scan codes of the letters A..Z.
+constexpr int letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+struct NamedKey {
+    int code;
+    const char *name;
+};
+
+// Keys whose names do not come from the arithmetic below.
+constexpr NamedKey named_keys[] = {
+    {key_backspace, "Backspace"},
+    {key_tab, "Tab"},
+    {key_enter, "Enter"},
+    {key_escape, "Escape"},
+    {' ', "Space"},
+    {key_alt_minus, "Alt--"},
+    {key_alt_equals, "Alt-="},
+    {key_ctrl_page_up, "Ctrl-Page Up"},
+    {key_ctrl_up, "Ctrl-Up"},
+    {key_shift_tab, "Shift-Tab"},
+    {key_home, "Home"},
+    {key_up, "Up"},
+    {key_page_up, "Page Up"},
+    {key_left, "Left"},
+    {key_right, "Right"},
+    {key_end, "End"},
+    {key_down, "Down"},
+    {key_page_down, "Page Down"},
+    {key_insert, "Insert"},
+    {key_delete, "Delete"},
+    {key_ctrl_left, "Ctrl-Left"},
+    {key_ctrl_right, "Ctrl-Right"},
+    {key_ctrl_end, "Ctrl-End"},
+    {key_ctrl_page_down, "Ctrl-Page Down"},
+    {key_ctrl_home, "Ctrl-Home"},
+};
+
+const char *modifier_prefix(Modifier m) {
+    switch (m) {
+    case Modifier::shift:
+        return "Shift-";
+    case Modifier::ctrl:
+        return "Ctrl-";
+    case Modifier::alt:
+        return "Alt-";
+    case Modifier::none:
+        break;
+    }
+    return "";
+}
+
+// Searches the function keys, Alt-letters and Alt-digits for the code.
+std::string arithmetic_name(int code) {
+    const Modifier mods[] = {Modifier::none, Modifier::shift, Modifier::ctrl, Modifier::alt};
+    for (Modifier m : mods)
+        for (int n = 1; n <= 12; ++n)
+            if (function_key(n, m) == code)
+                return std::string(modifier_prefix(m)) + "F" + std::to_string(n);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        if (alt_letter_key(c) == code)
+            return std::string("Alt-") + c;
+    for (char c = '0'; c <= '9'; ++c)
+        if (alt_digit_key(c) == code)
+            return std::string("Alt-") + c;
+    return "";
+}
+
+} // namespace
+
+int alt_letter_key(char letter) {
+    if (letter >= 'a' && letter <= 'z')
+        letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z')
+        return 0;
+    return letter_scan[letter - 'A'] | 128;
+}
+
+int alt_digit_key(char digit) {
+    if (digit >= '1' && digit <= '9')
+        return (0x78 + digit - '1') | 128;
+    if (digit == '0')
+        return 0x81 | 128;
+    if (digit == '-')
+        return key_alt_minus;
+    if (digit == '=')
+        return key_alt_equals;
+    return 0;
+}
+
+int function_key(int n, Modifier m) {
+    if (n >= 1 && n <= 10) {
+        const int base[] = {key_f1, key_shift_f1, key_ctrl_f1, key_alt_f1};
+        return base[static_cast<int>(m)] + n - 1;
+    }
+    if (n == 11 || n == 12) {
+        const int base[] = {key_f11, key_shift_f11, key_ctrl_f11, key_alt_f11};
+        return base[static_cast<int>(m)] + n - 11;
+    }
+    return 0;
+}
+
+std::string key_name(int code) {
+    for (const auto &k : named_keys)
+        if (k.code == code)
+            return k.name;
+    if (code >= 1 && code <= 26)
+        return std::string("Ctrl-") + static_cast<char>('A' + code - 1);
+    if (code >= 33 && code < 127)
+        return std::string("'") + static_cast<char>(code) + "'";
+    std::string name = arithmetic_name(code);
+    if (!name.empty())
+        return name;
+    return "char " + std::to_string(code);
+}
+
+} // namespace platform::keys

@@ -1,0 +1,74 @@
+// The terminal backend: a record of functions that shows screen cells and delivers input
+// as key codes and mouse presses. The ncurses backend drives a real terminal, the
+// headless one keeps everything in memory for tests, and the non-terminal mode serves
+// runs whose standard input or output is not a terminal (a mail pass from cron).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// One screen cell: a code page 437 character and a PC attribute (bits 0-3 foreground,
+// 4-6 background, 7 blink).
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    friend bool operator==(const Cell &, const Cell &) = default;
+};
+
+enum class InputKind {
+    none,
+    key,         // key holds the key code
+    mouse_press, // button 0 left, 1 right, 2 middle at column, row (0-based cells)
+    mouse_move,  // the pointer is now at column, row
+    resize,      // the terminal changed size: redraw everything
+    ctrl_break,  // Ctrl-C or SIGINT
+};
+
+struct InputEvent {
+    InputKind kind = InputKind::none;
+    int key = 0;
+    int button = 0;
+    int column = 0;
+    int row = 0;
+};
+
+enum class OutputStream { out, err };
+
+struct Terminal {
+    // False in non-terminal mode: nothing is drawn and waits for a key do not block.
+    bool interactive = false;
+    int (*width)();
+    int (*height)();
+    bool (*has_colours)();
+    bool (*has_mouse)();
+    // Cells of one row from column on; cells beyond the terminal's edge are dropped.
+    void (*put_cells)(int column, int row, const Cell *cells, int count);
+    void (*set_cursor)(int column, int row);
+    // 0 hidden, 1 normal, 2 block.
+    void (*set_cursor_visibility)(int visibility);
+    // Makes what was put visible.
+    void (*flush)();
+    // The next input event, waiting at most timeout_ms (0: only what is there already);
+    // InputKind::none when nothing came.
+    InputEvent (*poll)(int timeout_ms);
+    void (*bell)();
+    // Plain text for non-terminal mode (console lines, pop-ups as lines).
+    void (*write_plain)(OutputStream stream, std::string_view text);
+    // Hands the terminal to a child program and takes it back; after resume everything
+    // must be drawn again.
+    void (*suspend)();
+    void (*resume)();
+    // Restores the terminal as it was found; safe to call twice.
+    void (*shutdown)();
+};
+
+// The backend for this run: ncurses when standard input and output are terminals, else
+// non-terminal mode. The terminal is restored at exit and on fatal signals; SIGINT acts
+// as Ctrl-Break: the terminal is restored and the program ends at once with exit code 0.
+[[nodiscard]] Terminal open_terminal();
+[[nodiscard]] Terminal non_terminal();
+[[nodiscard]] bool standard_streams_are_terminals();
+
+} // namespace platform

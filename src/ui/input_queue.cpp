@@ -1,0 +1,97 @@
+// Collects backend events: keys and presses are queued in order, moves update the
+// pointer, resizes force a full redraw, Ctrl-Break runs its handler.
+#include "ui/input_queue.h"
+
+#include "ui/ansi_console.h"
+#include "ui/keys.h"
+#include "ui/pointer_state.h"
+#include "ui/screen.h"
+
+#include <cstdlib>
+#include <deque>
+
+namespace ui {
+namespace {
+
+std::deque<platform::InputEvent> &queue() {
+    static std::deque<platform::InputEvent> q;
+    return q;
+}
+
+void (*&break_handler_slot())() {
+    static void (*handler)() = nullptr;
+    return handler;
+}
+
+// Ctrl-Break ends the program at once, saving nothing.
+void default_break() {
+    console_write("\x1b[2J");
+    screen_refresh();
+    screen_close();
+    std::_Exit(0);
+}
+
+void take(const platform::InputEvent &e) {
+    using platform::InputKind;
+    switch (e.kind) {
+    case InputKind::key:
+        queue().push_back(e);
+        break;
+    case InputKind::mouse_press:
+        pointer_state().column = e.column;
+        pointer_state().row = e.row;
+        if (mouse_present())
+            queue().push_back(e);
+        break;
+    case InputKind::mouse_move:
+        pointer_state().column = e.column;
+        pointer_state().row = e.row;
+        break;
+    case InputKind::resize:
+        screen_invalidate();
+        break;
+    case InputKind::ctrl_break:
+        (break_handler_slot() ? break_handler_slot() : default_break)();
+        break;
+    case InputKind::none:
+        break;
+    }
+}
+
+} // namespace
+
+void set_break_handler(void (*handler)()) {
+    break_handler_slot() = handler;
+}
+
+namespace input {
+
+bool pump(int timeout_ms) {
+    if (!screen_interactive())
+        return false;
+    screen_refresh();
+    platform::InputEvent e = terminal().poll(timeout_ms);
+    if (e.kind == platform::InputKind::none)
+        return false;
+    take(e);
+    return true;
+}
+
+void drain() {
+    while (pump(0)) {
+    }
+}
+
+const platform::InputEvent *head() {
+    if (queue().empty())
+        drain();
+    return queue().empty() ? nullptr : &queue().front();
+}
+
+void pop() {
+    if (!queue().empty())
+        queue().pop_front();
+}
+
+} // namespace input
+} // namespace ui

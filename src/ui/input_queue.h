@@ -1,0 +1,21 @@
+// The input that has arrived but not been read: keys and mouse presses in the order they
+// came. Internal to the key and pointer operations.
+#pragma once
+
+#include "platform/terminal.h"
+
+#include <optional>
+
+namespace ui::input {
+
+// Takes what the backend has (waiting at most timeout_ms for the first event), with the
+// screen brought up to date first. True when anything arrived.
+bool pump(int timeout_ms);
+// Takes everything already there without waiting.
+void drain();
+[[nodiscard]] const platform::InputEvent *head();
+void pop();
+// How long one idle wait lasts while the clock runs.
+inline constexpr int idle_wait_ms = 100;
+
+} // namespace ui::input

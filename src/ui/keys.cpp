@@ -1,0 +1,148 @@
+// get_key with the help hot key and the Scroll Lock switch, the clock shown while
+// waiting, the bell, and waiting for a key or a press.
+#include "ui/keys.h"
+
+#include "platform/clock.h"
+#include "ui/input_queue.h"
+#include "ui/pointer_state.h"
+
+#include <cstdio>
+
+namespace ui {
+namespace {
+
+struct KeyState {
+    HelpHook help;
+    bool scroll_lock = false;
+    bool quiet = true;
+    int shown_second = -1; // the clock's last second shown; -1 none yet
+};
+
+KeyState &key_state() {
+    static KeyState k;
+    return k;
+}
+
+bool key_at_head() {
+    const platform::InputEvent *e = input::head();
+    return e && e->kind == platform::InputKind::key;
+}
+
+// get_key reads the keyboard only: presses in front of a key are not for it.
+void drop_presses() {
+    for (const platform::InputEvent *e = input::head();
+         e && e->kind == platform::InputKind::mouse_press; e = input::head())
+        input::pop();
+}
+
+int next_key() {
+    while (!key_at_head()) {
+        drop_presses();
+        if (key_at_head())
+            break;
+        update_clock();
+        input::pump(input::idle_wait_ms);
+    }
+    int key = input::head()->key;
+    input::pop();
+    return key;
+}
+
+// Whether the key is swallowed here (Scroll Lock switch, or help ran on it).
+bool handled_here(int key) {
+    KeyState &k = key_state();
+    if (key == scroll_lock_key) {
+        k.scroll_lock = !k.scroll_lock;
+        return true;
+    }
+    HelpHook &h = k.help;
+    if (h.hot_key == 0 || key != h.hot_key || !h.function || h.busy)
+        return false;
+    h.busy = true;
+    h.function();
+    h.busy = false;
+    return true;
+}
+
+} // namespace
+
+HelpHook &help_hook() {
+    return key_state().help;
+}
+
+int get_key() {
+    // Nothing can be typed without a terminal: answer as if the user escaped.
+    if (!screen_interactive())
+        return key_escape;
+    for (;;) {
+        int key = next_key();
+        if (!handled_here(key))
+            return key;
+    }
+}
+
+bool key_waiting() {
+    return key_at_head();
+}
+
+bool scroll_lock_on() {
+    return key_state().scroll_lock;
+}
+
+void set_scroll_lock(bool on) {
+    key_state().scroll_lock = on;
+}
+
+void update_clock() {
+    if (!screen_interactive())
+        return;
+    platform::LocalTime t = platform::clock().local_time();
+    if (t.second == key_state().shown_second)
+        return;
+    key_state().shown_second = t.second;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(t.hour) % 100,
+                  static_cast<unsigned>(t.minute) % 100, static_cast<unsigned>(t.second) % 100);
+    Screen &s = screen();
+    std::uint8_t saved = s.text_attribute;
+    s.text_attribute = 0x70;
+    static_cast<void>(put_string_at(s.width - 9, s.height, text));
+    s.text_attribute = saved;
+}
+
+void reset_clock() {
+    key_state().shown_second = -1;
+}
+
+void beep() {
+    if (!key_state().quiet)
+        terminal().bell();
+}
+
+void set_quiet(bool q) {
+    key_state().quiet = q;
+}
+
+bool quiet() {
+    return key_state().quiet;
+}
+
+KeyOrPress wait_key_or_press() {
+    if (!screen_interactive())
+        return KeyOrPress{key_escape, std::nullopt};
+    for (;;) {
+        const platform::InputEvent *e = input::head();
+        if (e && e->kind == platform::InputKind::key)
+            return KeyOrPress{get_key(), std::nullopt};
+        if (e && e->kind == platform::InputKind::mouse_press) {
+            if (auto p = read_press(e->button))
+                return KeyOrPress{0, p};
+            input::pop();
+            continue;
+        }
+        update_clock();
+        input::pump(input::idle_wait_ms);
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,73 @@
+// Keyboard and mouse: get_key with the help hot key, the waits that end or answer
+// pop-ups, the clock shown while waiting, and the pointer operations. Mouse presses are
+// mapped onto key codes so that every screen can be driven either way.
+#pragma once
+
+#include "ui/key_codes.h"
+#include "ui/window.h"
+
+#include <optional>
+
+namespace ui {
+
+// The context help: run on the hot key from get_key, never entered twice.
+struct HelpHook {
+    int hot_key = 0; // 0: none (until the help file is loaded; then key_f1)
+    void (*function)() = nullptr;
+    bool busy = false;
+};
+[[nodiscard]] HelpHook &help_hook();
+
+// Terminals have no Scroll Lock: this key switches the state instead, and get_key keeps it.
+inline constexpr int scroll_lock_key = key_f12;
+
+// Waits for a key, running the clock; help on the hot key. Ctrl-C runs the break handler.
+[[nodiscard]] int get_key();
+[[nodiscard]] bool key_waiting();
+[[nodiscard]] bool scroll_lock_on();
+void set_scroll_lock(bool on);
+void update_clock();
+// Forgets the time shown so the next update_clock draws it (after a screen redraw).
+void reset_clock();
+void beep();
+
+// The program-wide toggles this folder reads.
+void set_quiet(bool quiet); // on by default: no beeps
+[[nodiscard]] bool quiet();
+void set_mouse_present(bool present);
+[[nodiscard]] bool mouse_present();
+
+// Ctrl-Break (Ctrl-C, SIGINT): by default clears the screen, restores the terminal and
+// ends the program with exit code 0.
+void set_break_handler(void (*handler)());
+
+// Pointer operations; all do nothing without a mouse.
+void show_pointer();
+void hide_pointer();
+void confine_pointer(const PopupWindow *w);
+void restore_pointer_range();
+void track_pointer(int column, int row);
+// The pointer position (0-based cells).
+void pointer_position(int &column, int &row);
+struct MousePress {
+    int button = 0; // 0 left, 1 right, 2 middle
+    int column = 0;
+    int row = 0;
+};
+// The next press of this button, if it is the next input waiting.
+[[nodiscard]] std::optional<MousePress> read_press(int button);
+// The next input: a key (press empty) or, with a mouse, a press; the clock runs meanwhile.
+struct KeyOrPress {
+    int key = 0;
+    std::optional<MousePress> press;
+};
+[[nodiscard]] KeyOrPress wait_key_or_press();
+
+// Waits for a key or press (the key is read and dropped), then close_pending_popup.
+void wait_key_and_dismiss();
+// The same, leaving the key waiting for the caller.
+void wait_input_and_dismiss();
+// The answer to a prompt shown in w: a key, or what a click on w means.
+[[nodiscard]] int wait_prompt_key(PopupWindow *w);
+
+} // namespace ui

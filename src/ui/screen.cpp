@@ -1,0 +1,227 @@
+// The virtual screen and its renderer: the cells, the backend, and the copy of what the
+// terminal shows so that a refresh sends only the cells that changed.
+#include "ui/screen.h"
+
+#include "platform/cp437.h"
+#include "platform/memory.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+// Until a backend is opened, output goes out as plain text.
+struct Renderer {
+    platform::Terminal backend = platform::non_terminal();
+    bool open = true;
+    std::vector<Cell> drawn; // what the terminal shows; empty: unknown
+    int drawn_width = 0;
+};
+
+Renderer &renderer() {
+    static Renderer r;
+    return r;
+}
+
+std::size_t index_of(const Screen &s, int column, int row) {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(s.width) +
+           static_cast<std::size_t>(column);
+}
+
+int cursor_visibility(const Screen &s) {
+    if (s.cursor_row < 0 || s.cursor_row >= s.height || s.cursor_col < 0 || s.cursor_col >= s.width)
+        return 0;
+    if (s.cursor_start > s.cursor_end || s.cursor_start >= 32)
+        return 0;
+    return s.cursor_start <= 1 ? 2 : 1;
+}
+
+// Sends the changed runs of one row.
+void render_row(Renderer &r, const Screen &s, int row) {
+    const Cell *now = &s.cells[index_of(s, 0, row)];
+    Cell *was = &r.drawn[index_of(s, 0, row)];
+    int c = 0;
+    while (c < s.width) {
+        if (now[c] == was[c]) {
+            ++c;
+            continue;
+        }
+        int start = c;
+        while (c < s.width && !(now[c] == was[c]))
+            ++c;
+        r.backend.put_cells(start, row, now + start, c - start);
+        std::copy(now + start, now + c, was + start);
+    }
+}
+
+} // namespace
+
+Screen &screen() {
+    static Screen s = [] {
+        Screen fresh;
+        fresh.cells.assign(static_cast<std::size_t>(fresh.width * fresh.height), Cell{});
+        return fresh;
+    }();
+    return s;
+}
+
+const platform::Terminal &terminal() {
+    return renderer().backend;
+}
+
+void screen_open(const platform::Terminal &backend, int width, int height) {
+    Renderer &r = renderer();
+    r.backend = backend;
+    r.open = true;
+    Screen &s = screen();
+    s.width = width > 0 ? width : std::max(1, backend.width());
+    s.height = height > 0 ? height : std::max(1, backend.height());
+    s.cells.assign(static_cast<std::size_t>(s.width * s.height), Cell{});
+    s.text_attribute = 0x07;
+    s.cursor_col = s.cursor_row = 0;
+    s.monochrome = !backend.has_colours();
+    screen_invalidate();
+}
+
+void screen_close() {
+    Renderer &r = renderer();
+    r.backend.shutdown();
+    r.backend = platform::non_terminal();
+}
+
+bool screen_interactive() {
+    return renderer().open && renderer().backend.interactive;
+}
+
+void screen_invalidate() {
+    renderer().drawn.clear();
+}
+
+void screen_refresh() {
+    Renderer &r = renderer();
+    if (!r.open || !r.backend.interactive)
+        return;
+    const Screen &s = screen();
+    if (r.drawn.size() != s.cells.size() || r.drawn_width != s.width) {
+        r.drawn = s.cells;
+        r.drawn_width = s.width;
+        for (int row = 0; row < s.height; ++row)
+            r.backend.put_cells(0, row, &s.cells[index_of(s, 0, row)], s.width);
+    } else {
+        for (int row = 0; row < s.height; ++row)
+            render_row(r, s, row);
+    }
+    int v = cursor_visibility(s);
+    if (v > 0)
+        r.backend.set_cursor(s.cursor_col, s.cursor_row);
+    r.backend.set_cursor_visibility(v);
+    r.backend.flush();
+}
+
+Cell screen_cell(int column, int row) {
+    const Screen &s = screen();
+    if (column < 0 || row < 0 || column >= s.width || row >= s.height)
+        return Cell{' ', s.text_attribute};
+    return s.cells[index_of(s, column, row)];
+}
+
+void screen_set_cell(int column, int row, Cell c) {
+    Screen &s = screen();
+    if (column < 0 || row < 0 || column >= s.width || row >= s.height)
+        return;
+    s.cells[index_of(s, column, row)] = c;
+}
+
+std::string screen_row_text(int row) {
+    std::string bytes;
+    for (int c = 0; c < screen().width; ++c)
+        bytes += static_cast<char>(screen_cell(c, row).ch);
+    return platform::cp437_to_utf8(bytes);
+}
+
+bool screen_save(SavedScreen &out) {
+    const Screen &s = screen();
+    if (!platform::allocation_fits(s.cells.size() * 2))
+        return false;
+    out.cells = s.cells;
+    out.width = s.width;
+    out.height = s.height;
+    out.cursor_col = s.cursor_col;
+    out.cursor_row = s.cursor_row;
+    return true;
+}
+
+void screen_restore(const SavedScreen &saved) {
+    Screen &s = screen();
+    for (int row = 0; row < std::min(s.height, saved.height); ++row)
+        for (int c = 0; c < std::min(s.width, saved.width); ++c)
+            s.cells[index_of(s, c, row)] =
+                saved.cells[static_cast<std::size_t>(row * saved.width + c)];
+    s.cursor_col = saved.cursor_col;
+    s.cursor_row = saved.cursor_row;
+}
+
+void clear_screen() {
+    Screen &s = screen();
+    std::fill(s.cells.begin(), s.cells.end(), Cell{' ', s.text_attribute});
+}
+
+void put_char_at(int column, int row, std::uint8_t ch) {
+    screen_set_cell(column - 1, row - 1, Cell{ch, screen().text_attribute});
+}
+
+// Screen memory is one run of cells: text past a row's end continues on the next row,
+// and only the end of the screen stops it.
+int put_string_at(int column, int row, std::string_view text) {
+    Screen &s = screen();
+    if (column < 1 || row < 1 || column > s.width || row > s.height)
+        return 0;
+    std::size_t at = index_of(s, column - 1, row - 1);
+    std::size_t n = std::min(text.size(), s.cells.size() - at);
+    for (std::size_t i = 0; i < n; ++i)
+        s.cells[at + i] = Cell{static_cast<std::uint8_t>(text[i]), s.text_attribute};
+    return static_cast<int>(text.size());
+}
+
+void clear_rect(int left, int top, int right, int bottom) {
+    for (int row = top; row <= bottom; ++row)
+        for (int c = left; c <= right; ++c)
+            put_char_at(c, row, ' ');
+}
+
+void scroll_rect_up(int left, int top, int right, int bottom) {
+    for (int row = top; row < bottom; ++row)
+        for (int c = left; c <= right; ++c)
+            screen_set_cell(c - 1, row - 1, screen_cell(c - 1, row));
+    for (int c = left; c <= right; ++c)
+        put_char_at(c, bottom, ' ');
+}
+
+void scroll_rect_down(int left, int top, int right, int bottom) {
+    for (int row = bottom; row > top; --row)
+        for (int c = left; c <= right; ++c)
+            screen_set_cell(c - 1, row - 1, screen_cell(c - 1, row - 2));
+    for (int c = left; c <= right; ++c)
+        put_char_at(c, top, ' ');
+}
+
+std::uint8_t read_char_at(int column, int row) {
+    return screen_cell(column, row).ch;
+}
+
+void set_cursor(int column, int row) {
+    screen().cursor_col = column;
+    screen().cursor_row = row;
+}
+
+void get_cursor(int &column, int &row) {
+    column = screen().cursor_col;
+    row = screen().cursor_row;
+}
+
+void set_cursor_shape(int start, int end) {
+    screen().cursor_start = start;
+    screen().cursor_end = end;
+}
+
+} // namespace ui

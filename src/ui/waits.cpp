@@ -1,0 +1,108 @@
+// The waits that end pop-ups: acknowledge with any key or press, or answer a prompt by
+// key or by clicking its frame or one of its letters.
+#include "ui/input_queue.h"
+#include "ui/keys.h"
+#include "ui/pointer_state.h"
+#include "ui/popup.h"
+
+namespace ui {
+namespace {
+
+// Waits until a key or a press is next; a press is taken, a key left waiting.
+void wait_key_or_any_press() {
+    for (;;) {
+        const platform::InputEvent *e = input::head();
+        if (e && e->kind == platform::InputKind::key)
+            return;
+        if (e && e->kind == platform::InputKind::mouse_press) {
+            input::pop();
+            return;
+        }
+        update_clock();
+        input::pump(input::idle_wait_ms);
+    }
+}
+
+// The answer a left press at a cell gives for a prompt window; 0 for none.
+int prompt_click(const PopupWindow &w, const MousePress &p) {
+    switch (window_spot(w, p.column, p.row)) {
+    case FrameSpot::top_left:
+        return key_escape;
+    case FrameSpot::top_right:
+        return key_page_up;
+    case FrameSpot::bottom_left:
+        return key_page_down;
+    case FrameSpot::bottom_right:
+        return key_enter;
+    default:
+        break;
+    }
+    std::uint8_t ch = read_char_at(p.column, p.row);
+    return ch == ' ' || ch == 0 ? 0 : ch;
+}
+
+// One round of the mouse half of wait_prompt_key; the answer or 0.
+int prompt_mouse_round(const PopupWindow *w) {
+    int column = 0, row = 0;
+    pointer_position(column, row);
+    track_pointer(column, row);
+    if (auto left = read_press(0)) {
+        if (int answer = w ? prompt_click(*w, *left) : 0)
+            return answer;
+    }
+    pointer_position(column, row);
+    track_pointer(column, row);
+    if (read_press(1))
+        return key_escape;
+    if (read_press(2))
+        return key_enter;
+    return 0;
+}
+
+} // namespace
+
+void wait_key_and_dismiss() {
+    if (screen_interactive()) {
+        wait_key_or_any_press();
+        if (key_waiting())
+            static_cast<void>(get_key());
+    }
+    close_pending_popup();
+}
+
+void wait_input_and_dismiss() {
+    if (screen_interactive())
+        wait_key_or_any_press();
+    close_pending_popup();
+}
+
+int wait_prompt_key(PopupWindow *w) {
+    if (!screen_interactive())
+        return key_escape;
+    show_pointer();
+    if (mouse_present() && w) {
+        confine_pointer_once(w);
+        screen_set_cell(w->left, w->top, Cell{0xFE, w->frame_attr});
+    }
+    int answer = 0;
+    while (!key_waiting()) {
+        if (mouse_present()) {
+            answer = prompt_mouse_round(w);
+            if (answer)
+                break;
+            // A press of a button the prompt has no use for must not stall the wait.
+            const platform::InputEvent *e = input::head();
+            if (e && e->kind == platform::InputKind::mouse_press &&
+                (e->button < 0 || e->button > 2))
+                input::pop();
+        }
+        update_clock();
+        if (!key_waiting())
+            input::pump(input::idle_wait_ms);
+    }
+    hide_pointer();
+    restore_pointer_range();
+    return answer ? answer : get_key();
+}
+
+} // namespace ui

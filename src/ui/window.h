@@ -1,0 +1,97 @@
+// Framed pop-up windows on a stack: each saves the cells it covers when shown and gives
+// them back when closed. Window operations act on the window given, which callers keep
+// the topmost one; a null window, or an empty stack, makes them do nothing.
+#pragma once
+
+#include "ui/screen.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+struct FormField; // the forms engine's field record
+
+struct PopupWindow {
+    bool shown = false;
+    std::vector<Cell> saved_cells; // width x height, what the window covers
+    const char *title = "";        // referenced, not copied
+    int left = 0;                  // 0-based top-left frame corner
+    int top = 0;
+    int width = 0; // frame included
+    int height = 0;
+    int cursor_row = 0; // output position inside the frame, 0-based
+    int cursor_col = 0;
+    int selected_line = 1; // select_line's light bar, 1-based
+    int frame_style = 0;
+    std::uint8_t frame_attr = 15;
+    std::uint8_t title_attr = 15;
+    std::uint8_t highlight_attr = 0x70;
+    std::uint8_t text_attr = 15;
+    std::uint8_t current_attr = 15; // where a caller keeps text_attr while changing it
+    PopupWindow *above = nullptr;
+    PopupWindow *below = nullptr;
+    FormField *first_field = nullptr;
+    FormField *last_field = nullptr;
+};
+
+inline constexpr int frame_style_count = 7;
+
+// The topmost window, or null.
+[[nodiscard]] PopupWindow *top_window();
+
+// Null when memory for the record or its saved cells is short. Clamped to the screen
+// and moved left or up to fit; not drawn yet.
+[[nodiscard]] PopupWindow *create_window(int left, int top, int height, int width);
+void set_frame_style(PopupWindow *w, int style);
+// slot 0 frame, 1 title, 2 highlight, 3 text, 4 all four; extra 8 bright, 128 blink.
+// Refused when foreground equals background, or on a monochrome screen for colours
+// other than black and light grey.
+void set_window_colours(PopupWindow *w, int slot, int background, int foreground, int extra);
+// Sets the attribute of a slot directly (the pop-ups' fixed colours).
+void set_window_attr(PopupWindow *w, int slot, std::uint8_t attr);
+void set_window_title(PopupWindow *w, const char *title);
+void show_window(PopupWindow *w);
+// Puts back what the window covered (when shown), then frees it.
+void close_window(PopupWindow *w);
+void clear_window(PopupWindow *w);
+// Draws the frame and title again (after a colour or title change).
+void draw_window_frame(PopupWindow *w);
+void window_gotoxy(PopupWindow *w, int column, int row);
+
+// Tab to the next multiple of 4, line feed to the next row (scrolling on the last),
+// anything else written with text_attr; nothing wraps, the right edge drops characters.
+void window_putc(PopupWindow *w, std::uint8_t ch);
+void window_put_raw(PopupWindow *w, std::uint8_t ch);
+void window_puts(PopupWindow *w, std::string_view text);
+// printf into a 103-character buffer, then window_putc for each character.
+void window_printf(PopupWindow *w, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// direction key_up scrolls the inside up, anything else down.
+void scroll_window(PopupWindow *w, int direction);
+void highlight_line(PopupWindow *w, std::uint8_t attr);
+
+// The light-bar choice among the lines printed into w: a line number (1-based), 0 for
+// Escape, or one of the keys that end it (Page Up/Down, F10, Home, End, Alt-F1..F10,
+// Left, Right: all 196 or more). hot_keys, when given, answers i + 1 for the key equal
+// to its character i (either letter case).
+[[nodiscard]] int select_line(PopupWindow *w, int start_line, const char *hot_keys);
+
+// Which key a left press at (column, row) means for a window, as wait_prompt_key and
+// select_line map it; 0 when the cell is none of the frame's targets.
+enum class FrameSpot {
+    none,
+    top_left,
+    top_right,
+    bottom_left,
+    bottom_right,
+    left_edge,
+    right_edge,
+    top_edge,
+    bottom_edge,
+    inside,
+    outside
+};
+[[nodiscard]] FrameSpot window_spot(const PopupWindow &w, int column, int row);
+
+} // namespace ui
