@@ -1,3 +1,4 @@
+#include "msgbase/area_change.h"
 #include "msgbase/area_table.h"
 
 #include "msgbase_fixture.h"
@@ -197,4 +198,30 @@ TEST_F(MsgbaseTest, short_memory_leaves_the_table_empty) {
     EXPECT_TRUE(parse_areas("A,0 0 1\n" + name + ",0 0 9\n", AreaSettings{}).entries.empty());
     EXPECT_EQ(shown(), Lines{"error: No memory for name of area 9"});
     EXPECT_EQ(msgbase_test::sleeps(), 1);
+}
+
+TEST_F(MsgbaseTest, changing_area_selects_and_counts_it) {
+    make_area(3, {"one\r", "two\r"});
+    write_file("MSGAREAS.MRB", "Three,32 0 3 0 0\n");
+    AreaSettings settings;
+    settings.user_names = {"Joe Sysop", "The Joker"};
+    auto table = load_areas(settings, dir);
+    MessageBaseState s;
+    s.current_path = dir;
+    Identity id{"Joe Sysop", {}};
+    EXPECT_TRUE(change_area(s, table, settings, id, 3));
+    EXPECT_EQ(s.current_area_entry.name, "Three");
+    EXPECT_EQ(s.message_count, 2);
+    EXPECT_EQ(id.current_user_name, "The Joker");
+    EXPECT_FALSE(change_area(s, table, settings, id, 4));
+    EXPECT_EQ(s.current_area_entry.name, "Unknown");
+    EXPECT_EQ(s.message_count, 0);
+    EXPECT_EQ(shown(), Lines{"note: No messages in area #4 "});
+
+    // A reload picks up the changed table and selects the current area again.
+    write_file("MSGAREAS.MRB", "Four,16 0 4 0 0\n");
+    reload_areas(table, s, settings, id);
+    ASSERT_EQ(table.entries.size(), 1u);
+    EXPECT_EQ(s.current_area_entry.name, "Four");
+    EXPECT_EQ(s.current_area, 4);
 }
