@@ -2,6 +2,7 @@
 #include "msgbase/area_table.h"
 
 #include "msgbase_fixture.h"
+#include "platform/environment.h"
 
 using namespace msgbase;
 using msgbase_test::MsgbaseTest;
@@ -170,6 +171,16 @@ TEST_F(MsgbaseTest, load_areas_finds_the_file_in_the_message_path) {
     write_file("other.mrb", "B,0 0 2\nC,0 0 3\n");
     EXPECT_EQ(load_areas(s, "nowhere/").entries.size(), 2u);
     EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(MsgbaseTest, load_areas_looks_along_the_program_path_when_the_base_has_none) {
+    ASSERT_TRUE(platform::make_directory(dir + "bin"));
+    write_file("bin/msgareas.mrb", "A,0 0 1\nB,0 0 2\n");
+    auto saved = platform::env_get("PATH");
+    platform::env_set("PATH", dir + "bin");
+    auto t = load_areas(AreaSettings{}, dir);
+    platform::env_set("PATH", saved.value_or(""));
+    EXPECT_EQ(t.entries.size(), 2u);
 }
 
 TEST_F(MsgbaseTest, a_missing_area_file_gives_an_empty_table_silently) {
