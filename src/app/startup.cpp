@@ -7,6 +7,7 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/clock.h"
+#include "ui/keys.h"
 
 namespace app {
 namespace {
@@ -34,6 +35,7 @@ int configure(const std::vector<std::string> &args, ProgramState &state,
         return exit_config_failed;
     }
     apply_configuration(state, std::move(config));
+    ui::set_quiet(state.quiet);
     const Settings &s = state.settings;
     state.base.current_area = s.start;
     if (!s.no_mouse)

@@ -19,6 +19,8 @@ void load_help_file() {
 bool terminal_mouse() {
     bool present = ui::terminal().has_mouse();
     ui::set_mouse_present(present);
+    if (present)
+        ui::hide_pointer();
     return present;
 }
 
