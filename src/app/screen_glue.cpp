@@ -28,7 +28,7 @@ void screen_error_line(std::string_view line) {
 } // namespace
 
 bool screen_start() {
-    ui::screen_open(platform::non_terminal());
+    ui::screen_open(platform::open_terminal());
     // Without a terminal the standard streams and the console reporter stay: plain lines.
     if (!ui::screen_interactive())
         return false;
