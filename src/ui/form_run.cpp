@@ -56,10 +56,20 @@ Move move_by_key(PopupWindow *w, FormField &f, int key) {
     return {&f, 0};
 }
 
+bool has_editable_field(const PopupWindow &w) {
+    for (const FormField *f = w.first_field; f; f = f->next) {
+        if (!f->skip)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
+// A form whose every field is skipped would pass them round for ever: it ends
+// at once, as if abandoned.
 int run_form(PopupWindow *w) {
-    if (!w || !w->first_field)
+    if (!w || !has_editable_field(*w))
         return key_escape;
     int help_key = help_hook().hot_key;
     draw_fields(w);

@@ -208,6 +208,12 @@ TEST_F(FormScreen, skipped_fields_are_passed_over) {
     EXPECT_STREQ(c, "y");
 }
 
+TEST_F(FormScreen, form_of_skipped_fields_ends_at_once) {
+    char a[2] = "a";
+    field(1, "_", a)->skip = true;
+    EXPECT_EQ(run_form(w), key_escape);
+}
+
 void put_user_name(FormField &f) {
     std::memcpy(f.buffer, "Sysop", 5);
 }
