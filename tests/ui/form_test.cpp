@@ -5,6 +5,7 @@
 #include "ui/help.h"
 
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/terminal_headless.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -206,6 +207,36 @@ TEST_F(FormScreen, skipped_fields_are_passed_over) {
     EXPECT_STREQ(a, "x");
     EXPECT_STREQ(b, "s");
     EXPECT_STREQ(c, "y");
+}
+
+std::uint8_t attr_first = 0, attr_second = 0;
+void note_field_attrs_then_escape() {
+    if (attr_first != 0)
+        return;
+    attr_first = screen_cell(16, 6).attr;
+    attr_second = screen_cell(16, 7).attr;
+    headless::push_key(key_escape);
+}
+
+TEST_F(FormScreen, field_being_edited_stands_out) {
+    char a[3] = "ab", b[3] = "cd";
+    field(0, "__", a);
+    field(1, "__", b);
+    w->highlight_attr = 0x70;
+    attr_first = attr_second = 0;
+    headless::set_idle_hook(note_field_attrs_then_escape);
+    EXPECT_EQ(run_form(w), key_escape);
+    EXPECT_EQ(attr_first, 0x70);
+    EXPECT_EQ(attr_second, w->text_attr);
+    EXPECT_EQ(screen_cell(16, 6).attr, w->text_attr);
+}
+
+TEST_F(FormScreen, no_field_when_memory_is_short) {
+    char a[3] = "  ";
+    platform::set_allocation_limit(4);
+    EXPECT_EQ(add_field(w, 1, 1, "__", a, 'a'), nullptr);
+    platform::set_allocation_limit(0);
+    EXPECT_EQ(w->first_field, nullptr);
 }
 
 TEST_F(FormScreen, form_of_skipped_fields_ends_at_once) {
