@@ -115,7 +115,12 @@ struct Fixture {
         s.wrap_on = &wrap_on;
         s.pending_assoc_name = &assoc;
         s.hooks.is_addressed_to_user = addressed_to;
-        msgbase::reporter().console = [](std::string_view) {};
+        msgbase::Reporter &rep = msgbase::reporter();
+        rep.console = [](std::string_view) {};
+        rep.note = ui::show_note;
+        rep.error = ui::show_error;
+        rep.close_popup = ui::close_pending_popup;
+        rep.wait = ui::wait_key_and_dismiss;
     }
     ~Fixture() {
         platform::headless::set_idle_hook(nullptr);
