@@ -52,6 +52,14 @@ constexpr PositionCode make_position_code() {
 }
 constexpr PositionCode position_code = make_position_code();
 
+std::uint64_t load_big_endian(const std::uint8_t *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
 // The adaptive Huffman tree: leaves and internal nodes kept in order of count, so that
 // siblings are neighbours. son[] of a leaf is its symbol + tree_t.
 struct Huffman {
@@ -143,8 +151,8 @@ void huffman_update(Huffman &h, int c) {
 // never wraps; the binary trees hang under one root per first byte.
 struct LzhufEncoder {
     std::uint8_t ring[ring_n + look_f - 1];
-    std::uint16_t lson[ring_n + 1];
-    std::uint16_t rson[ring_n + 257];
+    // kid[p][0] is the left son, kid[p][1] the right one; the roots have only right sons.
+    std::uint16_t kid[ring_n + 257][2];
     std::uint16_t dad[ring_n + 1];
     Huffman huff;
     int match_length;
@@ -181,46 +189,46 @@ LzhufDecoderPtr lzhuf_decoder_alloc() {
 namespace msgbase {
 namespace {
 
-// Index of the first byte in 1..59 where the strings at a and b differ, or look_f.
-int first_difference(const std::uint8_t *a, const std::uint8_t *b) {
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time; the last word overlaps the one before it.
-        constexpr int offsets[] = {1, 9, 17, 25, 33, 41, 49, look_f - 8};
-        for (int off : offsets) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a + off, sizeof x);
-            std::memcpy(&y, b + off, sizeof y);
-            if (x != y)
-                return off + std::countr_zero(x ^ y) / 8;
-        }
-        return look_f;
-    } else {
-        int i = 1;
-        while (i < look_f && a[i] == b[i])
-            ++i;
-        return i;
+// Where two 60-byte strings with the same first byte part: the index of the first byte in
+// 1..59 that differs (look_f when none does), and whether the key's byte is the greater.
+struct Difference {
+    int at;
+    bool key_greater;
+};
+
+// Eight bytes at a time, most significant first, so that one unsigned comparison of the
+// words orders the strings; the last word overlaps the one before it.
+Difference first_difference(const std::uint8_t *key, const std::uint8_t *node) {
+    constexpr int offsets[] = {1, 9, 17, 25, 33, 41, 49, look_f - 8};
+    for (int off : offsets) {
+        std::uint64_t a = load_big_endian(key + off);
+        std::uint64_t b = load_big_endian(node + off);
+        if (a != b)
+            return {off + std::countl_zero(a ^ b) / 8, a > b};
     }
+    return {look_f, true};
 }
 
 void tree_init(LzhufEncoder &e) {
     for (int i = ring_n + 1; i <= ring_n + 256; ++i)
-        e.rson[i] = nil;
+        e.kid[i][1] = nil;
     for (int i = 0; i < ring_n; ++i)
         e.dad[i] = nil;
+}
+
+// The side of its father that node p hangs on: 1 for right, 0 for left.
+int side_of(const LzhufEncoder &e, int p) {
+    return e.kid[e.dad[p]][1] == p ? 1 : 0;
 }
 
 // Replaces node p by node r in p's place in the tree.
 void tree_replace(LzhufEncoder &e, int p, int r) {
     e.dad[r] = e.dad[p];
-    e.lson[r] = e.lson[p];
-    e.rson[r] = e.rson[p];
-    e.dad[e.lson[p]] = static_cast<std::uint16_t>(r);
-    e.dad[e.rson[p]] = static_cast<std::uint16_t>(r);
-    if (e.rson[e.dad[p]] == p)
-        e.rson[e.dad[p]] = static_cast<std::uint16_t>(r);
-    else
-        e.lson[e.dad[p]] = static_cast<std::uint16_t>(r);
+    e.kid[r][0] = e.kid[p][0];
+    e.kid[r][1] = e.kid[p][1];
+    e.dad[e.kid[p][0]] = static_cast<std::uint16_t>(r);
+    e.dad[e.kid[p][1]] = static_cast<std::uint16_t>(r);
+    e.kid[e.dad[p]][side_of(e, p)] = static_cast<std::uint16_t>(r);
     e.dad[p] = nil;
 }
 
@@ -230,30 +238,36 @@ void tree_replace(LzhufEncoder &e, int p, int r) {
 void tree_insert(LzhufEncoder &e, int r) {
     const std::uint8_t *key = &e.ring[r];
     int p = ring_n + 1 + key[0];
-    int cmp = 1;
-    e.rson[r] = e.lson[r] = nil;
-    e.match_length = 0;
+    bool right = true;
+    int length = 0;
+    unsigned position = e.match_position;
+    e.kid[r][0] = e.kid[r][1] = nil;
     for (;;) {
-        std::uint16_t *child = cmp >= 0 ? &e.rson[p] : &e.lson[p];
-        if (*child == nil) {
-            *child = static_cast<std::uint16_t>(r);
+        int next = e.kid[p][right];
+        if (next == nil) {
+            e.kid[p][right] = static_cast<std::uint16_t>(r);
             e.dad[r] = static_cast<std::uint16_t>(p);
+            e.match_length = length;
+            e.match_position = position;
             return;
         }
-        p = *child;
-        int i = first_difference(key, &e.ring[p]);
-        cmp = i < look_f ? key[i] - e.ring[p + i] : 0;
+        p = next;
+        // Equal strings go right, as the published coder's cmp >= 0 did.
+        auto [i, greater] = first_difference(key, &e.ring[p]);
+        right = greater;
         if (i > lzhuf_threshold) {
-            unsigned position = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
-            if (i > e.match_length) {
-                e.match_position = position;
-                if ((e.match_length = i) >= look_f)
+            unsigned here = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
+            if (i > length) {
+                position = here;
+                if ((length = i) >= look_f)
                     break;
-            } else if (i == e.match_length && position < e.match_position) {
-                e.match_position = position;
+            } else if (i == length && here < position) {
+                position = here;
             }
         }
     }
+    e.match_length = length;
+    e.match_position = position;
     tree_replace(e, p, r);
 }
 
@@ -261,29 +275,26 @@ void tree_delete(LzhufEncoder &e, int p) {
     if (e.dad[p] == nil)
         return;
     int q;
-    if (e.rson[p] == nil) {
-        q = e.lson[p];
-    } else if (e.lson[p] == nil) {
-        q = e.rson[p];
+    if (e.kid[p][1] == nil) {
+        q = e.kid[p][0];
+    } else if (e.kid[p][0] == nil) {
+        q = e.kid[p][1];
     } else {
-        q = e.lson[p];
-        if (e.rson[q] != nil) {
+        q = e.kid[p][0];
+        if (e.kid[q][1] != nil) {
             do {
-                q = e.rson[q];
-            } while (e.rson[q] != nil);
-            e.rson[e.dad[q]] = e.lson[q];
-            e.dad[e.lson[q]] = e.dad[q];
-            e.lson[q] = e.lson[p];
-            e.dad[e.lson[p]] = static_cast<std::uint16_t>(q);
+                q = e.kid[q][1];
+            } while (e.kid[q][1] != nil);
+            e.kid[e.dad[q]][1] = e.kid[q][0];
+            e.dad[e.kid[q][0]] = e.dad[q];
+            e.kid[q][0] = e.kid[p][0];
+            e.dad[e.kid[p][0]] = static_cast<std::uint16_t>(q);
         }
-        e.rson[q] = e.rson[p];
-        e.dad[e.rson[p]] = static_cast<std::uint16_t>(q);
+        e.kid[q][1] = e.kid[p][1];
+        e.dad[e.kid[p][1]] = static_cast<std::uint16_t>(q);
     }
     e.dad[q] = e.dad[p];
-    if (e.rson[e.dad[p]] == p)
-        e.rson[e.dad[p]] = static_cast<std::uint16_t>(q);
-    else
-        e.lson[e.dad[p]] = static_cast<std::uint16_t>(q);
+    e.kid[e.dad[p]][side_of(e, p)] = static_cast<std::uint16_t>(q);
     e.dad[p] = nil;
 }
 
@@ -431,11 +442,7 @@ struct BitReader {
     // At least 57 bits in the window afterwards.
     void refill() {
         if (size - std::min(pos, size) >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in + pos, sizeof word);
-            if constexpr (std::endian::native == std::endian::little)
-                word = byteswap64(word);
-            window |= word >> bits;
+            window |= load_big_endian(in + pos) >> bits;
             pos += static_cast<std::size_t>((63 - bits) >> 3);
             bits |= 56;
             return;
@@ -450,11 +457,6 @@ struct BitReader {
     void consume(int n) {
         window <<= n;
         bits -= n;
-    }
-    static std::uint64_t byteswap64(std::uint64_t v) {
-        v = ((v & 0x00ff00ff00ff00ffull) << 8) | ((v >> 8) & 0x00ff00ff00ff00ffull);
-        v = ((v & 0x0000ffff0000ffffull) << 16) | ((v >> 16) & 0x0000ffff0000ffffull);
-        return (v << 32) | (v >> 32);
     }
 };
 

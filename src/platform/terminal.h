@@ -65,9 +65,8 @@ struct Terminal {
 };
 
 // The backend for this run: ncurses when standard input and output are terminals, else
-// non-terminal mode. The terminal is restored at exit and on fatal signals; SIGINT
-// becomes a ctrl_break event (or, while nothing reads input, ends the program at once
-// with exit code 0 as Ctrl-Break does).
+// non-terminal mode. The terminal is restored at exit and on fatal signals; SIGINT acts
+// as Ctrl-Break: the terminal is restored and the program ends at once with exit code 0.
 [[nodiscard]] Terminal open_terminal();
 [[nodiscard]] Terminal non_terminal();
 [[nodiscard]] bool standard_streams_are_terminals();

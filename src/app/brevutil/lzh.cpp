@@ -62,7 +62,16 @@ int run_unpack(std::string_view input) {
     return text ? write_stdout(*text) : 1;
 }
 
-void no_console(std::string_view) {}
+// Only the coder's failure lines, which start a new line; progress lines and cursor moves
+// would litter a script's error output.
+void failures_to_stderr(std::string_view text) {
+    if (!text.starts_with('\n'))
+        return;
+    std::string line(text);
+    for (std::size_t at; (at = line.find("\x1b[1C")) != std::string::npos;)
+        line.erase(at, 4);
+    std::fputs(line.c_str() + 1, stderr);
+}
 
 int run(const Options &, const std::vector<std::string> &args) {
     if (args.empty() || (args[0] == "decompress") != (args.size() == 2) || args.size() > 2) {
@@ -70,7 +79,7 @@ int run(const Options &, const std::vector<std::string> &args) {
         return 2;
     }
     // Standard output carries the data: progress lines would corrupt it.
-    msgbase::reporter().console = no_console;
+    msgbase::reporter().console = failures_to_stderr;
     const std::string &mode = args[0];
     std::string input = read_stdin();
     if (mode == "compress")

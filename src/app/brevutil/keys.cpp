@@ -1,0 +1,80 @@
+// brevutil keys: shows the key code and name of every key pressed, and the button and
+// cell of mouse presses, so a user can see what their terminal sends. Esc twice leaves.
+#include "app/brevutil/command.h"
+
+#include "platform/terminal.h"
+#include "ui/ansi_console.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char *const button_names[] = {"left", "right", "middle"};
+
+ui::PopupWindow *open_key_window() {
+    const ui::Screen &s = ui::screen();
+    int width = std::min(64, s.width);
+    ui::PopupWindow *w = ui::create_window((s.width - width) / 2, 1, s.height - 3, width);
+    if (!w)
+        return nullptr;
+    ui::set_frame_style(w, 1);
+    ui::set_window_colours(w, 4, 1, 15, 0);
+    ui::set_window_colours(w, 1, 1, 14, 0);
+    ui::set_window_title(w, " brevutil keys ");
+    ui::show_window(w);
+    ui::window_printf(w, " Press keys or click; Esc twice leaves. %s: Scroll Lock.",
+                      platform::keys::key_name(ui::scroll_lock_key).c_str());
+    return w;
+}
+
+void show_status() {
+    ui::Screen &s = ui::screen();
+    std::uint8_t saved = s.text_attribute;
+    s.text_attribute = 0x70;
+    char line[48];
+    std::snprintf(line, sizeof line, " Scroll Lock %-3s ", ui::scroll_lock_on() ? "on" : "off");
+    static_cast<void>(ui::put_string_at(2, s.height, line));
+    s.text_attribute = saved;
+}
+
+void show_input(ui::PopupWindow *w, const ui::KeyOrPress &in) {
+    if (in.press) {
+        const auto &p = *in.press;
+        ui::window_printf(w, "\n mouse %-6s  column %3d  row %3d", button_names[p.button % 3],
+                          p.column, p.row);
+    } else {
+        ui::window_printf(w, "\n key %5d  %s", in.key, platform::keys::key_name(in.key).c_str());
+    }
+}
+
+int run_keys(const app::brevutil::Options &, const std::vector<std::string> &) {
+    platform::Terminal t = platform::open_terminal();
+    if (!t.interactive) {
+        std::fprintf(stderr, "brevutil keys: standard input and output must be a terminal\n");
+        return 1;
+    }
+    ui::screen_open(t);
+    ui::set_mouse_present(t.has_mouse());
+    ui::screen().text_attribute = 0x17;
+    ui::clear_screen();
+    ui::PopupWindow *w = open_key_window();
+    int escapes = 0;
+    while (escapes < 2) {
+        show_status();
+        ui::KeyOrPress in = ui::wait_key_or_press();
+        show_input(w, in);
+        escapes = !in.press && in.key == ui::key_escape ? escapes + 1 : 0;
+    }
+    ui::close_window(w);
+    ui::screen_close();
+    return 0;
+}
+
+const app::brevutil::Registration reg{
+    {"keys", "show the code and name of each key and mouse press (Esc twice leaves)", run_keys}};
+
+} // namespace

@@ -1,0 +1,22 @@
+// Turns the bytes a terminal sends into key codes and mouse events: xterm, VT220, rxvt
+// and Linux console sequences for function and cursor keys with their modifiers,
+// Alt-letters as ESC + letter, SGR and X10 mouse reports, UTF-8 characters as their code
+// page 437 byte.
+#pragma once
+
+#include "platform/terminal.h"
+
+#include <string_view>
+
+namespace platform {
+
+struct DecodedInput {
+    int consumed = 0; // 0: the bytes are the start of a sequence; wait for more
+    InputEvent event; // InputKind::none for bytes that mean nothing here
+};
+
+// Decodes the first event of bytes. With more_may_come false an unfinished sequence is
+// taken as far as it goes (a lone ESC is Escape, ESC O is Alt-O).
+[[nodiscard]] DecodedInput decode_input(std::string_view bytes, bool more_may_come);
+
+} // namespace platform
