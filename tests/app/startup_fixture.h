@@ -30,10 +30,12 @@ inline std::string make_temp_dir() {
 
 inline app::StartupHooks recording_hooks() {
     app::StartupHooks h{};
-    h.is_monochrome = [] { return false; };
+    h.open_screen = [] { return false; };
+    h.install_break = [] {};
     h.load_help = [] {};
     h.detect_mouse = [] { return false; };
     h.screen_size = [] { return app::ScreenSize{132, 43}; };
+    h.set_screen_size = [](app::ScreenSize) {};
     h.wait_key = [] { events() += "[wait]"; };
     h.close_pending_popup = [] {};
     h.main_menu = [](app::ProgramState &) { events() += "[menu]"; };
@@ -43,6 +45,7 @@ inline app::StartupHooks recording_hooks() {
     h.export_mail = [](app::ProgramState &, bool pause) {
         events() += pause ? "[export]" : "[export unattended]";
     };
+    h.close_screen = [] {};
     return h;
 }
 

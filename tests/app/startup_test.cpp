@@ -2,6 +2,7 @@
 #include "startup_fixture.h"
 
 #include "app/program_state.h"
+#include "app/screen_glue.h"
 
 #include <csignal>
 
@@ -167,6 +168,7 @@ TEST(StartupBreak, ctrl_break_clears_the_screen_and_ends_with_0) {
         {
             app::ProgramState state;
             app::StartupHooks hooks = startup_test::recording_hooks();
+            hooks.install_break = app::screen_install_break;
             hooks.load_help = [] { std::raise(SIGINT); };
             (void)app::run_brevora({"none.cfg"}, state, hooks);
             std::exit(9);
