@@ -22,12 +22,13 @@
 
 namespace reader_test {
 
-// Keys are given only when the program waits for one (after many empty polls; a check for typed-ahead keys polls once), so the
-// viewer's dropping of typed-ahead keys does not eat the script. Before each key the
-// screen is recorded.
+// Keys are given only when the program waits for one (after many empty polls; a check for
+// typed-ahead keys polls once), so the viewer's dropping of typed-ahead keys does not eat the
+// script. Before each key the screen is recorded.
 struct Script {
     std::deque<int> keys;
     std::vector<std::string> screens; // the screen as it was when each key was given
+    std::vector<int> bar_rows;        // and the first row lit in the light-bar colour
     int dry = 0;
 };
 
@@ -61,6 +62,11 @@ inline void feed_when_idle() {
         return;
     s.dry = 0;
     s.screens.push_back(screen_text());
+    int bar = -1;
+    for (int r = 0; r < ui::screen().height && bar < 0; ++r)
+        if (ui::screen_cell(7, r).attr == 0x78)
+            bar = r;
+    s.bar_rows.push_back(bar);
     platform::headless::push_key(s.keys.front());
     s.keys.pop_front();
 }
