@@ -218,11 +218,10 @@ struct Difference {
 };
 
 // Eight bytes at a time, most significant first, so that one unsigned comparison of the
-// words orders the strings; the last word overlaps the one before it. key_head is the
-// key's word at offset 1: nearly all strings part within it.
+// words orders the strings; the last word overlaps the one before it. The heads are the
+// words at offset 1: nearly all strings part within them.
 Difference first_difference(const std::uint8_t *key, std::uint64_t key_head,
-                            const std::uint8_t *node) {
-    std::uint64_t node_head = load_big_endian(node + 1);
+                            const std::uint8_t *node, std::uint64_t node_head) {
     if (key_head != node_head) [[likely]]
         return {1 + std::countl_zero(key_head ^ node_head) / 8, key_head > node_head};
     constexpr int offsets[] = {9, 17, 25, 33, 41, 49, look_f - 8};
@@ -261,42 +260,52 @@ void tree_replace(LzhufEncoder &e, int p, int r) {
 // Inserts the string at r and finds the longest match among the nodes on its search path;
 // equally long ones go to the smallest position (distance - 1) on that path. A full-length
 // match replaces the older node.
-void tree_insert(LzhufEncoder &e, int r) {
+[[gnu::always_inline]] inline void tree_insert(LzhufEncoder &e, int r) {
     const std::uint8_t *key = &e.ring[r];
     const std::uint64_t key_head = load_big_endian(key + 1);
     int p = ring_n + 1 + key[0];
-    bool right = true;
+    int right = 1;
     // Only matches longer than the threshold count; below it the position is never used.
     int length = lzhuf_threshold;
     unsigned position = e.match_position;
     e.kid[r][0] = e.kid[r][1] = nil;
-    for (;;) {
-        int next = e.kid[p][right];
-        if (next == nil) {
-            e.kid[p][right] = static_cast<std::uint16_t>(r);
-            e.dad[r] = static_cast<std::uint16_t>(p);
-            e.match_length = length > lzhuf_threshold ? length : 0;
-            e.match_position = position;
-            return;
-        }
+    int next = e.kid[p][1];
+    // nil indexes the mirror bytes, so a missing son's head can be read and ignored.
+    std::uint64_t next_head = load_big_endian(&e.ring[next + 1]);
+    while (next != nil) {
         p = next;
+        std::uint64_t head = next_head;
+        // Both sons' heads are on their way while this node is compared.
+        int left_son = e.kid[p][0];
+        int right_son = e.kid[p][1];
+        std::uint64_t left_head = load_big_endian(&e.ring[left_son + 1]);
+        std::uint64_t right_head = load_big_endian(&e.ring[right_son + 1]);
         // Equal strings go right, as the published coder's cmp >= 0 did.
-        auto [i, greater] = first_difference(key, key_head, &e.ring[p]);
+        auto [i, greater] = first_difference(key, key_head, &e.ring[p], head);
         right = greater;
         unsigned here = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
         bool longer = i > length;
         bool nearer = i == length && here < position;
         position = longer || nearer ? here : position;
         length = longer ? i : length;
-        if (i == look_f)
-            break;
+        if (i == look_f) {
+            e.match_length = length;
+            e.match_position = position;
+            tree_replace(e, p, r);
+            return;
+        }
+        int mask = -right;
+        next = left_son ^ ((left_son ^ right_son) & mask);
+        next_head = left_head ^ ((left_head ^ right_head) &
+                                 static_cast<std::uint64_t>(static_cast<std::int64_t>(mask)));
     }
-    e.match_length = length;
+    e.kid[p][right] = static_cast<std::uint16_t>(r);
+    e.dad[r] = static_cast<std::uint16_t>(p);
+    e.match_length = length > lzhuf_threshold ? length : 0;
     e.match_position = position;
-    tree_replace(e, p, r);
 }
 
-void tree_delete(LzhufEncoder &e, int p) {
+[[gnu::always_inline]] inline void tree_delete(LzhufEncoder &e, int p) {
     if (e.dad[p] == nil)
         return;
     int q;
@@ -351,7 +360,7 @@ struct BitWriter {
 // The symbol's code, read from leaf to root; then the tree learns the symbol. Codes longer
 // than 16 bits are written whole (the 16-bit coder lost their low bits, giving a stream no
 // decoder could read).
-void encode_symbol(Huffman &h, BitWriter &w, int c) {
+[[gnu::always_inline]] inline void encode_symbol(Huffman &h, BitWriter &w, int c) {
     std::uint16_t up[tree_t]; // leaf first
     std::uint32_t code = 0;
     int length = 0;
