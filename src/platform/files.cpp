@@ -16,7 +16,6 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t sentinel_base = std::int64_t{1} << 62;
-constexpr std::int64_t gate_byte = sentinel_base;
 constexpr std::int64_t open_read_byte = sentinel_base + 1;
 constexpr std::int64_t open_write_byte = sentinel_base + 2;
 constexpr std::int64_t deny_read_byte = sentinel_base + 3;
@@ -63,26 +62,23 @@ bool denies_write(Share s) {
     return s == Share::deny_write || s == Share::deny_read_write;
 }
 
-// Checks the other opens against ours and registers ours, all under the gate byte.
-bool take_share_mode(int share_fd, bool writable, Access access, Share share) {
-    if (writable && !ofd_lock(share_fd, F_WRLCK, gate_byte, 1, true))
-        return false;
-    bool conflict = (wants_read(access) && byte_is_held(share_fd, deny_read_byte)) ||
-                    (wants_write(access) && byte_is_held(share_fd, deny_write_byte)) ||
-                    (denies_read(share) && byte_is_held(share_fd, open_read_byte)) ||
-                    (denies_write(share) && byte_is_held(share_fd, open_write_byte));
-    if (!conflict) {
-        if (wants_read(access))
-            ofd_lock(share_fd, F_RDLCK, open_read_byte, 1, false);
-        if (wants_write(access))
-            ofd_lock(share_fd, F_RDLCK, open_write_byte, 1, false);
-        if (denies_read(share))
-            ofd_lock(share_fd, F_RDLCK, deny_read_byte, 1, false);
-        if (denies_write(share))
-            ofd_lock(share_fd, F_RDLCK, deny_write_byte, 1, false);
-    }
-    if (writable)
-        ofd_lock(share_fd, F_UNLCK, gate_byte, 1, false);
+// Registers our open, then checks the others'. Two racing opens that conflict both see
+// each other and at worst both are refused, which callers treat as any access denial; no
+// gate lock is needed, which keeps an open to one system call beyond open(2).
+bool take_share_mode(int fd, Access access, Share share) {
+    const std::pair<bool, std::int64_t> ours[] = {{wants_read(access), open_read_byte},
+                                                  {wants_write(access), open_write_byte},
+                                                  {denies_read(share), deny_read_byte},
+                                                  {denies_write(share), deny_write_byte}};
+    for (auto [take, byte] : ours)
+        if (take)
+            ofd_lock(fd, F_RDLCK, byte, 1, false);
+    bool conflict = (wants_read(access) && byte_is_held(fd, deny_read_byte)) ||
+                    (wants_write(access) && byte_is_held(fd, deny_write_byte)) ||
+                    (denies_read(share) && byte_is_held(fd, open_read_byte)) ||
+                    (denies_write(share) && byte_is_held(fd, open_write_byte));
+    if (conflict)
+        ofd_lock(fd, F_UNLCK, open_read_byte, 4, false);
     return !conflict;
 }
 
@@ -171,18 +167,17 @@ OpenResult file_open(const std::string &path_in, Access access, Share share, uns
         r.error = OpenError::access_denied;
         return r;
     }
-    bool writable = true;
-    int share_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (share_fd < 0) {
-        writable = false;
+    // The sharing locks are read locks, which need a readable descriptor; a write-only
+    // open gets a second, read-only one to hold them.
+    int share_fd = -1;
+    if (access == Access::write) {
         share_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (share_fd < 0)
+            share_fd = ::dup(fd);
     }
-    if (share_fd < 0) {
-        share_fd = ::dup(fd);
-        writable = access != Access::read;
-    }
-    if (!take_share_mode(share_fd, writable, access, share)) {
-        ::close(share_fd);
+    if (!take_share_mode(share_fd >= 0 ? share_fd : fd, access, share)) {
+        if (share_fd >= 0)
+            ::close(share_fd);
         ::close(fd);
         r.sys_errno = EACCES;
         r.error = OpenError::access_denied;
