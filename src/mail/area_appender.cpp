@@ -39,6 +39,8 @@ bool write_locked(platform::File &f, std::string_view bytes, std::uint64_t lock_
     bool ok =
         platform::file_pwrite(f, bytes.data(), bytes.size(), at) == static_cast<long>(bytes.size());
     platform::file_unlock(f, at, lock_len);
+    if (appender_after_write)
+        appender_after_write();
     return ok;
 }
 

@@ -146,14 +146,19 @@ std::pair<std::string, std::string> split_dir(const std::string &path) {
 
 OpenResult file_open(const std::string &path_in, Access access, Share share, unsigned flags) {
     OpenResult r;
-    std::string path = resolve_name(path_in);
     int oflags = O_CLOEXEC;
     oflags |= access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
     if (flags & open_create)
         oflags |= O_CREAT;
     if (flags & open_append)
         oflags |= O_APPEND;
-    int fd = ::open(path.c_str(), oflags, 0666);
+    // An existing exact name needs no directory scan; a create must find another case first.
+    std::string path = path_in;
+    int fd = (flags & open_create) ? -1 : ::open(path.c_str(), oflags, 0666);
+    if (fd < 0 && ((flags & open_create) || errno == ENOENT)) {
+        path = resolve_name(path_in);
+        fd = ::open(path.c_str(), oflags, 0666);
+    }
     if (fd < 0) {
         r.sys_errno = errno;
         r.error = classify(errno);
@@ -389,7 +394,11 @@ std::string resolve_name(const std::string &path) {
 
 std::optional<std::uint64_t> file_size(const std::string &path) {
     struct stat st {};
-    if (stat(resolve_name(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // The exact name first: counting messages asks this for every area, often.
+    bool found = stat(path.c_str(), &st) == 0;
+    if (!found && errno == ENOENT)
+        found = stat(resolve_name(path).c_str(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }

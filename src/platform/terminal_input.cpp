@@ -123,7 +123,10 @@ bool parse_csi(std::string_view b, Csi &csi) {
             ++csi.count;
             if (csi.count == 1)
                 csi.count = 2;
-        } else if (static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7E) {
+        } else if ((static_cast<unsigned char>(c) >= 0x40 &&
+                    static_cast<unsigned char>(c) <= 0x7E) ||
+                   c == '$') { // rxvt ends shifted keys with '$'
+
             csi.final = c;
             csi.length = static_cast<int>(i) + 1;
             return true;
