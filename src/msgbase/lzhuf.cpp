@@ -257,6 +257,13 @@ void tree_replace(LzhufEncoder &e, int p, int r) {
     e.dad[p] = nil;
 }
 
+// b when take is set, else a, without a branch: along a search path the outcome is a coin
+// toss that no predictor guesses.
+template <typename T> T pick(T a, T b, bool take) {
+    T mask = static_cast<T>(static_cast<T>(0) - static_cast<T>(take));
+    return static_cast<T>(a ^ ((a ^ b) & mask));
+}
+
 // Inserts the string at r and finds the longest match among the nodes on its search path;
 // equally long ones go to the smallest position (distance - 1) on that path. A full-length
 // match replaces the older node.
@@ -264,7 +271,7 @@ void tree_replace(LzhufEncoder &e, int p, int r) {
     const std::uint8_t *key = &e.ring[r];
     const std::uint64_t key_head = load_big_endian(key + 1);
     int p = ring_n + 1 + key[0];
-    int right = 1;
+    bool right = true;
     // Only matches longer than the threshold count; below it the position is never used.
     int length = lzhuf_threshold;
     unsigned position = e.match_position;
@@ -285,19 +292,17 @@ void tree_replace(LzhufEncoder &e, int p, int r) {
         right = greater;
         unsigned here = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
         bool longer = i > length;
-        bool nearer = i == length && here < position;
-        position = longer || nearer ? here : position;
-        length = longer ? i : length;
+        bool nearer = (i == length) & (here < position);
+        position = pick(position, here, longer | nearer);
+        length = pick(length, i, longer);
         if (i == look_f) {
             e.match_length = length;
             e.match_position = position;
             tree_replace(e, p, r);
             return;
         }
-        int mask = -right;
-        next = left_son ^ ((left_son ^ right_son) & mask);
-        next_head = left_head ^ ((left_head ^ right_head) &
-                                 static_cast<std::uint64_t>(static_cast<std::int64_t>(mask)));
+        next = pick(left_son, right_son, right);
+        next_head = pick(left_head, right_head, right);
     }
     e.kid[p][right] = static_cast<std::uint16_t>(r);
     e.dad[r] = static_cast<std::uint16_t>(p);
