@@ -1,16 +1,29 @@
 // brevora: the message reader.
+#include "app/program_state.h"
+#include "app/startup.h"
+
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ProgramState lives for the whole run.
+app::ProgramState state;
+
+} // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::printf("usage: brevora [configuration file [application name]]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("usage: brevora [configuration file [application name]]\n"
+                    "  The configuration file defaults to Brevora.CFG, looked for in the\n"
+                    "  current directory, along PATH and in ~/.config/brevora/.\n");
         return 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    if (!args.empty() && args[0] == "--version") {
         std::printf("brevora %s\n", BREVORA_VERSION);
         return 0;
     }
-    std::fprintf(stderr, " Can't open ctl file \n");
-    return 3;
+    return app::run_brevora(args, state, app::default_startup_hooks());
 }

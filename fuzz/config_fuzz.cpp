@@ -1,0 +1,24 @@
+// The configuration parser on arbitrary bytes: the first byte chooses whether an
+// application block is asked for.
+#include "app/config.h"
+#include "app/console.h"
+#include "msgbase/reporter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static bool quiet = [] {
+        app::console() = app::Console{[](std::string_view) {}, [](std::string_view) {}};
+        msgbase::reporter().error = [](std::string_view) {};
+        return true;
+    }();
+    (void)quiet;
+    if (size == 0)
+        return 0;
+    std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
+    app::Configuration c;
+    (void)app::parse_configuration(text, data[0] & 1 ? "point" : "", c);
+    return 0;
+}

@@ -1,0 +1,83 @@
+// Opening the message base from brevutil's options.
+#include "app/brevutil/base_access.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "app/config.h"
+#include "app/console.h"
+#include "msgbase/area_change.h"
+#include "msgbase/reporter.h"
+
+namespace app::brevutil {
+namespace {
+
+void to_stderr(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Pop-ups become lines on the error output; there is nobody to wait for.
+msgbase::Reporter stderr_reporter() {
+    return msgbase::Reporter{to_stderr, to_stderr, [] {}, [] {}, to_stderr, to_stderr};
+}
+
+std::optional<std::uint16_t> parse_number(const std::string &text, unsigned highest) {
+    unsigned v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v == 0 || v > highest)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(v);
+}
+
+} // namespace
+
+std::optional<ProgramState> open_base(const Options &options) {
+    msgbase::reporter() = stderr_reporter();
+    app::console().out = app::console().err;
+    Configuration config;
+    if (load_configuration(options.config_file, options.application, config) != config_ok)
+        return std::nullopt;
+    app::console_err("\n");
+    ProgramState state;
+    apply_configuration(state, std::move(config));
+    state.base.current_path = state.message_paths.empty() ? "" : state.message_paths.front();
+    if (!state.user_names.empty())
+        state.identity.current_user_name = state.user_names.front();
+    if (!state.own_addresses.empty())
+        state.identity.current_address = state.own_addresses.front();
+    state.area_table = msgbase::load_areas(area_settings(state), state.base.current_path);
+    state.area_count = static_cast<std::uint16_t>(state.area_table.entries.size());
+    state.highest_area = msgbase::highest_area(state.area_table);
+    return state;
+}
+
+void select_base_area(ProgramState &state, std::uint16_t area) {
+    auto &base = state.base;
+    (void)msgbase::change_area(base, state.area_table, area_settings(state), state.identity, area);
+    base.current_message = base.message_count > 0 ? 1 : 0;
+}
+
+std::string printable_field(const std::string &field) {
+    std::string out;
+    for (unsigned char c : field) {
+        if (c < 32 || c == 127) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::optional<std::uint16_t> parse_area_number(const std::string &text) {
+    return parse_number(text, 4095);
+}
+
+std::optional<std::uint16_t> parse_message_number(const std::string &text) {
+    return parse_number(text, 65535);
+}
+
+} // namespace app::brevutil

@@ -1,0 +1,178 @@
+// Reading the configuration file: finding it, the 255-character line pieces, comments,
+// the application block and the keyword lines.
+#include "app/ascii.h"
+#include "app/config.h"
+#include "app/config_forms.h"
+#include "app/console.h"
+#include "msgbase/reporter.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+
+#include <optional>
+
+namespace app {
+namespace {
+
+// The file's lines as a C program reading 255 characters at a time sees them: a longer
+// line comes in pieces, and text after a NUL byte is lost.
+struct LineReader {
+    std::string_view text;
+    std::size_t pos = 0;
+};
+
+std::string_view next_piece(LineReader &r) {
+    std::string_view rest = r.text.substr(r.pos);
+    std::size_t len = rest.find('\n');
+    len = len == std::string_view::npos ? rest.size() : len + 1;
+    if (len > config_line_piece)
+        len = config_line_piece;
+    r.pos += len;
+    std::string_view piece = rest.substr(0, len);
+    return piece.substr(0, piece.find('\0'));
+}
+
+// The next piece that is not a comment.
+std::optional<std::string_view> next_line(LineReader &r) {
+    while (r.pos < r.text.size()) {
+        std::string_view piece = next_piece(r);
+        if (piece.empty() || piece.front() != ';')
+            return piece;
+    }
+    return std::nullopt;
+}
+
+struct KeywordLine {
+    std::string_view keyword;
+    std::string_view argument;
+};
+
+// Only the blank separates; a tab belongs to the keyword.
+KeywordLine split_line(std::string_view line) {
+    std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return {};
+    line.remove_prefix(start);
+    std::size_t blank = line.find(' ');
+    KeywordLine k;
+    k.keyword = line.substr(0, blank);
+    while (!k.keyword.empty() && (k.keyword.back() == '\r' || k.keyword.back() == '\n'))
+        k.keyword.remove_suffix(1);
+    if (blank != std::string_view::npos) {
+        k.argument = line.substr(blank + 1);
+        if (!k.argument.empty() && k.argument.back() == '\n')
+            k.argument.remove_suffix(1);
+    }
+    return k;
+}
+
+bool is_application_line(const KeywordLine &k, const std::string &application) {
+    return equal_ignoring_case(k.keyword, "APPLICATION") &&
+           equal_ignoring_case(config_forms::text_cut(k.argument, 98), application);
+}
+
+// Text mode: a carriage return ahead of a line feed is dropped.
+std::string drop_carriage_returns(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            text += raw[i];
+    return text;
+}
+
+std::optional<std::string> config_directory_file(const std::string &name) {
+    auto home = platform::home_directory();
+    if (!home)
+        return std::nullopt;
+    std::string dir = *home + "/.config/brevora/";
+    if (!platform::dir_exists(platform::resolve_name(dir.substr(0, dir.size() - 1))))
+        return std::nullopt;
+    std::string path = platform::resolve_name(dir + name);
+    if (!platform::file_exists(path))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> read_config_text(const std::string &path) {
+    auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
+    if (!r.ok())
+        return std::nullopt;
+    std::string raw;
+    char buf[4096];
+    long n = 0;
+    while ((n = platform::file_read(r.file, buf, sizeof buf)) > 0)
+        raw.append(buf, static_cast<std::size_t>(n));
+    platform::file_close(r.file);
+    if (n < 0)
+        return std::nullopt;
+    return drop_carriage_returns(raw);
+}
+
+} // namespace
+
+std::size_t config_list_limit(std::uint16_t height) {
+    unsigned rows = height > 25 ? height : 25;
+    return static_cast<std::uint8_t>(rows - 2);
+}
+
+int parse_configuration(std::string_view text, const std::string &application, Configuration &out) {
+    out.function_key_commands = {};
+    LineReader lines{text};
+    std::optional<std::string_view> line;
+    if (!application.empty()) {
+        while ((line = next_line(lines)) && !is_application_line(split_line(*line), application)) {
+        }
+        if (line)
+            line = next_line(lines);
+    } else {
+        line = next_line(lines);
+    }
+    if (!line) {
+        msgbase::reporter().error(" APPLICATION statement not matched or empty file ");
+        return config_application_not_found;
+    }
+    for (; line; line = next_line(lines)) {
+        KeywordLine k = split_line(*line);
+        if (equal_ignoring_case(k.keyword, "ENDAPP"))
+            break;
+        config_forms::apply_keyword(k.keyword, k.argument, out);
+    }
+    return config_ok;
+}
+
+std::string find_config_file(const std::string &name) {
+    if (platform::name_has_path(name)) {
+        std::string path = platform::resolve_name(name);
+        return platform::file_exists(path) ? path : std::string();
+    }
+    if (auto p = platform::find_on_path(name))
+        return *p;
+    if (auto p = config_directory_file(name))
+        return *p;
+    return {};
+}
+
+int load_configuration(const std::string &file, const std::string &application,
+                       Configuration &out) {
+    std::string path = find_config_file(file.empty() ? default_config_name : file);
+    std::optional<std::string> text;
+    if (!path.empty())
+        text = read_config_text(path);
+    if (!text) {
+        msgbase::reporter().error(" Can't open ctl file ");
+        return config_cannot_open;
+    }
+    console_err("\nParsing config file...");
+    return parse_configuration(*text, application, out);
+}
+
+ConfigRequest config_request_from_arguments(const std::vector<std::string> &args) {
+    ConfigRequest r;
+    if (!args.empty())
+        r.file = args[0];
+    if (args.size() > 1)
+        r.application = args[1];
+    return r;
+}
+
+} // namespace app

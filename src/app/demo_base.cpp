@@ -1,0 +1,229 @@
+// The files around the demo messages: configuration, area table, origins, a compiled
+// nodelist and user list, a file area with its list, the help file and the user's
+// last-read pointers. Paths are relative, so the setup works wherever it is started.
+#include "app/demo_base.h"
+
+#include "app/demo_messages.h"
+#include "msgbase/lastread.h"
+#include "msgbase/message_base.h"
+#include "platform/files.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+using demo::demo_alias;
+
+constexpr std::uint16_t total_areas = 50;
+
+const char *const config_text =
+    "; Brevora demo configuration. Every path is relative to this directory.\n"
+    "ALIAS Demo Sysop\n"
+    "ALIAS Dee Mo\n"
+    "USERNUMBER 1\n"
+    "ADDRESS 2:250/1.0@fidonet\n"
+    "ADDRESS 2:250/1.7@fidonet\n"
+    "ORIGIN The Brevora demo board\n"
+    "PATH ./\n"
+    "START 1\n"
+    "TOTALAREAS 50\n"
+    "NETBOARD 2\n"
+    "NODELIST ./nodelist/\n"
+    "INBOUND ./inbound/\n"
+    "OUTBOUND ./outbound/\n"
+    "FLSEARCH FILES.BBS\n"
+    "EXPORTNAME DEMO.TXT\n"
+    "COMPRESS 2048\n"
+    "FKEY 1 ls -l\n"
+    "FKEY 2 df -h .\n";
+
+std::string area_table_text() {
+    std::string t = "; name,attributes limit number x x ,f1,f2,f3,f4,address,alias\n";
+    for (int i = 0; i < demo::demo_area_count; ++i) {
+        const demo::DemoArea &a = demo::demo_areas[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "%s,%u 500 %u 0 0 x,x,x,x,%s,%s\n", a.name, a.attr,
+                      a.number, a.number == 2 ? "2:250/1.0" : "", a.number == 5 ? demo_alias : "");
+        t += line;
+    }
+    return t;
+}
+
+const char *const origins_text = "1 NOORIGIN\n"
+                                 "3;FidoNet chatter, live from the demo board\n"
+                                 "6 NOTEAR Files fresh from the demo board\n";
+
+// QNL_IDX.BBS records of 7 bytes and QNL_DAT.BBS records of 125 bytes, as the nodelist
+// compiler writes them: each net's own record (node 0) before its nodes.
+struct Node {
+    std::uint16_t zone, net, node;
+    const char *name, *place, *phone;
+    std::uint16_t flags, baud;
+};
+
+const Node nodes[] = {
+    {2, 0, 0, "Zone 2 coordinator", "Europe", "-Unpublished-", 8, 9600},
+    {2, 250, 0, "Demo host", "Stockholm", "46-8-555-0100", 2, 9600},
+    {2, 250, 1, "Brevora demo board", "Stockholm", "46-8-555-0101", 0, 14400},
+    {2, 250, 2, "Modem Museum", "Uppsala", "46-18-555-0102", 1, 2400},
+    {2, 250, 3, "Night Owl BBS", "Gavle", "46-26-555-0103", 0, 9600},
+    {2, 250, 4, "Echo Chamber", "Vasteras", "46-21-555-0104", 0, 14400},
+    {2, 250, 5, "Point Central", "Orebro", "46-19-555-0105", 0, 2400},
+    {2, 251, 0, "Second host", "Goteborg", "46-31-555-0200", 2, 9600},
+    {2, 251, 1, "Harbour Line", "Goteborg", "46-31-555-0201", 0, 9600},
+    {2, 251, 5, "West Coast Mail", "Boras", "46-33-555-0205", 4, 14400},
+};
+
+void put16(std::string &s, std::size_t at, std::uint16_t v) {
+    s[at] = static_cast<char>(v & 0xff);
+    s[at + 1] = static_cast<char>(v >> 8);
+}
+
+void put_counted(std::string &s, std::size_t at, std::string_view text, std::size_t max) {
+    text = text.substr(0, max);
+    s[at] = static_cast<char>(text.size());
+    s.replace(at + 1, text.size(), text);
+}
+
+std::string node_record(const Node &n) {
+    std::string r(125, '\0');
+    r[0] = static_cast<char>(n.node == 0 ? 1 : 0);
+    put16(r, 1, n.zone);
+    put16(r, 3, n.net);
+    put16(r, 5, n.node);
+    put_counted(r, 7, n.name, 20);
+    put_counted(r, 28, n.place, 40);
+    put_counted(r, 69, n.phone, 40);
+    put16(r, 119, n.flags);
+    put16(r, 121, n.baud);
+    put16(r, 123, static_cast<std::uint16_t>(n.node % 3 * 10));
+    return r;
+}
+
+int write_nodelist(const std::string &dir) {
+    std::string index, data;
+    for (const Node &n : nodes) {
+        std::string rec(7, '\0');
+        put16(rec, 0, n.zone);
+        put16(rec, 2, n.net);
+        put16(rec, 4, n.node);
+        index += rec;
+        data += node_record(n);
+    }
+    const std::string nl = dir + "nodelist/";
+    if (!platform::dir_exists(nl) && !platform::make_directory(nl))
+        return -1;
+    return platform::write_whole_file(nl + "QNL_IDX.BBS", index) &&
+                   platform::write_whole_file(nl + "QNL_DAT.BBS", data)
+               ? 0
+               : -1;
+}
+
+// FidoUser.LST: the name in 40 columns, the address from column 42, sorted by name; the
+// IDX file gives where each first letter starts.
+int write_user_list(const std::string &dir) {
+    const char *const users[][2] = {
+        {"Berg, Anna", "2:250/2"},  {"Dahl, Carl", "2:250/3"}, {"Ek, Bo", "2:251/1"},
+        {"Falk, Eva", "2:250/4"},   {"Holm, Gus", "2:250/5"},  {"Jansson, Ida", "2:251/5"},
+        {"Lind, Kurt", "2:250/3"},  {"Mo, Dee", "2:250/1"},    {"Nord, Maja", "2:250/2"},
+        {"Sysop, Demo", "2:250/1"}, {"Wik, Vera", "2:251/1"},
+    };
+    std::string list;
+    std::string idx(26 * 4, '\xff');
+    for (const auto &u : users) {
+        const int letter = u[0][0] - 'A';
+        if (static_cast<unsigned char>(idx[static_cast<std::size_t>(letter) * 4]) == 0xff) {
+            const auto at = static_cast<std::uint32_t>(list.size());
+            for (int b = 0; b < 4; ++b)
+                idx[static_cast<std::size_t>(letter * 4 + b)] = static_cast<char>(at >> (8 * b));
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "%-40s %s\r\n", u[0], u[1]);
+        list += line;
+    }
+    const std::string nl = dir + "nodelist/";
+    return platform::write_whole_file(nl + "FidoUser.LST", list) &&
+                   platform::write_whole_file(nl + "FidoUser.IDX", idx)
+               ? 0
+               : -1;
+}
+
+int write_file_area(const std::string &dir) {
+    const std::string files = dir + "files/";
+    if (!platform::dir_exists(files) && !platform::make_directory(files))
+        return -1;
+    const char *const present[][2] = {
+        {"NEWS.TXT", "News of the demo board: the reader works, the writer comes next.\n"},
+        {"README.TXT", "Read me first: press F1 anywhere for help.\n"},
+        {"PATCH.TXT", "A patch that fixes nothing, for trying the delete question.\n"},
+        {"TIPS.TXT", "Tip: Alt-D shows deleted messages, Ctrl-T shows control lines.\n"},
+    };
+    for (const auto &f : present)
+        if (!platform::write_whole_file(files + f[0], f[1]))
+            return -1;
+    return platform::write_whole_file(dir + "FILES.BBS",
+                                      "; directory, unused, area name with _ for blanks\n"
+                                      "./files/ 0 File_announce\n")
+               ? 0
+               : -1;
+}
+
+int write_lastread(const std::string &dir) {
+    msgbase::LastReadTable table;
+    if (!msgbase::lastread_create(table, total_areas))
+        return -1;
+    msgbase::lastread_set(table, 1, 5);
+    msgbase::lastread_set(table, 3, 180);
+    msgbase::lastread_set(table, 7, 2);
+    msgbase::save_lastread(table, dir, 1);
+    return platform::file_exists(msgbase::lastread_file_name(dir)) ? 0 : -1;
+}
+
+int write_setup_files(const std::string &dir, const DemoOptions &options) {
+    if (!platform::write_whole_file(dir + "Brevora.CFG", config_text) ||
+        !platform::write_whole_file(dir + "MSGAREAS.MRB", area_table_text()) ||
+        !platform::write_whole_file(dir + "ORIGINS.BBS", origins_text))
+        return -1;
+    for (const char *sub : {"inbound/", "outbound/"})
+        if (!platform::dir_exists(dir + sub) && !platform::make_directory(dir + sub))
+            return -1;
+    if (!options.help_file.empty()) {
+        const auto help = platform::read_whole_file(options.help_file);
+        if (!help || !platform::write_whole_file(dir + "brevora.hlp", *help))
+            return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int write_demo_base(const std::string &dir_in, const DemoOptions &options) {
+    std::string dir = dir_in.empty() ? "./" : dir_in;
+    if (dir.back() != '/')
+        dir += '/';
+    if (!platform::dir_exists(dir) && !platform::make_directory(dir))
+        return -1;
+    if (platform::file_exists(msgbase::header_file_name(dir, 1)))
+        return -2; // never add a second set of messages to an existing base
+    for (int (*step)(const std::string &) :
+         {write_nodelist, write_user_list, write_file_area, write_lastread})
+        if (step(dir) < 0)
+            return -1;
+    if (write_setup_files(dir, options) < 0)
+        return -1;
+    return demo::write_demo_messages(dir);
+}
+
+std::string find_shipped_help_file() {
+    for (const std::string &candidate :
+         {std::string("data/brevora.hlp"), std::string(BREVORA_DATA_DIR) + "/brevora.hlp"})
+        if (platform::file_exists(candidate))
+            return candidate;
+    return {};
+}
+
+} // namespace app

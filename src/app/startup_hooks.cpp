@@ -1,0 +1,56 @@
+// The hooks of a real run: the screen toolkit, the help file, the menu and the mail passes.
+#include "app/mail_pass.h"
+#include "app/main_menu.h"
+#include "app/screen_glue.h"
+#include "app/startup.h"
+#include "ui/help.h"
+#include "ui/help_file.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+namespace app {
+namespace {
+
+void load_help_file() {
+    ui::load_help(ui::find_help_file({BREVORA_DATA_DIR}));
+}
+
+bool terminal_mouse() {
+    bool present = ui::terminal().has_mouse();
+    ui::set_mouse_present(present);
+    if (present)
+        ui::hide_pointer();
+    return present;
+}
+
+ScreenSize terminal_size() {
+    ScreenSize size;
+    screen_detected_size(size.columns, size.rows);
+    return size;
+}
+
+void set_size(ScreenSize size) {
+    screen_set_size(size.columns, size.rows);
+}
+
+} // namespace
+
+StartupHooks default_startup_hooks() {
+    StartupHooks h{};
+    h.open_screen = screen_start;
+    h.install_break = screen_install_break;
+    h.load_help = load_help_file;
+    h.detect_mouse = terminal_mouse;
+    h.screen_size = terminal_size;
+    h.set_screen_size = set_size;
+    h.wait_key = ui::wait_key_and_dismiss;
+    h.close_pending_popup = ui::close_pending_popup;
+    h.main_menu = main_menu;
+    h.import_mail = run_mail_import;
+    h.export_mail = run_mail_export;
+    h.close_screen = screen_finish;
+    return h;
+}
+
+} // namespace app

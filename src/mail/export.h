@@ -1,0 +1,39 @@
+// Exporting local mail: every netmail and echomail area is scanned for local messages not
+// yet handled, which go into outbound packets (and flow files) for the mailer and are
+// marked, and ROUTE.BAT runs at the end.
+#pragma once
+
+#include "mail/import.h"
+#include "mail/mail_settings.h"
+#include "mail/packet_writer.h"
+#include "platform/files.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mail {
+
+struct ExportRun {
+    explicit ExportRun(MailSettings &s) : settings(s) {}
+    MailSettings &settings;
+    std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
+    std::uint32_t total = 0;
+    OutboundPacket packet;
+    int problems = 0; // messages left for the next run because a packet could not be written
+};
+
+struct OpenArea {
+    platform::File header_file; // read/write
+    platform::File text_file;   // read
+};
+
+// The whole run with ROUTE.BAT and the summary; returns the number of problems.
+int export_mail(MailSettings &settings);
+
+// Where the scan of an area begins: the last Scanned record from the end, or 0.
+[[nodiscard]] std::uint32_t find_scan_start(OpenArea &area);
+// Exports one area (position in the table) from the start index.
+void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start);
+
+} // namespace mail

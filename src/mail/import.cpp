@@ -1,0 +1,317 @@
+// The import run and one packet. Packets are read whole into memory and walked in blocks
+// of at most 65,534 bytes, so a damaged packet is never read outside its bytes.
+#include "mail/import.h"
+
+#include "mail/packet.h"
+#include "msgbase/compression.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace mail {
+namespace {
+
+std::string format(const char *fmt, auto... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+void say(const ImportRun &run, const std::string &text) {
+    run.settings.io.console(text);
+}
+
+const NetAddress *packet_address(const MailSettings &s, const PacketHeader &h) {
+    for (const auto &a : s.own_addresses) {
+        if ((h.dest_zone == 0 || h.dest_zone == a.zone) && h.dest_net == a.net &&
+            h.dest_node == a.node && (h.dest_point == 0 || h.dest_point == a.point))
+            return &a;
+    }
+    return nullptr;
+}
+
+const NetAddress *message_address(const MailSettings &s, const PackedMessage &m) {
+    for (const auto &a : s.own_addresses) {
+        if (a.net == m.dest_net && a.node == m.dest_node)
+            return &a;
+    }
+    return nullptr;
+}
+
+struct LoadedPacket {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+// -1 cannot open, -2 no memory.
+int load_packet(const std::string &path, LoadedPacket &out) {
+    auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
+    if (!r.ok())
+        return -1;
+    auto size = platform::file_handle_size(r.file);
+    if (!size) {
+        platform::file_close(r.file);
+        return -1;
+    }
+    out.size = static_cast<std::size_t>(*size);
+    if (out.size <= packet_header_size) {
+        platform::file_close(r.file);
+        return 0;
+    }
+    out.bytes = platform::try_allocate(out.size + 1);
+    if (!out.bytes) {
+        platform::file_close(r.file);
+        return -2;
+    }
+    long got = platform::file_read(r.file, out.bytes.get(), out.size);
+    platform::file_close(r.file);
+    if (got < 0)
+        return -1;
+    out.size = static_cast<std::size_t>(got);
+    return 0;
+}
+
+void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_size) {
+    PackedMessage msg;
+    while (read_packed_message(stream, buffer_size, run.mailerless, msg) == 0) {
+        if (msg.text.empty()) {
+            say(run, "\nNULL message discarded.\r");
+            continue;
+        }
+        if (const NetAddress *own = message_address(run.settings, msg))
+            run.settings.current_address = *own;
+        const NetAddress &cur = run.settings.current_address;
+        if (msg.dest_net == cur.net && msg.dest_node == cur.node)
+            (void)store_imported_message(run, msg);
+    }
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// The first table entry for an echo tag, or for the netmail area number.
+int find_target(const std::vector<msgbase::AreaEntry> &areas, const PackedMessage &msg,
+                std::uint16_t netboard) {
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        bool hit =
+            msg.echomail ? equal_nocase(areas[i].name, msg.area_tag) : areas[i].number == netboard;
+        if (hit)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+msgbase::MessageHeader stored_header(const PackedMessage &m) {
+    msgbase::MessageHeader h;
+    h.from = m.from;
+    h.to = m.to;
+    h.subj = m.subj;
+    h.date = m.date;
+    h.orig_zone = m.orig_zone;
+    h.orig_net = m.orig_net;
+    h.orig_node = m.orig_node;
+    h.orig_point = m.orig_point;
+    h.dest_zone = m.dest_zone;
+    h.dest_net = m.dest_net;
+    h.dest_node = m.dest_node;
+    h.dest_point = m.dest_point;
+    h.attr = m.attr;
+    h.attr2 = m.attr2;
+    h.cost = m.cost;
+    h.text_length = m.text_length;
+    return h;
+}
+
+constexpr std::size_t longest_packed_text = 65100;
+
+// Compresses a long text for a CompOK area; false leaves it plain.
+bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &text,
+                       std::string &stored) {
+    if (text.size() > longest_packed_text) {
+        text.resize(longest_packed_text - 1);
+        h.text_length = static_cast<std::uint16_t>(longest_packed_text);
+    }
+    auto packed = msgbase::compress_text(text);
+    if (!packed) {
+        say(run, "\nCompression failed\n");
+        return false;
+    }
+    stored.assign(packed->data.get(), packed->size);
+    h.text_length = static_cast<std::uint16_t>(packed->size);
+    h.attr2 |= msgbase::attr2_packed;
+    return true;
+}
+
+int open_target(ImportRun &run, std::uint16_t number) {
+    if (run.area.number == number)
+        return 0;
+    import_close_area(run);
+    if (appender_open(run.area, run.settings.message_path, number) != 0) {
+        say(run, "\nCan't open message base file(s)\n");
+        ++run.problems;
+        return -1;
+    }
+    say(run, "\n");
+    return 0;
+}
+
+void write_summary(const ImportRun &run) {
+    say(run, "\n");
+    if (run.total == 0) {
+        say(run, "No messages imported.\n");
+        return;
+    }
+    const auto &areas = run.settings.areas;
+    for (std::size_t i = 0; i < areas.size() && i < mail_counter_slots; ++i) {
+        if (run.counters[i] != 0)
+            say(run, format("Imported %u msgs to area #%u %s.\n", unsigned{run.counters[i]},
+                            unsigned{areas[i].number}, areas[i].name.c_str()));
+    }
+    say(run, format("\nTotal msgs imported: %lu\n", static_cast<unsigned long>(run.total)));
+}
+
+void import_all_packets(ImportRun &run) {
+    for (const auto &e : platform::dir_search(run.settings.inbound + "*.PKT")) {
+        if (import_packet(run, run.settings.inbound + e.name) < 0)
+            ++run.problems;
+    }
+}
+
+void import_bundles(ImportRun &run) {
+    static const char *const days[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    const std::string &in = run.settings.inbound;
+    std::string dir = in.substr(0, in.size() - 1);
+    for (const char *day : days) {
+        for (const auto &bundle : platform::dir_search(in + "*." + day + "?")) {
+            // The bundle name is its own argument: it never becomes part of a command line.
+            (void)run.settings.io.run_batch("UNARC.BAT", {bundle.name, dir});
+            import_all_packets(run);
+        }
+    }
+}
+
+} // namespace
+
+int import_mail(MailSettings &settings) {
+    settings.io.console("\x1b[2J");
+    if (settings.inbound.empty()) {
+        settings.io.console("\aI don't know where your Inbound directory is!\n");
+        return 1;
+    }
+    ImportRun run(settings);
+    settings.io.console("\nImporting mail...");
+    if (settings.netboard == 0)
+        settings.netboard = 1;
+    import_all_packets(run);
+    import_bundles(run);
+    import_close_area(run);
+    write_summary(run);
+    if (mail_pass_waits(settings.domail))
+        settings.io.wait_key();
+    return run.problems;
+}
+
+int import_packet(ImportRun &run, const std::string &path) {
+    run.packet_message_number = 0;
+    LoadedPacket packet;
+    if (int r = load_packet(path, packet); r < 0)
+        return r;
+    if (packet.size <= packet_header_size) {
+        (void)platform::file_delete(path);
+        say(run, "\nShort packet discarded.\n");
+        return 0;
+    }
+    std::size_t buffer_size = std::min(packet.size - (packet_header_size - 1), packet_buffer_max);
+    PacketHeader h = decode_packet_header(reinterpret_cast<unsigned char *>(packet.bytes.get()));
+    std::string domain = packet_domain(h);
+    say(run, format("\nPacket `%s' is from address %u:%u/%u.%u@%s\n", path.c_str(),
+                    unsigned{h.orig_zone}, unsigned{h.orig_net}, unsigned{h.orig_node},
+                    unsigned{h.orig_point}, domain.c_str()));
+    run.mailerless = domain == mailerless_domain;
+    if (run.mailerless)
+        say(run, "Mailerless point packet.\n");
+    const NetAddress *own = packet_address(run.settings, h);
+    if (!own) {
+        say(run, format("Packet isn't ours; addressed to %u:%u/%u.%u\n", unsigned{h.dest_zone},
+                        unsigned{h.dest_net}, unsigned{h.dest_node}, unsigned{h.dest_point}));
+        packet.bytes.reset();
+        set_packet_aside(run.settings, path);
+        ++run.problems;
+        return 0;
+    }
+    run.settings.current_address = *own;
+    PacketStream stream{std::string_view(packet.bytes.get(), packet.size), packet_header_size,
+                        false};
+    import_messages(run, stream, buffer_size);
+    // Everything of this packet is on disk before the packet goes.
+    if (appender_flush(run.area) != 0)
+        ++run.problems;
+    (void)platform::file_delete(path);
+    return 0;
+}
+
+int store_imported_message(ImportRun &run, PackedMessage &msg) {
+    const auto &areas = run.settings.areas;
+    int index = find_target(areas, msg, run.settings.netboard);
+    std::uint16_t number = run.settings.netboard;
+    if (msg.echomail) {
+        if (index < 0 || areas[static_cast<std::size_t>(index)].number == 0) {
+            say(run, format("\nMsg in unknown area \"%s\" ignored.\n", msg.area_tag.c_str()));
+            ++run.problems;
+            return 1;
+        }
+        number = areas[static_cast<std::size_t>(index)].number;
+    }
+    if (open_target(run, number) != 0)
+        return 2;
+    std::uint16_t count = 0;
+    if (index >= 0 && static_cast<std::size_t>(index) < mail_counter_slots)
+        count = ++run.counters[static_cast<std::size_t>(index)];
+    ++run.packet_message_number;
+    if (msg.echomail)
+        say(run, format("\x1b[KPkt area %s (#%u) -=> Msg area %u (#%u)\r", msg.area_tag.c_str(),
+                        unsigned{run.packet_message_number}, unsigned{number}, unsigned{count}));
+    else
+        say(run, format("\x1b[KPkt area NETMAIL (#%u) -=> Msg area %u (#%u)\r",
+                        unsigned{run.packet_message_number}, unsigned{number}, unsigned{count}));
+    ++run.total;
+    msgbase::MessageHeader h = stored_header(msg);
+    bool comp_ok =
+        index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
+    std::string stored;
+    if (comp_ok && msg.text.size() > run.settings.compress &&
+        compress_for_area(run, h, msg.text, stored)) {
+        appender_add(run.area, std::move(h), stored);
+        return 0;
+    }
+    appender_add(run.area, std::move(h), msg.text);
+    return 0;
+}
+
+void set_packet_aside(const MailSettings &settings, const std::string &path) {
+    std::size_t name_start = path.find_last_of("/\\:");
+    name_start = name_start == std::string::npos ? 0 : name_start + 1;
+    std::size_t dot = path.rfind('.');
+    std::string aside =
+        (dot != std::string::npos && dot >= name_start ? path.substr(0, dot) : path) + ".BKT";
+    if (platform::file_rename(path, aside))
+        settings.io.console("\nPacket set aside as " + aside + "\n");
+    else
+        settings.io.console("\nCan't set packet aside as " + aside + "\n");
+}
+
+void import_close_area(ImportRun &run) {
+    if (appender_close(run.area) != 0)
+        ++run.problems;
+}
+
+} // namespace mail

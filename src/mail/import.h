@@ -1,0 +1,41 @@
+// Tossing inbound packets into the message base: the whole run over the inbound
+// directory (packets, then bundles unpacked by UNARC.BAT), one packet, one message.
+#pragma once
+
+#include "mail/area_appender.h"
+#include "mail/mail_settings.h"
+#include "mail/packed_message.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mail {
+
+inline constexpr std::size_t mail_counter_slots = 4096;
+
+struct ImportRun {
+    explicit ImportRun(MailSettings &s) : settings(s) {}
+    MailSettings &settings;
+    std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
+    std::uint32_t total = 0;
+    std::uint16_t packet_message_number = 0;
+    bool mailerless = false;
+    AreaAppender area;
+    int problems = 0; // packets or areas that could not be handled
+};
+
+// The whole run with its summary. Returns the number of packets and messages that could
+// not be handled (unreadable or refused packets, unknown areas, unwritable area files).
+int import_mail(MailSettings &settings);
+
+// 0 done (also for short and refused packets), -1 cannot open, -2 no memory.
+[[nodiscard]] int import_packet(ImportRun &run, const std::string &path);
+// 0 stored, 1 unknown area, 2 area files cannot be opened.
+[[nodiscard]] int store_imported_message(ImportRun &run, PackedMessage &msg);
+// Renames a refused packet to ".BKT", replacing an older one.
+void set_packet_aside(const MailSettings &settings, const std::string &path);
+// Flushes and closes the open area.
+void import_close_area(ImportRun &run);
+
+} // namespace mail

@@ -1,0 +1,236 @@
+// Text rules of the importer. Each control line is looked for anywhere in the text and only
+// its first occurrence counts; the 132 characters copied from its keyword may reach into
+// later lines, which is how other tossers read them too.
+#include "mail/import_text.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace mail {
+namespace {
+
+constexpr char cr = '\r';
+constexpr unsigned char soft_return = 141;
+constexpr std::size_t control_reach = 132;
+
+bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(s[i])) !=
+            std::toupper(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// Decimal with leading blanks and a sign allowed, digits up to the first other character.
+long read_number(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > 0xffffffffL)
+            v = 0xffffffffL;
+    }
+    return negative ? -v : v;
+}
+
+std::uint16_t as16(long v) {
+    return static_cast<std::uint16_t>(static_cast<unsigned long>(v) & 0xffff);
+}
+
+// The number after the first c in s, or 0 when there is no c.
+long number_after(std::string_view s, char c) {
+    std::size_t at = s.find(c);
+    return at == std::string_view::npos ? 0 : read_number(s.substr(at + 1));
+}
+
+// The copy of a control line: its first occurrence, from the keyword on.
+std::optional<std::string_view> control_copy(std::string_view text, std::string_view key) {
+    std::size_t at = text.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::string_view copy = text.substr(at, control_reach);
+    return copy.size() >= key.size() ? std::optional(copy.substr(key.size())) : std::nullopt;
+}
+
+struct Address4 {
+    std::uint16_t zone = 0, net = 0, node = 0;
+    std::optional<std::uint16_t> point;
+};
+
+// zone:net/node[.point][@domain]. A "domain#" prefix in front of the address is skipped so
+// that the numbers still come from zone:net/node.
+Address4 parse_msgid_address(std::string_view s) {
+    std::size_t word_end = s.find_first_of(" \r", s.find_first_not_of(' '));
+    std::size_t hash = s.substr(0, word_end).find('#');
+    if (hash != std::string_view::npos)
+        s.remove_prefix(hash + 1);
+    Address4 a;
+    a.zone = as16(read_number(s));
+    a.net = as16(number_after(s, ':'));
+    a.node = as16(number_after(s, '/'));
+    if (s.find('.') != std::string_view::npos) {
+        long point = number_after(s, '.');
+        if (point != 0 && point < 65536)
+            a.point = as16(point);
+    }
+    return a;
+}
+
+void apply_fmpt(PackedMessage &msg) {
+    if (auto c = control_copy(msg.text, "\x01"
+                                        "FMPT "))
+        msg.orig_point = static_cast<std::uint16_t>(read_number(*c) & 0xff);
+}
+
+void apply_intl(PackedMessage &msg) {
+    auto c = control_copy(msg.text, "\x01INTL ");
+    if (!c)
+        return;
+    std::string_view s = *c;
+    std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return;
+    std::size_t blank = s.find(' ', first);
+    if (blank == std::string_view::npos)
+        return;
+    long zone = read_number(s.substr(blank + 1));
+    if (zone != 0)
+        msg.orig_zone = as16(zone);
+}
+
+void apply_msgid(PackedMessage &msg) {
+    auto c = control_copy(msg.text, "\x01MSGID: ");
+    if (!c)
+        return;
+    Address4 a = parse_msgid_address(*c);
+    msg.orig_zone = a.zone;
+    msg.orig_net = a.net;
+    msg.orig_node = a.node;
+    if (a.point)
+        msg.orig_point = *a.point;
+}
+
+void apply_msgto(PackedMessage &msg) {
+    auto c = control_copy(msg.text, "\x01MSGTO: ");
+    if (!c)
+        return;
+    Address4 a = parse_msgid_address(*c);
+    msg.dest_zone = a.zone;
+    msg.dest_net = a.net;
+    msg.dest_node = a.node;
+    if (a.point)
+        msg.dest_point = *a.point;
+}
+
+void remove_eid_lines(std::string &text) {
+    static constexpr std::string_view key = "\x01"
+                                            "EID:";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        std::size_t end = text.find(cr, at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    std::size_t lead = text.find_first_not_of(cr);
+    text.erase(0, lead == std::string::npos ? text.size() : lead);
+}
+
+void remove_seen_by(std::string &text) {
+    std::size_t origin = text.rfind("\r * Origin:");
+    if (origin == std::string::npos)
+        return;
+    std::size_t path = text.find("\r\x01PATH:", origin);
+    std::size_t seen = text.find("\rSEEN-BY:", origin);
+    if (seen == std::string::npos)
+        seen = text.find("\r\x01SEEN-BY:", origin);
+    if (seen == std::string::npos)
+        return;
+    if (path == std::string::npos)
+        text.erase(seen + 1);
+    else if (seen < path)
+        text.erase(seen + 1, path - seen);
+}
+
+} // namespace
+
+void clean_packet_text(std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\n')
+            continue;
+        if (c == soft_return) {
+            if (!out.empty() && out.back() == ' ')
+                continue;
+            ch = ' ';
+        }
+        out.push_back(ch);
+    }
+    text.swap(out);
+}
+
+void take_area_line(PackedMessage &msg) {
+    if (!starts_with_nocase(msg.text, "AREA:"))
+        return;
+    msg.echomail = true;
+    std::size_t end = msg.text.find(cr);
+    std::string_view line = std::string_view(msg.text).substr(
+        5, end == std::string::npos ? std::string::npos : end - 5);
+    msg.area_tag = std::string(trim_blanks(line));
+    std::size_t body =
+        end == std::string::npos ? msg.text.size() : msg.text.find_first_not_of(cr, end);
+    msg.text.erase(0, body == std::string::npos ? msg.text.size() : body);
+}
+
+void strip_echo_routing(PackedMessage &msg) {
+    remove_eid_lines(msg.text);
+    if (msg.text.starts_with(" * Origin: "))
+        msg.text.clear();
+    remove_seen_by(msg.text);
+    if (!msg.text.empty() && msg.text.back() != cr)
+        msg.text.push_back(cr);
+    msg.attr |= msgbase::attr_orphan;
+}
+
+void apply_control_lines(PackedMessage &msg) {
+    apply_fmpt(msg);
+    apply_intl(msg);
+    apply_msgid(msg);
+    apply_msgto(msg);
+}
+
+void finish_imported_text(PackedMessage &msg) {
+    while (msg.text.size() >= 2 && msg.text.back() == cr && msg.text[msg.text.size() - 2] == cr)
+        msg.text.pop_back();
+    msg.text_length = static_cast<std::uint16_t>(msg.text.size() + 1);
+    msg.attr2 = msg.echomail ? msgbase::attr2_echo : msgbase::attr2_net;
+    msg.attr &= static_cast<std::uint16_t>(~msgbase::attr_local);
+}
+
+void process_imported_text(PackedMessage &msg) {
+    clean_packet_text(msg.text);
+    take_area_line(msg);
+    if (msg.echomail)
+        strip_echo_routing(msg);
+    apply_control_lines(msg);
+    finish_imported_text(msg);
+}
+
+} // namespace mail

@@ -1,0 +1,25 @@
+// What the importer does to a packed message's text before storing it: cleaning, the
+// area line, the echomail routing lines, the control lines that give the real addresses,
+// and the finishing touches.
+#pragma once
+
+#include "mail/packed_message.h"
+
+#include <string>
+
+namespace mail {
+
+// Removes line feeds; a soft return (141) goes after a blank and becomes a blank elsewhere.
+void clean_packet_text(std::string &text);
+// Takes an "AREA:" first line as the echomail tag.
+void take_area_line(PackedMessage &msg);
+// EID lines, origin-first texts, SEEN-BY lines; appends the final CR, sets Orphan.
+void strip_echo_routing(PackedMessage &msg);
+// FMPT, INTL, MSGID and MSGTO: first occurrence of each, within 132 characters.
+void apply_control_lines(PackedMessage &msg);
+// Trailing CRs, text_length, attr2, Local.
+void finish_imported_text(PackedMessage &msg);
+// All of the above in order.
+void process_imported_text(PackedMessage &msg);
+
+} // namespace mail

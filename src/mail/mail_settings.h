@@ -1,0 +1,40 @@
+// What the mail passes take from the program: the settings they use, the areas, and the
+// few services of the program frame (console, key wait, batch files). app/ fills it.
+#pragma once
+
+#include "mail/outbound.h"
+#include "msgbase/area_table.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mail {
+
+struct MailIo {
+    void (*console)(std::string_view text); // plain scrolling output
+    void (*wait_key)();                     // the pause after a summary
+    // Runs UNARC.BAT or ROUTE.BAT with its arguments kept apart; the exit code.
+    int (*run_batch)(const std::string &name, const std::vector<std::string> &args);
+};
+
+[[nodiscard]] MailIo console_mail_io();
+
+struct MailSettings {
+    std::string inbound;      // INBOUND, a prefix ending in a separator
+    std::string outbound;     // OUTBOUND, likewise
+    std::string message_path; // current_path: prefix of the message base files
+    std::vector<NetAddress> own_addresses;
+    NetAddress current_address; // changed by the import
+    std::uint16_t netboard = 0; // raised from 0 to 1 by the import
+    std::uint16_t compress = 2048;
+    std::uint8_t domail = 0;
+    std::vector<msgbase::AreaEntry> areas;
+    MailIo io = console_mail_io();
+};
+
+// DOMAIL 2, 4 and 6 run the passes without the pause after their totals.
+[[nodiscard]] bool mail_pass_waits(std::uint8_t domail);
+
+} // namespace mail

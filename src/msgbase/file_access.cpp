@@ -1,0 +1,52 @@
+// The shared open-and-wait step of the message-base operations.
+#include "msgbase/file_access.h"
+
+#include "msgbase/reporter.h"
+#include "platform/clock.h"
+
+namespace msgbase {
+namespace {
+
+void show(void (*popup)(std::string_view), std::string_view text, bool wait) {
+    if (text.empty())
+        return;
+    popup(text);
+    if (wait)
+        reporter().wait();
+}
+
+} // namespace
+
+std::uint64_t &header_writes() {
+    static std::uint64_t n = 0;
+    return n;
+}
+
+std::optional<platform::File> open_waiting(const std::string &name, platform::Access access,
+                                           platform::Share share, unsigned flags, int attempts,
+                                           const OpenTexts &texts) {
+    bool noted = false;
+    for (int attempt = 1;; ++attempt) {
+        auto r = platform::file_open(name, access, share, flags);
+        if (r.ok()) {
+            if (noted)
+                reporter().close_popup();
+            return r.file;
+        }
+        if (r.error != platform::OpenError::access_denied) {
+            show(reporter().error, texts.failed_error, texts.wait_after_failed);
+            return std::nullopt;
+        }
+        if (attempts > 0 && attempt >= attempts) {
+            show(reporter().error, texts.denied_error, texts.wait_after_denied);
+            return std::nullopt;
+        }
+        if (!texts.waiting_note.empty()) {
+            reporter().note(texts.waiting_note);
+            noted = true;
+        }
+        platform::clock().sleep_one_second();
+    }
+}
+
+} // namespace msgbase

@@ -1,0 +1,38 @@
+// Opening message-base files the way every operation here needs: a sharing mode, the
+// "access denied" retries with their note, and the messages for each use.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace msgbase {
+
+// The texts one kind of open shows; an empty text shows nothing.
+struct OpenTexts {
+    std::string_view waiting_note; // shown before each retry
+    std::string_view denied_error; // access still denied after the last attempt
+    std::string_view failed_error; // any other failure
+    bool wait_after_denied = false;
+    bool wait_after_failed = false;
+};
+
+// Up to `attempts` opens one second apart while access is denied (0: until it succeeds).
+// The note is removed once the file opens; failures report once and give none.
+[[nodiscard]] std::optional<platform::File> open_waiting(const std::string &name,
+                                                         platform::Access access,
+                                                         platform::Share share, unsigned flags,
+                                                         int attempts, const OpenTexts &texts);
+
+// Counts the headers this program has written, so read-ahead knows when it is stale.
+[[nodiscard]] std::uint64_t &header_writes();
+
+// How long a reader waits for a writer's lock on the bytes it reads, and a writer for
+// another writer's lock on its record.
+constexpr int reader_lock_wait_ms = 5000;
+constexpr int writer_lock_wait_ms = 10000;
+
+} // namespace msgbase

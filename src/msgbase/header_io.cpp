@@ -1,0 +1,163 @@
+// Reading and rewriting single header records, and the header reads of scans. Readers
+// take a brief shared lock on the record so they never see one half written: Linux reads
+// ignore the writers' locks, unlike the DOS file server.
+#include <algorithm>
+#include <cstring>
+
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+#include "msgbase/reporter.h"
+
+namespace msgbase {
+namespace {
+
+using platform::Access;
+using platform::Share;
+
+std::uint64_t record_offset(std::uint16_t number) {
+    return std::uint64_t{number - 1u} * header_record_size;
+}
+
+enum class RecordRead { ok, short_read, locked, failed };
+
+RecordRead read_record(platform::File &f, std::uint16_t number, MessageHeader &out) {
+    std::uint64_t at = record_offset(number);
+    if (!platform::file_read_lock_wait(f, at, header_record_size, reader_lock_wait_ms))
+        return RecordRead::locked;
+    HeaderRecord record{};
+    long n = platform::file_pread(f, record.data(), record.size(), at);
+    platform::file_unlock(f, at, header_record_size);
+    if (n < 0)
+        return RecordRead::failed;
+    if (n < static_cast<long>(header_record_size))
+        return RecordRead::short_read;
+    header_decode_into(record.data(), out);
+    return RecordRead::ok;
+}
+
+void report_seek_error(const platform::File &f) {
+    reporter().error_output("\nSEEK ERROR " + platform::system_error_text(f.error));
+}
+
+MessageHeader &target(MessageBaseState &state, bool into_scratch) {
+    return into_scratch ? state.scratch_header : state.current_header;
+}
+
+constexpr std::uint16_t ahead_records = 64;
+
+bool holds(const HeaderScan &scan, std::uint16_t number) {
+    return scan.ahead_count > 0 && number >= scan.ahead_first &&
+           number - scan.ahead_first < scan.ahead_count;
+}
+
+// Reads up to a block of whole records from `first` under one shared lock, never past
+// the records the file holds now (a writer may be appending there).
+void read_ahead(HeaderScan &scan, std::uint16_t first) {
+    scan.ahead_first = scan.ahead_count = 0;
+    auto size = platform::file_handle_size(scan.file);
+    std::uint64_t records = size ? *size / header_record_size : 0;
+    if (records < first)
+        return;
+    std::uint64_t count = std::min<std::uint64_t>(ahead_records, records - first + 1);
+    std::uint64_t at = record_offset(first), len = count * header_record_size;
+    scan.ahead.resize(len);
+    if (!platform::file_read_lock_wait(scan.file, at, len, reader_lock_wait_ms))
+        return;
+    long n = platform::file_pread(scan.file, scan.ahead.data(), len, at);
+    platform::file_unlock(scan.file, at, len);
+    if (n < static_cast<long>(header_record_size))
+        return;
+    scan.ahead_first = first;
+    scan.ahead_count =
+        static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) / header_record_size);
+    scan.ahead_generation = header_writes();
+}
+
+} // namespace
+
+bool read_header(MessageBaseState &state, bool into_scratch) {
+    if (state.message_count == 0)
+        return false;
+    if (state.current_message == 0 || state.current_message > state.message_count)
+        state.current_message = 1;
+    auto r = platform::file_open(header_file_name(state.current_path, state.current_area),
+                                 Access::read, Share::deny_none);
+    if (!r.ok()) {
+        bool denied = r.error == platform::OpenError::access_denied;
+        reporter().error(denied ? "Access temporarily denied." : "Can't open msg datafile");
+        return false;
+    }
+    RecordRead got = read_record(r.file, state.current_message, target(state, into_scratch));
+    if (got == RecordRead::failed)
+        report_seek_error(r.file);
+    else if (got == RecordRead::locked)
+        reporter().error("Access temporarily denied.");
+    platform::file_close(r.file);
+    return got == RecordRead::ok;
+}
+
+void write_header(MessageBaseState &state) {
+    std::uint16_t n = state.current_message;
+    if (n == 0 || n > state.message_count)
+        return;
+    static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
+                                     " Cannot open message file... ", true, false};
+    auto f = open_waiting(header_file_name(state.current_path, state.current_area),
+                          Access::read_write, Share::deny_none, platform::open_existing, 3, texts);
+    if (!f)
+        return;
+    std::uint64_t at = record_offset(n);
+    if (!platform::file_lock_wait(*f, at, header_record_size, writer_lock_wait_ms)) {
+        reporter().error(texts.denied_error);
+        reporter().wait();
+        platform::file_close(*f);
+        return;
+    }
+    ++header_writes();
+    HeaderRecord record = header_encode(state.current_header);
+    long written = platform::file_pwrite(*f, record.data(), record.size(), at);
+    if (written < static_cast<long>(record.size())) {
+        reporter().error(" Seek error! ");
+        reporter().wait();
+    }
+    platform::file_unlock(*f, at, header_record_size);
+    platform::file_close(*f);
+}
+
+std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_t area) {
+    static constexpr OpenTexts texts{" Awaiting access ", " Can't get access ",
+                                     " Can't open datafile "};
+    auto f = open_waiting(header_file_name(path, area), Access::read, Share::deny_none,
+                          platform::open_existing, 3, texts);
+    if (!f)
+        return std::nullopt;
+    HeaderScan scan;
+    scan.file = *f;
+    return scan;
+}
+
+bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out) {
+    if (number == 0)
+        return false;
+    if (scan.ahead_generation != header_writes())
+        scan.ahead_first = scan.ahead_count = 0;
+    bool in_order = number == scan.last_read + 1u;
+    scan.last_read = number;
+    if (!holds(scan, number) && in_order)
+        read_ahead(scan, number);
+    if (holds(scan, number)) {
+        auto at = static_cast<std::size_t>(number - scan.ahead_first) * header_record_size;
+        header_decode_into(scan.ahead.data() + at, out);
+        return true;
+    }
+    RecordRead got = read_record(scan.file, number, out);
+    if (got == RecordRead::failed)
+        report_seek_error(scan.file);
+    return got == RecordRead::ok;
+}
+
+void header_scan_close(HeaderScan &scan) {
+    platform::file_close(scan.file);
+}
+
+} // namespace msgbase

@@ -1,0 +1,87 @@
+// The message files of an area: counting, reading and rewriting headers, reading and
+// appending texts. Every file is opened with a sharing mode and closed before returning,
+// because the BBS, the tosser and other copies of this program use the same files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "msgbase/area_table.h"
+#include "msgbase/message_header.h"
+#include "platform/files.h"
+
+namespace msgbase {
+
+// The message-base part of the program-wide state.
+struct MessageBaseState {
+    std::string current_path; // prefix of the file names, used unchanged ("" = here)
+    std::uint16_t current_area = 0;
+    std::uint16_t current_message = 0; // 1-based, 0 = none
+    std::uint16_t message_count = 0;
+    MessageHeader current_header;
+    MessageHeader scratch_header; // used by lists and scans
+    AreaEntry current_area_entry = default_area_entry(0);
+};
+
+// "%sMDATA.%03x" and "%sMTEXT.%03x"; MDUPS belongs to other programs and is only looked for.
+[[nodiscard]] std::string header_file_name(const std::string &path, std::uint16_t area);
+[[nodiscard]] std::string text_file_name(const std::string &path, std::uint16_t area);
+[[nodiscard]] std::string dups_file_name(const std::string &path, std::uint16_t area);
+
+// Messages in the area, from the header file's size alone. 0 leaves the note
+// " No messages in area #N " on the screen.
+[[nodiscard]] std::uint16_t count_messages(const std::string &path, std::uint16_t area);
+// The same without the note, for lists that only show the figure.
+[[nodiscard]] std::uint16_t count_messages_quietly(const std::string &path, std::uint16_t area);
+
+// Reads the current message (1 when it is 0 or above the count) into the current or the
+// scratch header.
+[[nodiscard]] bool read_header(MessageBaseState &state, bool into_scratch);
+// Writes the current header over the current message's record, under a record lock.
+void write_header(MessageBaseState &state);
+
+// The current message's text, cleaned of line feeds and soft returns (and then rewritten
+// in place) unless the area is ANSI, and decompressed when Packed. Without its NUL.
+[[nodiscard]] std::optional<std::string> read_text(MessageBaseState &state);
+
+// Cleans line feeds and soft returns as the stored-text rules say, and ends the text with
+// a carriage return. Returns whether anything changed.
+bool clean_text(std::string &text);
+
+struct AppendResult {
+    std::uint16_t text_length = 0; // bytes written + 2; 0 when nothing was written
+    std::uint32_t text_offset = 0; // the file's size before
+};
+// Appends prefix1 + prefix2 + text + suffix and a NUL to the area's text file.
+[[nodiscard]] AppendResult append_text(const std::string &path, std::uint16_t area,
+                                       std::string_view text, std::string_view prefix1 = {},
+                                       std::string_view prefix2 = {}, std::string_view suffix = {});
+
+// Scans over many headers and texts keep the file open across reads. A scan in order
+// reads records ahead in blocks; a header rewritten by this program drops the block.
+struct HeaderScan {
+    platform::File file;
+    std::vector<unsigned char> ahead;
+    std::uint16_t ahead_first = 0; // number of the first record held, 0 = none
+    std::uint16_t ahead_count = 0;
+    std::uint16_t last_read = 0;
+    std::uint64_t ahead_generation = 0;
+};
+[[nodiscard]] std::optional<HeaderScan> header_scan_open(const std::string &path,
+                                                         std::uint16_t area);
+[[nodiscard]] bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out);
+void header_scan_close(HeaderScan &scan);
+
+struct TextScan {
+    platform::File file;
+};
+[[nodiscard]] std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area);
+// The text of `h`, cleaned and decompressed like read_text but never rewritten.
+[[nodiscard]] std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
+                                                        const AreaEntry &area);
+void text_scan_close(TextScan &scan);
+
+} // namespace msgbase

@@ -1,0 +1,194 @@
+// Reading message texts: the bounded read, cleaning texts stored by other programs (and
+// writing the cleaned text back in place), and decompressing Packed texts.
+#include <cstring>
+
+#include "msgbase/compression.h"
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+#include "msgbase/reporter.h"
+#include "platform/memory.h"
+
+namespace msgbase {
+namespace {
+
+using platform::Access;
+using platform::Share;
+
+constexpr unsigned char line_feed = 10;
+constexpr unsigned char soft_return = 141;
+constexpr std::size_t reduce_floor = 1024;
+constexpr std::size_t reduce_step = 256;
+
+// The bytes read for one text: text_length bytes with NULs forced at its last byte and
+// one beyond, so both plain and Packed texts end inside the buffer.
+struct StoredText {
+    std::string bytes; // length bytes, then a NUL
+    bool shortened = false;
+};
+
+bool is_packed(const MessageHeader &h) {
+    return (h.attr2 & attr2_packed) != 0;
+}
+
+// Finds room for the text, giving up 256 bytes at a time for long plain texts.
+std::optional<std::size_t> room_for_text(std::size_t length, bool packed, bool &shortened) {
+    while (!platform::allocation_fits(length + 1)) {
+        if (length <= reduce_floor || packed)
+            return std::nullopt;
+        length -= reduce_step;
+        reporter().note(" Reducing text size to fit... ");
+        shortened = true;
+    }
+    return length;
+}
+
+std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h) {
+    StoredText t;
+    auto length = room_for_text(h.text_length, is_packed(h), t.shortened);
+    if (!length)
+        return std::nullopt;
+    std::size_t len = *length;
+    t.bytes.assign(len + 1, '\0');
+    if (len == 0)
+        return t;
+    // The byte at len - 1 is forced to NUL below, so it need not be held still.
+    std::uint64_t lock_len = len > 1 ? len - 1 : 1;
+    bool locked = platform::file_read_lock_wait(f, h.text_offset, lock_len, reader_lock_wait_ms);
+    long n = platform::file_pread(f, t.bytes.data(), len, h.text_offset);
+    if (locked)
+        platform::file_unlock(f, h.text_offset, lock_len);
+    if (n < 0) {
+        reporter().error_output(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(n) < len)
+        t.shortened = true;
+    t.bytes[len - 1] = '\0';
+    return t;
+}
+
+bool needs_cleaning(const MessageHeader &h, const AreaEntry &area) {
+    return (h.attr2 & (attr2_treated | attr2_packed)) == 0 && (area.attr & area_ansi) == 0;
+}
+
+std::string plain_part(std::string &&bytes) {
+    bytes.resize(std::strlen(bytes.c_str()));
+    return std::move(bytes);
+}
+
+std::optional<std::string> unpack(const StoredText &t) {
+    auto plain = decompress_text(std::string_view(t.bytes.data(), t.bytes.size() - 1));
+    if (!plain)
+        return std::nullopt;
+    return std::string(plain->data.get(), plain->size);
+}
+
+// Writes the cleaned text and its NUL over the stored one; false leaves the header as is.
+bool rewrite_in_place(const std::string &name, std::uint32_t offset, const std::string &text) {
+    auto r = platform::file_open(name, Access::read_write, Share::deny_write);
+    if (!r.ok())
+        return false;
+    std::size_t len = text.size() + 1;
+    bool ok = platform::file_lock_wait(r.file, offset, len, writer_lock_wait_ms);
+    if (ok) {
+        ok = platform::file_pwrite(r.file, text.c_str(), len, offset) == static_cast<long>(len);
+        platform::file_unlock(r.file, offset, len);
+    }
+    platform::file_close(r.file);
+    return ok;
+}
+
+// Cleaning, then decompressing: what every reader of a stored text does after reading.
+std::optional<std::string> finish_text(StoredText &&t, const MessageHeader &h,
+                                       const AreaEntry &area, bool &rewrite) {
+    rewrite = false;
+    if (t.bytes.size() == 1)
+        return std::string();
+    if (is_packed(h))
+        return t.shortened ? plain_part(std::move(t.bytes)) : unpack(t);
+    std::string text = plain_part(std::move(t.bytes));
+    if (needs_cleaning(h, area)) {
+        std::size_t before = text.size();
+        clean_text(text);
+        rewrite = text.size() < before && !t.shortened && !text.empty();
+    }
+    return text;
+}
+
+} // namespace
+
+bool clean_text(std::string &text) {
+    const char *p = text.data();
+    bool has_lf = std::memchr(p, line_feed, text.size()) != nullptr;
+    bool has_soft = std::memchr(p, soft_return, text.size()) != nullptr;
+    bool changed = false;
+    if (has_lf || has_soft) {
+        std::string out;
+        out.reserve(text.size() + 1);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (c == line_feed)
+                continue;
+            if (c == soft_return) {
+                if (i == 0 || text[i - 1] != ' ')
+                    out.push_back(' ');
+                continue;
+            }
+            out.push_back(static_cast<char>(c));
+        }
+        changed = out != text;
+        text = std::move(out);
+    }
+    if (!text.empty() && text.back() != '\r') {
+        text.push_back('\r');
+        changed = true;
+    }
+    return changed;
+}
+
+std::optional<std::string> read_text(MessageBaseState &state) {
+    static constexpr OpenTexts texts{" Awaiting access ", " Can't get access ",
+                                     " Can't open datafile "};
+    MessageHeader &h = state.current_header;
+    std::string name = text_file_name(state.current_path, state.current_area);
+    auto f = open_waiting(name, Access::read, Share::deny_none, platform::open_existing, 3, texts);
+    if (!f)
+        return std::nullopt;
+    auto stored = read_stored(*f, h);
+    platform::file_close(*f);
+    if (!stored)
+        return std::nullopt;
+    bool rewrite = false;
+    auto text = finish_text(std::move(*stored), h, state.current_area_entry, rewrite);
+    if (text && rewrite && rewrite_in_place(name, h.text_offset, *text)) {
+        h.text_length = static_cast<std::uint16_t>(text->size() + 1);
+        h.attr2 |= attr2_treated;
+        write_header(state);
+    }
+    return text;
+}
+
+std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area) {
+    static constexpr OpenTexts texts{" Awaiting access ", " Can't get text access ",
+                                     " Can't open textfile "};
+    auto f = open_waiting(text_file_name(path, area), Access::read, Share::deny_none,
+                          platform::open_existing, 3, texts);
+    if (!f)
+        return std::nullopt;
+    return TextScan{*f};
+}
+
+std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
+                                          const AreaEntry &area) {
+    auto stored = read_stored(scan.file, h);
+    if (!stored)
+        return std::nullopt;
+    bool rewrite = false;
+    return finish_text(std::move(*stored), h, area, rewrite);
+}
+
+void text_scan_close(TextScan &scan) {
+    platform::file_close(scan.file);
+}
+
+} // namespace msgbase

@@ -1,0 +1,94 @@
+// Loading the nodelist index with the halving rule for short memory.
+#include "nodelist/nodelist_index.h"
+
+#include "msgbase/reporter.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+#include <cstdio>
+
+namespace nodelist {
+namespace {
+
+// Pieces of a read, as the 16-bit original read them.
+constexpr std::size_t read_piece = 32767;
+
+std::uint16_t little_endian16(const char *p) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                      static_cast<unsigned char>(p[1]) << 8);
+}
+
+// Memory for as many nodes as fit, halving the count; null below 512 nodes.
+std::unique_ptr<char[]> allocate_index(std::uint32_t &count) {
+    for (;;) {
+        auto p = platform::try_allocate(std::size_t{count} * index_record_size);
+        if (p)
+            return p;
+        if (count < 512) {
+            msgbase::reporter().console("\nScrew it, can't load nodelist.\n");
+            return nullptr;
+        }
+        count /= 2;
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "\nInsufficient memory for whole nodelist index...trying %ld nodes...",
+                      static_cast<long>(count));
+        msgbase::reporter().console(line);
+    }
+}
+
+bool read_records(platform::File &f, char *into, std::size_t bytes) {
+    std::size_t done = 0;
+    while (done < bytes) {
+        std::size_t want = bytes - done < read_piece ? bytes - done : read_piece;
+        long n = platform::file_read(f, into + done, want);
+        if (n < 0) {
+            msgbase::reporter().error_output("Error: " + platform::system_error_text(f.error));
+            return false;
+        }
+        if (n == 0)
+            break; // the file shrank meanwhile: keep what was there
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string nodelist_index_file_name(const std::string &nodelist_dir) {
+    return nodelist_dir + "QNL_IDX.BBS";
+}
+
+IndexRecord index_record(const NodelistIndex &index, std::uint32_t i) {
+    const char *p = index.records.get() + std::size_t{i} * index_record_size;
+    return IndexRecord{little_endian16(p), little_endian16(p + 2), little_endian16(p + 4)};
+}
+
+void load_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir) {
+    index = NodelistIndex{};
+    if (nodelist_dir.empty())
+        return;
+    std::string name = platform::resolve_name(nodelist_index_file_name(nodelist_dir));
+    auto size = platform::file_size(name);
+    if (!size || *size / index_record_size == 0)
+        return;
+    std::uint64_t nodes = *size / index_record_size;
+    auto count = static_cast<std::uint32_t>(nodes > UINT32_MAX ? UINT32_MAX : nodes);
+    auto records = allocate_index(count);
+    if (!records)
+        return;
+    auto r = platform::file_open(name, platform::Access::read, platform::Share::deny_none);
+    if (!r.ok()) {
+        msgbase::reporter().error(" Can't open nodelist ");
+        return;
+    }
+    msgbase::reporter().console("\nReading nodelist...");
+    bool ok = read_records(r.file, records.get(), std::size_t{count} * index_record_size);
+    platform::file_close(r.file);
+    if (!ok)
+        return;
+    index.records = std::move(records);
+    index.count = count;
+}
+
+} // namespace nodelist

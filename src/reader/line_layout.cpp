@@ -1,0 +1,122 @@
+// The wrapping rule counts every byte it passes, also the line feeds and soft returns it
+// drops and a whole hidden control line (as one), so texts wrap where the BBS's own
+// reader wraps them.
+#include "reader/line_layout.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace reader {
+
+namespace {
+
+constexpr unsigned char soft_return = 141;
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Past a control line and its carriage return.
+std::size_t skip_control_line(std::string_view text, std::size_t pos) {
+    while (!is_text_end(text, pos) && text[pos] != '\r')
+        ++pos;
+    return is_text_end(text, pos) ? pos : pos + 1;
+}
+
+DisplayLine cut_at_last_blank(std::string line, const std::vector<std::size_t> &where,
+                              std::size_t blank) {
+    const std::size_t next = where[blank] + 1;
+    line.resize(blank);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return {std::move(line), next};
+}
+
+} // namespace
+
+bool is_text_end(std::string_view text, std::size_t pos) {
+    return pos >= text.size() || text[pos] == '\0';
+}
+
+DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool show_control_lines) {
+    const std::size_t start = pos;
+    std::string line;
+    std::vector<std::size_t> where; // text position of each copied character
+    int consumed = 0;
+    while (consumed < width && !is_text_end(text, pos) && text[pos] != '\r') {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        const bool line_start = pos == start || text[pos - 1] == '\r';
+        if (c == '\n' || c == soft_return) {
+            ++pos;
+        } else if (c == 1 && line_start && !show_control_lines) {
+            pos = skip_control_line(text, pos);
+        } else {
+            line += static_cast<char>(c);
+            where.push_back(pos);
+            ++pos;
+        }
+        ++consumed;
+    }
+    if (!is_text_end(text, pos) && text[pos] == '\r')
+        return {std::move(line), pos + 1};
+    if (!is_text_end(text, pos) && text[pos] == ' ') {
+        while (!is_text_end(text, pos) && text[pos] == ' ')
+            ++pos;
+        return {std::move(line), pos};
+    }
+    // The last line of a text is never cut back, as a line ended by a carriage return is not.
+    if (consumed == width && !is_text_end(text, pos)) {
+        const std::size_t blank = line.find_last_of(' ');
+        if (blank != std::string::npos && blank > 0)
+            return cut_at_last_blank(std::move(line), where, blank);
+        if (blank == 0) {
+            // A lone leading blank: the line takes one byte more, unfiltered, as the
+            // stored texts of other readers expect.
+            std::size_t end = start;
+            while (end < start + static_cast<std::size_t>(width) + 1 && !is_text_end(text, end))
+                ++end;
+            return {std::string(text.substr(start, end - start)), end};
+        }
+    }
+    return {std::move(line), pos};
+}
+
+LineKind classify_line(std::string_view line, bool echo_area) {
+    if (!line.empty() && line[0] == '\x01')
+        return LineKind::kludge;
+    for (std::size_t i = 0; i < std::min<std::size_t>(6, line.size()); ++i) {
+        if (line[i] == '<')
+            break;
+        if (line[i] == '>')
+            return LineKind::quote;
+    }
+    if (echo_area && starts_with(line, " * Origin: "))
+        return LineKind::origin;
+    if (echo_area && (starts_with(line, "--- ") || line == "---"))
+        return LineKind::tear;
+    return LineKind::text;
+}
+
+std::uint8_t colour_attribute(std::uint8_t fore, std::uint8_t back) {
+    return static_cast<std::uint8_t>((fore & 0x0F) | ((back & 0x0F) << 4));
+}
+
+std::uint8_t line_attribute(LineKind kind, const TextColours &c) {
+    if (c.no_hilite)
+        return colour_attribute(c.text_fore, c.text_back);
+    switch (kind) {
+    case LineKind::kludge:
+        return colour_attribute(c.kludge_fore, c.kludge_back);
+    case LineKind::quote:
+        return colour_attribute(c.quote_fore, c.quote_back);
+    case LineKind::origin:
+        return colour_attribute(c.orig_fore, c.orig_back);
+    case LineKind::tear:
+        return colour_attribute(c.tear_fore, c.tear_back);
+    case LineKind::text:
+        break;
+    }
+    return colour_attribute(c.text_fore, c.text_back);
+}
+
+} // namespace reader

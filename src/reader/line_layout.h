@@ -1,0 +1,40 @@
+// Splitting a message text into screen lines and telling what kind of line each is, so
+// the viewer can colour quotes, control lines, tear and origin lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace reader {
+
+struct DisplayLine {
+    std::string text;     // at most width characters, width + 1 in one case
+    std::size_t next = 0; // where the following display line starts
+};
+
+// Lays out the display line that starts at pos. The text ends at its end or at a NUL.
+[[nodiscard]] DisplayLine next_line(std::string_view text, std::size_t pos, int width,
+                                    bool show_control_lines);
+
+[[nodiscard]] bool is_text_end(std::string_view text, std::size_t pos);
+
+enum class LineKind { text, kludge, quote, origin, tear };
+
+// echo_area: origin and tear lines are recognised only where echomail carries them.
+[[nodiscard]] LineKind classify_line(std::string_view line, bool echo_area);
+
+struct TextColours {
+    std::uint8_t text_fore = 11, text_back = 0;
+    std::uint8_t kludge_fore = 2, kludge_back = 0;
+    std::uint8_t quote_fore = 9, quote_back = 0;
+    std::uint8_t tear_fore = 1, tear_back = 0;
+    std::uint8_t orig_fore = 6, orig_back = 0;
+    bool no_hilite = false;
+};
+
+[[nodiscard]] std::uint8_t colour_attribute(std::uint8_t fore, std::uint8_t back);
+[[nodiscard]] std::uint8_t line_attribute(LineKind kind, const TextColours &colours);
+
+} // namespace reader

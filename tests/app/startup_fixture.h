@@ -1,0 +1,96 @@
+// A temporary directory with a configuration and message files, captured console
+// streams and pop-ups, and start-up hooks that record what they were asked to do.
+#pragma once
+
+#include "app/console.h"
+#include "app/startup.h"
+#include "msgbase/reporter.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace startup_test {
+
+// Everything written, in order: console text as is, pop-ups and hook calls in brackets.
+inline std::string &events() {
+    static std::string e;
+    return e;
+}
+
+inline std::string make_temp_dir() {
+    char tmpl[] = "/tmp/brevora-app-XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    return d ? std::string(d) + "/" : std::string("./");
+}
+
+inline app::StartupHooks recording_hooks() {
+    app::StartupHooks h{};
+    h.open_screen = [] { return false; };
+    h.install_break = [] {};
+    h.load_help = [] {};
+    h.detect_mouse = [] { return false; };
+    h.screen_size = [] { return app::ScreenSize{132, 43}; };
+    h.set_screen_size = [](app::ScreenSize) {};
+    h.wait_key = [] { events() += "[wait]"; };
+    h.close_pending_popup = [] {};
+    h.main_menu = [](app::ProgramState &) { events() += "[menu]"; };
+    h.import_mail = [](app::ProgramState &, bool pause) {
+        events() += pause ? "[import]" : "[import unattended]";
+    };
+    h.export_mail = [](app::ProgramState &, bool pause) {
+        events() += pause ? "[export]" : "[export unattended]";
+    };
+    h.close_screen = [] {};
+    return h;
+}
+
+struct StartupFixture : ::testing::Test {
+    std::string dir = make_temp_dir();
+    app::ProgramState state;
+    app::StartupHooks hooks = recording_hooks();
+
+    void SetUp() override {
+        events().clear();
+        app::console() = app::Console{[](std::string_view t) { events() += t; },
+                                      [](std::string_view t) { events() += t; }};
+        auto &r = msgbase::reporter();
+        r.error = [](std::string_view t) { events() += "[error" + std::string(t) + "]"; };
+        r.note = [](std::string_view t) { events() += "[note" + std::string(t) + "]"; };
+        r.console = [](std::string_view t) { events() += t; };
+        r.error_output = [](std::string_view t) { events() += t; };
+        platform::clock().sleep_one_second = [] { events() += "[sleep]"; };
+    }
+    void TearDown() override {
+        app::console() = app::standard_console();
+        msgbase::reporter() = msgbase::console_reporter();
+        platform::clock() = platform::real_clock();
+        platform::set_allocation_limit(0);
+        std::filesystem::remove_all(dir);
+    }
+
+    // The configuration file, with the message path set to the temporary directory.
+    std::string write_config(const std::string &lines) {
+        std::string path = dir + "test.cfg";
+        EXPECT_TRUE(platform::write_whole_file(path, "PATH " + dir + "\n" + lines));
+        return path;
+    }
+    // An area with `count` empty headers and an empty text file.
+    void make_area(unsigned area, unsigned count) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MDATA.%03x", area);
+        ASSERT_TRUE(platform::write_whole_file(dir + name, std::string(count * 190, '\0')));
+        std::snprintf(name, sizeof name, "MTEXT.%03x", area);
+        ASSERT_TRUE(platform::write_whole_file(dir + name, ""));
+    }
+    int run(const std::string &config_lines) {
+        return app::run_brevora({write_config(config_lines)}, state, hooks);
+    }
+};
+
+} // namespace startup_test

@@ -1,0 +1,123 @@
+// Text rules of the importer, over packed messages built in code.
+#include "mail/import_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace mail;
+
+namespace {
+
+PackedMessage processed(std::string text) {
+    PackedMessage m;
+    m.text = std::move(text);
+    process_imported_text(m);
+    return m;
+}
+
+TEST(CleanPacketText, removes_line_feeds_and_soft_returns) {
+    struct Case {
+        std::string in, want;
+    };
+    for (const auto &c : {
+             Case{"one\r\ntwo\r\n", "one\rtwo\r"},
+             Case{"word\x8d\nnext", "word next"},
+             Case{"word \x8d\n\nnext", "word next"},
+             Case{"\x8dstart", " start"},
+             Case{"a\n\x8d", "a "},
+         }) {
+        std::string t = c.in;
+        clean_packet_text(t);
+        EXPECT_EQ(t, c.want) << c.in;
+    }
+}
+
+TEST(AreaLine, selects_echomail_and_strips_the_line) {
+    struct Case {
+        std::string in, tag, text;
+        bool echo;
+    };
+    for (const auto &c : {
+             Case{"area:  Fido.Chat  \r\r\rBody\r", "Fido.Chat", "Body\r", true},
+             Case{"AREA:X\rBody\r", "X", "Body\r", true},
+             Case{"Body AREA:X\r", "", "Body AREA:X\r", false},
+         }) {
+        PackedMessage m = processed(c.in);
+        EXPECT_EQ(m.echomail, c.echo) << c.in;
+        EXPECT_EQ(m.area_tag, c.tag) << c.in;
+        EXPECT_EQ(m.text, c.text) << c.in;
+        EXPECT_EQ(m.attr2, c.echo ? msgbase::attr2_echo : msgbase::attr2_net);
+        EXPECT_EQ(m.text_length, m.text.size() + 1);
+    }
+}
+
+TEST(EchoRouting, keeps_path_drops_seen_by_and_eid) {
+    const std::string body = "Hello\r--- ed\r * Origin: Home (1:2/3)\r";
+    struct Case {
+        std::string in, want;
+    };
+    for (const auto &c : {
+             Case{body + "SEEN-BY: 2/3 4\r\x01PATH: 2/3\r", body + "\x01PATH: 2/3\r"},
+             Case{body + "SEEN-BY: 2/3 4\rSEEN-BY: 5/6\r", body},
+             Case{body + "\x01SEEN-BY: 2/3\r", body},
+             Case{body + "\x01PATH: 2/3\rSEEN-BY: 2/3\r", body + "\x01PATH: 2/3\rSEEN-BY: 2/3\r"},
+             Case{"SEEN-BY: 1/1\rNo origin here", "SEEN-BY: 1/1\rNo origin here\r"},
+             Case{"\x01"
+                  "EID: 1234\r\rText\x01"
+                  "EID: x\r",
+                  "Text\r"},
+             Case{" * Origin: first (1:1/1)\rmore\r", ""},
+         }) {
+        PackedMessage m = processed("AREA:TEST\r" + c.in);
+        EXPECT_EQ(m.text, c.want) << c.in;
+        EXPECT_TRUE(m.attr & msgbase::attr_orphan);
+    }
+}
+
+TEST(ControlLines, give_the_real_addresses) {
+    struct Case {
+        std::string text;
+        std::uint16_t oz, onet, onode, op, dz, dnet, dnode, dp;
+    };
+    for (const auto &c : {
+             Case{"\x01MSGID: 2:345/6.7@fidonet 1234abcd\rx", 2, 345, 6, 7, 0, 9, 9, 0},
+             Case{"\x01MSGID: 2:345/6 1234abcd\rx", 2, 345, 6, 0, 0, 9, 9, 0},
+             Case{"\x01MSGID: 2:345/6 1234\r\x01"
+                  "FMPT 3.5\r",
+                  2, 345, 6, 5, 0, 9, 9, 0},
+             Case{"\x01MSGID: fidonet#2:345/6.7 ab\r", 2, 345, 6, 7, 0, 9, 9, 0},
+             Case{"\x01"
+                  "FMPT 300\r",
+                  0, 9, 9, 44, 0, 9, 9, 0},
+             Case{"\x01INTL 1:2/3 4:5/6\r", 4, 9, 9, 0, 0, 9, 9, 0},
+             Case{"\x01INTL 1:2/3 0:5/6\r", 0, 9, 9, 0, 0, 9, 9, 0},
+             Case{"\x01MSGTO: 3:4/5.6\r", 0, 9, 9, 0, 3, 4, 5, 6},
+             Case{"\x01MSGID: 1:1/1\rthen \x01MSGID: 2:2/2\r", 1, 1, 1, 0, 0, 9, 9, 0},
+             Case{"plain text\r", 0, 9, 9, 0, 0, 9, 9, 0},
+         }) {
+        PackedMessage m;
+        m.orig_net = m.orig_node = m.dest_net = m.dest_node = 9;
+        m.text = c.text;
+        apply_control_lines(m);
+        EXPECT_EQ(m.orig_zone, c.oz) << c.text;
+        EXPECT_EQ(m.orig_net, c.onet) << c.text;
+        EXPECT_EQ(m.orig_node, c.onode) << c.text;
+        EXPECT_EQ(m.orig_point, c.op) << c.text;
+        EXPECT_EQ(m.dest_zone, c.dz) << c.text;
+        EXPECT_EQ(m.dest_net, c.dnet) << c.text;
+        EXPECT_EQ(m.dest_node, c.dnode) << c.text;
+        EXPECT_EQ(m.dest_point, c.dp) << c.text;
+    }
+}
+
+TEST(Finishing, reduces_trailing_returns_and_clears_local) {
+    PackedMessage m;
+    m.attr = 0x0181;
+    m.text = "text\r\r\r";
+    finish_imported_text(m);
+    EXPECT_EQ(m.text, "text\r");
+    EXPECT_EQ(m.text_length, 6);
+    EXPECT_EQ(m.attr, 0x0081);
+    EXPECT_EQ(m.attr2, msgbase::attr2_net);
+}
+
+} // namespace

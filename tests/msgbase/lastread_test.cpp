@@ -1,0 +1,102 @@
+#include "msgbase/lastread.h"
+
+#include "msgbase_fixture.h"
+
+using namespace msgbase;
+using msgbase_test::MsgbaseTest;
+
+namespace {
+
+std::uint16_t word_at(const std::string &s, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) |
+                                      static_cast<unsigned char>(s[at + 1]) << 8);
+}
+
+} // namespace
+
+TEST(LastRead, untracked_areas_read_zero_and_ignore_setting) {
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 5));
+    for (std::uint16_t a : {1, 5})
+        lastread_set(t, a, 40);
+    for (std::uint16_t a : {0, 6, 4095})
+        lastread_set(t, a, 99);
+    struct Case {
+        std::uint16_t area, want;
+    };
+    for (auto c : {Case{1, 40}, Case{5, 40}, Case{2, 0}, Case{0, 0}, Case{6, 0}})
+        EXPECT_EQ(lastread_get(t, c.area), c.want) << c.area;
+    EXPECT_EQ(t.pointers.size(), 5u);
+}
+
+TEST(LastRead, no_table_for_zero_areas_or_short_memory) {
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 0));
+    EXPECT_FALSE(is_tracked(t, 1));
+    platform::set_allocation_limit(99);
+    EXPECT_FALSE(lastread_create(t, 50));
+    platform::set_allocation_limit(0);
+}
+
+TEST_F(MsgbaseTest, saving_writes_only_the_users_record_and_grows_the_file) {
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 50));
+    lastread_set(t, 7, 0x1234);
+    save_lastread(t, dir, 3);
+    std::string f = file("LASTREAD.BBS");
+    ASSERT_EQ(f.size(), 300u);
+    EXPECT_EQ(f.substr(0, 200), std::string(200, '\0'));
+    EXPECT_EQ(word_at(f, 212), 0x1234);
+
+    // Another user's record is left as it is.
+    std::string others(400, '\x55');
+    write_file("LASTREAD.BBS", others);
+    save_lastread(t, dir, 2);
+    f = file("LASTREAD.BBS");
+    EXPECT_EQ(f.substr(0, 100), others.substr(0, 100));
+    EXPECT_EQ(f.substr(200), others.substr(200));
+    EXPECT_EQ(word_at(f, 112), 0x1234);
+}
+
+TEST_F(MsgbaseTest, loading_takes_the_users_record) {
+    std::string f(300, '\0');
+    f[212] = 9;
+    f[213] = 1;
+    f[100] = 42; // user 2, area 1
+    write_file("LASTREAD.BBS", f);
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 50));
+    lastread_set(t, 1, 77);
+    load_lastread(t, dir, 3);
+    EXPECT_EQ(lastread_get(t, 7), 0x0109);
+    EXPECT_EQ(lastread_get(t, 1), 0);
+}
+
+TEST_F(MsgbaseTest, loading_keeps_what_the_file_does_not_hold) {
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 50));
+    for (std::uint16_t a = 1; a <= 50; ++a)
+        lastread_set(t, a, 5);
+    write_file("LASTREAD.BBS", std::string(150, '\0'));
+    load_lastread(t, dir, 3); // record starts at 200: nothing there
+    EXPECT_EQ(lastread_get(t, 1), 5);
+    load_lastread(t, dir, 2); // 50 of the 100 bytes are there
+    EXPECT_EQ(lastread_get(t, 25), 0);
+    EXPECT_EQ(lastread_get(t, 26), 5);
+    ASSERT_TRUE(platform::file_delete(dir + "LASTREAD.BBS"));
+    load_lastread(t, dir, 1);
+    EXPECT_EQ(lastread_get(t, 26), 5);
+}
+
+TEST_F(MsgbaseTest, nothing_happens_without_tracked_areas) {
+    LastReadTable t;
+    save_lastread(t, dir, 1);
+    EXPECT_FALSE(platform::file_exists(dir + "LASTREAD.BBS"));
+}
+
+TEST_F(MsgbaseTest, saving_into_a_missing_directory_is_silent) {
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 3));
+    save_lastread(t, dir + "nodir/", 1);
+    EXPECT_TRUE(msgbase_test::shown().empty());
+}

@@ -1,0 +1,247 @@
+#include "msgbase_fixture.h"
+
+#include "msgbase/compression.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace msgbase;
+using msgbase_test::MsgbaseTest;
+using msgbase_test::shown;
+using msgbase_test::sleeps;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct Stored {
+    std::string file_bytes; // the whole text file
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::uint16_t attr2 = 0;
+};
+
+} // namespace
+
+class TextTest : public MsgbaseTest {
+  protected:
+    // One message whose header points where `s` says, in area 1.
+    MessageBaseState store(const Stored &s, std::uint16_t area_attr = 0) {
+        MessageHeader h;
+        h.subj = "text";
+        h.text_offset = s.offset;
+        h.text_length = s.length;
+        h.attr2 = s.attr2;
+        auto r = header_encode(h);
+        write_file("MDATA.001", std::string(reinterpret_cast<const char *>(r.data()), r.size()));
+        write_file("MTEXT.001", s.file_bytes);
+        auto st = state_for(1, 1);
+        st.current_area_entry.attr = area_attr;
+        EXPECT_TRUE(read_header(st, false));
+        return st;
+    }
+    MessageHeader stored_header() {
+        std::string d = file("MDATA.001");
+        return header_decode(reinterpret_cast<const unsigned char *>(d.data()));
+    }
+};
+
+TEST_F(TextTest, texts_read_up_to_their_end_and_are_left_alone_when_clean) {
+    struct Case {
+        const char *what;
+        Stored s;
+        std::string want;
+    };
+    const std::string two = std::string("first\r\0", 7) + std::string("second\r\0!", 9);
+    for (const auto &c : {
+             Case{"the byte after the NUL is not text", {two, 7, 9, attr2_treated}, "second\r"},
+             Case{"import stores length + 1", {two, 7, 8, attr2_treated}, "second\r"},
+             Case{"a clean untreated text", {two, 0, 8}, "first\r"},
+             Case{"no NUL: the last byte is cut", {"abcdef\r", 0, 4, attr2_treated}, "abc"},
+             Case{"offset beyond the file", {two, 5000, 20}, ""},
+             Case{"length 0", {two, 0, 0}, ""},
+             Case{"length 65535 runs past the end", {two, 7, 65535, attr2_treated}, "second\r"},
+             Case{"length 1", {two, 0, 1}, ""},
+         }) {
+        auto st = store(c.s);
+        shown().clear();
+        auto text = read_text(st);
+        ASSERT_TRUE(text) << c.what;
+        EXPECT_EQ(*text, c.want) << c.what;
+        EXPECT_EQ(file("MTEXT.001"), c.s.file_bytes) << c.what;
+        EXPECT_EQ(stored_header().attr2, c.s.attr2) << c.what;
+        EXPECT_EQ(st.current_header.text_length, c.s.length) << c.what;
+        EXPECT_TRUE(shown().empty()) << c.what;
+    }
+}
+
+TEST_F(TextTest, cleaning_drops_line_feeds_and_soft_returns) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const auto &c : {
+             Case{"one\r\ntwo\r\n", "one\rtwo\r"},
+             Case{"\n\n", ""},
+             Case{"a \x8D"
+                  "b\x8D"
+                  "c\r",
+                  "a b c\r"},
+             Case{"\x8Dx\r", " x\r"},
+             Case{"no end", "no end\r"},
+             Case{"", ""},
+             Case{"a \x8D\x8D\r", "a  \r"},
+         }) {
+        std::string t = c.in;
+        clean_text(t);
+        EXPECT_EQ(t, c.out) << c.in;
+    }
+}
+
+TEST_F(TextTest, a_cleaned_text_is_written_back_shorter_and_marked_treated) {
+    std::string stored = std::string("Hi\r\nthere\r\n\0?", 13);
+    auto st = store({"xx" + stored, 2, 13});
+    auto text = read_text(st);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "Hi\rthere\r");
+    EXPECT_EQ(file("MTEXT.001").substr(0, 12), std::string("xxHi\rthere\r\0", 12));
+    MessageHeader h = stored_header();
+    EXPECT_EQ(h.text_length, 10);
+    EXPECT_TRUE(h.attr2 & attr2_treated);
+    EXPECT_EQ(st.current_header.text_length, 10);
+    // Read again: the rewritten text is read exactly and left alone.
+    ASSERT_TRUE(read_header(st, false));
+    EXPECT_EQ(read_text(st), "Hi\rthere\r");
+}
+
+TEST_F(TextTest, texts_that_are_not_rewritten) {
+    struct Case {
+        const char *what;
+        Stored s;
+        std::uint16_t area_attr;
+        std::string want;
+    };
+    const std::string lf = std::string("a\r\nb\r\n\0!", 8);
+    for (const auto &c : {
+             Case{"ANSI area keeps its bytes", {lf, 0, 8}, area_ansi, "a\r\nb\r\n"},
+             Case{"already treated", {lf, 0, 8, attr2_treated}, 0, "a\r\nb\r\n"},
+             Case{"shortened by the end of file", {lf.substr(0, 6), 0, 8}, 0, "a\rb\r"},
+             Case{"same length after cleaning", {std::string("a\nb\0!", 5), 0, 5}, 0, "ab\r"},
+         }) {
+        auto st = store(c.s, c.area_attr);
+        auto text = read_text(st);
+        ASSERT_TRUE(text) << c.what;
+        EXPECT_EQ(*text, c.want) << c.what;
+        EXPECT_EQ(file("MTEXT.001"), c.s.file_bytes) << c.what;
+        EXPECT_EQ(stored_header().text_length, c.s.length) << c.what;
+        EXPECT_EQ(stored_header().attr2, c.s.attr2) << c.what;
+    }
+}
+
+TEST_F(TextTest, a_text_file_open_for_writing_elsewhere_is_cleaned_but_not_rewritten) {
+    std::string stored = std::string("a\r\nb\r\n\0", 7);
+    auto st = store({stored, 0, 8});
+    auto tosser = platform::file_open(dir + "MTEXT.001", platform::Access::read_write,
+                                      platform::Share::deny_none);
+    ASSERT_TRUE(tosser.ok());
+    EXPECT_EQ(read_text(st), "a\rb\r");
+    platform::file_close(tosser.file);
+    EXPECT_EQ(file("MTEXT.001"), stored);
+    EXPECT_EQ(stored_header().text_length, 8);
+    EXPECT_EQ(st.current_header.text_length, 8);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(TextTest, a_packed_text_reads_back_as_the_plain_text) {
+    std::string plain;
+    for (int i = 0; plain.size() < 3000; ++i)
+        plain += "Line " + std::to_string(i) + " of a long message\r";
+    auto packed = compress_text(plain);
+    ASSERT_TRUE(packed);
+    std::string stored(packed->data.get(), packed->size);
+    auto st = store({"lead" + stored, 4, static_cast<std::uint16_t>(stored.size()),
+                     attr2_packed | attr2_treated});
+    shown().clear();
+    EXPECT_EQ(read_text(st), plain);
+    EXPECT_EQ(st.current_header.text_length, stored.size());
+    EXPECT_EQ(file("MTEXT.001"), "lead" + stored);
+}
+
+TEST_F(TextTest, a_packed_text_that_cannot_be_expanded_gives_no_text_and_changes_nothing) {
+    std::string stored = std::string("900\r\r\r\x01\x02\x03\0", 10);
+    auto st = store({stored, 0, 10, attr2_packed | attr2_treated});
+    EXPECT_FALSE(read_text(st));
+    EXPECT_EQ(file("MTEXT.001"), stored);
+    EXPECT_EQ(st.current_header.text_length, 10);
+}
+
+TEST_F(TextTest, short_memory_reads_a_long_text_in_part) {
+    std::string body(3000, 'x');
+    auto st = store({body + '\0', 0, 3002, attr2_treated});
+    platform::set_allocation_limit(2000);
+    auto text = read_text(st);
+    ASSERT_TRUE(text);
+    // 3002 -> 2746 -> 2490 -> 2234 -> 1978 bytes, the last one cut for the NUL.
+    EXPECT_EQ(text->size(), 1977u);
+    EXPECT_EQ(shown(), Lines(4, "note: Reducing text size to fit... "));
+    EXPECT_EQ(file("MTEXT.001"), body + '\0');
+    EXPECT_EQ(st.current_header.text_length, 3002);
+}
+
+TEST_F(TextTest, short_memory_gives_no_text_for_packed_or_short_texts) {
+    for (std::uint16_t attr2 : {std::uint16_t(attr2_packed), std::uint16_t(0)}) {
+        auto st = store({std::string(1100, 'x') + '\0', 0, 1000, attr2});
+        platform::set_allocation_limit(900);
+        shown().clear();
+        EXPECT_FALSE(read_text(st));
+        EXPECT_TRUE(shown().empty());
+        platform::set_allocation_limit(0);
+    }
+}
+
+TEST_F(TextTest, a_text_held_exclusively_by_another_process_is_waited_for_then_given_up) {
+    auto st = store({std::string("hello\r\0", 7), 0, 7, attr2_treated});
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        auto r = platform::file_open(dir + "MTEXT.001", platform::Access::read_write,
+                                     platform::Share::deny_read_write);
+        char c = r.ok() ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_FALSE(read_text(st));
+    EXPECT_EQ(shown(), (Lines{"note: Awaiting access ", "note: Awaiting access ",
+                              "error: Can't get access "}));
+    EXPECT_EQ(sleeps(), 2);
+    (void)!write(done[1], "x", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    shown().clear();
+    EXPECT_EQ(read_text(st), "hello\r");
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(TextTest, a_missing_text_file_cannot_be_opened) {
+    auto st = store({"", 0, 5});
+    ASSERT_TRUE(platform::file_delete(dir + "MTEXT.001"));
+    EXPECT_FALSE(read_text(st));
+    EXPECT_EQ(shown(), Lines{"error: Can't open datafile "});
+}
+
+TEST_F(TextTest, text_scan_cleans_but_never_rewrites) {
+    std::string stored = std::string("a\r\nb\r\n\0", 7);
+    auto st = store({stored, 0, 8});
+    auto scan = text_scan_open(dir, 1);
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(text_scan_read(*scan, st.current_header, st.current_area_entry), "a\rb\r");
+    text_scan_close(*scan);
+    EXPECT_EQ(file("MTEXT.001"), stored);
+    shown().clear();
+    EXPECT_FALSE(text_scan_open(dir, 2));
+    EXPECT_EQ(shown(), Lines{"error: Can't open textfile "});
+}
