@@ -92,6 +92,13 @@ void smoke(int width, int height) {
     EXPECT_NE(screen.find("key   173  Alt-X"), std::string::npos) << screen;
     EXPECT_NE(screen.find("key   243  Ctrl-Left"), std::string::npos) << screen;
 
+    // Raw input: flow control and job control keys arrive as keys; Backspace is 8.
+    tmux.run("send-keys -t smoke C-s C-q C-z BSpace");
+    EXPECT_TRUE(tmux.wait_for("key     8  Backspace")) << tmux.capture();
+    screen = tmux.capture();
+    for (const char *line : {"key    19  Ctrl-S", "key    17  Ctrl-Q", "key    26  Ctrl-Z"})
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+
     // A smaller terminal shows what fits and the program goes on.
     tmux.run("resize-window -t smoke -x 40 -y 12");
     tmux.run("send-keys -t smoke q");
