@@ -1,5 +1,4 @@
-// The mail passes that start-up runs by DOMAIL and the main menu runs on request. The
-// mail exchange fills in mail_pass.cpp; until then a pass only says it is not built in.
+// The mail passes that start-up runs by DOMAIL and the main menu runs on request.
 #pragma once
 
 namespace app {

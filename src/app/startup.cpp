@@ -7,7 +7,7 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/clock.h"
-#include "platform/console_basics.h"
+#include "ui/keys.h"
 
 namespace app {
 namespace {
@@ -16,9 +16,9 @@ constexpr const char *version_text = "MBrv 1.17";
 constexpr const char *clear_screen = "\x1b[2J";
 
 void begin(ProgramState &state, const StartupHooks &hooks) {
-    state.video_segment = hooks.is_monochrome() ? 0xB000 : 0xB800;
+    state.video_segment = hooks.open_screen() ? 0xB000 : 0xB800;
     console_err("\x1b[2J\x1b[0mLoading help...\n");
-    platform::install_break_exit(clear_screen, exit_normal);
+    hooks.install_break();
     hooks.load_help();
     console_out(std::string("Version ") + version_text);
     state.identity.current_address = NetAddress{};
@@ -35,6 +35,7 @@ int configure(const std::vector<std::string> &args, ProgramState &state,
         return exit_config_failed;
     }
     apply_configuration(state, std::move(config));
+    ui::set_quiet(state.quiet);
     const Settings &s = state.settings;
     state.base.current_area = s.start;
     if (!s.no_mouse)
@@ -49,10 +50,20 @@ int configure(const std::vector<std::string> &args, ProgramState &state,
     return 0;
 }
 
+// A configured size beyond any terminal would only exhaust memory for the screen cells.
+constexpr std::uint16_t max_screen_side = 1000;
+
+std::uint16_t screen_side(std::uint16_t configured, std::uint16_t detected) {
+    if (configured == 0)
+        return detected;
+    return configured > max_screen_side ? max_screen_side : configured;
+}
+
 void size_screen(ProgramState &state, const StartupHooks &hooks) {
     ScreenSize detected = hooks.screen_size();
-    state.screen_width = state.settings.width != 0 ? state.settings.width : detected.columns;
-    state.screen_height = state.settings.height != 0 ? state.settings.height : detected.rows;
+    state.screen_width = screen_side(state.settings.width, detected.columns);
+    state.screen_height = screen_side(state.settings.height, detected.rows);
+    hooks.set_screen_size(ScreenSize{state.screen_width, state.screen_height});
 }
 
 void check_inbound(ProgramState &state) {
@@ -112,10 +123,8 @@ bool run_mail_pass(ProgramState &state, const StartupHooks &hooks) {
     return !pause;
 }
 
-} // namespace
-
-int run_brevora(const std::vector<std::string> &args, ProgramState &state,
-                const StartupHooks &hooks) {
+int run_steps(const std::vector<std::string> &args, ProgramState &state,
+              const StartupHooks &hooks) {
     begin(state, hooks);
     if (int code = configure(args, state, hooks); code != 0)
         return code;
@@ -142,6 +151,15 @@ int run_brevora(const std::vector<std::string> &args, ProgramState &state,
     hooks.main_menu(state);
     console_out(clear_screen);
     return exit_normal;
+}
+
+} // namespace
+
+int run_brevora(const std::vector<std::string> &args, ProgramState &state,
+                const StartupHooks &hooks) {
+    int code = run_steps(args, state, hooks);
+    hooks.close_screen();
+    return code;
 }
 
 } // namespace app

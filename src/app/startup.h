@@ -25,15 +25,18 @@ struct ScreenSize {
 };
 
 struct StartupHooks {
-    bool (*is_monochrome)();
+    bool (*open_screen)();       // takes the terminal; true when it is monochrome
+    void (*install_break)();     // Ctrl-Break ends the program at once with exit code 0
     void (*load_help)();         // finds and loads brevora.hlp
     bool (*detect_mouse)();      // unless NOMOUSE
     ScreenSize (*screen_size)(); // what the terminal reports
-    void (*wait_key)();          // a key or click, after the fatal messages
+    void (*set_screen_size)(ScreenSize size); // as configured or detected
+    void (*wait_key)();                       // a key or click, after the fatal messages
     void (*close_pending_popup)();
     void (*main_menu)(ProgramState &state);
     void (*import_mail)(ProgramState &state, bool pause_after_totals);
     void (*export_mail)(ProgramState &state, bool pause_after_totals);
+    void (*close_screen)(); // on every end but Ctrl-Break: gives the terminal back
 };
 
 // The real screen, help, menu and mail passes.

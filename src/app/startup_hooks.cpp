@@ -1,52 +1,55 @@
-// The hooks of a real run. Until the screen toolkit is built in they use the console.
+// The hooks of a real run: the screen toolkit, the help file, the menu and the mail passes.
 #include "app/mail_pass.h"
 #include "app/main_menu.h"
+#include "app/screen_glue.h"
 #include "app/startup.h"
-#include "msgbase/reporter.h"
-#include "platform/console_basics.h"
 #include "ui/help.h"
 #include "ui/help_file.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
 
 namespace app {
 namespace {
-
-bool not_monochrome() {
-    return false;
-}
 
 void load_help_file() {
     ui::load_help(ui::find_help_file({BREVORA_DATA_DIR}));
 }
 
-// The mouse belongs to the terminal backend; a console has none.
-bool no_mouse() {
-    return false;
+bool terminal_mouse() {
+    bool present = ui::terminal().has_mouse();
+    ui::set_mouse_present(present);
+    if (present)
+        ui::hide_pointer();
+    return present;
 }
 
 ScreenSize terminal_size() {
-    auto size = platform::console_size();
-    if (!size)
-        return ScreenSize{};
-    return ScreenSize{size->columns, size->rows};
+    ScreenSize size;
+    screen_detected_size(size.columns, size.rows);
+    return size;
 }
 
-void close_popup() {
-    msgbase::reporter().close_popup();
+void set_size(ScreenSize size) {
+    screen_set_size(size.columns, size.rows);
 }
 
 } // namespace
 
 StartupHooks default_startup_hooks() {
     StartupHooks h{};
-    h.is_monochrome = not_monochrome;
+    h.open_screen = screen_start;
+    h.install_break = screen_install_break;
     h.load_help = load_help_file;
-    h.detect_mouse = no_mouse;
+    h.detect_mouse = terminal_mouse;
     h.screen_size = terminal_size;
-    h.wait_key = platform::console_wait_key;
-    h.close_pending_popup = close_popup;
+    h.set_screen_size = set_size;
+    h.wait_key = ui::wait_key_and_dismiss;
+    h.close_pending_popup = ui::close_pending_popup;
     h.main_menu = main_menu;
     h.import_mail = run_mail_import;
     h.export_mail = run_mail_export;
+    h.close_screen = screen_finish;
     return h;
 }
 

@@ -3,6 +3,7 @@
 #include "reader/pager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace reader {
 
@@ -29,7 +30,7 @@ int take_line(Pager &p, int row) {
     const int used = row > 0 ? std::max(1, draw(p, row, line.text)) : 1;
     p.position = line.next;
     p.index = line_index_after(*p.table, p.index);
-    p.table->entries[p.index] = p.position;
+    line_table_set(*p.table, p.index, static_cast<std::uint32_t>(p.position));
     return used;
 }
 
@@ -46,19 +47,33 @@ void fill_page(Pager &p) {
 
 void restart_at(Pager &p, unsigned index) {
     p.index = index;
-    p.position = p.table->entries[index];
+    p.position = line_table_get(*p.table, index);
 }
 
 } // namespace
 
-LineTable make_line_table(unsigned lines) {
-    LineTable t;
-    t.entries.assign(std::max(lines, 2u) + 1, 0);
+std::uint32_t line_table_get(const LineTable &t, unsigned index) {
+    std::uint32_t v = 0;
+    if (index < t.entries)
+        std::memcpy(&v, t.bytes + std::size_t{index} * 4, 4);
+    return v;
+}
+
+void line_table_set(LineTable &t, unsigned index, std::uint32_t position) {
+    if (index < t.entries)
+        std::memcpy(t.bytes + std::size_t{index} * 4, &position, 4);
+}
+
+OwnedLineTable make_line_table(unsigned lines) {
+    OwnedLineTable t;
+    const std::size_t entries = std::max(lines, 3u) + 1;
+    t.storage.assign(entries * 4, 0);
+    t.table = {t.storage.data(), entries};
     return t;
 }
 
 unsigned line_index_after(const LineTable &table, unsigned index) {
-    const unsigned lines = static_cast<unsigned>(table.entries.size()) - 1;
+    const unsigned lines = static_cast<unsigned>(table.entries) - 1;
     return index + 1 > lines - 2 ? 0 : index + 1;
 }
 
@@ -71,7 +86,7 @@ bool pager_exhausted(const Pager &p) {
 }
 
 void pager_start(Pager &p) {
-    p.table->entries[0] = 0;
+    line_table_set(*p.table, 0, 0);
     restart_at(p, 0);
     pager_lay_out_page(p);
 }
@@ -117,7 +132,7 @@ void pager_line_up(Pager &p) {
         return;
     if (p.sink.scroll_down)
         p.sink.scroll_down(p.sink.context);
-    const std::size_t top = p.table->entries[p.index - 1 - rows];
+    const std::size_t top = line_table_get(*p.table, p.index - 1 - rows);
     const DisplayLine line =
         next_line(p.text, top, p.geometry.width, p.geometry.show_control_lines);
     (void)draw(p, first_text_row, line.text);

@@ -12,12 +12,22 @@
 
 namespace reader {
 
-// Entry k is where display line k + 1 starts; entry 0 is the start of the text.
+// Entry k is where display line k + 1 starts; entry 0 is the start of the text. The
+// storage (LINES + 1 entries of 4 bytes) is taken once at start-up and lives elsewhere.
 struct LineTable {
-    std::vector<std::size_t> entries; // `LINES` + 1 of them
+    unsigned char *bytes = nullptr;
+    std::size_t entries = 0; // LINES + 1
 };
 
-[[nodiscard]] LineTable make_line_table(unsigned lines);
+[[nodiscard]] std::uint32_t line_table_get(const LineTable &t, unsigned index);
+void line_table_set(LineTable &t, unsigned index, std::uint32_t position);
+
+// Storage of its own, for tools and tests.
+struct OwnedLineTable {
+    std::vector<unsigned char> storage;
+    LineTable table;
+};
+[[nodiscard]] OwnedLineTable make_line_table(unsigned lines);
 // The index runs from 0 to LINES - 2 and then starts again at 0.
 [[nodiscard]] unsigned line_index_after(const LineTable &table, unsigned index);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace startup_test {
@@ -30,10 +31,12 @@ inline std::string make_temp_dir() {
 
 inline app::StartupHooks recording_hooks() {
     app::StartupHooks h{};
-    h.is_monochrome = [] { return false; };
+    h.open_screen = [] { return false; };
+    h.install_break = [] {};
     h.load_help = [] {};
     h.detect_mouse = [] { return false; };
     h.screen_size = [] { return app::ScreenSize{132, 43}; };
+    h.set_screen_size = [](app::ScreenSize) {};
     h.wait_key = [] { events() += "[wait]"; };
     h.close_pending_popup = [] {};
     h.main_menu = [](app::ProgramState &) { events() += "[menu]"; };
@@ -43,6 +46,7 @@ inline app::StartupHooks recording_hooks() {
     h.export_mail = [](app::ProgramState &, bool pause) {
         events() += pause ? "[export]" : "[export unattended]";
     };
+    h.close_screen = [] {};
     return h;
 }
 
@@ -67,6 +71,7 @@ struct StartupFixture : ::testing::Test {
         msgbase::reporter() = msgbase::console_reporter();
         platform::clock() = platform::real_clock();
         platform::set_allocation_limit(0);
+        std::filesystem::remove_all(dir);
     }
 
     // The configuration file, with the message path set to the temporary directory.

@@ -2,6 +2,7 @@
 #include "startup_fixture.h"
 
 #include "app/program_state.h"
+#include "app/screen_glue.h"
 
 #include <csignal>
 
@@ -76,7 +77,8 @@ TEST_F(StartupTest, the_screen_size_is_detected_unless_configured) {
         const char *lines;
         unsigned width, height;
     };
-    for (auto c : {Case{"", 132, 43}, Case{"WIDTH 100\n", 100, 43}, Case{"HEIGHT 50\n", 132, 50}}) {
+    for (auto c : {Case{"", 132, 43}, Case{"WIDTH 100\n", 100, 43}, Case{"HEIGHT 50\n", 132, 50},
+                   Case{"WIDTH 65535\nHEIGHT -1\n", 1000, 1000}}) {
         app::ProgramState fresh;
         ASSERT_EQ(app::run_brevora({write_config(identity + c.lines)}, fresh, hooks), 0);
         EXPECT_EQ(fresh.screen_width, c.width) << c.lines;
@@ -167,6 +169,7 @@ TEST(StartupBreak, ctrl_break_clears_the_screen_and_ends_with_0) {
         {
             app::ProgramState state;
             app::StartupHooks hooks = startup_test::recording_hooks();
+            hooks.install_break = app::screen_install_break;
             hooks.load_help = [] { std::raise(SIGINT); };
             (void)app::run_brevora({"none.cfg"}, state, hooks);
             std::exit(9);

@@ -46,12 +46,12 @@ std::string numbered_text(int lines) {
 
 struct Fixture {
     std::string text;
-    LineTable table = make_line_table(300);
+    OwnedLineTable table = make_line_table(300);
     Rows rows;
     Pager pager;
     explicit Fixture(int lines) : text(numbered_text(lines)) {
         pager.text = text;
-        pager.table = &table;
+        pager.table = &table.table;
         pager.geometry.height = 25;
         pager.sink = {&rows, clear, up, down, draw};
         pager_start(pager);
@@ -126,7 +126,7 @@ TEST(Pager, a_short_text_is_one_page_that_ends_at_once) {
 }
 
 TEST(LineTable, index_starts_again_at_zero_after_lines_minus_two) {
-    const LineTable t = make_line_table(300);
-    EXPECT_EQ(line_index_after(t, 297), 298u);
-    EXPECT_EQ(line_index_after(t, 298), 0u);
+    const OwnedLineTable t = make_line_table(300);
+    EXPECT_EQ(line_index_after(t.table, 297), 298u);
+    EXPECT_EQ(line_index_after(t.table, 298), 0u);
 }

@@ -1,0 +1,109 @@
+// The reader cannot see ProgramState; it gets the parts it uses, and its colour keys are
+// written back to the settings afterwards so the change lasts for the run.
+#include "app/main_menu_reader.h"
+
+#include "msgbase/area_table.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "reader/read_area.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+reader::ReaderColours colours_of(const Settings &s) {
+    reader::ReaderColours c;
+    c.text.text_fore = s.text_color;
+    c.text.text_back = s.text_back;
+    c.text.kludge_fore = s.kludge_fore;
+    c.text.kludge_back = s.kludge_back;
+    c.text.quote_fore = s.quote_fore;
+    c.text.quote_back = s.quote_back;
+    c.text.tear_fore = s.tear_fore;
+    c.text.tear_back = s.tear_back;
+    c.text.orig_fore = s.orig_fore;
+    c.text.orig_back = s.orig_back;
+    c.text.no_hilite = s.no_hilite;
+    c.head_fore = s.head_color;
+    c.head_back = s.head_back;
+    c.stat_fore = s.stat_color;
+    c.stat_back = s.stat_back;
+    return c;
+}
+
+void keep_colours(Settings &s, const reader::ReaderColours &c) {
+    s.text_color = c.text.text_fore;
+    s.text_back = c.text.text_back;
+    s.head_color = c.head_fore;
+    s.head_back = c.head_back;
+    s.stat_color = c.stat_fore;
+    s.stat_back = c.stat_back;
+}
+
+void end_program(int code) {
+    ui::screen_refresh();
+    ui::terminal().shutdown();
+    std::exit(code);
+}
+
+reader::Session session_of(ProgramState &state) {
+    reader::Session s;
+    s.base = &state.base;
+    s.lastread = &state.lastread_table;
+    s.areas = &state.area_table;
+    s.area_settings = area_settings(state);
+    s.identity = &state.identity;
+    s.user_number = state.settings.user_number;
+    s.line_table = {reinterpret_cast<unsigned char *>(state.line_table.bytes.get()),
+                    state.line_table.entries};
+    s.colours = colours_of(state.settings);
+    s.skip_deleted = &state.skip_deleted;
+    s.show_control_lines = &state.show_control_lines;
+    s.always_default_origin = &state.always_default_origin;
+    s.wrap_on = &state.wrap_on;
+    s.pending_assoc_name = &state.pending_assoc_name;
+    s.bell = state.settings.bell;
+    s.flsearch = state.settings.flsearch;
+    s.spawn_view = state.settings.spawn_view;
+    s.wrap_command = state.settings.wrap;
+    s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
+    s.hooks.shell_out = shell_out;
+    s.hooks.exit_program = end_program;
+    s.hooks.is_addressed_to_user = is_addressed_to_user;
+    return s;
+}
+
+} // namespace
+
+void run_reader(ProgramState &state, bool personal, bool tour) {
+    if (!state.line_table.bytes)
+        return;
+    reader::Session s = session_of(state);
+    reader::read_area(s, personal, tour);
+    keep_colours(state.settings, s.colours);
+}
+
+void shell_out(const std::string &command) {
+    ui::screen_refresh();
+    ui::terminal().suspend();
+    if (command.empty())
+        (void)platform::run_program(platform::command_interpreter(), {});
+    else
+        (void)platform::run_command(command);
+    ui::terminal().resume();
+    ui::screen_invalidate();
+    ui::screen_refresh();
+}
+
+void change_area(ProgramState &state, std::uint16_t area) {
+    state.base.current_area = area;
+    (void)msgbase::select_area(state.area_table, area_settings(state), area,
+                               state.base.current_area_entry, state.identity);
+    state.base.message_count = area ? msgbase::count_messages(state.base.current_path, area) : 0;
+}
+
+} // namespace app

@@ -1,0 +1,196 @@
+// Message texts are outside input: plain texts go into cells through the write
+// primitives, and ANSI and MCI texts through the console interpreter, never to the
+// terminal itself.
+#include "reader/message_loading.h"
+
+#include "platform/clock.h"
+#include "reader/display_codes.h"
+#include "reader/message_header_view.h"
+#include "reader/text_prepare.h"
+#include "ui/ansi_console.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+#include <cstdio>
+
+namespace reader {
+
+namespace {
+
+int text_rows_bottom() {
+    return screen_height() - 1;
+}
+
+const Session &session_of(void *context) {
+    return *static_cast<const Session *>(context);
+}
+
+void sink_clear(void *c) {
+    clear_text_rows(session_of(c), first_text_row, text_rows_bottom());
+}
+
+void sink_scroll(void *c, bool up) {
+    const std::uint8_t saved = ui::screen().text_attribute;
+    ui::screen().text_attribute = text_attribute(session_of(c));
+    if (up)
+        ui::scroll_rect_up(1, first_text_row, screen_width(), text_rows_bottom());
+    else
+        ui::scroll_rect_down(1, first_text_row, screen_width(), text_rows_bottom());
+    ui::screen().text_attribute = saved;
+}
+
+void sink_up(void *c) {
+    sink_scroll(c, true);
+}
+
+void sink_down(void *c) {
+    sink_scroll(c, false);
+}
+
+int draw_plain(int row, std::string_view line, std::uint8_t attr) {
+    const std::uint8_t saved = ui::screen().text_attribute;
+    ui::screen().text_attribute = attr;
+    const std::size_t shown =
+        std::min<std::size_t>(line.size(), static_cast<std::size_t>(screen_width()));
+    (void)ui::put_string_at(1, row, line.substr(0, shown));
+    ui::screen().text_attribute = saved;
+    return 1;
+}
+
+DisplayCodeContext code_context(const Session &s) {
+    const platform::LocalTime t = platform::clock().local_time();
+    DisplayCodeContext c;
+    c.user_name = s.identity ? std::string_view(s.identity->current_user_name) : "";
+    c.bell = s.bell;
+    c.year = t.year;
+    c.month = t.month;
+    c.day = t.day;
+    c.hour = t.hour;
+    c.minute = t.minute;
+    c.second = t.second;
+    return c;
+}
+
+// Writes each character after the next tick of the clock, as the BBS shows such lines.
+void write_slowly(std::string_view text) {
+    for (char c : text) {
+        ui::console_write(std::string_view(&c, 1));
+        ui::screen_refresh();
+        const std::uint32_t start = platform::clock().ticks();
+        while (platform::clock().ticks() == start)
+            platform::clock().sleep_ms(5);
+    }
+}
+
+int draw_mci(const Session &s, int row, std::string_view line, LineKind kind) {
+    const TextColours &c = s.colours.text;
+    int fore = c.text_fore, back = c.text_back;
+    if (!c.no_hilite && kind == LineKind::quote)
+        fore = c.quote_fore, back = c.quote_back;
+    const ExpandedLine e = expand_display_codes(line, code_context(s));
+    char at[24];
+    std::snprintf(at, sizeof at, "\x1b[%d;1H", row);
+    ui::console_write(std::string(at) + console_colour_prefix(fore, back));
+    if (e.slow_from == std::string::npos) {
+        ui::console_write(e.text);
+    } else {
+        ui::console_write(std::string_view(e.text).substr(0, e.slow_from));
+        write_slowly(std::string_view(e.text).substr(e.slow_from));
+    }
+    const int width = screen_width();
+    return static_cast<int>(e.text.size()) > width ? static_cast<int>(e.text.size()) / width + 1
+                                                   : 1;
+}
+
+int sink_draw(void *c, int row, std::string_view line, LineKind kind) {
+    const Session &s = session_of(c);
+    if ((s.base->current_area_entry.attr & msgbase::area_mci) && line.find('^') != line.npos)
+        return draw_mci(s, row, line, kind);
+    return draw_plain(row, line, line_attribute(kind, s.colours.text));
+}
+
+// ANSI texts: written whole; Space stops, P pauses until another key.
+void write_ansi_text(const Session &s, std::string_view text) {
+    ui::console_write("\x1b[6;1H");
+    const bool show = *s.show_control_lines;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!show && text[i] == '\x01' && (i == 0 || text[i - 1] == '\r')) {
+            const std::size_t end = text.find('\r', i);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+            continue;
+        }
+        std::size_t end = text.find('\r', i);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        ui::console_write(text.substr(i, end - i));
+        i = end;
+        if (ui::key_waiting()) {
+            const int key = ui::get_key();
+            if (key == ' ')
+                break;
+            if (key == 'p' || key == 'P')
+                (void)ui::get_key();
+        }
+    }
+    ui::console_write("\r" +
+                      console_colour_prefix(s.colours.text.text_fore, s.colours.text.text_back));
+}
+
+} // namespace
+
+bool load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
+    ui::screen().text_attribute = text_attribute(s);
+    ui::close_pending_popup();
+    clear_text_rows(s, first_text_row, screen_height() - 1);
+    auto text = msgbase::read_text(*s.base);
+    if (!text || text->empty())
+        return false;
+    m.text = std::move(*text);
+    m.urgent = urgent_notice(m.text);
+    if (s.thread_anchor == 0) {
+        s.msgid = msgid_value(m.text);
+        s.reply = reply_value(m.text);
+    }
+    if (s.pending_assoc_name)
+        *s.pending_assoc_name = assoc_value(m.text);
+    if (!*s.show_control_lines)
+        cut_seen_by(m.text);
+    remove_trailing_returns(m.text);
+    if (s.base->current_message > highest_read)
+        highest_read = s.base->current_message;
+    m.ansi = (s.base->current_area_entry.attr & msgbase::area_ansi) != 0;
+    m.pager = Pager{};
+    m.pager.text = m.text;
+    m.pager.table = &s.line_table;
+    m.pager.geometry.width = screen_width();
+    m.pager.geometry.height = screen_height();
+    m.pager.geometry.mci = (s.base->current_area_entry.attr & msgbase::area_mci) != 0;
+    m.pager.geometry.echo_area =
+        (s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo)) != 0;
+    m.pager.geometry.show_control_lines = *s.show_control_lines;
+    m.pager.sink = {&s, sink_clear, sink_up, sink_down, sink_draw};
+    return true;
+}
+
+void show_first_page(Session &s, ShownMessage &m) {
+    if (m.ansi) {
+        write_ansi_text(s, m.text);
+        m.pager.position = m.text.size(); // nothing to page
+        return;
+    }
+    pager_start(m.pager);
+}
+
+void show_position_of(const Session &s, const ShownMessage &m) {
+    show_position(s, pager_position_text(m.pager), m.pager.index);
+}
+
+void after_layout(const Session &s, const ShownMessage &m) {
+    while (ui::key_waiting())
+        (void)ui::get_key();
+    ui::console_write("\r\x1b[0m");
+    show_position_of(s, m);
+}
+
+} // namespace reader

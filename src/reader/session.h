@@ -1,0 +1,81 @@
+// What the reader works on: the parts of the program state it reads and changes, and
+// the commands of other subsystems it starts, which app/ fills in. A missing command
+// answers " Not available yet ".
+#pragma once
+
+#include "msgbase/area_table.h"
+#include "msgbase/lastread.h"
+#include "msgbase/message_base.h"
+#include "reader/line_layout.h"
+#include "reader/pager.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reader {
+
+// The colours the reader draws with; Ctrl-F1 .. Ctrl-F7 change some of them.
+struct ReaderColours {
+    TextColours text;
+    std::uint8_t head_fore = 3, head_back = 0;
+    std::uint8_t stat_fore = 0, stat_back = 3;
+};
+
+struct Printer {
+    bool (*ready)() = nullptr;                     // the spooler can take a job
+    int (*print)(std::string_view text) = nullptr; // 0 when the job was taken
+};
+[[nodiscard]] Printer system_printer(); // pipes into `lp`
+
+struct ReaderHooks {
+    // The command interpreter (empty command) or a command line, with the screen handed
+    // over meanwhile.
+    void (*shell_out)(const std::string &command) = nullptr;
+    // The menu bar of the reader: the key code of the chosen item, or 0.
+    int (*menu_bar)(const std::vector<std::string> &function_key_commands) = nullptr;
+    // Ends the program (Alt-X) after the pointers are saved.
+    void (*exit_program)(int exit_code) = nullptr;
+    bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
+                                 const std::vector<std::string> &user_names,
+                                 std::uint16_t user_number) = nullptr;
+};
+
+struct Session {
+    msgbase::MessageBaseState *base = nullptr;
+    msgbase::LastReadTable *lastread = nullptr;
+    const msgbase::AreaTable *areas = nullptr;
+    msgbase::AreaSettings area_settings;
+    msgbase::Identity *identity = nullptr;
+    std::uint16_t user_number = 1;
+    LineTable line_table; // the LINES + 1 entries start-up took
+
+    ReaderColours colours;
+    bool *skip_deleted = nullptr;
+    bool *show_control_lines = nullptr;
+    bool *always_default_origin = nullptr;
+    bool *wrap_on = nullptr;
+    std::string *pending_assoc_name = nullptr;
+    bool bell = false; // BELL: ^B of MCI texts rings
+    std::string flsearch;
+    std::string spawn_view;
+    std::string wrap_command;
+    std::vector<std::string> function_keys; // FKEY slots 1-10
+    Printer printer = system_printer();
+    ReaderHooks hooks;
+
+    // Kept while one run of the reader lasts.
+    std::uint16_t thread_anchor = 0; // where the followed thread started; 0 none
+    std::string msgid;               // of the message shown (or where the thread started)
+    std::string reply;
+    std::string pending_note; // shown once the next message is on the screen
+};
+
+[[nodiscard]] int screen_width();
+[[nodiscard]] int screen_height();
+
+void not_available_yet();
+
+} // namespace reader

@@ -1,0 +1,177 @@
+// Each command shows its note and leaves the key that removes it waiting, so that key is
+// the viewer's next command.
+#include "reader/viewer_commands.h"
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "reader/text_prepare.h"
+#include "tools/file_area.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+
+#include <cstdio>
+
+namespace reader {
+
+namespace {
+
+std::string format(const char *fmt, const char *a, unsigned long size = 0) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, fmt, a, size);
+    return buf;
+}
+
+bool printer_ready_by_lp() {
+    return platform::find_on_path("lp").has_value();
+}
+
+int print_by_lp(std::string_view text) {
+    return platform::run_program_with_input("lp", {"-s"}, std::string(text)) == 0 ? 0 : -1;
+}
+
+// Asks whether to delete the associated file of a message just deleted.
+void offer_assoc_delete(const Session &s) {
+    if (!s.pending_assoc_name || s.pending_assoc_name->empty())
+        return;
+    const auto file = locate_assoc_file(s);
+    // Only files found in the file area are offered: a path in a message must never
+    // point the question at a file elsewhere.
+    if (!file || file->directory.empty() || !platform::file_exists(file->full_name))
+        return;
+    for (;;) {
+        ui::show_note(format(" Delete %s? (Y-n) ", file->name.c_str()));
+        const int key = ui::wait_prompt_key(ui::pending_popup());
+        if (key == 'y' || key == 'Y' || key == ui::key_enter) {
+            (void)platform::file_delete(file->full_name);
+            ui::show_note(format(" %s is dead. ", file->name.c_str()));
+            return;
+        }
+        if (key == 'n' || key == 'N' || key == ui::key_escape) {
+            ui::show_note(" File remains ");
+            return;
+        }
+        ui::beep();
+    }
+}
+
+} // namespace
+
+Printer system_printer() {
+    return {printer_ready_by_lp, print_by_lp};
+}
+
+void toggle_deleted_view(Session &s) {
+    *s.skip_deleted = !*s.skip_deleted;
+    ui::show_titled(" Toggled Deleted View ", *s.skip_deleted ? " OFF " : " ON ");
+    ui::wait_key_and_dismiss();
+}
+
+void toggle_default_origin(Session &s) {
+    *s.always_default_origin = !*s.always_default_origin;
+    ui::show_note(*s.always_default_origin ? " Always using default origin line"
+                                           : " Looking up origin lines in ORIGINS.BBS ");
+    ui::wait_input_and_dismiss();
+}
+
+void toggle_wrapping(Session &s) {
+    *s.wrap_on = !*s.wrap_on;
+    ui::show_titled(" Toggled Wrapping ", *s.wrap_on && !s.wrap_command.empty() ? " ON " : " OFF ");
+    ui::wait_input_and_dismiss();
+}
+
+void delete_or_undelete(Session &s) {
+    msgbase::MessageHeader &h = s.base->current_header;
+    if (h.attr2 & msgbase::attr2_keep) {
+        ui::beep();
+        return;
+    }
+    h.attr2 ^= msgbase::attr2_deleted;
+    msgbase::write_header(*s.base);
+    if (h.attr2 & msgbase::attr2_deleted) {
+        ui::show_note(" Deleted. ");
+        offer_assoc_delete(s);
+    } else {
+        ui::show_note(" UnDeleted. ");
+    }
+    ui::wait_input_and_dismiss();
+}
+
+std::optional<AssocFile> locate_assoc_file(const Session &s) {
+    const std::string name = s.pending_assoc_name ? *s.pending_assoc_name : std::string();
+    if (name.empty()) {
+        ui::show_note(" No Associated File ");
+        return std::nullopt;
+    }
+    if (platform::name_has_path(name))
+        return AssocFile{name, {}, name};
+    const auto dir = tools::find_file_area(s.flsearch, s.base->current_area_entry.name);
+    if (!dir) {
+        ui::show_note(" Associated File Area not found ");
+        return std::nullopt;
+    }
+    return AssocFile{*dir + name, *dir, name};
+}
+
+void view_assoc_file(Session &s) {
+    const auto file = locate_assoc_file(s);
+    if (!file) {
+        ui::wait_input_and_dismiss();
+        return;
+    }
+    const auto size = platform::file_size(platform::resolve_name(file->full_name));
+    if (!size) {
+        ui::show_note(" Associated file not found ");
+        ui::wait_input_and_dismiss();
+        return;
+    }
+    char buf[400];
+    if (file->directory.empty())
+        std::snprintf(buf, sizeof buf, " %s  %lu bytes ", file->full_name.c_str(),
+                      static_cast<unsigned long>(*size));
+    else
+        std::snprintf(buf, sizeof buf, " %s%-13s  %lu bytes ", file->directory.c_str(),
+                      file->name.c_str(), static_cast<unsigned long>(*size));
+    ui::show_note(buf);
+    if (!s.spawn_view.empty() && s.hooks.shell_out) {
+        // The name comes from the message: quoted, it stays one argument.
+        s.hooks.shell_out(s.spawn_view + " " +
+                          platform::shell_quote(platform::resolve_name(file->full_name)));
+        return;
+    }
+    ui::wait_input_and_dismiss();
+}
+
+} // namespace reader
+
+namespace reader {
+
+std::string printable_message(const Session &s, std::string_view text) {
+    const msgbase::MessageHeader &h = s.base->current_header;
+    const bool net =
+        (s.base->current_area_entry.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
+    char buf[512];
+    std::string out;
+    if (net)
+        std::snprintf(buf, sizeof buf, "From: %s (%u:%u/%u.%u)\nTo:   %s (%u:%u/%u.%u)\n",
+                      h.from.c_str(), h.orig_zone, h.orig_net, h.orig_node, h.orig_point,
+                      h.to.c_str(), h.dest_zone, h.dest_net, h.dest_node, h.dest_point);
+    else
+        std::snprintf(buf, sizeof buf, "From: %s\nTo:   %s\n", h.from.c_str(), h.to.c_str());
+    out += buf;
+    std::snprintf(buf, sizeof buf, "Subj: %s\nDate: %s\n\n", h.subj.c_str(), h.date.c_str());
+    out += buf;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find('\r', i);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(i, end - i);
+        if (line.empty() || line[0] != '\x01' || *s.show_control_lines)
+            out += std::string(line) + "\n";
+        i = end + 1;
+    }
+    return out;
+}
+
+} // namespace reader

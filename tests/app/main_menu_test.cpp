@@ -1,0 +1,120 @@
+// The main menu on the headless screen: quitting with and without saving, the notes of
+// commands that need an area or messages, the area keys and the remembered line.
+#include "app/main_menu.h"
+
+#include "app/program_state.h"
+#include "msgbase/lastread.h"
+#include "reader/reader_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace reader_test;
+using namespace ui; // key codes
+
+namespace {
+
+struct MenuFixture : Fixture {
+    app::ProgramState state;
+    MenuFixture() {
+        add_area(1, "Local", msgbase::area_public);
+        add_messages(1, 3);
+        state.settings.total_areas = 10;
+        state.settings.user_number = 1;
+        state.user_names = {"Demo Sysop"};
+        (void)msgbase::lastread_create(state.lastread_table, 10);
+        state.area_table = areas;
+        state.base.current_path = dir;
+        state.line_table.entries = 1001;
+        state.line_table.bytes = std::make_unique<char[]>(1001 * 4);
+        enter(1);
+    }
+    void enter(std::uint16_t area) {
+        state.base.current_area = area;
+        (void)msgbase::select_area(state.area_table, app::area_settings(state), area,
+                                   state.base.current_area_entry, state.identity);
+        state.base.message_count = msgbase::count_messages_quietly(dir, area);
+        state.base.current_message = state.base.message_count ? 1 : 0;
+    }
+    std::string lastread_file() const {
+        return msgbase::lastread_file_name(dir);
+    }
+};
+
+} // namespace
+
+TEST(MainMenu, escape_saves_the_pointers_and_d_does_not) {
+    MenuFixture f;
+    msgbase::lastread_set(f.state.lastread_table, 1, 2);
+    keys({'d'});
+    app::main_menu(f.state);
+    EXPECT_FALSE(platform::file_exists(f.lastread_file()));
+    keys({'r', key_right, key_escape, key_escape});
+    app::main_menu(f.state);
+    msgbase::LastReadTable saved;
+    ASSERT_TRUE(msgbase::lastread_create(saved, 10));
+    msgbase::load_lastread(saved, f.dir, 1);
+    EXPECT_EQ(msgbase::lastread_get(saved, 1), 3); // read 3 of 3
+}
+
+TEST(MainMenu, reading_needs_an_area_and_messages) {
+    MenuFixture f;
+    f.state.base.current_area = 0;
+    f.state.base.message_count = 0;
+    keys({'r', 'r', 'w', key_escape});
+    app::main_menu(f.state);
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[1].find("Select an area first"), std::string::npos);
+    EXPECT_NE(screens[2].find("Select an area first"), std::string::npos); // R chose R again
+    EXPECT_NE(screens[3].find("Select an area first"), std::string::npos);
+
+    f.add_area(2, "Empty", msgbase::area_public);
+    f.state.area_table = f.areas;
+    f.enter(2);
+    keys({'r', 'w', key_escape, key_escape});
+    app::main_menu(f.state);
+    EXPECT_NE(script().screens[1].find("None here"), std::string::npos);
+    EXPECT_NE(script().screens[2].find("Not available yet"), std::string::npos); // W works
+}
+
+TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
+    MenuFixture f;
+    f.state.base.current_message = 2;
+    keys({key_page_up, key_page_down, key_end, key_home, key_escape});
+    app::main_menu(f.state);
+    const auto &screens = script().screens;
+    EXPECT_NE(screens[1].find("(#4095/Unknown) (0-0)"), std::string::npos);
+    EXPECT_NE(screens[2].find("(#1/Local) (1-3) [---X------------]"), std::string::npos);
+    EXPECT_NE(screens[3].find("(#4095/"), std::string::npos);
+    EXPECT_NE(screens[4].find("(#1/"), std::string::npos);
+    EXPECT_EQ(f.state.base.current_message, 2);
+}
+
+TEST(MainMenu, the_light_bar_starts_on_the_line_chosen_last) {
+    MenuFixture f;
+    // 'z' removes the note and is no choice; Page Up returns a key, not a line.
+    keys({'+', 'z', key_page_up, key_escape});
+    app::main_menu(f.state);
+    // The window sits at row 0 on 25 rows, so line n is screen row n.
+    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 16, 1})); // none lit under the note
+    EXPECT_NE(script().screens[1].find("Not available yet"), std::string::npos);
+}
+
+TEST(MainMenu, global_scan_lowers_pointers_ignores_and_aborts) {
+    MenuFixture f;
+    f.add_area(3, "Third", msgbase::area_public);
+    f.add_messages(3, 2);
+    f.state.area_table = f.areas;
+    msgbase::lastread_set(f.state.lastread_table, 1, 1);
+    msgbase::lastread_set(f.state.lastread_table, 2, 9); // area 2 has no messages
+    keys({'g', 'i', 'a', key_escape});
+    app::main_menu(f.state);
+    const auto &screens = script().screens;
+    EXPECT_NE(screens[1].find("1/Local (2/3)--[R]ead [S]kip [I]gnore [A]bort: [R]"),
+              std::string::npos);
+    EXPECT_NE(screens[2].find("3/Third (1/2)"), std::string::npos);
+    EXPECT_EQ(msgbase::lastread_get(f.state.lastread_table, 1), 3);
+    EXPECT_EQ(msgbase::lastread_get(f.state.lastread_table, 3), 0);
+    EXPECT_EQ(msgbase::lastread_get(f.state.lastread_table, 2), 0);
+    EXPECT_EQ(f.state.base.current_area, 1);
+}

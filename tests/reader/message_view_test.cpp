@@ -1,0 +1,249 @@
+// The viewer on the headless screen: paging numbers, toggles, deleting, the associated
+// file, urgent notices, the quick skip and the mouse map.
+#include "reader/message_view.h"
+
+#include "reader_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace reader;
+using namespace reader_test;
+using namespace ui; // key codes
+
+namespace {
+
+constexpr int ctrl(char c) {
+    return c - 'A' + 1;
+}
+
+std::string numbered_lines(int n) {
+    std::string t;
+    for (int i = 1; i <= n; ++i)
+        t += "line " + std::to_string(i) + "\r";
+    return t;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+struct Viewed {
+    int key = 0;
+    std::uint16_t highest = 0;
+};
+
+Viewed view(Fixture &f, std::initializer_list<int> k) {
+    keys(k);
+    Viewed v;
+    v.key = view_message(f.s, v.highest, false);
+    return v;
+}
+
+} // namespace
+
+TEST(ViewMessage, pages_with_a_full_last_page) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, numbered_lines(30));
+    f.select(1);
+    const Viewed v = view(f, {key_page_down, key_page_down});
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[0].find("line 1\n"), std::string::npos);
+    EXPECT_NE(screens[0].find("line 19\n"), std::string::npos);
+    EXPECT_EQ(screens[0].find("line 20"), std::string::npos);
+    EXPECT_NE(screens[0].find(" TOP 19"), std::string::npos);
+    EXPECT_EQ(trimmed(row_bytes(6)), "line 12");
+    EXPECT_EQ(trimmed(row_bytes(24)), "line 30");
+    EXPECT_EQ(row_bytes(3).substr(69, 6), " END 3");
+    EXPECT_EQ(v.key, ui::key_ctrl_page_down);
+    EXPECT_EQ(v.highest, 1);
+}
+
+TEST(ViewMessage, page_up_steps_back_and_leaves_on_the_first_page) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, numbered_lines(100));
+    f.select(1);
+    const Viewed v = view(f, {'n', key_enter, key_page_up, 'p', '-', '-'});
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 6u);
+    EXPECT_NE(screens[3].find("MORE 40"), std::string::npos); // from entry 21: lines 22..40
+    EXPECT_NE(screens[3].find("\nline 22\n"), std::string::npos);
+    EXPECT_NE(screens[5].find(" TOP 19"), std::string::npos);
+    EXPECT_EQ(v.key, ui::key_ctrl_page_up);
+}
+
+TEST(ViewMessage, down_adds_a_line_and_does_nothing_on_the_last_page) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, numbered_lines(20));
+    f.select(1);
+    (void)view(f, {key_down, key_down, key_up, 'q'});
+    const auto &screens = script().screens;
+    EXPECT_EQ(trimmed(row_bytes(6)), "line 1");
+    EXPECT_NE(screens[1].find("\nline 2\n"), std::string::npos);
+    EXPECT_NE(screens[2].find("\nline 2\n"), std::string::npos); // the end: unchanged
+    EXPECT_NE(screens[2].find(" END 20"), std::string::npos);
+}
+
+TEST(ViewMessage, hides_control_lines_until_ctrl_t) {
+    Fixture f;
+    f.add_area(1, "Echo", msgbase::area_echo);
+    f.add_message(1, "Hello\r\x01MSGID: 2:250/1 1234\rWorld\r--- x\r * Origin: here (2:250/1)\r"
+                     "SEEN-BY: 250/1 2\r\x01PATH: 250/1\r");
+    f.select(1);
+    (void)view(f, {ctrl('T'), key_escape});
+    const std::string hidden = script().screens[0];
+    EXPECT_EQ(hidden.find("MSGID"), std::string::npos);
+    EXPECT_EQ(hidden.find("SEEN-BY"), std::string::npos);
+    EXPECT_NE(hidden.find("\nWorld"), std::string::npos);
+    EXPECT_EQ(f.s.msgid, "2:250/1 1234");
+    EXPECT_EQ(trimmed(row_bytes(7)), "\x01MSGID: 2:250/1 1234");
+    EXPECT_EQ(ui::screen_cell(0, 6).attr, 0x02); // kludge colour
+    EXPECT_EQ(ui::screen_cell(0, 9).attr, 0x06); // origin colour
+    EXPECT_EQ(trimmed(row_bytes(11)), "SEEN-BY: 250/1 2");
+}
+
+TEST(ViewMessage, keep_protects_from_delete_and_delete_asks_about_the_file) {
+    Fixture f;
+    f.add_area(1, "Files", msgbase::area_public);
+    f.add_message(1, "kept", "All", msgbase::attr2_keep);
+    f.add_message(1, "\x01"
+                     "ASSOC: NEWS.TXT\rnews");
+    const std::string files = f.dir + "files/";
+    ASSERT_TRUE(platform::make_directory(files));
+    ASSERT_TRUE(platform::write_whole_file(files + "NEWS.TXT", "x"));
+    ASSERT_TRUE(platform::write_whole_file(f.dir + "FILES.BBS", files + " 0 Files\n"));
+    f.s.flsearch = f.dir + "FILES.BBS";
+    f.select(1, 1);
+    const int bells = platform::headless::bells();
+    (void)view(f, {ctrl('D'), key_escape});
+    EXPECT_EQ(platform::headless::bells(), bells + 1);
+    EXPECT_EQ(f.stored_header(1).attr2 & msgbase::attr2_deleted, 0);
+
+    f.select(1, 2);
+    (void)view(f, {ctrl('D'), 'N', key_escape, key_escape});
+    EXPECT_NE(script().screens[1].find("Delete NEWS.TXT? (Y-n)"), std::string::npos);
+    EXPECT_NE(script().screens[2].find("File remains"), std::string::npos);
+    EXPECT_TRUE(platform::file_exists(files + "NEWS.TXT"));
+    EXPECT_NE(f.stored_header(2).attr2 & msgbase::attr2_deleted, 0);
+
+    (void)view(f, {ctrl('D'), key_escape, key_escape});
+    EXPECT_NE(script().screens[1].find("UnDeleted."), std::string::npos);
+    EXPECT_EQ(f.stored_header(2).attr2 & msgbase::attr2_deleted, 0);
+}
+
+TEST(ViewMessage, shows_the_associated_file_or_says_why_not) {
+    Fixture f;
+    f.add_area(1, "Files", msgbase::area_public);
+    f.add_message(1, "no file here");
+    f.add_message(1, "\x01"
+                     "ASSOC: NEWS.TXT\rnews");
+    f.add_message(1, "\x01"
+                     "ASSOC: GONE.TXT\rgone");
+    const std::string files = f.dir + "files/";
+    ASSERT_TRUE(platform::make_directory(files));
+    ASSERT_TRUE(platform::write_whole_file(files + "NEWS.TXT", "12345"));
+    ASSERT_TRUE(platform::write_whole_file(f.dir + "FILES.BBS", files + " 0 Files\n"));
+    f.s.flsearch = f.dir + "FILES.BBS";
+    struct Case {
+        std::uint16_t message;
+        const char *note;
+    };
+    for (const Case c : {Case{1, "No Associated File"}, Case{2, "files/NEWS.TXT       5 bytes"},
+                         Case{3, "Associated file not found"}}) {
+        f.select(1, c.message);
+        (void)view(f, {'v', key_escape, key_escape});
+        EXPECT_NE(script().screens[1].find(c.note), std::string::npos) << c.note;
+    }
+}
+
+TEST(ViewMessage, toggles_show_their_state) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "text");
+    f.select(1);
+    (void)view(f, {160 /*Alt-D*/, 'x', 160, 'x', key_escape});
+    EXPECT_NE(script().screens[1].find(" OFF "), std::string::npos);
+    EXPECT_NE(script().screens[3].find(" ON "), std::string::npos);
+    EXPECT_FALSE(f.skip_deleted);
+}
+
+TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
+    Fixture f;
+    f.add_area(1, "Net", msgbase::area_net);
+    f.add_message(1, "\x01URGENT  Call me now \rtext");
+    f.select(1);
+    (void)view(f, {' ', ctrl('T'), key_escape});
+    const auto &screens = script().screens;
+    EXPECT_NE(screens[0].find("URGENT!"), std::string::npos);
+    EXPECT_NE(screens[0].find("Call me now"), std::string::npos);
+    EXPECT_EQ(screens[1].find("Call me now"), std::string::npos);
+    EXPECT_NE(screens[2].find("Call me now"), std::string::npos); // loaded again
+}
+
+TEST(ViewMessage, waiting_ctrl_page_down_skips_without_drawing) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "not to be drawn");
+    f.select(1);
+    keys({});
+    platform::headless::push_keys({ui::key_ctrl_page_down, ui::key_ctrl_page_down});
+    std::uint16_t highest = 0;
+    EXPECT_EQ(view_message(f.s, highest, false), ui::key_ctrl_page_down);
+    EXPECT_EQ(screen_text().find("not to be drawn"), std::string::npos);
+    EXPECT_EQ(highest, 0);
+}
+
+TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "text");
+    f.select(1);
+    const int bells = platform::headless::bells();
+    EXPECT_EQ(view(f, {ui::key_insert, 'r'}).key, 'R');
+    EXPECT_EQ(platform::headless::bells(), bells + 1);
+    EXPECT_EQ(view(f, {ctrl('F')}).key, ctrl('F'));
+    EXPECT_EQ(f.s.thread_anchor, 1);
+    std::uint16_t highest = 0;
+    keys({'>', key_escape});
+    EXPECT_EQ(view_message(f.s, highest, true), key_escape); // no area change in personal mode
+}
+
+TEST(ViewMessage, an_empty_text_gives_zero) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "");
+    f.select(1);
+    EXPECT_EQ(view(f, {}).key, 0);
+}
+
+TEST(ViewerPressKey, maps_presses_to_keys) {
+    struct Case {
+        int button, column, row;
+        std::uint8_t shown;
+        int want;
+    };
+    const Case cases[] = {
+        {1, 10, 10, 'x', key_escape},
+        {2, 10, 10, 'x', key_page_down},
+        {0, 5, 0, 'x', '/'},
+        {0, 0, 24, 'x', key_page_down},
+        {0, 79, 24, 'x', key_page_up},
+        {0, 65, 3, 'x', 158},
+        {0, 35, 2, 'x', 166},
+        {0, 5, 2, 'x', key_f7},
+        {0, 5, 4, 'x', 14},
+        {0, 10, 24, 26, key_ctrl_page_down},
+        {0, 10, 24, 27, key_ctrl_page_up},
+        {0, 10, 10, 'q', 'Q'},
+        {0, 10, 10, ' ', 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(viewer_press_key(c.button, c.column, c.row, 80, 25, c.shown).key, c.want)
+            << c.column << "," << c.row;
+    EXPECT_STREQ(viewer_press_key(0, 10, 24, 80, 25, 168).help_topic, "mousekeys ");
+}

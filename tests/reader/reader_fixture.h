@@ -1,0 +1,185 @@
+// A message base in a temporary directory, a reader session over it, the headless
+// screen, and a key script fed one key each time the program waits.
+#pragma once
+
+#include "msgbase/message_base.h"
+#include "msgbase/new_message.h"
+#include "msgbase/reporter.h"
+#include "platform/files.h"
+#include "platform/terminal_headless.h"
+#include "reader/session.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace reader_test {
+
+// Keys are given only when the program waits for one (after many empty polls; a check for
+// typed-ahead keys polls once), so the viewer's dropping of typed-ahead keys does not eat the
+// script. Before each key the screen is recorded.
+struct Script {
+    std::deque<int> keys;
+    std::vector<std::string> screens; // the screen as it was when each key was given
+    std::vector<int> bar_rows;        // and the first row lit in the light-bar colour
+    int dry = 0;
+};
+
+inline Script &script() {
+    static Script s;
+    return s;
+}
+
+inline std::string screen_text() {
+    std::string all;
+    for (int r = 0; r < ui::screen().height; ++r) {
+        std::string row = ui::screen_row_text(r);
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
+        all += row + "\n";
+    }
+    return all;
+}
+
+// Raw bytes of a 1-based row, code page 437 as stored.
+inline std::string row_bytes(int row) {
+    std::string out;
+    for (int c = 0; c < ui::screen().width; ++c)
+        out += static_cast<char>(ui::screen_cell(c, row - 1).ch);
+    return out;
+}
+
+inline void feed_when_idle() {
+    Script &s = script();
+    if (s.keys.empty() || ++s.dry < 50)
+        return;
+    s.dry = 0;
+    s.screens.push_back(screen_text());
+    int bar = -1;
+    for (int r = 0; r < ui::screen().height && bar < 0; ++r)
+        if (ui::screen_cell(7, r).attr == 0x78)
+            bar = r;
+    s.bar_rows.push_back(bar);
+    platform::headless::push_key(s.keys.front());
+    s.keys.pop_front();
+}
+
+inline void keys(std::initializer_list<int> k) {
+    script() = Script{};
+    script().keys.assign(k.begin(), k.end());
+}
+
+inline bool addressed_to(msgbase::MessageHeader &h, const std::vector<std::string> &names,
+                         std::uint16_t) {
+    for (const auto &n : names)
+        if (h.to == n)
+            return true;
+    return false;
+}
+
+struct Fixture {
+    std::string dir;
+    msgbase::MessageBaseState base;
+    msgbase::LastReadTable lastread;
+    msgbase::AreaTable areas;
+    msgbase::Identity identity;
+    reader::OwnedLineTable lines = reader::make_line_table(2000);
+    bool skip_deleted = false, show_control_lines = false, default_origin = false, wrap_on = true;
+    std::string assoc;
+    reader::Session s;
+
+    explicit Fixture(int height = 25) {
+        char tmpl[] = "/tmp/brevora-reader-XXXXXX";
+        const char *d = mkdtemp(tmpl);
+        dir = std::string(d ? d : ".") + "/";
+        ui::screen_open(platform::headless::start(80, height, true, false), 80, height);
+        script() = Script{};
+        while (ui::key_waiting()) // what an earlier test left queued
+            (void)ui::get_key();
+        platform::headless::set_idle_hook(feed_when_idle);
+        ui::set_mouse_present(false);
+        ui::set_quiet(false);
+        (void)msgbase::lastread_create(lastread, 50);
+        base.current_path = dir;
+        identity.current_user_name = "Demo Sysop";
+        s.base = &base;
+        s.lastread = &lastread;
+        s.areas = &areas;
+        s.area_settings.user_names = {"Demo Sysop"};
+        s.identity = &identity;
+        s.line_table = lines.table;
+        s.skip_deleted = &skip_deleted;
+        s.show_control_lines = &show_control_lines;
+        s.always_default_origin = &default_origin;
+        s.wrap_on = &wrap_on;
+        s.pending_assoc_name = &assoc;
+        s.hooks.is_addressed_to_user = addressed_to;
+        msgbase::Reporter &rep = msgbase::reporter();
+        rep.console = [](std::string_view) {};
+        rep.note = ui::show_note;
+        rep.error = ui::show_error;
+        rep.close_popup = ui::close_pending_popup;
+        rep.wait = ui::wait_key_and_dismiss;
+    }
+    ~Fixture() {
+        platform::headless::set_idle_hook(nullptr);
+    }
+
+    void add_area(std::uint16_t number, const char *name, std::uint16_t attr) {
+        msgbase::AreaEntry e;
+        e.name = name;
+        e.attr = attr;
+        e.number = number;
+        areas.entries.push_back(e);
+    }
+
+    void add_message(std::uint16_t area, const std::string &text, const std::string &to = "All",
+                     std::uint16_t attr2 = 0, const std::string &subj = "Subject") {
+        msgbase::MessageHeader h;
+        h.from = "Anna Berg";
+        h.to = to;
+        h.subj = subj;
+        h.attr2 = attr2;
+        platform::LocalTime t;
+        t.year = 2026;
+        t.month = 3;
+        t.day = 1;
+        ASSERT_GT(msgbase::append_message(dir, area, h, text, t), 0);
+    }
+
+    // Numbered messages "Message N" in an area.
+    void add_messages(std::uint16_t area, int count) {
+        for (int n = 1; n <= count; ++n)
+            add_message(area, "Message " + std::to_string(n));
+    }
+
+    void select(std::uint16_t area, std::uint16_t message = 1) {
+        base.current_area = area;
+        (void)msgbase::select_area(areas, s.area_settings, area, base.current_area_entry, identity);
+        base.message_count = msgbase::count_messages_quietly(dir, area);
+        base.current_message = message;
+        (void)msgbase::read_header(base, false);
+    }
+
+    msgbase::MessageHeader stored_header(std::uint16_t n) {
+        msgbase::MessageBaseState b = base;
+        b.current_message = n;
+        (void)msgbase::read_header(b, false);
+        return b.current_header;
+    }
+};
+
+// The line "#N of M" of a recorded screen: the message shown.
+inline std::string shown_number(const std::string &screen) {
+    const auto at = screen.find("| #");
+    return at == std::string::npos ? "" : screen.substr(at + 3, screen.find(' ', at + 3) - at - 3);
+}
+
+} // namespace reader_test
