@@ -76,7 +76,7 @@ void appender_add(AreaAppender &a, msgbase::MessageHeader header, std::string_vi
     a.texts.push_back('\0');
     a.heads.push_back(std::move(header));
     if (a.texts.size() >= flush_text_bytes || a.heads.size() >= flush_headers)
-        (void)appender_flush(a);
+        (void)appender_flush(a); // a failure stays in a.failed
 }
 
 int appender_flush(AreaAppender &a) {
@@ -99,6 +99,8 @@ int appender_flush(AreaAppender &a) {
     }
     a.texts.clear();
     a.heads.clear();
+    if (!ok)
+        a.failed = true;
     return ok ? 0 : -1;
 }
 

@@ -19,6 +19,7 @@ struct AreaAppender {
     platform::File text_file;
     std::string texts;                         // pending text bytes, each with its NUL
     std::vector<msgbase::MessageHeader> heads; // pending headers, offsets relative to texts
+    bool failed = false; // a run could not be written since the flag was last cleared
 };
 
 // Called after each write to a file of the area; tests stop the process there.
@@ -28,7 +29,7 @@ inline void (*appender_after_write)() = nullptr;
 [[nodiscard]] int appender_open(AreaAppender &a, const std::string &path, std::uint16_t area);
 // Queues one message: stored is written as is, followed by one NUL.
 void appender_add(AreaAppender &a, msgbase::MessageHeader header, std::string_view stored);
-// Writes what is queued; -1 when a write failed (the queue is dropped then).
+// Writes what is queued; -1 when a write failed (the queue is dropped and failed set).
 [[nodiscard]] int appender_flush(AreaAppender &a);
 // Flushes and closes.
 [[nodiscard]] int appender_close(AreaAppender &a);

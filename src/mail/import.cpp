@@ -183,13 +183,16 @@ int open_target(ImportRun &run, std::uint16_t number) {
     return 0;
 }
 
-int flush_areas(ImportRun &run) {
-    int r = 0;
+// Flushes every open area; true when all messages queued so far reached their areas.
+bool flush_areas(ImportRun &run) {
+    bool ok = !run.write_failed;
     for (auto &a : run.open_areas) {
-        if (appender_flush(a) != 0)
-            r = -1;
+        if (appender_flush(a) != 0 || a.failed)
+            ok = false;
+        a.failed = false;
     }
-    return r;
+    run.write_failed = false;
+    return ok;
 }
 
 void write_summary(const ImportRun &run) {
@@ -280,9 +283,13 @@ int import_packet(ImportRun &run, const std::string &path) {
     PacketStream stream{std::string_view(packet.bytes.get(), packet.size), packet_header_size,
                         false};
     import_messages(run, stream, buffer_size);
-    // Everything of this packet is on disk before the packet goes.
-    if (flush_areas(run) != 0)
+    // Everything of this packet is on disk before the packet goes; a packet whose messages
+    // could not all be written stays for the next run rather than losing them.
+    if (!flush_areas(run)) {
+        say(run, "\nCan't write message base file(s); packet kept\n");
         ++run.problems;
+        return 0;
+    }
     (void)platform::file_delete(path);
     return 0;
 }
@@ -348,8 +355,10 @@ void set_packet_aside(const MailSettings &settings, const std::string &path) {
 
 void import_close_area(ImportRun &run) {
     for (auto &a : run.open_areas) {
-        if (appender_close(a) != 0)
+        if (appender_close(a) != 0 || a.failed) {
             ++run.problems;
+            run.write_failed = true;
+        }
     }
     run.open_areas.clear();
     run.area = nullptr;

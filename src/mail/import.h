@@ -25,6 +25,7 @@ struct ImportRun {
     // reopening; everything is flushed before a packet is deleted.
     std::vector<AreaAppender> open_areas;
     AreaAppender *area = nullptr; // the target of the last message
+    bool write_failed = false;    // some message of this packet did not reach its area
     int problems = 0;             // packets or areas that could not be handled
     // The last echo tag looked up and its table position, since tags come in runs.
     std::string last_tag;

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +111,28 @@ TEST(ImportKill, killed_at_random_moments_leaves_no_header_without_its_text) {
         if (HasFailure())
             return;
     }
+}
+
+// A full disk: the texts cannot be written, so the packet must stay for the next run.
+TEST(ImportFullDisk, keeps_the_packet_whose_messages_were_not_written) {
+    MailSystem sys;
+    quiet_system(sys);
+    std::string packet = sys.settings.inbound + "0000000b.pkt";
+    ASSERT_TRUE(platform::write_whole_file(packet, packet_of(20)));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        _exit(mail::import_mail(sys.settings) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(platform::file_exists(packet));
+    expect_complete_texts(sys);
 }
 
 } // namespace
