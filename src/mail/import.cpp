@@ -110,12 +110,13 @@ int find_target(const std::vector<msgbase::AreaEntry> &areas, const PackedMessag
     return -1;
 }
 
-msgbase::MessageHeader stored_header(const PackedMessage &m) {
+// Moves the strings out of m; the caller keeps only its text.
+msgbase::MessageHeader stored_header(PackedMessage &m) {
     msgbase::MessageHeader h;
-    h.from = m.from;
-    h.to = m.to;
-    h.subj = m.subj;
-    h.date = m.date;
+    h.from = std::move(m.from);
+    h.to = std::move(m.to);
+    h.subj = std::move(m.subj);
+    h.date = std::move(m.date);
     h.orig_zone = m.orig_zone;
     h.orig_net = m.orig_net;
     h.orig_node = m.orig_node;
