@@ -1,0 +1,78 @@
+// brevutil import and export as cron runs them: the real binary, a configuration file,
+// and the exit status.
+#include "mail_fixture.h"
+#include "msgbase/new_message.h"
+#include "packet_builder.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+using namespace mailtest;
+
+namespace {
+
+int brevutil(const std::string &config, const char *command) {
+    return platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil",
+                                 {"--config", config, command});
+}
+
+std::string write_config(const MailSystem &sys) {
+    std::string c = "ALIAS Sysop\nUSERNUMBER 1\nADDRESS 1:100/2@fidonet\n";
+    c += "PATH " + sys.settings.message_path + "\nINBOUND " + sys.settings.inbound + "\n";
+    c += "OUTBOUND " + sys.settings.outbound + "\nMSGAREAS " + sys.root + "areas.mrb\n";
+    c += "NETBOARD 1\n";
+    std::string name = sys.root + "brevora.cfg";
+    EXPECT_TRUE(platform::write_whole_file(name, c));
+    EXPECT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
+                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
+    return name;
+}
+
+TEST(BrevutilImport, exit_status_says_whether_every_packet_was_handled) {
+    struct Case {
+        std::uint16_t dest_node;
+        const char *tag;
+        int status;
+        std::size_t stored;
+    };
+    for (const auto &c : {
+             Case{2, "FIDO.CHAT", 0, 1},
+             Case{2, "NO.SUCH.AREA", 1, 0},
+             Case{9, "FIDO.CHAT", 1, 0},
+         }) {
+        MailSystem sys;
+        std::string config = write_config(sys);
+        RawHeader h;
+        h.dest_node = c.dest_node;
+        RawMessage m;
+        m.text = std::string("AREA:") + c.tag + "\rtext\r";
+        ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "4e2f0a1b.pkt",
+                                               raw_header(h) + raw_message(m) + packet_end));
+        EXPECT_EQ(brevutil(config, "import"), c.status) << c.tag;
+        EXPECT_EQ(sys.headers(2).size(), c.stored) << c.tag;
+    }
+}
+
+TEST(BrevutilExport, writes_packets_and_fails_without_a_configuration) {
+    MailSystem sys;
+    std::string config = write_config(sys);
+    msgbase::MessageHeader h;
+    h.subj = "to node 3";
+    h.dest_zone = 1;
+    h.dest_net = 100;
+    h.dest_node = 3;
+    h.attr = msgbase::attr_local;
+    h.attr2 = msgbase::attr2_net;
+    ASSERT_GT(msgbase::append_message(sys.settings.message_path, 1, h, "Hello\r",
+                                      platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+              0);
+    EXPECT_EQ(brevutil(config, "export"), 0);
+    EXPECT_TRUE(platform::file_exists(sys.settings.outbound + "00640003.OUT"));
+    auto stored = sys.headers(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].attr2 & msgbase::attr2_scanned);
+    EXPECT_EQ(brevutil(sys.root + "missing.cfg", "export"), 3);
+    EXPECT_EQ(brevutil(sys.root + "missing.cfg", "import"), 3);
+}
+
+} // namespace
