@@ -11,8 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -95,6 +97,10 @@ struct BenchData {
     std::string root;
     std::vector<std::string> packets;
     mail::MailSettings settings;
+    ~BenchData() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
 };
 
 BenchData &data() {

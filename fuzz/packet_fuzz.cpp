@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -18,10 +20,22 @@ int no_batch(const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        char tmpl[] = "/tmp/brevora-packet-fuzz-XXXXXX";
+        const char *d = mkdtemp(tmpl);
+        path = d ? std::string(d) + "/" : std::string("./");
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 std::string scratch_dir() {
-    char tmpl[] = "/tmp/brevora-packet-fuzz-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    static ScratchDir dir;
+    return dir.path;
 }
 
 mail::MailSettings &settings() {

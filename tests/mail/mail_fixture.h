@@ -8,7 +8,9 @@
 #include "platform/files.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace mailtest {
@@ -87,8 +89,8 @@ struct MailSystem {
         batch_action() = nullptr;
     }
     ~MailSystem() {
-        std::string cmd = "rm -rf '" + root + "'";
-        (void)std::system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
 
     std::vector<msgbase::MessageHeader> headers(std::uint16_t area) const {
