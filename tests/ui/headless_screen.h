@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace ui_test {
@@ -24,6 +25,7 @@ inline platform::LocalTime &fake_time() {
 inline platform::Clock fake_clock() {
     platform::Clock c = platform::real_clock();
     c.local_time = [] { return fake_time(); };
+    c.milliseconds = [] { return std::uint64_t{0}; }; // the screen shows only at waits
     c.sleep_one_second = [] {};
     c.sleep_ms = [](int) {};
     return c;

@@ -28,6 +28,22 @@ TEST_F(ScreenTest, a_refresh_sends_only_the_changed_cells) {
     EXPECT_EQ(hl::cells_sent() - after_first, 3 + 80 * 25);
 }
 
+std::uint64_t fake_ms = 0;
+
+TEST_F(ScreenTest, drawing_shows_while_the_program_works_without_waiting) {
+    platform::clock().milliseconds = [] { return fake_ms; };
+    fake_ms = 1000;
+    screen_refresh();
+    put_string_at(1, 1, "first");
+    EXPECT_EQ(hl::row_text(0).substr(0, 5), "     "); // just drawn: not yet
+    fake_ms += 60;
+    put_string_at(1, 2, "second");
+    EXPECT_EQ(hl::row_text(0).substr(0, 5), "first");
+    EXPECT_EQ(hl::row_text(1).substr(0, 6), "second");
+    show_note(" Working ");
+    EXPECT_EQ(hl::row_bytes(22).substr(67, 7), "Working"); // a pop-up at once
+}
+
 TEST_F(ScreenTest, a_resized_terminal_gets_everything_again) {
     screen_refresh();
     long before = hl::cells_sent();
