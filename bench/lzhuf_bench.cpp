@@ -2,6 +2,7 @@
 #include "msgbase/compression.h"
 #include "msgbase/lzhuf.h"
 #include "msgbase/reporter.h"
+#include "platform/files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,12 +90,30 @@ std::string message_text(std::size_t size) {
     return s;
 }
 
-const std::string &sample() {
+const std::string &generated_text() {
     static const std::string text = message_text(65000);
     return text;
 }
 
-void compress(benchmark::State &state) {
+// The vectors' longest message repeated: its copies lie further apart than the ring, so the
+// coder sees the statistics of that one message throughout.
+const std::string &vector_text() {
+    static const std::string text = [] {
+        std::string one =
+            platform::read_whole_file(std::string(BREVORA_TEST_DATA) + "/lzhuf/msg_4097.txt")
+                .value_or("missing vector ");
+        std::string t;
+        while (t.size() < 65000)
+            t += one;
+        t.resize(65000);
+        return t;
+    }();
+    return text;
+}
+
+using Sample = const std::string &(*)();
+
+void compress(benchmark::State &state, Sample sample) {
     const std::string &text = sample();
     auto encoder = msgbase::lzhuf_encoder_alloc();
     std::vector<std::uint8_t> out(text.size() + 256);
@@ -106,7 +125,7 @@ void compress(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void decompress(benchmark::State &state) {
+void decompress(benchmark::State &state, Sample sample) {
     const std::string &text = sample();
     auto stream = msgbase::lzhuf_compress(text);
     auto decoder = msgbase::lzhuf_decoder_alloc();
@@ -122,7 +141,7 @@ void decompress(benchmark::State &state) {
 
 // The whole stored-form path as the message base uses it, allocations and framing included.
 void pack_and_unpack(benchmark::State &state) {
-    const std::string &text = sample();
+    const std::string &text = generated_text();
     for (auto _ : state) {
         auto packed = msgbase::compress_text(text);
         auto back = msgbase::decompress_text(std::string_view(packed->data.get(), packed->size));
@@ -135,8 +154,10 @@ void silent(std::string_view) {}
 
 } // namespace
 
-BENCHMARK(compress);
-BENCHMARK(decompress);
+BENCHMARK_CAPTURE(compress, generated_message, generated_text);
+BENCHMARK_CAPTURE(compress, vector_message, vector_text);
+BENCHMARK_CAPTURE(decompress, generated_message, generated_text);
+BENCHMARK_CAPTURE(decompress, vector_message, vector_text);
 BENCHMARK(pack_and_unpack)->Setup([](const benchmark::State &) {
     msgbase::reporter().console = silent;
 });

@@ -3,7 +3,7 @@
 
 #include "app/console.h"
 #include "msgbase/reporter.h"
-#include "platform/console_basics.h"
+#include "platform/break_exit.h"
 #include "platform/terminal.h"
 #include "ui/ansi_console.h"
 #include "ui/keys.h"

@@ -50,10 +50,19 @@ int configure(const std::vector<std::string> &args, ProgramState &state,
     return 0;
 }
 
+// A configured size beyond any terminal would only exhaust memory for the screen cells.
+constexpr std::uint16_t max_screen_side = 1000;
+
+std::uint16_t screen_side(std::uint16_t configured, std::uint16_t detected) {
+    if (configured == 0)
+        return detected;
+    return configured > max_screen_side ? max_screen_side : configured;
+}
+
 void size_screen(ProgramState &state, const StartupHooks &hooks) {
     ScreenSize detected = hooks.screen_size();
-    state.screen_width = state.settings.width != 0 ? state.settings.width : detected.columns;
-    state.screen_height = state.settings.height != 0 ? state.settings.height : detected.rows;
+    state.screen_width = screen_side(state.settings.width, detected.columns);
+    state.screen_height = screen_side(state.settings.height, detected.rows);
     hooks.set_screen_size(ScreenSize{state.screen_width, state.screen_height});
 }
 

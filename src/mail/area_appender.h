@@ -21,6 +21,9 @@ struct AreaAppender {
     std::vector<msgbase::MessageHeader> heads; // pending headers, offsets relative to texts
 };
 
+// Called after each write to a file of the area; tests stop the process there.
+inline void (*appender_after_write)() = nullptr;
+
 // Opens (creating when missing) both files of an area. -1 when either fails.
 [[nodiscard]] int appender_open(AreaAppender &a, const std::string &path, std::uint16_t area);
 // Queues one message: stored is written as is, followed by one NUL.

@@ -157,11 +157,12 @@ void report_name_memory(std::uint16_t area) {
 
 std::optional<std::string> find_table_file(const AreaSettings &settings,
                                            const std::string &message_path) {
-    std::string name = platform::name_has_path(settings.areas_file)
-                           ? settings.areas_file
-                           : message_path + settings.areas_file;
+    bool has_path = platform::name_has_path(settings.areas_file);
+    std::string name = has_path ? settings.areas_file : message_path + settings.areas_file;
     if (platform::file_exists(name))
         return name;
+    if (has_path)
+        return std::nullopt;
     return platform::find_on_path(settings.areas_file);
 }
 

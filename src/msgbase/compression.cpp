@@ -6,8 +6,8 @@
 #include "msgbase/reporter.h"
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace msgbase {
@@ -76,16 +76,14 @@ std::optional<TextBuffer> frame_packed(std::string_view text, std::string_view s
         return std::nullopt;
     }
     char *p = data.get();
-    std::memcpy(p, length_line, static_cast<std::size_t>(n));
-    p += n;
+    p = std::copy_n(length_line, n, p);
     for (std::string_view piece : {msgid, reply}) {
-        std::memcpy(p, piece.data(), piece.size());
-        p += piece.size();
+        p = std::copy(piece.begin(), piece.end(), p);
         *p++ = '\r';
     }
-    std::memcpy(p, stream.data(), stream.size());
-    p[stream.size()] = 0; // the final byte
-    p[stream.size() + 1] = 0;
+    p = std::copy(stream.begin(), stream.end(), p);
+    p[0] = 0; // the final byte
+    p[1] = 0;
     return TextBuffer{std::move(data), size};
 }
 

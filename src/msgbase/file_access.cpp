@@ -17,6 +17,11 @@ void show(void (*popup)(std::string_view), std::string_view text, bool wait) {
 
 } // namespace
 
+std::uint64_t &header_writes() {
+    static std::uint64_t n = 0;
+    return n;
+}
+
 std::optional<platform::File> open_waiting(const std::string &name, platform::Access access,
                                            platform::Share share, unsigned flags, int attempts,
                                            const OpenTexts &texts) {

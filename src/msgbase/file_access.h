@@ -27,6 +27,9 @@ struct OpenTexts {
                                                          platform::Share share, unsigned flags,
                                                          int attempts, const OpenTexts &texts);
 
+// Counts the headers this program has written, so read-ahead knows when it is stale.
+[[nodiscard]] std::uint64_t &header_writes();
+
 // How long a reader waits for a writer's lock on the bytes it reads, and a writer for
 // another writer's lock on its record.
 constexpr int reader_lock_wait_ms = 5000;

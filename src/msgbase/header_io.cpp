@@ -1,6 +1,7 @@
 // Reading and rewriting single header records, and the header reads of scans. Readers
 // take a brief shared lock on the record so they never see one half written: Linux reads
 // ignore the writers' locks, unlike the DOS file server.
+#include <algorithm>
 #include <cstring>
 
 #include "msgbase/file_access.h"
@@ -30,7 +31,7 @@ RecordRead read_record(platform::File &f, std::uint16_t number, MessageHeader &o
         return RecordRead::failed;
     if (n < static_cast<long>(header_record_size))
         return RecordRead::short_read;
-    out = header_decode(record.data());
+    header_decode_into(record.data(), out);
     return RecordRead::ok;
 }
 
@@ -40,6 +41,36 @@ void report_seek_error(const platform::File &f) {
 
 MessageHeader &target(MessageBaseState &state, bool into_scratch) {
     return into_scratch ? state.scratch_header : state.current_header;
+}
+
+constexpr std::uint16_t ahead_records = 64;
+
+bool holds(const HeaderScan &scan, std::uint16_t number) {
+    return scan.ahead_count > 0 && number >= scan.ahead_first &&
+           number - scan.ahead_first < scan.ahead_count;
+}
+
+// Reads up to a block of whole records from `first` under one shared lock, never past
+// the records the file holds now (a writer may be appending there).
+void read_ahead(HeaderScan &scan, std::uint16_t first) {
+    scan.ahead_first = scan.ahead_count = 0;
+    auto size = platform::file_handle_size(scan.file);
+    std::uint64_t records = size ? *size / header_record_size : 0;
+    if (records < first)
+        return;
+    std::uint64_t count = std::min<std::uint64_t>(ahead_records, records - first + 1);
+    std::uint64_t at = record_offset(first), len = count * header_record_size;
+    scan.ahead.resize(len);
+    if (!platform::file_read_lock_wait(scan.file, at, len, reader_lock_wait_ms))
+        return;
+    long n = platform::file_pread(scan.file, scan.ahead.data(), len, at);
+    platform::file_unlock(scan.file, at, len);
+    if (n < static_cast<long>(header_record_size))
+        return;
+    scan.ahead_first = first;
+    scan.ahead_count =
+        static_cast<std::uint16_t>(static_cast<std::uint64_t>(n) / header_record_size);
+    scan.ahead_generation = header_writes();
 }
 
 } // namespace
@@ -82,6 +113,7 @@ void write_header(MessageBaseState &state) {
         platform::file_close(*f);
         return;
     }
+    ++header_writes();
     HeaderRecord record = header_encode(state.current_header);
     long written = platform::file_pwrite(*f, record.data(), record.size(), at);
     if (written < static_cast<long>(record.size())) {
@@ -99,12 +131,25 @@ std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_
                           platform::open_existing, 3, texts);
     if (!f)
         return std::nullopt;
-    return HeaderScan{*f};
+    HeaderScan scan;
+    scan.file = *f;
+    return scan;
 }
 
 bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out) {
     if (number == 0)
         return false;
+    if (scan.ahead_generation != header_writes())
+        scan.ahead_first = scan.ahead_count = 0;
+    bool in_order = number == scan.last_read + 1u;
+    scan.last_read = number;
+    if (!holds(scan, number) && in_order)
+        read_ahead(scan, number);
+    if (holds(scan, number)) {
+        auto at = static_cast<std::size_t>(number - scan.ahead_first) * header_record_size;
+        header_decode_into(scan.ahead.data() + at, out);
+        return true;
+    }
     RecordRead got = read_record(scan.file, number, out);
     if (got == RecordRead::failed)
         report_seek_error(scan.file);

@@ -114,35 +114,56 @@ void huffman_rebuild(Huffman &h) {
     }
 }
 
-// Counts one more use of symbol c, swapping nodes to keep the counts in order. The rebuild
-// check comes first, before the increment.
-void huffman_update(Huffman &h, int c) {
-    if (h.freq[root_r] == max_freq)
-        huffman_rebuild(h);
-    c = h.prnt[c + tree_t];
+// Moves node c, whose count has just grown to k, behind the last node of a smaller count
+// and returns its new place; the subtrees travel with the nodes.
+int huffman_swap_up(Huffman &h, int c, unsigned k) {
+    int l = c + 1;
+    while (k > h.freq[++l]) {
+    }
+    --l;
+    h.freq[c] = h.freq[l];
+    h.freq[l] = static_cast<std::uint16_t>(k);
+    int i = h.son[c];
+    h.prnt[i] = static_cast<std::uint16_t>(l);
+    if (i < tree_t)
+        h.prnt[i + 1] = static_cast<std::uint16_t>(l);
+    int j = h.son[l];
+    h.son[l] = static_cast<std::uint16_t>(i);
+    h.prnt[j] = static_cast<std::uint16_t>(c);
+    if (j < tree_t)
+        h.prnt[j + 1] = static_cast<std::uint16_t>(c);
+    h.son[c] = static_cast<std::uint16_t>(j);
+    return l;
+}
+
+// Counts one more use at node c and each node above it, keeping the counts in order.
+void huffman_count_up(Huffman &h, int c) {
     do {
         unsigned k = ++h.freq[c];
-        int l = c + 1;
-        if (k > h.freq[l]) {
-            while (k > h.freq[++l]) {
-            }
-            --l;
-            h.freq[c] = h.freq[l];
-            h.freq[l] = static_cast<std::uint16_t>(k);
-
-            int i = h.son[c];
-            h.prnt[i] = static_cast<std::uint16_t>(l);
-            if (i < tree_t)
-                h.prnt[i + 1] = static_cast<std::uint16_t>(l);
-            int j = h.son[l];
-            h.son[l] = static_cast<std::uint16_t>(i);
-            h.prnt[j] = static_cast<std::uint16_t>(c);
-            if (j < tree_t)
-                h.prnt[j + 1] = static_cast<std::uint16_t>(c);
-            h.son[c] = static_cast<std::uint16_t>(j);
-            c = l;
-        }
+        if (k > h.freq[c + 1])
+            c = huffman_swap_up(h, c, k);
     } while ((c = h.prnt[c]) != 0);
+}
+
+// Counts one more use of symbol c. The rebuild check comes first, before the increment.
+// path holds the nodes from below the root down to the symbol's leaf, as the code was read
+// or written: until the first swap they are the leaf's ancestors, without a lookup each.
+[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *path,
+                                                  int depth) {
+    if (h.freq[root_r] == max_freq) {
+        huffman_rebuild(h);
+        huffman_count_up(h, h.prnt[c + tree_t]);
+        return;
+    }
+    for (int at = depth - 1; at >= 0; --at) {
+        int node = path[at];
+        unsigned k = ++h.freq[node];
+        if (k > h.freq[node + 1]) [[unlikely]] {
+            huffman_count_up(h, h.prnt[huffman_swap_up(h, node, k)]);
+            return;
+        }
+    }
+    ++h.freq[root_r]; // beside the sentinel: never moves
 }
 
 } // namespace
@@ -197,9 +218,13 @@ struct Difference {
 };
 
 // Eight bytes at a time, most significant first, so that one unsigned comparison of the
-// words orders the strings; the last word overlaps the one before it.
-Difference first_difference(const std::uint8_t *key, const std::uint8_t *node) {
-    constexpr int offsets[] = {1, 9, 17, 25, 33, 41, 49, look_f - 8};
+// words orders the strings; the last word overlaps the one before it. The heads are the
+// words at offset 1: nearly all strings part within them.
+Difference first_difference(const std::uint8_t *key, std::uint64_t key_head,
+                            const std::uint8_t *node, std::uint64_t node_head) {
+    if (key_head != node_head) [[likely]]
+        return {1 + std::countl_zero(key_head ^ node_head) / 8, key_head > node_head};
+    constexpr int offsets[] = {9, 17, 25, 33, 41, 49, look_f - 8};
     for (int off : offsets) {
         std::uint64_t a = load_big_endian(key + off);
         std::uint64_t b = load_big_endian(node + off);
@@ -232,46 +257,60 @@ void tree_replace(LzhufEncoder &e, int p, int r) {
     e.dad[p] = nil;
 }
 
+// b when take is set, else a, without a branch: along a search path the outcome is a coin
+// toss that no predictor guesses.
+template <typename T> T pick(T a, T b, bool take) {
+    T mask = static_cast<T>(static_cast<T>(0) - static_cast<T>(take));
+    return static_cast<T>(a ^ ((a ^ b) & mask));
+}
+
 // Inserts the string at r and finds the longest match among the nodes on its search path;
 // equally long ones go to the smallest position (distance - 1) on that path. A full-length
 // match replaces the older node.
-void tree_insert(LzhufEncoder &e, int r) {
+[[gnu::always_inline]] inline void tree_insert(LzhufEncoder &e, int r) {
     const std::uint8_t *key = &e.ring[r];
+    const std::uint64_t key_head = load_big_endian(key + 1);
     int p = ring_n + 1 + key[0];
     bool right = true;
-    int length = 0;
+    // Only matches longer than the threshold count; below it the position is never used.
+    int length = lzhuf_threshold;
     unsigned position = e.match_position;
     e.kid[r][0] = e.kid[r][1] = nil;
-    for (;;) {
-        int next = e.kid[p][right];
-        if (next == nil) {
-            e.kid[p][right] = static_cast<std::uint16_t>(r);
-            e.dad[r] = static_cast<std::uint16_t>(p);
+    int next = e.kid[p][1];
+    // nil indexes the mirror bytes, so a missing son's head can be read and ignored.
+    std::uint64_t next_head = load_big_endian(&e.ring[next + 1]);
+    while (next != nil) {
+        p = next;
+        std::uint64_t head = next_head;
+        // Both sons' heads are on their way while this node is compared.
+        int left_son = e.kid[p][0];
+        int right_son = e.kid[p][1];
+        std::uint64_t left_head = load_big_endian(&e.ring[left_son + 1]);
+        std::uint64_t right_head = load_big_endian(&e.ring[right_son + 1]);
+        // Equal strings go right, as the published coder's cmp >= 0 did.
+        auto [i, greater] = first_difference(key, key_head, &e.ring[p], head);
+        right = greater;
+        unsigned here = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
+        bool longer = i > length;
+        bool nearer = (i == length) & (here < position);
+        position = pick(position, here, longer | nearer);
+        length = pick(length, i, longer);
+        if (i == look_f) {
             e.match_length = length;
             e.match_position = position;
+            tree_replace(e, p, r);
             return;
         }
-        p = next;
-        // Equal strings go right, as the published coder's cmp >= 0 did.
-        auto [i, greater] = first_difference(key, &e.ring[p]);
-        right = greater;
-        if (i > lzhuf_threshold) {
-            unsigned here = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
-            if (i > length) {
-                position = here;
-                if ((length = i) >= look_f)
-                    break;
-            } else if (i == length && here < position) {
-                position = here;
-            }
-        }
+        next = pick(left_son, right_son, right);
+        next_head = pick(left_head, right_head, right);
     }
-    e.match_length = length;
+    e.kid[p][right] = static_cast<std::uint16_t>(r);
+    e.dad[r] = static_cast<std::uint16_t>(p);
+    e.match_length = length > lzhuf_threshold ? length : 0;
     e.match_position = position;
-    tree_replace(e, p, r);
 }
 
-void tree_delete(LzhufEncoder &e, int p) {
+[[gnu::always_inline]] inline void tree_delete(LzhufEncoder &e, int p) {
     if (e.dad[p] == nil)
         return;
     int q;
@@ -326,16 +365,21 @@ struct BitWriter {
 // The symbol's code, read from leaf to root; then the tree learns the symbol. Codes longer
 // than 16 bits are written whole (the 16-bit coder lost their low bits, giving a stream no
 // decoder could read).
-void encode_symbol(Huffman &h, BitWriter &w, int c) {
+[[gnu::always_inline]] inline void encode_symbol(Huffman &h, BitWriter &w, int c) {
+    std::uint16_t up[tree_t]; // leaf first
     std::uint32_t code = 0;
     int length = 0;
     int k = h.prnt[c + tree_t];
     do {
+        up[length] = static_cast<std::uint16_t>(k);
         code |= static_cast<std::uint32_t>(k & 1) << length;
         ++length;
     } while ((k = h.prnt[k]) != root_r);
     w.put(length, code);
-    huffman_update(h, c);
+    std::uint16_t path[tree_t];
+    for (int i = 0; i < length; ++i)
+        path[i] = up[length - 1 - i];
+    huffman_update(h, c, path, length);
 }
 
 void encode_position(BitWriter &w, unsigned c) {
@@ -462,24 +506,26 @@ struct BitReader {
 
 // Walks from the root, one bit per level. Counts in the tree never exceed 0x8000, which
 // bounds its depth far below the 57 bits the window holds.
-int decode_symbol(Huffman &h, BitReader &br) {
+[[gnu::always_inline]] inline int decode_symbol(Huffman &h, BitReader &br) {
     br.refill();
+    std::uint16_t path[tree_t];
     std::uint64_t window = br.window;
     int used = 0;
     unsigned c = h.son[root_r];
-    while (c < tree_t) {
-        c = h.son[c + static_cast<unsigned>(window >> 63)];
+    do {
+        unsigned node = c + static_cast<unsigned>(window >> 63);
+        path[used++] = static_cast<std::uint16_t>(node);
         window <<= 1;
-        ++used;
-    }
+        c = h.son[node];
+    } while (c < tree_t);
     br.window = window;
     br.bits = std::max(br.bits - used, 0);
     int symbol = static_cast<int>(c) - tree_t;
-    huffman_update(h, symbol);
+    huffman_update(h, symbol, path, used);
     return symbol;
 }
 
-unsigned decode_position(BitReader &br) {
+[[gnu::always_inline]] inline unsigned decode_position(BitReader &br) {
     br.refill();
     unsigned prefix = static_cast<unsigned>(br.window >> 56);
     int length = position_code.decode_length[prefix];
@@ -495,11 +541,19 @@ std::uint8_t initial_ring_byte(std::ptrdiff_t back_from_start) {
 }
 
 // Copies a match of length bytes from distance back; the output doubles as the ring.
-void copy_match(std::uint8_t *out, std::size_t at, std::size_t distance, int length) {
+[[gnu::always_inline]] inline void copy_match(std::uint8_t *out, std::size_t at,
+                                              std::size_t distance, int length) {
     if (distance <= at) {
         const std::uint8_t *from = out + at - distance;
+        std::uint8_t *to = out + at;
+        if (distance >= 8) {
+            // Whole words; the last may run up to 7 bytes past the match, into the spare room.
+            for (int k = 0; k < length; k += 8)
+                std::memcpy(to + k, from + k, 8);
+            return;
+        }
         for (int k = 0; k < length; ++k)
-            out[at + k] = from[k];
+            to[k] = from[k];
         return;
     }
     for (int k = 0; k < length; ++k) {

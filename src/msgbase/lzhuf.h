@@ -40,8 +40,9 @@ using LzhufDecoderPtr = std::unique_ptr<LzhufDecoder, LzhufDecoderDeleter>;
                                                       std::span<std::uint8_t> out,
                                                       LzhufProgress progress);
 
-// Room the decoder needs beyond the length it produces: a last match may run over.
-inline constexpr std::size_t lzhuf_decode_overrun = lzhuf_lookahead - 1;
+// Room the decoder needs beyond the length it produces: a last match may run over, and
+// matches are copied in 8-byte words.
+inline constexpr std::size_t lzhuf_decode_overrun = lzhuf_lookahead + 4;
 
 // Decodes exactly length bytes into out (at least length + lzhuf_decode_overrun bytes; the
 // bytes past length are scratch). Bits past the end of stream read as zero. progress (may be

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "msgbase/area_table.h"
 #include "msgbase/message_header.h"
@@ -59,9 +60,15 @@ struct AppendResult {
                                        std::string_view text, std::string_view prefix1 = {},
                                        std::string_view prefix2 = {}, std::string_view suffix = {});
 
-// Scans over many headers and texts keep the file open across reads.
+// Scans over many headers and texts keep the file open across reads. A scan in order
+// reads records ahead in blocks; a header rewritten by this program drops the block.
 struct HeaderScan {
     platform::File file;
+    std::vector<unsigned char> ahead;
+    std::uint16_t ahead_first = 0; // number of the first record held, 0 = none
+    std::uint16_t ahead_count = 0;
+    std::uint16_t last_read = 0;
+    std::uint64_t ahead_generation = 0;
 };
 [[nodiscard]] std::optional<HeaderScan> header_scan_open(const std::string &path,
                                                          std::uint16_t area);

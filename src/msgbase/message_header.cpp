@@ -70,11 +70,11 @@ std::uint32_t get32(const unsigned char *p, std::size_t at) {
 
 // Up to the first NUL; a field without one is cut to size - 1 as other readers would
 // otherwise run into the next field.
-std::string get_text(const unsigned char *p, std::size_t at, std::size_t size) {
+void get_text(const unsigned char *p, std::size_t at, std::size_t size, std::string &out) {
     const char *s = reinterpret_cast<const char *>(p + at);
     const void *nul = std::memchr(s, 0, size - 1);
     std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s) : size - 1;
-    return std::string(s, len);
+    out.assign(s, len);
 }
 
 } // namespace
@@ -104,15 +104,14 @@ HeaderRecord header_encode(const MessageHeader &h) {
     return r;
 }
 
-MessageHeader header_decode(const unsigned char *p) {
-    MessageHeader h;
-    h.from = get_text(p, off_from, from_field_size);
-    h.to = get_text(p, off_to, to_field_size);
-    h.subj = get_text(p, off_subj, subj_field_size);
+void header_decode_into(const unsigned char *p, MessageHeader &h) {
+    get_text(p, off_from, from_field_size, h.from);
+    get_text(p, off_to, to_field_size, h.to);
+    get_text(p, off_subj, subj_field_size, h.subj);
     h.orig_point = get16(p, off_orig_point);
     h.text_length = get16(p, off_text_length);
     h.text_offset = get32(p, off_text_offset);
-    h.date = get_text(p, off_date, date_field_size);
+    get_text(p, off_date, date_field_size, h.date);
     h.timesread = get16(p, off_timesread);
     h.dest_node = get16(p, off_dest_node);
     h.orig_node = get16(p, off_orig_node);
@@ -126,6 +125,11 @@ MessageHeader header_decode(const unsigned char *p) {
     h.orig_zone = get16(p, off_orig_zone);
     h.attr = get16(p, off_attr);
     h.dest_point = get16(p, off_dest_point);
+}
+
+MessageHeader header_decode(const unsigned char *p) {
+    MessageHeader h;
+    header_decode_into(p, h);
     return h;
 }
 

@@ -86,6 +86,8 @@ struct MessageHeader {
 
 [[nodiscard]] HeaderRecord header_encode(const MessageHeader &h);
 [[nodiscard]] MessageHeader header_decode(const unsigned char *record);
+// The same into an existing header, reusing its strings' room (scans decode thousands).
+void header_decode_into(const unsigned char *record, MessageHeader &h);
 
 // Fills `date` ("05 Mar 26  14:07:09") and `date_stamp` from one reading of the clock.
 void header_set_date(MessageHeader &h, const platform::LocalTime &t);

@@ -152,6 +152,7 @@ int new_message_finish(NewMessage &m, MessageHeader &h, const platform::LocalTim
     h.timesread = 0;
     h.attr2 |= attr2_treated;
     release_text(m);
+    ++header_writes();
     HeaderRecord record = header_encode(h);
     long n =
         platform::file_pwrite(m.header_file, record.data(), record.size(), m.header_lock_start);

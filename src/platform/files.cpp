@@ -16,7 +16,6 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t sentinel_base = std::int64_t{1} << 62;
-constexpr std::int64_t gate_byte = sentinel_base;
 constexpr std::int64_t open_read_byte = sentinel_base + 1;
 constexpr std::int64_t open_write_byte = sentinel_base + 2;
 constexpr std::int64_t deny_read_byte = sentinel_base + 3;
@@ -63,26 +62,23 @@ bool denies_write(Share s) {
     return s == Share::deny_write || s == Share::deny_read_write;
 }
 
-// Checks the other opens against ours and registers ours, all under the gate byte.
-bool take_share_mode(int share_fd, bool writable, Access access, Share share) {
-    if (writable && !ofd_lock(share_fd, F_WRLCK, gate_byte, 1, true))
-        return false;
-    bool conflict = (wants_read(access) && byte_is_held(share_fd, deny_read_byte)) ||
-                    (wants_write(access) && byte_is_held(share_fd, deny_write_byte)) ||
-                    (denies_read(share) && byte_is_held(share_fd, open_read_byte)) ||
-                    (denies_write(share) && byte_is_held(share_fd, open_write_byte));
-    if (!conflict) {
-        if (wants_read(access))
-            ofd_lock(share_fd, F_RDLCK, open_read_byte, 1, false);
-        if (wants_write(access))
-            ofd_lock(share_fd, F_RDLCK, open_write_byte, 1, false);
-        if (denies_read(share))
-            ofd_lock(share_fd, F_RDLCK, deny_read_byte, 1, false);
-        if (denies_write(share))
-            ofd_lock(share_fd, F_RDLCK, deny_write_byte, 1, false);
-    }
-    if (writable)
-        ofd_lock(share_fd, F_UNLCK, gate_byte, 1, false);
+// Registers our open, then checks the others'. Two racing opens that conflict both see
+// each other and at worst both are refused, which callers treat as any access denial; no
+// gate lock is needed, which keeps an open to one system call beyond open(2).
+bool take_share_mode(int fd, Access access, Share share) {
+    const std::pair<bool, std::int64_t> ours[] = {{wants_read(access), open_read_byte},
+                                                  {wants_write(access), open_write_byte},
+                                                  {denies_read(share), deny_read_byte},
+                                                  {denies_write(share), deny_write_byte}};
+    for (auto [take, byte] : ours)
+        if (take)
+            ofd_lock(fd, F_RDLCK, byte, 1, false);
+    bool conflict = (wants_read(access) && byte_is_held(fd, deny_read_byte)) ||
+                    (wants_write(access) && byte_is_held(fd, deny_write_byte)) ||
+                    (denies_read(share) && byte_is_held(fd, open_read_byte)) ||
+                    (denies_write(share) && byte_is_held(fd, open_write_byte));
+    if (conflict)
+        ofd_lock(fd, F_UNLCK, open_read_byte, 4, false);
     return !conflict;
 }
 
@@ -146,14 +142,19 @@ std::pair<std::string, std::string> split_dir(const std::string &path) {
 
 OpenResult file_open(const std::string &path_in, Access access, Share share, unsigned flags) {
     OpenResult r;
-    std::string path = resolve_name(path_in);
     int oflags = O_CLOEXEC;
     oflags |= access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
     if (flags & open_create)
         oflags |= O_CREAT;
     if (flags & open_append)
         oflags |= O_APPEND;
-    int fd = ::open(path.c_str(), oflags, 0666);
+    // An existing exact name needs no directory scan; a create must find another case first.
+    std::string path = path_in;
+    int fd = (flags & open_create) ? -1 : ::open(path.c_str(), oflags, 0666);
+    if (fd < 0 && ((flags & open_create) || errno == ENOENT)) {
+        path = resolve_name(path_in);
+        fd = ::open(path.c_str(), oflags, 0666);
+    }
     if (fd < 0) {
         r.sys_errno = errno;
         r.error = classify(errno);
@@ -166,18 +167,17 @@ OpenResult file_open(const std::string &path_in, Access access, Share share, uns
         r.error = OpenError::access_denied;
         return r;
     }
-    bool writable = true;
-    int share_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (share_fd < 0) {
-        writable = false;
+    // The sharing locks are read locks, which need a readable descriptor; a write-only
+    // open gets a second, read-only one to hold them.
+    int share_fd = -1;
+    if (access == Access::write) {
         share_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (share_fd < 0)
+            share_fd = ::dup(fd);
     }
-    if (share_fd < 0) {
-        share_fd = ::dup(fd);
-        writable = access != Access::read;
-    }
-    if (!take_share_mode(share_fd, writable, access, share)) {
-        ::close(share_fd);
+    if (!take_share_mode(share_fd >= 0 ? share_fd : fd, access, share)) {
+        if (share_fd >= 0)
+            ::close(share_fd);
         ::close(fd);
         r.sys_errno = EACCES;
         r.error = OpenError::access_denied;
@@ -389,7 +389,11 @@ std::string resolve_name(const std::string &path) {
 
 std::optional<std::uint64_t> file_size(const std::string &path) {
     struct stat st {};
-    if (stat(resolve_name(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // The exact name first: counting messages asks this for every area, often.
+    bool found = stat(path.c_str(), &st) == 0;
+    if (!found && errno == ENOENT)
+        found = stat(resolve_name(path).c_str(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }

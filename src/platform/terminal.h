@@ -43,6 +43,8 @@ struct Terminal {
     int (*height)();
     bool (*has_colours)();
     bool (*has_mouse)();
+    // Mouse reporting on or off (off at first, and whenever the program has no mouse).
+    void (*enable_mouse)(bool on);
     // Cells of one row from column on; cells beyond the terminal's edge are dropped.
     void (*put_cells)(int column, int row, const Cell *cells, int count);
     void (*set_cursor)(int column, int row);

@@ -49,6 +49,7 @@ bool has_colours() {
 bool has_mouse() {
     return state().mouse;
 }
+void enable_mouse(bool) {}
 
 void put_cells(int column, int row, const Cell *cells, int count) {
     State &s = state();
@@ -121,6 +122,7 @@ Terminal record(bool interactive) {
     t.height = height;
     t.has_colours = has_colours;
     t.has_mouse = has_mouse;
+    t.enable_mouse = enable_mouse;
     t.put_cells = put_cells;
     t.set_cursor = set_cursor;
     t.set_cursor_visibility = set_cursor_visibility;

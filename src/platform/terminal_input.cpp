@@ -6,6 +6,8 @@
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -63,6 +65,10 @@ constexpr struct {
     char final;
     const Motion *motion;
 } rxvt_arrows[] = {{'a', &up}, {'b', &down}, {'c', &right}, {'d', &left}};
+
+// The numeric keypad in application mode: ESC O p..y are the digits, and so on.
+constexpr const char *keypad_finals = "pqrstuvwxyjkmnoM";
+constexpr const char keypad_keys[] = "0123456789*+-./\r";
 
 InputEvent key_event(int code) {
     InputEvent e;
@@ -123,7 +129,10 @@ bool parse_csi(std::string_view b, Csi &csi) {
             ++csi.count;
             if (csi.count == 1)
                 csi.count = 2;
-        } else if (static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7E) {
+        } else if ((static_cast<unsigned char>(c) >= 0x40 &&
+                    static_cast<unsigned char>(c) <= 0x7E) ||
+                   c == '$') { // rxvt ends shifted keys with '$'
+
             csi.final = c;
             csi.length = static_cast<int>(i) + 1;
             return true;
@@ -236,6 +245,8 @@ DecodedInput decode_ss3(std::string_view b, bool more) {
         return decoded(2, key_event(alt_letter_key('O')));
     }
     char f = b[i];
+    if (const char *k = std::strchr(keypad_finals, f); k && f)
+        return decoded(static_cast<int>(i) + 1, key_event(keypad_keys[k - keypad_finals]));
     for (const auto &r : rxvt_arrows)
         if (r.final == f)
             return decoded(static_cast<int>(i) + 1, key_event(r.motion->ctrl));

@@ -41,6 +41,7 @@ struct Backend {
     bool active = false;
     bool colours = false;
     bool sixteen = false; // bright colours of their own; else bold
+    bool mouse = false;   // reporting asked for
     std::string pending;  // input bytes not yet decoded
     int wake[2] = {-1, -1};
 };
@@ -119,6 +120,12 @@ bool nc_colours() {
 }
 bool nc_mouse() {
     return true;
+}
+
+void nc_enable_mouse(bool on) {
+    if (backend.active && on != backend.mouse)
+        write_raw(on ? mouse_on : mouse_off);
+    backend.mouse = on;
 }
 
 void nc_put_cells(int column, int row, const Cell *cells, int count) {
@@ -244,7 +251,8 @@ void nc_write_plain(OutputStream stream, std::string_view text) {
 void nc_suspend() {
     if (!backend.active)
         return;
-    write_raw(mouse_off);
+    if (backend.mouse)
+        write_raw(mouse_off);
     endwin();
     terminal_restore::ignore_interrupts(true);
 }
@@ -256,7 +264,8 @@ void nc_resume() {
     reset_prog_mode();
     clearok(curscr, TRUE);
     refresh();
-    write_raw(mouse_on);
+    if (backend.mouse)
+        write_raw(mouse_on);
     backend.pending.clear();
 }
 
@@ -291,6 +300,7 @@ Terminal record() {
     t.height = nc_height;
     t.has_colours = nc_colours;
     t.has_mouse = nc_mouse;
+    t.enable_mouse = nc_enable_mouse;
     t.put_cells = nc_put_cells;
     t.set_cursor = nc_set_cursor;
     t.set_cursor_visibility = nc_set_cursor_visibility;
@@ -350,7 +360,6 @@ Terminal open_terminal() {
     if (saved)
         terminal_restore::arm(undo_bytes());
     std::atexit(shutdown_at_exit);
-    write_raw(mouse_on);
     return record();
 }
 

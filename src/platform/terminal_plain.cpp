@@ -34,6 +34,7 @@ void plain_write(OutputStream stream, std::string_view text) {
     std::fflush(f);
 }
 void nothing() {}
+void no_mouse(bool) {}
 
 } // namespace
 
@@ -44,6 +45,7 @@ Terminal non_terminal() {
     t.height = plain_height;
     t.has_colours = no;
     t.has_mouse = no;
+    t.enable_mouse = no_mouse;
     t.put_cells = no_cells;
     t.set_cursor = no_cursor;
     t.set_cursor_visibility = no_visibility;

@@ -23,8 +23,9 @@ struct Saved {
 
 Saved saved;
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL, SIGABRT, SIGPIPE};
+// SIGPIPE is left alone: code that writes to pipes decides about it.
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 
 void on_fatal(int sig) {
     restore_now();

@@ -291,7 +291,9 @@ void write_plain(std::string_view bytes, OutputStream stream) {
     std::string out;
     for (char b : bytes)
         feed(p, static_cast<std::uint8_t>(b), false, [&](std::uint8_t ch) {
-            if (ch == '\n' || ch == '\r' || ch == '\t' || ch >= 0x20)
+            if (ch == '\n' || ch == '\r' || ch == '\t')
+                out += static_cast<char>(ch);
+            else if (ch >= 0x20)
                 platform::append_utf8(out, platform::cp437_to_unicode(ch));
         });
     if (!out.empty())

@@ -1,7 +1,9 @@
-// The program-wide help index and current topic.
+// The program-wide help index, the current topic, and the help window.
 #include "ui/help.h"
 
 #include "platform/files.h"
+#include "ui/input_queue.h"
+#include "ui/keys.h"
 
 namespace ui {
 
@@ -15,6 +17,8 @@ void load_help(const std::optional<std::string> &file_name) {
     std::string name = file_name.value_or("");
     if (name == h.file_name)
         return;
+    help_hook().function = show_help;
+    help_hook().hot_key = key_f1;
     h.topics.clear();
     h.current = -1;
     h.file_name = name;
@@ -45,6 +49,57 @@ const HelpTopic *current_help_topic() {
     if (h.current < 0 || h.current >= static_cast<int>(h.topics.size()))
         return nullptr;
     return &h.topics[static_cast<std::size_t>(h.current)];
+}
+
+namespace {
+
+// Until a key is waiting (it stays for get_key) or a button is pressed (that
+// press is used up). Pending pop-ups stay: they lie under the help window.
+void wait_key_or_any_press() {
+    while (screen_interactive()) {
+        const platform::InputEvent *e = input::head();
+        if (e && e->kind == platform::InputKind::key)
+            return;
+        if (e && e->kind == platform::InputKind::mouse_press) {
+            input::pop();
+            return;
+        }
+        update_clock();
+        input::pump(input::idle_wait_ms);
+    }
+}
+
+void write_topic(PopupWindow *w, const std::vector<std::string> &lines) {
+    for (const auto &line : lines) {
+        for (char ch : line)
+            window_putc(w, static_cast<std::uint8_t>(ch));
+    }
+    window_puts(w, " <<Continue>>");
+}
+
+} // namespace
+
+void show_help() {
+    const HelpState &h = help_state();
+    const HelpTopic *topic = current_help_topic();
+    if (!topic || h.file_name.empty())
+        return;
+    auto text = platform::read_whole_file(h.file_name);
+    if (!text)
+        return;
+    int cursor_col = 0, cursor_row = 0;
+    get_cursor(cursor_col, cursor_row);
+    set_cursor(0, screen().height);
+    if (PopupWindow *w = create_window(h.left, h.top, topic->rows, topic->width)) {
+        set_window_title(w, " Help! ");
+        set_window_attr(w, 4, 0x70);
+        set_frame_style(w, 5);
+        show_window(w);
+        write_topic(w, help_topic_lines(*text, *topic));
+        wait_key_or_any_press();
+        close_window(w);
+    }
+    set_cursor(cursor_col, cursor_row);
 }
 
 } // namespace ui

@@ -38,12 +38,14 @@ void take(const platform::InputEvent &e) {
         queue().push_back(e);
         break;
     case InputKind::mouse_press:
+        pointer_state().known = true;
         pointer_state().column = e.column;
         pointer_state().row = e.row;
         if (mouse_present())
             queue().push_back(e);
         break;
     case InputKind::mouse_move:
+        pointer_state().known = true;
         pointer_state().column = e.column;
         pointer_state().row = e.row;
         break;
@@ -77,15 +79,19 @@ bool pump(int timeout_ms) {
     return true;
 }
 
-void drain() {
-    while (pump(0)) {
+const platform::InputEvent *head() {
+    // Moves and resizes are taken on the way; stop at the first queued event.
+    while (queue().empty() && pump(0)) {
     }
+    return queue().empty() ? nullptr : &queue().front();
 }
 
-const platform::InputEvent *head() {
-    if (queue().empty())
-        drain();
-    return queue().empty() ? nullptr : &queue().front();
+void reset() {
+    queue().clear();
+    PointerState &p = pointer_state();
+    bool present = p.present;
+    p = PointerState{};
+    p.present = present;
 }
 
 void pop() {

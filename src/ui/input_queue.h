@@ -11,10 +11,11 @@ namespace ui::input {
 // Takes what the backend has (waiting at most timeout_ms for the first event), with the
 // screen brought up to date first. True when anything arrived.
 bool pump(int timeout_ms);
-// Takes everything already there without waiting.
-void drain();
+// The first input not yet read, taking what the backend has without waiting.
 [[nodiscard]] const platform::InputEvent *head();
 void pop();
+// Forgets queued input and the pointer's state (a new screen).
+void reset();
 // How long one idle wait lasts while the clock runs.
 inline constexpr int idle_wait_ms = 100;
 

@@ -47,8 +47,9 @@ void hide_pointer();
 void confine_pointer(const PopupWindow *w);
 void restore_pointer_range();
 void track_pointer(int column, int row);
-// The pointer position (0-based cells).
-void pointer_position(int &column, int &row);
+// The pointer position (0-based cells, held to the confinement); false until the
+// terminal has reported the pointer.
+[[nodiscard]] bool pointer_position(int &column, int &row);
 struct MousePress {
     int button = 0; // 0 left, 1 right, 2 middle
     int column = 0;

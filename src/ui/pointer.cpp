@@ -33,6 +33,7 @@ PointerState &pointer_state() {
 
 void set_mouse_present(bool present) {
     pointer_state().present = present;
+    terminal().enable_mouse(present);
 }
 
 bool mouse_present() {
@@ -77,7 +78,7 @@ void track_pointer(int column, int row) {
     screen_set_cell(column, row, c);
 }
 
-void pointer_position(int &column, int &row) {
+bool pointer_position(int &column, int &row) {
     const PointerState &p = pointer_state();
     column = p.column;
     row = p.row;
@@ -85,6 +86,7 @@ void pointer_position(int &column, int &row) {
         column = std::clamp(column, p.active->left, p.active->right);
         row = std::clamp(row, p.active->top, p.active->bottom);
     }
+    return p.known;
 }
 
 std::optional<MousePress> read_press(int button) {

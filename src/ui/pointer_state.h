@@ -14,6 +14,7 @@ struct PointerRect {
 
 struct PointerState {
     bool present = false;
+    bool known = false; // the terminal has reported where the pointer is
     int column = 0;
     int row = 0;
     std::optional<PointerRect> remembered; // by confine_pointer

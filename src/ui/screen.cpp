@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/memory.h"
+#include "ui/input_queue.h"
 
 #include <algorithm>
 
@@ -80,6 +81,7 @@ void screen_open(const platform::Terminal &backend, int width, int height) {
     s.text_attribute = 0x07;
     s.cursor_col = s.cursor_row = 0;
     s.monochrome = !backend.has_colours();
+    input::reset();
     screen_invalidate();
 }
 

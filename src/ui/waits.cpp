@@ -8,15 +8,16 @@
 namespace ui {
 namespace {
 
-// Waits until a key or a press is next; a press is taken, a key left waiting.
-void wait_key_or_any_press() {
+// Waits until a key or a press is next; a press is taken, a key left waiting. True
+// for a key.
+bool wait_key_or_any_press() {
     for (;;) {
         const platform::InputEvent *e = input::head();
         if (e && e->kind == platform::InputKind::key)
-            return;
+            return true;
         if (e && e->kind == platform::InputKind::mouse_press) {
             input::pop();
-            return;
+            return false;
         }
         update_clock();
         input::pump(input::idle_wait_ms);
@@ -44,14 +45,14 @@ int prompt_click(const PopupWindow &w, const MousePress &p) {
 // One round of the mouse half of wait_prompt_key; the answer or 0.
 int prompt_mouse_round(const PopupWindow *w) {
     int column = 0, row = 0;
-    pointer_position(column, row);
-    track_pointer(column, row);
+    if (pointer_position(column, row))
+        track_pointer(column, row);
     if (auto left = read_press(0)) {
         if (int answer = w ? prompt_click(*w, *left) : 0)
             return answer;
     }
-    pointer_position(column, row);
-    track_pointer(column, row);
+    if (pointer_position(column, row))
+        track_pointer(column, row);
     if (read_press(1))
         return key_escape;
     if (read_press(2))
@@ -62,17 +63,15 @@ int prompt_mouse_round(const PopupWindow *w) {
 } // namespace
 
 void wait_key_and_dismiss() {
-    if (screen_interactive()) {
-        wait_key_or_any_press();
-        if (key_waiting())
-            static_cast<void>(get_key());
-    }
+    // Keys typed after the press are the caller's.
+    if (screen_interactive() && wait_key_or_any_press())
+        static_cast<void>(get_key());
     close_pending_popup();
 }
 
 void wait_input_and_dismiss() {
     if (screen_interactive())
-        wait_key_or_any_press();
+        static_cast<void>(wait_key_or_any_press());
     close_pending_popup();
 }
 

@@ -122,7 +122,7 @@ void set_window_colours(PopupWindow *w, int slot, int background, int foreground
     auto mono_ok = [](int c) { return c == 0 || c == 7; };
     if (screen().monochrome && !(mono_ok(background) && mono_ok(foreground)))
         return;
-    set_window_attr(w, slot, static_cast<std::uint8_t>((foreground | (background << 4)) + extra));
+    set_window_attr(w, slot, static_cast<std::uint8_t>(foreground | (background << 4) | extra));
 }
 
 void set_window_title(PopupWindow *w, const char *title) {

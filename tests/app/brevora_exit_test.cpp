@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,6 +27,11 @@ struct BrevoraRun : ::testing::Test {
     std::string work = temp_dir(); // the current directory
     std::string home = temp_dir(); // HOME, empty unless a test fills it
     std::string path = temp_dir(); // the only PATH directory
+
+    ~BrevoraRun() override {
+        for (const auto &d : {work, home, path})
+            std::filesystem::remove_all(d);
+    }
 
     Outcome run(const std::string &args = "") {
         using platform::shell_quote;

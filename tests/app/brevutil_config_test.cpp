@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -36,6 +37,7 @@ TEST(BrevutilConfig, prints_the_block_of_the_named_application) {
     EXPECT_EQ(out.rfind("ALIAS Point User\nORIGIN \n", 0), 0u) << out;
     EXPECT_NE(out.find("\nLINES 257\n"), std::string::npos);
     EXPECT_NE(out.find("\nAFTERHEADER \\x1b\\x0a\n"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BrevutilConfig, a_missing_file_ends_with_3) {
@@ -43,6 +45,7 @@ TEST(BrevutilConfig, a_missing_file_ends_with_3) {
     std::string out;
     EXPECT_EQ(brevutil(dir, "--config nothing.cfg config", out), 3);
     EXPECT_EQ(out, "");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

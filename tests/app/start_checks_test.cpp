@@ -19,12 +19,15 @@ TEST_F(StartChecks, packets_and_day_bundles_count_as_inbound_mail) {
         {"bundle.fr0", true},   {"bundle.SA3", true},   {"bundle.su1", true},
         {"notes.txt", false},   {"bundle.MOXX", false}, {"bundle.XY1", false},
     };
+    int n = 0;
     for (const auto &c : cases) {
-        std::string in = startup_test::make_temp_dir();
-        ASSERT_TRUE(platform::write_whole_file(in + c.file, "x"));
-        EXPECT_EQ(app::inbound_has_mail(in), c.mail) << c.file;
+        std::string in = dir + std::to_string(++n);
+        ASSERT_TRUE(platform::make_directory(in));
+        ASSERT_TRUE(platform::write_whole_file(in + "/" + c.file, "x"));
+        EXPECT_EQ(app::inbound_has_mail(in + "/"), c.mail) << c.file;
     }
-    std::string in = startup_test::make_temp_dir();
+    std::string in = dir + "with-directory/";
+    ASSERT_TRUE(platform::make_directory(dir + "with-directory"));
     ASSERT_TRUE(platform::make_directory(in + "ARCHIVE.PKT"));
     EXPECT_FALSE(app::inbound_has_mail(in)) << "a directory is not mail";
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace startup_test {
@@ -70,6 +71,7 @@ struct StartupFixture : ::testing::Test {
         msgbase::reporter() = msgbase::console_reporter();
         platform::clock() = platform::real_clock();
         platform::set_allocation_limit(0);
+        std::filesystem::remove_all(dir);
     }
 
     // The configuration file, with the message path set to the temporary directory.

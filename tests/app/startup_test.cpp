@@ -77,7 +77,8 @@ TEST_F(StartupTest, the_screen_size_is_detected_unless_configured) {
         const char *lines;
         unsigned width, height;
     };
-    for (auto c : {Case{"", 132, 43}, Case{"WIDTH 100\n", 100, 43}, Case{"HEIGHT 50\n", 132, 50}}) {
+    for (auto c : {Case{"", 132, 43}, Case{"WIDTH 100\n", 100, 43}, Case{"HEIGHT 50\n", 132, 50},
+                   Case{"WIDTH 65535\nHEIGHT -1\n", 1000, 1000}}) {
         app::ProgramState fresh;
         ASSERT_EQ(app::run_brevora({write_config(identity + c.lines)}, fresh, hooks), 0);
         EXPECT_EQ(fresh.screen_width, c.width) << c.lines;

@@ -122,6 +122,9 @@ std::string binkd_config(const Node &self, const std::string &addresses,
     c += "sysname \"test\"\nlocation \"loopback\"\nsysop \"test\"\nnodeinfo 115200,TCP,BINKP\n";
     c += "iport " + std::to_string(self.port) + "\nbindaddr 127.0.0.1\n";
     c += "pid-file " + self.dir + "binkd.pid\n";
+    // One call at a time: parallel calls to B's two addresses lock each other out, and the
+    // first session carries the mail of both.
+    c += "maxclients 1\n";
     c += "inbound " + self.dir + "in\ntemp-inbound " + self.dir + "tmp\n";
     for (const auto &n : node_lines)
         c += n + "\n";
@@ -299,7 +302,8 @@ TEST(BinkdRoundTrip, carries_exported_mail_to_the_other_node) {
     procs.pids.clear();
 
     auto inbound = platform::dir_search(b + "in/*.pkt");
-    EXPECT_EQ(inbound.size(), 4u);
+    EXPECT_EQ(inbound.size(), 4u) << platform::read_whole_file(a + "binkd.log").value_or("")
+                                  << platform::read_whole_file(b + "binkd.log").value_or("");
     for (const auto &p : inbound)
         EXPECT_EQ(p.name, platform::dir_search(b + "in/" + p.name).front().name);
     EXPECT_EQ(platform::read_whole_file(b + "in/att.txt").value_or(""), "attached file contents\n");

@@ -1,6 +1,8 @@
+#include "msgbase/area_change.h"
 #include "msgbase/area_table.h"
 
 #include "msgbase_fixture.h"
+#include "platform/environment.h"
 
 using namespace msgbase;
 using msgbase_test::MsgbaseTest;
@@ -171,6 +173,16 @@ TEST_F(MsgbaseTest, load_areas_finds_the_file_in_the_message_path) {
     EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(MsgbaseTest, load_areas_looks_along_the_program_path_when_the_base_has_none) {
+    ASSERT_TRUE(platform::make_directory(dir + "bin"));
+    write_file("bin/msgareas.mrb", "A,0 0 1\nB,0 0 2\n");
+    auto saved = platform::env_get("PATH");
+    platform::env_set("PATH", dir + "bin");
+    auto t = load_areas(AreaSettings{}, dir);
+    platform::env_set("PATH", saved.value_or(""));
+    EXPECT_EQ(t.entries.size(), 2u);
+}
+
 TEST_F(MsgbaseTest, a_missing_area_file_gives_an_empty_table_silently) {
     AreaSettings s;
     s.areas_file = "NOSUCH.MRB";
@@ -197,4 +209,30 @@ TEST_F(MsgbaseTest, short_memory_leaves_the_table_empty) {
     EXPECT_TRUE(parse_areas("A,0 0 1\n" + name + ",0 0 9\n", AreaSettings{}).entries.empty());
     EXPECT_EQ(shown(), Lines{"error: No memory for name of area 9"});
     EXPECT_EQ(msgbase_test::sleeps(), 1);
+}
+
+TEST_F(MsgbaseTest, changing_area_selects_and_counts_it) {
+    make_area(3, {"one\r", "two\r"});
+    write_file("MSGAREAS.MRB", "Three,32 0 3 0 0\n");
+    AreaSettings settings;
+    settings.user_names = {"Joe Sysop", "The Joker"};
+    auto table = load_areas(settings, dir);
+    MessageBaseState s;
+    s.current_path = dir;
+    Identity id{"Joe Sysop", {}};
+    EXPECT_TRUE(change_area(s, table, settings, id, 3));
+    EXPECT_EQ(s.current_area_entry.name, "Three");
+    EXPECT_EQ(s.message_count, 2);
+    EXPECT_EQ(id.current_user_name, "The Joker");
+    EXPECT_FALSE(change_area(s, table, settings, id, 4));
+    EXPECT_EQ(s.current_area_entry.name, "Unknown");
+    EXPECT_EQ(s.message_count, 0);
+    EXPECT_EQ(shown(), Lines{"note: No messages in area #4 "});
+
+    // A reload picks up the changed table and selects the current area again.
+    write_file("MSGAREAS.MRB", "Four,16 0 4 0 0\n");
+    reload_areas(table, s, settings, id);
+    ASSERT_EQ(table.entries.size(), 1u);
+    EXPECT_EQ(s.current_area_entry.name, "Four");
+    EXPECT_EQ(s.current_area, 4);
 }

@@ -2,6 +2,7 @@
 // writes it, read through a configuration file as brevora reads it.
 #include "msgbase_fixture.h"
 
+#include "msgbase/compression.h"
 #include "platform/process.h"
 
 using msgbase_test::MsgbaseTest;
@@ -84,6 +85,20 @@ TEST_F(BrevutilBaseTest, headers_and_text_show_a_foreign_base_as_stored) {
     std::string rec = file("MDATA.001");
     EXPECT_EQ(static_cast<unsigned char>(rec[138]), 13);
     EXPECT_EQ(static_cast<unsigned char>(rec[181]), 1); // Treated
+}
+
+TEST_F(BrevutilBaseTest, text_of_a_packed_message_is_the_plain_text) {
+    std::string plain;
+    for (int i = 0; plain.size() < 2500; ++i)
+        plain += "Packed line " + std::to_string(i) + "\r";
+    auto packed = msgbase::compress_text(plain);
+    ASSERT_TRUE(packed);
+    std::string stored(packed->data.get(), packed->size);
+    write_file("MDATA.002", foreign_record("Ann", "All", "Long", 0,
+                                           static_cast<unsigned>(stored.size()), 0, 0x0300));
+    write_file("MTEXT.002", stored);
+    EXPECT_EQ(brevutil("text 2 1"), plain);
+    EXPECT_EQ(exit_code, 0);
 }
 
 TEST_F(BrevutilBaseTest, bad_arguments_and_missing_messages_fail) {

@@ -136,3 +136,65 @@ TEST_F(SharedBaseTest, two_processes_appending_at_once_keep_every_message) {
     }
     EXPECT_EQ(ids.size(), 800u);
 }
+
+namespace {
+
+// Another program rewrites `bytes` at `offset` under a record lock, pausing half way.
+pid_t slow_locked_writer(const std::string &name, std::uint64_t offset, const std::string &bytes,
+                         int ready_fd) {
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    auto r = platform::file_open(name, platform::Access::read_write, platform::Share::deny_none);
+    if (!r.ok() || !platform::file_lock(r.file, offset, bytes.size()))
+        _exit(1);
+    std::size_t half = bytes.size() / 2;
+    bool ok = platform::file_pwrite(r.file, bytes.data(), half, offset) == long(half);
+    (void)!write(ready_fd, "r", 1);
+    usleep(100 * 1000);
+    ok = ok && platform::file_pwrite(r.file, bytes.data() + half, bytes.size() - half,
+                                     offset + half) == long(bytes.size() - half);
+    platform::file_unlock(r.file, offset, bytes.size());
+    _exit(ok ? 0 : 1);
+}
+
+} // namespace
+
+TEST_F(SharedBaseTest, a_record_being_rewritten_elsewhere_is_never_read_half_done) {
+    MessageHeader first = header_for(1, 1);
+    ASSERT_EQ(append_message(dir, area, first, text_for(1), when), 1);
+    MessageHeader changed = first;
+    changed.from = "Someone else entirely";
+    changed.attr = 0xffff;
+    auto record = header_encode(changed);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t w = slow_locked_writer(header_file_name(dir, area), 0,
+                                 std::string(record.begin(), record.end()), ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    auto s = base();
+    s.message_count = 1;
+    s.current_message = 1;
+    ASSERT_TRUE(read_header(s, false));
+    EXPECT_EQ(s.current_header, changed);
+    EXPECT_TRUE(writer_succeeded(w));
+}
+
+TEST_F(SharedBaseTest, a_text_being_rewritten_in_place_elsewhere_is_read_whole) {
+    MessageHeader first = header_for(1, 1);
+    std::string old_text(400, 'o');
+    ASSERT_EQ(append_message(dir, area, first, old_text + "\r", when), 1);
+    std::string new_text = std::string(400, 'n') + "\r";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t w = slow_locked_writer(text_file_name(dir, area), 0, new_text, ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    auto s = base();
+    s.message_count = 1;
+    s.current_message = 1;
+    ASSERT_TRUE(read_header(s, false));
+    EXPECT_EQ(read_text(s), new_text);
+    EXPECT_TRUE(writer_succeeded(w));
+}

@@ -138,6 +138,27 @@ TEST_F(MsgbaseTest, header_scan_reads_records_by_number) {
     header_scan_close(*scan);
 }
 
+TEST_F(MsgbaseTest, header_scan_in_order_sees_headers_this_program_rewrote) {
+    make_area(1, {"one\r", "two\r", "three\r"});
+    auto scan = header_scan_open(dir, 1);
+    ASSERT_TRUE(scan);
+    MessageHeader h;
+    ASSERT_TRUE(header_scan_read(*scan, 1, h));
+    auto s = state_for(1, 2);
+    ASSERT_TRUE(read_header(s, false));
+    s.current_header.subj = "rewritten";
+    write_header(s);
+    ASSERT_TRUE(header_scan_read(*scan, 2, h));
+    EXPECT_EQ(h.subj, "rewritten");
+    // A message appended after the scan began is found too.
+    std::string d = file("MDATA.001");
+    write_file("MDATA.001", d + d.substr(0, 190));
+    ASSERT_TRUE(header_scan_read(*scan, 3, h));
+    ASSERT_TRUE(header_scan_read(*scan, 4, h));
+    EXPECT_EQ(h.subj, "Subject 1");
+    header_scan_close(*scan);
+}
+
 TEST_F(MsgbaseTest, header_scan_waits_then_reports_access) {
     make_area(1, {"one\r"});
     auto holder = platform::file_open(dir + "MDATA.001", platform::Access::read,

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,23 @@ TEST(Lzhuf, decodes_each_vector_without_reading_past_the_stream) {
         auto decoded = lzhuf_decompress(std::string_view(exact.data(), exact.size()), text.size());
         ASSERT_TRUE(decoded) << name;
         EXPECT_TRUE(as_string(*decoded) == text) << name;
+    }
+}
+
+// The last match may run past the length; the decoder stays within the room it asks for.
+TEST(Lzhuf, decodes_into_the_least_room_it_asks_for) {
+    auto decoder = msgbase::lzhuf_decoder_alloc();
+    ASSERT_TRUE(decoder);
+    for (const char *name : vector_names) {
+        std::string text = vector_file(std::string(name) + ".txt");
+        std::string stream = vector_file(std::string(name) + ".lzh");
+        auto in = std::span(reinterpret_cast<const std::uint8_t *>(stream.data()), stream.size());
+        std::vector<std::uint8_t> out(text.size() + msgbase::lzhuf_decode_overrun);
+        ASSERT_TRUE(msgbase::lzhuf_decode(*decoder, in, out, text.size(), nullptr)) << name;
+        EXPECT_TRUE(std::string(out.begin(), out.begin() + static_cast<long>(text.size())) == text)
+            << name;
+        out.pop_back();
+        EXPECT_FALSE(msgbase::lzhuf_decode(*decoder, in, out, text.size(), nullptr)) << name;
     }
 }
 

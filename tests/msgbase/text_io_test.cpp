@@ -1,5 +1,7 @@
 #include "msgbase_fixture.h"
 
+#include "msgbase/compression.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +148,21 @@ TEST_F(TextTest, a_text_file_open_for_writing_elsewhere_is_cleaned_but_not_rewri
     EXPECT_EQ(stored_header().text_length, 8);
     EXPECT_EQ(st.current_header.text_length, 8);
     EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(TextTest, a_packed_text_reads_back_as_the_plain_text) {
+    std::string plain;
+    for (int i = 0; plain.size() < 3000; ++i)
+        plain += "Line " + std::to_string(i) + " of a long message\r";
+    auto packed = compress_text(plain);
+    ASSERT_TRUE(packed);
+    std::string stored(packed->data.get(), packed->size);
+    auto st = store({"lead" + stored, 4, static_cast<std::uint16_t>(stored.size()),
+                     attr2_packed | attr2_treated});
+    shown().clear();
+    EXPECT_EQ(read_text(st), plain);
+    EXPECT_EQ(st.current_header.text_length, stored.size());
+    EXPECT_EQ(file("MTEXT.001"), "lead" + stored);
 }
 
 TEST_F(TextTest, a_packed_text_that_cannot_be_expanded_gives_no_text_and_changes_nothing) {

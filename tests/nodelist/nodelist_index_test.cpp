@@ -8,13 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 
 std::string shown;
 
+std::string temp_dir() {
+    char tmpl[] = "/tmp/brevora-nodelist-XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    return d ? std::string(d) + "/" : std::string("./");
+}
+
 struct Capture {
+    std::string dir = temp_dir();
+
     Capture() {
         shown.clear();
         auto &r = msgbase::reporter();
@@ -25,14 +34,9 @@ struct Capture {
     ~Capture() {
         msgbase::reporter() = msgbase::console_reporter();
         platform::set_allocation_limit(0);
+        std::filesystem::remove_all(dir);
     }
 };
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-nodelist-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
-}
 
 // Node i is zone 1, net 100 + i / 10, node i % 10, and a seventh byte nobody reads.
 std::string index_bytes(int nodes) {
@@ -50,7 +54,7 @@ std::string index_bytes(int nodes) {
 
 TEST(NodelistIndex, holds_every_record_of_the_file) {
     Capture capture;
-    std::string dir = temp_dir();
+    const std::string &dir = capture.dir;
     // A partial record at the end is not a node.
     ASSERT_TRUE(platform::write_whole_file(dir + "qnl_idx.bbs", index_bytes(25) + "xyz"));
     nodelist::NodelistIndex index;
@@ -65,7 +69,7 @@ TEST(NodelistIndex, holds_every_record_of_the_file) {
 
 TEST(NodelistIndex, no_prefix_or_no_file_gives_no_index_silently) {
     Capture capture;
-    std::string dir = temp_dir();
+    const std::string &dir = capture.dir;
     for (const std::string &prefix : {std::string(), dir, dir + "missing/"}) {
         nodelist::NodelistIndex index;
         nodelist::load_nodelist_index(index, prefix);
@@ -77,7 +81,7 @@ TEST(NodelistIndex, no_prefix_or_no_file_gives_no_index_silently) {
 
 TEST(NodelistIndex, short_memory_halves_the_count_and_keeps_the_first_records) {
     Capture capture;
-    std::string dir = temp_dir();
+    const std::string &dir = capture.dir;
     ASSERT_TRUE(platform::write_whole_file(dir + "QNL_IDX.BBS", index_bytes(2000)));
     platform::set_allocation_limit(600 * nodelist::index_record_size);
     nodelist::NodelistIndex index;
@@ -91,7 +95,7 @@ TEST(NodelistIndex, short_memory_halves_the_count_and_keeps_the_first_records) {
 
 TEST(NodelistIndex, gives_up_below_512_nodes) {
     Capture capture;
-    std::string dir = temp_dir();
+    const std::string &dir = capture.dir;
     ASSERT_TRUE(platform::write_whole_file(dir + "QNL_IDX.BBS", index_bytes(600)));
     platform::set_allocation_limit(100);
     nodelist::NodelistIndex index;

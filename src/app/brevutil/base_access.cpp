@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/console.h"
+#include "msgbase/area_change.h"
 #include "msgbase/reporter.h"
 
 namespace app::brevutil {
@@ -53,10 +54,7 @@ std::optional<ProgramState> open_base(const Options &options) {
 
 void select_base_area(ProgramState &state, std::uint16_t area) {
     auto &base = state.base;
-    base.current_area = area;
-    (void)msgbase::select_area(state.area_table, area_settings(state), area,
-                               base.current_area_entry, state.identity);
-    base.message_count = msgbase::count_messages(base.current_path, area);
+    (void)msgbase::change_area(base, state.area_table, area_settings(state), state.identity, area);
     base.current_message = base.message_count > 0 ? 1 : 0;
 }
 

@@ -1,10 +1,8 @@
-// Console size, one key and Ctrl-Break on the raw file descriptors.
-#include "platform/console_basics.h"
+// The SIGINT handler: only async-signal-safe calls.
+#include "platform/break_exit.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,27 +25,6 @@ extern "C" void on_break(int) {
 }
 
 } // namespace
-
-std::optional<ConsoleSize> console_size() {
-    for (int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO}) {
-        struct winsize ws {};
-        if (::isatty(fd) && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
-            return ConsoleSize{ws.ws_col, ws.ws_row};
-    }
-    return std::nullopt;
-}
-
-bool stdin_is_terminal() {
-    return ::isatty(STDIN_FILENO) != 0;
-}
-
-void console_wait_key() {
-    if (!stdin_is_terminal())
-        return;
-    char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
-    }
-}
 
 void install_break_exit(const char *text, int exit_code) {
     break_text = text;

@@ -1,0 +1,34 @@
+// Arbitrary bytes as a stored Packed text (they come from other systems' message bases),
+// and as a text to compress and decode again.
+#include "msgbase/compression.h"
+#include "msgbase/reporter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+void quiet(std::string_view) {}
+void quiet_wait() {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    msgbase::reporter() = {quiet, quiet, quiet_wait, quiet_wait, quiet, quiet};
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
+
+    if (auto text = msgbase::decompress_text(bytes)) {
+        if (text->size < msgbase::packed_min_length || text->data[text->size] != '\0')
+            __builtin_trap();
+    }
+
+    auto stream = msgbase::lzhuf_compress(bytes);
+    if (!stream)
+        __builtin_trap();
+    auto back = msgbase::lzhuf_decompress(std::string_view(stream->data.get(), stream->size), size);
+    if (!back || back->size != size || std::memcmp(back->data.get(), data, size) != 0)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,260 @@
+// Form fields and their drawing, and the field editor that puts the editing rules
+// of form_edit.cpp on the screen.
+#include "ui/form.h"
+
+#include "platform/memory.h"
+#include "ui/form_edit.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace ui {
+
+namespace {
+
+bool insert_mode = false;
+
+const int exit_keys[] = {
+    key_tab,       key_ctrl_j,   key_enter,          key_escape,    key_ctrl_page_up,
+    key_home,      key_up,       key_page_up,        key_end,       key_down,
+    key_page_down, key_ctrl_end, key_ctrl_page_down, key_ctrl_home,
+};
+
+// The mask column of input position pos.
+int mask_offset(const char *mask, std::size_t pos) {
+    for (int i = 0; mask[i] != '\0'; ++i) {
+        if (mask[i] == '_' && pos-- == 0)
+            return i;
+    }
+    return static_cast<int>(std::strlen(mask));
+}
+
+void draw_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
+    std::size_t pos = 0;
+    bool ended = false; // a short buffer shows blanks rather than what lies beyond it
+    for (int i = 0; f.mask[i] != '\0'; ++i) {
+        char ch = f.mask[i];
+        if (ch == '_') {
+            if (!ended && f.buffer[pos] == '\0')
+                ended = true;
+            ch = ended ? ' ' : f.buffer[pos];
+            if (pos++ < from)
+                continue;
+        } else if (pos < from) {
+            continue;
+        }
+        window_gotoxy(w, f.column + i, f.row);
+        window_put_raw(w, static_cast<std::uint8_t>(ch));
+    }
+}
+
+} // namespace
+
+bool is_exit_key(int key) {
+    if ((key >= key_f1 && key <= key_f10) || (key >= key_alt_f1 && key <= key_alt_f10))
+        return true;
+    return std::find(std::begin(exit_keys), std::end(exit_keys), key) != std::end(exit_keys);
+}
+
+bool form_insert_mode() {
+    return insert_mode;
+}
+
+void set_form_insert_mode(bool on) {
+    insert_mode = on;
+    if (on)
+        set_cursor_shape(1, 6);
+    else
+        set_cursor_shape(6, 7);
+}
+
+std::size_t field_length(const FormField &field) {
+    return static_cast<std::size_t>(
+        std::count(field.mask, field.mask + std::strlen(field.mask), '_'));
+}
+
+FormField *add_field(PopupWindow *w, int column, int row, const char *mask, char *buffer,
+                     char type) {
+    if (!w || !platform::allocation_fits(sizeof(FormField)))
+        return nullptr;
+    auto *f = new (std::nothrow) FormField;
+    if (!f)
+        return nullptr;
+    f->mask = mask ? mask : "";
+    f->buffer = buffer;
+    f->type = type;
+    f->row = row;
+    f->column = column;
+    f->previous = w->last_field;
+    if (w->last_field)
+        w->last_field->next = f;
+    else
+        w->first_field = f;
+    w->last_field = f;
+    return f;
+}
+
+void set_field_help(FormField *field, const char *topic, int left, int top) {
+    if (!field)
+        return;
+    field->help_topic = topic;
+    field->help_left = left;
+    field->help_top = top;
+}
+
+// Written literally: a label is never a format.
+void put_label(PopupWindow *w, int column, int row, const char *text) {
+    if (!w || !text)
+        return;
+    window_gotoxy(w, column, row);
+    window_puts(w, text);
+}
+
+void draw_field(PopupWindow *w, const FormField &field) {
+    if (w && field.buffer)
+        draw_field_from(w, field, 0);
+}
+
+void draw_fields(PopupWindow *w) {
+    if (!w)
+        return;
+    for (FormField *f = w->first_field; f; f = f->next)
+        draw_field(w, *f);
+}
+
+void blank_fields(PopupWindow *w) {
+    if (!w)
+        return;
+    for (FormField *f = w->first_field; f; f = f->next) {
+        if (f->buffer)
+            std::memset(f->buffer, ' ', field_length(*f));
+    }
+    draw_fields(w);
+}
+
+void pad_fields(PopupWindow *w) {
+    if (!w)
+        return;
+    for (FormField *f = w->first_field; f; f = f->next) {
+        if (!f->buffer)
+            continue;
+        std::size_t n = field_length(*f);
+        std::size_t have = strnlen(f->buffer, n);
+        std::memset(f->buffer + have, ' ', n - have);
+        f->buffer[n] = '\0';
+    }
+    draw_fields(w);
+}
+
+void free_fields(PopupWindow *w) {
+    if (!w)
+        return;
+    FormField *f = w->first_field;
+    while (f) {
+        FormField *next = f->next;
+        delete f;
+        f = next;
+    }
+    w->first_field = nullptr;
+    w->last_field = nullptr;
+}
+
+namespace {
+
+// A left press on the frame corners gives the form keys; elsewhere it types the
+// character shown there (an on/off mark flips). 0: the press means nothing.
+int press_key(const PopupWindow &w, const FormField &f, const MousePress &p) {
+    if (p.button == 1)
+        return key_escape;
+    if (p.button == 2)
+        return key_down;
+    switch (window_spot(w, p.column, p.row)) {
+    case FrameSpot::top_left:
+        return key_escape;
+    case FrameSpot::top_right:
+        return key_page_up;
+    case FrameSpot::bottom_left:
+        return key_page_down;
+    case FrameSpot::bottom_right:
+        return key_f10;
+    default:
+        break;
+    }
+    int ch = read_char_at(p.column, p.row);
+    if (is_on_off_type(f.type) && (ch == '-' || ch == 'X'))
+        return ch == '-' ? 'X' : '-';
+    bool typed = f.type == 'A' || f.type == 'a' || is_on_off_type(f.type);
+    if (ch == 0 || (!typed && (ch < '0' || ch > '9')))
+        return 0;
+    return ch;
+}
+
+int next_field_key(PopupWindow *w, const FormField &f) {
+    for (;;) {
+        KeyOrPress in = wait_key_or_press();
+        if (in.press) {
+            if (int key = press_key(*w, f, *in.press))
+                return key;
+            continue;
+        }
+        int key = in.key;
+        if ((f.type == 'A' || f.type == 'O') && key >= 'a' && key <= 'z')
+            key -= 'a' - 'A';
+        return key;
+    }
+}
+
+void place_cursor(PopupWindow *w, const FormField &f, std::size_t pos) {
+    window_gotoxy(w, f.column + mask_offset(f.mask, pos), f.row);
+}
+
+} // namespace
+
+int edit_field(PopupWindow *w, FormField *field) {
+    if (!w || !field || !field->buffer)
+        return key_escape;
+    FieldEdit e{field->buffer, field_length(*field), field->type, 0};
+    set_form_insert_mode(insert_mode);
+    show_pointer();
+    confine_pointer(w);
+    int result = 0;
+    while (result == 0) {
+        place_cursor(w, *field, e.pos);
+        int key = next_field_key(w, *field);
+        close_pending_popup();
+        EditStep step = field_edit_key(e, key, insert_mode);
+        switch (step.action) {
+        case EditAction::redraw:
+            draw_field_from(w, *field, step.redraw_from);
+            break;
+        case EditAction::stored:
+            if (insert_mode && !is_on_off_type(field->type)) {
+                draw_field_from(w, *field, step.redraw_from);
+            } else {
+                place_cursor(w, *field, step.redraw_from);
+                window_put_raw(w, static_cast<std::uint8_t>(field->buffer[step.redraw_from]));
+            }
+            break;
+        case EditAction::numbers_only:
+            show_error("Numbers only");
+            break;
+        case EditAction::toggle_insert:
+            set_form_insert_mode(!insert_mode);
+            break;
+        case EditAction::done:
+            result = step.result;
+            break;
+        case EditAction::moved:
+            break;
+        }
+    }
+    hide_pointer();
+    if (result != key_escape)
+        draw_field(w, *field);
+    return result;
+}
+
+} // namespace ui

@@ -1,0 +1,34 @@
+// The editing rules of one field, apart from the screen: what a key does to the
+// buffer and the position, and when the field is done.
+#pragma once
+
+#include <cstddef>
+
+namespace ui {
+
+struct FieldEdit {
+    char *buffer = nullptr;
+    std::size_t length = 0; // input positions
+    char type = 'a';
+    std::size_t pos = 0;
+};
+
+enum class EditAction {
+    moved,        // only the position changed
+    redraw,       // buffer changed from redraw_from on
+    stored,       // the key was stored at the old position
+    numbers_only, // refused on a digits-only field
+    toggle_insert,
+    done, // the field is finished with result
+};
+
+struct EditStep {
+    EditAction action = EditAction::moved;
+    int result = 0;              // with done: the key to return
+    std::size_t redraw_from = 0; // with redraw and stored: first changed position
+};
+
+[[nodiscard]] bool is_on_off_type(char type);
+[[nodiscard]] EditStep field_edit_key(FieldEdit &e, int key, bool insert);
+
+} // namespace ui

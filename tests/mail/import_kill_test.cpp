@@ -1,0 +1,115 @@
+// An import killed at any moment never leaves a header whose text is not complete: texts
+// reach the file before the headers that point at them.
+#include "mail/import.h"
+#include "mail_fixture.h"
+#include "msgbase/reporter.h"
+#include "packet_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace mailtest;
+
+namespace {
+
+void quiet(std::string_view) {}
+void no_wait() {}
+int no_batch(const std::string &, const std::vector<std::string> &) {
+    return 0;
+}
+
+std::string packet_of(int count) {
+    std::string p = raw_header({});
+    const char *tags[] = {"FIDO.CHAT", "FIDO.CHAT", "PACKED", ""};
+    for (int i = 0; i < count; ++i) {
+        RawMessage m;
+        std::string tag = tags[i % 4];
+        m.subj = "message " + std::to_string(i);
+        m.text = (tag.empty() ? "" : "AREA:" + tag + "\r") +
+                 std::string(200 + (i * 37) % 900, static_cast<char>('a' + i % 26)) + "\r";
+        p += raw_message(m);
+    }
+    return p + packet_end;
+}
+
+// Every complete header record points at a text that is wholly in the file and ends with
+// the NUL the importer writes after it.
+void expect_complete_texts(const MailSystem &sys) {
+    for (std::uint16_t area : {1, 2, 3}) {
+        auto texts =
+            platform::read_whole_file(msgbase::text_file_name(sys.settings.message_path, area));
+        for (const auto &h : sys.headers(area)) {
+            ASSERT_TRUE(texts) << "a header without a text file";
+            ASSERT_LE(std::uint64_t{h.text_offset} + h.text_length, texts->size()) << h.subj;
+            EXPECT_EQ((*texts)[h.text_offset + h.text_length - 1], '\0') << h.subj;
+        }
+    }
+}
+
+MailSystem &quiet_system(MailSystem &sys) {
+    sys.settings.io = {quiet, no_wait, no_batch};
+    msgbase::reporter().console = quiet;
+    return sys;
+}
+
+int kill_at_write = 0;
+
+void die_at_chosen_write() {
+    if (--kill_at_write == 0)
+        kill(getpid(), SIGKILL);
+}
+
+// Runs an import in a child that is killed after `after` milliseconds at the latest, or at
+// its write number `write` when that is not 0.
+void killed_import(MailSystem &sys, std::chrono::microseconds after, int write) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        kill_at_write = write;
+        if (write != 0)
+            mail::appender_after_write = die_at_chosen_write;
+        (void)mail::import_mail(sys.settings);
+        _exit(0);
+    }
+    if (write == 0) {
+        std::this_thread::sleep_for(after);
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+TEST(ImportKill, killed_at_each_write_leaves_no_header_without_its_text) {
+    MailSystem sys;
+    quiet_system(sys);
+    for (int write = 1; write <= 16; ++write) {
+        ASSERT_TRUE(
+            platform::write_whole_file(sys.settings.inbound + "0000000a.pkt", packet_of(8)));
+        killed_import(sys, {}, write);
+        expect_complete_texts(sys);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(ImportKill, killed_at_random_moments_leaves_no_header_without_its_text) {
+    MailSystem sys;
+    quiet_system(sys);
+    const std::string packet = packet_of(3000);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay_us(0, 100000);
+    for (int round = 0; round < 25; ++round) {
+        ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "0000000a.pkt", packet));
+        killed_import(sys, std::chrono::microseconds(delay_us(random)), 0);
+        expect_complete_texts(sys);
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace

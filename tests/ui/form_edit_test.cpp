@@ -1,0 +1,122 @@
+// The editing rules of one field on plain buffers: what each key does to the text,
+// the position, and when the field is done.
+#include "ui/form_edit.h"
+
+#include "ui/key_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ui;
+
+namespace {
+
+struct Result {
+    std::string buffer;
+    std::size_t pos;
+    EditAction last;
+    int result;
+};
+
+Result edit(const char *start, char type, std::size_t pos, std::vector<int> keys,
+            bool insert = false) {
+    std::string buf = start;
+    FieldEdit e{buf.data(), buf.size(), type, pos};
+    EditStep step;
+    for (int k : keys)
+        step = field_edit_key(e, k, insert);
+    return Result{buf, e.pos, step.action, step.result};
+}
+
+TEST(FieldEdit, changes_the_text_as_each_key_says) {
+    struct Case {
+        const char *name;
+        const char *start;
+        char type;
+        std::size_t pos;
+        std::vector<int> keys;
+        bool insert;
+        const char *want;
+    };
+    const Case cases[] = {
+        {"insert loses the last character", "ABC", 'a', 1, {'Z'}, true, "AZB"},
+        {"overwrite replaces", "ABC", 'a', 1, {'Z'}, false, "AZC"},
+        {"delete at the first position", "ABC", 'a', 0, {key_delete}, false, "BC "},
+        {"backspace at the first position", "ABC", 'a', 0, {key_backspace}, false, "ABC"},
+        {"backspace deletes before the cursor", "ABC", 'a', 2, {key_backspace}, false, "AC "},
+        {"ctrl-y blanks to the end", "ABCD", 'a', 1, {key_ctrl_y}, false, "A   "},
+        {"letters refused on a digits field", "1  ", 'N', 1, {'a', '2'}, false, "12 "},
+        {"x ticks an on/off mark", "-", 'O', 0, {'X'}, false, "X"},
+        {"any other key clears the mark", "X", 'O', 0, {'Y'}, false, "-"},
+        {"delete leaves a mark alone", "X", 'O', 0, {key_delete}, false, "X"},
+        {"insert mode does not shift a mark", "X", 'O', 0, {'X'}, true, "X"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(edit(c.start, c.type, c.pos, c.keys, c.insert).buffer, c.want) << c.name;
+}
+
+TEST(FieldEdit, moves_the_position_without_leaving) {
+    struct Case {
+        const char *name;
+        const char *start;
+        std::size_t pos;
+        int key;
+        std::size_t want;
+    };
+    const Case cases[] = {
+        {"home", "ab  ", 3, key_home, 0},
+        {"end after the last non-blank", "ab  ", 0, key_end, 2},
+        {"end on a blank field", "    ", 2, key_end, 0},
+        {"ctrl-right to the end of the next word", "ab cd ", 0, key_ctrl_right, 2},
+        {"ctrl-right over blanks first", "ab  cd ", 2, key_ctrl_right, 6},
+        {"ctrl-right stops at the last position", "abcd", 0, key_ctrl_right, 3},
+        {"ctrl-left to the start of the word", "ab cd ", 4, key_ctrl_left, 3},
+        {"ctrl-left over blanks first", "ab  cd", 4, key_ctrl_left, 0},
+        {"right", "abc", 0, key_right, 1},
+        {"left", "abc", 2, key_left, 1},
+    };
+    for (const auto &c : cases) {
+        Result r = edit(c.start, 'a', c.pos, {c.key});
+        EXPECT_EQ(r.pos, c.want) << c.name;
+        EXPECT_NE(r.last, EditAction::done) << c.name;
+    }
+}
+
+TEST(FieldEdit, leaves_the_field_with_the_key_it_returns) {
+    struct Case {
+        const char *name;
+        const char *start;
+        std::size_t pos;
+        int key;
+        int want;
+    };
+    const Case cases[] = {
+        {"typing into the last position", "ab", 1, 'c', key_right},
+        {"right past the end", "ab", 1, key_right, key_right},
+        {"left before the start", "ab", 0, key_left, key_left},
+        {"end on a full field", "abc", 0, key_end, key_end},
+        {"tab", "ab", 0, key_tab, key_tab},
+        {"enter", "ab", 0, key_enter, key_enter},
+        {"escape", "ab", 0, key_escape, key_escape},
+        {"page up", "ab", 0, key_page_up, key_page_up},
+        {"up", "ab", 0, key_up, key_up},
+        {"f10", "ab", 0, key_f10, key_f10},
+        {"alt-f3", "ab", 0, key_alt_f1 + 2, key_alt_f1 + 2},
+        {"ctrl-home", "ab", 0, key_ctrl_home, key_ctrl_home},
+    };
+    for (const auto &c : cases) {
+        Result r = edit(c.start, 'a', c.pos, {c.key});
+        EXPECT_EQ(r.last, EditAction::done) << c.name;
+        EXPECT_EQ(r.result, c.want) << c.name;
+    }
+}
+
+TEST(FieldEdit, reports_refused_digits_and_the_insert_key) {
+    EXPECT_EQ(edit("   ", 'N', 0, {'q'}).last, EditAction::numbers_only);
+    EXPECT_EQ(edit("   ", 'N', 0, {'q'}).pos, 0u);
+    EXPECT_EQ(edit("   ", 'a', 0, {key_insert}).last, EditAction::toggle_insert);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The menu bar on the headless terminal: moving between titles and lists, clicks,
+// the reader's Spawn labels and the items the reader's menu runs itself.
+#include "ui/menu.h"
+
+#include "platform/terminal_headless.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ui;
+namespace headless = platform::headless;
+
+namespace {
+
+const std::vector<std::string> no_commands;
+
+class MenuScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        terminal_ = headless::start(80, 25);
+        screen_open(terminal_);
+        set_mouse_present(true);
+        headless::set_idle_hook(nullptr);
+        reader_menu_hooks() = ReaderMenuHooks{};
+    }
+    void TearDown() override {
+        headless::set_idle_hook(nullptr);
+        reader_menu_hooks() = ReaderMenuHooks{};
+        screen_close();
+    }
+    platform::Terminal terminal_;
+};
+
+TEST_F(MenuScreen, keys_choose_items_across_titles) {
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        int want;
+    };
+    const Case cases[] = {
+        {"enter opens the first title", {key_enter, key_enter}, 166},
+        {"down opens too", {key_down, key_down, key_enter}, 195},
+        {"right past the last title wraps to Msgs",
+         {key_left, key_right, key_enter, key_enter},
+         166},
+        {"page down in Msgs opens Misc", {key_enter, key_page_down, key_enter}, 27},
+        {"page up in Misc opens Msgs", {key_left, key_enter, key_page_up, key_enter}, 166},
+        {"escape in a list goes back to the bar",
+         {key_enter, key_escape, key_right, key_enter, key_enter},
+         158},
+        {"escape on the bar leaves", {key_right, key_escape}, 0},
+        {"save position 9",
+         {key_right, key_right, key_right, key_right, key_enter, key_up, key_enter},
+         key_alt_9},
+        {"restore position 0", {key_left, key_left, key_enter, key_enter}, '0'},
+        {"spawn slot 3",
+         {key_right, key_right, key_right, key_enter, key_down, key_down, key_enter},
+         key_alt_f1 + 2},
+    };
+    for (const auto &c : cases) {
+        for (int k : c.keys)
+            headless::push_key(k);
+        EXPECT_EQ(reader_menu(no_commands), c.want) << c.name;
+        EXPECT_EQ(headless::pending_input(), 0u) << c.name;
+    }
+}
+
+TEST_F(MenuScreen, bar_shows_the_titles_and_the_list_sits_under_its_title) {
+    struct Snapshot {
+        std::string bar, list_row;
+        std::uint8_t corner_left = 0, corner_right = 0;
+    };
+    static Snapshot seen;
+    seen = Snapshot{};
+    headless::push_keys({key_left, key_enter});
+    headless::set_idle_hook([] {
+        if (!seen.bar.empty() || screen_row_text(3).find("Quit") == std::string::npos)
+            return;
+        seen.bar = screen_row_text(1);
+        seen.list_row = headless::row_bytes(3);
+        seen.corner_left = screen_cell(51, 2).ch;
+        seen.corner_right = screen_cell(78, 2).ch;
+        headless::push_keys({key_escape, key_escape});
+    });
+    EXPECT_EQ(reader_menu(no_commands), 0);
+    EXPECT_NE(seen.bar.find(" Msgs       Areas      Post       Spawn      Save Pos "),
+              std::string::npos);
+    // The Misc list is 28 columns wide: it would reach past column 78, so it ends there.
+    EXPECT_EQ(seen.corner_left, 0xC2);
+    EXPECT_EQ(seen.corner_right, 0x1A);
+    EXPECT_EQ(seen.list_row.find(" Quit/Cont (ESC) "), 52u);
+    EXPECT_EQ(screen_row_text(1).find("Msgs"), std::string::npos);
+}
+
+TEST_F(MenuScreen, clicks_open_titles_and_leave) {
+    // Title 2 (" Post ") covers inside columns 24 to 35 (screen 25 to 36 of row 1);
+    // column 24 is shared with title 1, which takes it.
+    headless::push_press(0, 26, 1);
+    headless::push_key(key_enter);
+    EXPECT_EQ(reader_menu(no_commands), 82);
+    headless::push_press(1, 40, 1);
+    EXPECT_EQ(reader_menu(no_commands), 0);
+    headless::push_press(0, 0, 0);
+    EXPECT_EQ(reader_menu(no_commands), 0);
+}
+
+TEST_F(MenuScreen, keys_without_meaning_on_the_bar_beep) {
+    int before = headless::bells();
+    headless::push_keys({'q', key_escape});
+    EXPECT_EQ(reader_menu(no_commands), 0);
+    EXPECT_GT(headless::bells(), before);
+}
+
+TEST(SpawnLabel, shows_the_command_without_the_shell_prefix) {
+    struct Case {
+        const char *command;
+        const char *want;
+    };
+    for (auto c : {Case{"", " Unused "}, Case{"COMMAND.COM /C dir /w", " dir /w "},
+                   Case{"command.com /c  x", "  x "},
+                   Case{"COMMAND.COM /C a-very-long-command-line", " a-very-long-c "},
+                   Case{"COMMAND.COM", " COMMAND.COM "}, Case{"COMMAND.COM /C", "  "},
+                   Case{"mutt -f ~/mail", " mutt -f ~/mai "}}) {
+        EXPECT_EQ(spawn_label(c.command), c.want) << c.command;
+    }
+}
+
+TEST_F(MenuScreen, spawn_list_shows_the_function_key_commands) {
+    static std::string shown[4];
+    for (auto &s : shown)
+        s.clear();
+    std::vector<std::string> commands = {"COMMAND.COM /C edit", "", "tin"};
+    headless::push_keys({key_right, key_right, key_right, key_enter});
+    headless::set_idle_hook([] {
+        if (!shown[0].empty() || screen_row_text(3).find("edit") == std::string::npos)
+            return;
+        for (int i = 0; i < 4; ++i)
+            shown[i] = screen_row_text(3 + i);
+        headless::push_keys({key_escape, key_escape});
+    });
+    EXPECT_EQ(reader_menu(commands), 0);
+    EXPECT_NE(shown[0].find(" edit "), std::string::npos);
+    EXPECT_NE(shown[1].find(" Unused "), std::string::npos);
+    EXPECT_NE(shown[2].find(" tin "), std::string::npos);
+    EXPECT_NE(shown[3].find(" Unused "), std::string::npos);
+}
+
+int ended_with = -1;
+bool nodelist_edited = false;
+
+TEST_F(MenuScreen, complaint_prints_the_refund_and_ends_with_255) {
+    ended_with = -1;
+    reader_menu_hooks().end_program = [](int code) { ended_with = code; };
+    headless::push_keys({key_left, key_enter, key_up, key_enter});
+    EXPECT_EQ(reader_menu(no_commands), 0);
+    EXPECT_EQ(ended_with, 255);
+    EXPECT_NE(screen_row_text(1).find(" $0.00 <=-Here's your refund.  Don't use it anymore."),
+              std::string::npos);
+}
+
+TEST_F(MenuScreen, nodelist_item_runs_its_hook_and_gives_no_key) {
+    nodelist_edited = false;
+    reader_menu_hooks().edit_nodelist = [] { nodelist_edited = true; };
+    headless::push_keys({key_left, key_enter, key_up, key_up, key_enter});
+    EXPECT_EQ(reader_menu(no_commands), 0);
+    EXPECT_TRUE(nodelist_edited);
+    headless::push_keys({key_left, key_enter, key_up, key_up, key_up, key_enter});
+    EXPECT_EQ(reader_menu(no_commands), 0);
+}
+
+} // namespace

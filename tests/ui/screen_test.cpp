@@ -1,0 +1,99 @@
+// The virtual screen's plain writing and the renderer that sends only changed cells.
+#include "headless_screen.h"
+
+using namespace ui;
+using ui_test::row;
+namespace hl = platform::headless;
+
+namespace {
+
+class ScreenTest : public ui_test::HeadlessScreen {};
+
+TEST_F(ScreenTest, a_refresh_sends_only_the_changed_cells) {
+    screen().text_attribute = 0x1F;
+    clear_screen();
+    screen_refresh();
+    long after_first = hl::cells_sent();
+    EXPECT_EQ(after_first, 80 * 25);
+    put_string_at(10, 5, "abc");
+    put_char_at(1, 1, ' '); // the same cell again: no change
+    screen_refresh();
+    EXPECT_EQ(hl::cells_sent() - after_first, 3);
+    EXPECT_EQ(hl::row_text(4).substr(9, 3), "abc");
+    EXPECT_EQ(hl::attr_at(9, 4), 0x1F);
+    screen_refresh();
+    EXPECT_EQ(hl::cells_sent() - after_first, 3);
+    screen_invalidate();
+    screen_refresh();
+    EXPECT_EQ(hl::cells_sent() - after_first, 3 + 80 * 25);
+}
+
+TEST_F(ScreenTest, a_resized_terminal_gets_everything_again) {
+    screen_refresh();
+    long before = hl::cells_sent();
+    hl::push_resize(60, 20);
+    hl::push_key('x');
+    EXPECT_EQ(get_key(), 'x');
+    // The screen keeps its size; the smaller terminal shows what fits.
+    EXPECT_EQ(screen().width, 80);
+    EXPECT_EQ(hl::cells_sent() - before, 60 * 20);
+}
+
+TEST_F(ScreenTest, the_cursor_follows_and_hides_off_screen) {
+    set_cursor(5, 6);
+    screen_refresh();
+    EXPECT_EQ(hl::cursor_column(), 5);
+    EXPECT_EQ(hl::cursor_row(), 6);
+    EXPECT_EQ(hl::cursor_visibility(), 1);
+    set_cursor(0, 25);
+    screen_refresh();
+    EXPECT_EQ(hl::cursor_visibility(), 0);
+    set_cursor(0, 0);
+    set_cursor_shape(0x20, 0);
+    screen_refresh();
+    EXPECT_EQ(hl::cursor_visibility(), 0);
+    set_cursor_shape(0, 7);
+    screen_refresh();
+    EXPECT_EQ(hl::cursor_visibility(), 2);
+}
+
+TEST_F(ScreenTest, put_string_runs_on_into_the_next_row_and_stops_at_the_end) {
+    EXPECT_EQ(put_string_at(78, 1, "abcd"), 4);
+    EXPECT_EQ(row(0).substr(77), "abc");
+    EXPECT_EQ(row(1), "d");
+    EXPECT_EQ(put_string_at(79, 25, "xyz"), 3);
+    EXPECT_EQ(row(24).substr(78), "xy");
+}
+
+TEST_F(ScreenTest, rectangles_clear_and_scroll_within_their_bounds) {
+    for (int r = 1; r <= 4; ++r)
+        put_string_at(1, r, std::string(6, static_cast<char>('0' + r)));
+    scroll_rect_up(2, 1, 4, 3);
+    EXPECT_EQ(row(0), "122211");
+    EXPECT_EQ(row(1), "233322");
+    EXPECT_EQ(row(2), "3   33");
+    scroll_rect_down(2, 1, 4, 3);
+    EXPECT_EQ(row(0), "1   11");
+    EXPECT_EQ(row(1), "222222");
+    EXPECT_EQ(row(2), "333333");
+    clear_rect(1, 4, 2, 4);
+    EXPECT_EQ(row(3), "  4444");
+    EXPECT_EQ(read_char_at(2, 3), '4');
+}
+
+TEST_F(ScreenTest, save_and_restore_bring_back_cells_and_cursor) {
+    put_string_at(1, 1, "keep me");
+    set_cursor(3, 4);
+    SavedScreen saved;
+    ASSERT_TRUE(screen_save(saved));
+    clear_screen();
+    set_cursor(0, 0);
+    screen_restore(saved);
+    EXPECT_EQ(row(0), "keep me");
+    int c = 0, r = 0;
+    get_cursor(c, r);
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(r, 4);
+}
+
+} // namespace
