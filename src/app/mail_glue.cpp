@@ -61,20 +61,6 @@ void mail_settings_back(ProgramState &state, const mail::MailSettings &settings)
     state.settings.netboard = settings.netboard;
 }
 
-int run_domail_pass(ProgramState &state) {
-    std::uint8_t d = state.settings.domail;
-    bool imports = d == 1 || d == 2 || d == 5 || d == 6;
-    bool exports = d == 3 || d == 4 || d == 5 || d == 6;
-    mail::MailSettings s = mail_settings_from(state);
-    int problems = 0;
-    if (imports)
-        problems += mail::import_mail(s);
-    if (exports)
-        problems += mail::export_mail(s);
-    mail_settings_back(state, s);
-    return problems;
-}
-
 int run_mail_command(const std::string &config_file, const std::string &application,
                      MailPasses passes) {
     console().out = plain_text;

@@ -1,5 +1,5 @@
 // The mail passes seen from the program frame: their settings filled from the program
-// state, the DOMAIL pass of start-up, and the passes brevutil runs for cron jobs.
+// state (the DOMAIL passes of mail_pass.h use them) and the passes brevutil runs for cron.
 #pragma once
 
 #include "app/program_state.h"
@@ -13,10 +13,6 @@ namespace app {
 [[nodiscard]] mail::MailSettings mail_settings_from(const ProgramState &state);
 // What a pass changes that outlives it: the current address and a NETBOARD raised to 1.
 void mail_settings_back(ProgramState &state, const mail::MailSettings &settings);
-
-// The start-up pass by DOMAIL: 1/2 import, 3/4 export, 5/6 import then export; other values
-// run nothing. Returns the number of packets, areas or messages that could not be handled.
-int run_domail_pass(ProgramState &state);
 
 enum class MailPasses { import_only, export_only };
 // brevutil: reads the configuration and the area table as brevora does, runs the pass with

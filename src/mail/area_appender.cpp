@@ -13,26 +13,29 @@ constexpr std::size_t flush_text_bytes = 1 << 20;
 constexpr std::size_t flush_headers = 2048;
 constexpr int lock_wait_ms = 10000;
 
-// Locks len bytes at the file's current end; the end is checked again under the lock,
-// since another writer may have appended meanwhile.
-std::optional<std::uint64_t> lock_end(platform::File &f, std::uint64_t len) {
+// Locks len bytes at the file's current end, rounded down to a whole record; the end is
+// checked again under the lock, since another writer may have appended meanwhile. A live
+// writer holds the lock on a record it is writing, so a part record seen under our lock
+// was left by a writer that died, and the new records go over it to stay aligned.
+std::optional<std::uint64_t> lock_end(platform::File &f, std::uint64_t len, std::uint64_t record) {
     for (int tries = 0; tries < 100; ++tries) {
         auto size = platform::file_handle_size(f);
         if (!size)
             return std::nullopt;
-        if (!platform::file_lock_wait(f, *size, len, lock_wait_ms))
+        std::uint64_t start = *size - *size % record;
+        if (!platform::file_lock_wait(f, start, len, lock_wait_ms))
             return std::nullopt;
         auto again = platform::file_handle_size(f);
         if (again && *again == *size)
-            return size;
-        platform::file_unlock(f, *size, len);
+            return start;
+        platform::file_unlock(f, start, len);
     }
     return std::nullopt;
 }
 
 bool write_locked(platform::File &f, std::string_view bytes, std::uint64_t lock_len,
-                  std::uint64_t &at) {
-    auto end = lock_end(f, lock_len);
+                  std::uint64_t record, std::uint64_t &at) {
+    auto end = lock_end(f, lock_len, record);
     if (!end)
         return false;
     at = *end;
@@ -80,8 +83,8 @@ int appender_flush(AreaAppender &a) {
     if (a.heads.empty())
         return 0;
     std::uint64_t text_at = 0;
-    bool ok =
-        write_locked(a.text_file, a.texts, std::max<std::uint64_t>(a.texts.size(), 65535), text_at);
+    bool ok = write_locked(a.text_file, a.texts, std::max<std::uint64_t>(a.texts.size(), 65535), 1,
+                           text_at);
     std::string records;
     if (ok) {
         records.reserve(a.heads.size() * msgbase::header_record_size);
@@ -91,7 +94,8 @@ int appender_flush(AreaAppender &a) {
             records.append(reinterpret_cast<const char *>(r.data()), r.size());
         }
         std::uint64_t header_at = 0;
-        ok = write_locked(a.header_file, records, records.size(), header_at);
+        ok = write_locked(a.header_file, records, records.size(), msgbase::header_record_size,
+                          header_at);
     }
     a.texts.clear();
     a.heads.clear();

@@ -26,25 +26,61 @@ std::uint32_t record_count(OpenArea &area) {
     return size ? static_cast<std::uint32_t>(*size / msgbase::header_record_size) : 0;
 }
 
-std::optional<msgbase::MessageHeader> read_record(OpenArea &area, std::uint32_t index) {
-    msgbase::HeaderRecord r{};
-    long got = platform::file_pread(area.header_file, r.data(), r.size(),
-                                    std::uint64_t{index} * msgbase::header_record_size);
-    if (got != static_cast<long>(r.size()))
-        return std::nullopt;
-    return msgbase::header_decode(r.data());
+constexpr std::uint32_t records_per_block = 256;
+constexpr std::size_t text_block = 64 * 1024;
+constexpr std::size_t marks_per_flush = 512;
+
+// The record at index, from the block read ahead; a block ends at the index when the scan
+// runs backwards.
+std::optional<msgbase::MessageHeader> read_record(OpenArea &area, std::uint32_t index,
+                                                  bool backwards = false) {
+    if (index < area.records_first || index >= area.records_first + area.records_count) {
+        std::uint32_t first = index;
+        if (backwards)
+            first = index + 1 >= records_per_block ? index + 1 - records_per_block : 0;
+        area.records.resize(std::size_t{records_per_block} * msgbase::header_record_size);
+        long got = platform::file_pread(area.header_file, area.records.data(), area.records.size(),
+                                        std::uint64_t{first} * msgbase::header_record_size);
+        area.records_first = first;
+        area.records_count =
+            got > 0 ? static_cast<std::uint32_t>(got) / msgbase::header_record_size : 0;
+        if (index >= first + area.records_count)
+            return std::nullopt;
+    }
+    return msgbase::header_decode(area.records.data() + std::size_t{index - area.records_first} *
+                                                            msgbase::header_record_size);
 }
 
-bool write_record(OpenArea &area, std::uint32_t index, const msgbase::MessageHeader &h) {
-    std::uint64_t at = std::uint64_t{index} * msgbase::header_record_size;
-    if (!platform::file_lock_wait(area.header_file, at, msgbase::header_record_size,
-                                  record_lock_wait_ms))
+// Writes runs of consecutive records with one lock and one write each.
+bool write_records(OpenArea &area, const std::vector<const PendingMark *> &run) {
+    std::string bytes;
+    for (const PendingMark *m : run) {
+        auto r = msgbase::header_encode(m->header);
+        bytes.append(reinterpret_cast<const char *>(r.data()), r.size());
+    }
+    std::uint64_t at = std::uint64_t{run.front()->index} * msgbase::header_record_size;
+    if (!platform::file_lock_wait(area.header_file, at, bytes.size(), record_lock_wait_ms))
         return false;
-    auto r = msgbase::header_encode(h);
-    bool ok = platform::file_pwrite(area.header_file, r.data(), r.size(), at) ==
-              static_cast<long>(r.size());
-    platform::file_unlock(area.header_file, at, msgbase::header_record_size);
+    bool ok = platform::file_pwrite(area.header_file, bytes.data(), bytes.size(), at) ==
+              static_cast<long>(bytes.size());
+    platform::file_unlock(area.header_file, at, bytes.size());
     return ok;
+}
+
+// The stored bytes of a text: len bytes at offset, from the block read ahead.
+std::optional<std::string_view> read_stored(OpenArea &area, std::uint32_t offset, std::size_t len) {
+    std::uint64_t end = std::uint64_t{offset} + len;
+    if (offset < area.texts_first || end > area.texts_first + area.texts.size()) {
+        area.texts.resize(std::max(text_block, len));
+        long got =
+            platform::file_pread(area.text_file, area.texts.data(), area.texts.size(), offset);
+        area.texts.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        area.texts_first = offset;
+    }
+    std::size_t from = static_cast<std::size_t>(offset - area.texts_first);
+    if (from >= area.texts.size())
+        return std::nullopt;
+    return std::string_view(area.texts).substr(from, len);
 }
 
 bool is_exportable(const msgbase::MessageHeader &h) {
@@ -57,26 +93,49 @@ bool is_exportable(const msgbase::MessageHeader &h) {
 // when Packed. None leaves the message for the next run.
 std::optional<std::string> read_export_text(OpenArea &area, const msgbase::MessageHeader &h) {
     std::size_t len = h.text_length;
-    auto buf = platform::try_allocate(len + 2);
-    if (!buf)
+    if (len == 0)
         return std::nullopt;
-    long got = platform::file_pread(area.text_file, buf.get(), len + 1, h.text_offset);
-    if (got <= 0 || len == 0)
+    auto stored = read_stored(area, h.text_offset, len);
+    if (!stored)
         return std::nullopt;
-    std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(got), len - 1);
-    std::string_view stored(buf.get(), end);
     if (h.attr2 & msgbase::attr2_packed) {
-        auto plain = msgbase::decompress_text(
-            std::string_view(buf.get(), std::min(len, static_cast<std::size_t>(got))));
+        auto plain = msgbase::decompress_text(*stored);
         if (!plain)
             return std::nullopt;
         return std::string(plain->data.get(), plain->size);
     }
-    std::size_t nul = stored.find('\0');
-    std::string text(stored.substr(0, nul));
+    std::string_view text = stored->substr(0, std::min(stored->size(), len - 1));
+    text = text.substr(0, text.find('\0'));
     if (text.empty())
         return std::nullopt;
-    return text;
+    return std::string(text);
+}
+
+// Packet bytes first, then the marks: a message is never marked before it is in the packet.
+void write_marks(ExportRun &run, OpenArea &area) {
+    bool packet_ok = flush_outbound_packet(run.packet) == 0;
+    std::vector<const PendingMark *> batch;
+    auto flush = [&] {
+        if (!batch.empty() && !write_records(area, batch))
+            ++run.problems;
+        batch.clear();
+    };
+    for (const PendingMark &m : area.marks) {
+        if (m.exported && !packet_ok) {
+            ++run.problems;
+            continue;
+        }
+        if (!batch.empty() && batch.back()->index + 1 != m.index)
+            flush();
+        batch.push_back(&m);
+    }
+    flush();
+    area.marks.clear();
+}
+
+void finish_packet(ExportRun &run, OpenArea &area) {
+    write_marks(run, area);
+    close_outbound_packet(run.packet);
 }
 
 std::string area_tag(const msgbase::AreaEntry &area) {
@@ -146,8 +205,12 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         return false;
     NetAddress to = export_destination(run.settings, entry, h);
     bool echo = entry.attr & (msgbase::area_echo | msgbase::area_alt_echo);
-    if (!packet_serves(run.packet, h)) {
-        close_outbound_packet(run.packet);
+    if (!packet_serves(run.packet, h) && run.packet.open &&
+        run.packet.name == outbound_packet_name(run.settings, to, h.attr, h.attr2)) {
+        // Reopening the same file would append to it all the same.
+        run.packet.address = to;
+    } else if (!packet_serves(run.packet, h)) {
+        finish_packet(run, area);
         if (open_outbound_packet(run.settings, to, h.attr, h.attr2, run.packet) != 0) {
             ++run.problems;
             return false;
@@ -169,7 +232,7 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     std::string tag = area_tag(entry);
     if (write_packed_message(run.settings, run.packet, m, *text, echo ? &tag : nullptr) != 0) {
         ++run.problems;
-        close_outbound_packet(run.packet);
+        finish_packet(run, area);
         return false;
     }
     h.date = m.date.substr(0, msgbase::date_field_size - 1);
@@ -207,7 +270,9 @@ void scan_area(ExportRun &run, std::size_t i) {
     auto text = platform::file_open(msgbase::text_file_name(path, a.number), platform::Access::read,
                                     platform::Share::deny_none);
     if (header.ok() && text.ok()) {
-        OpenArea area{header.file, text.file};
+        OpenArea area;
+        area.header_file = header.file;
+        area.text_file = text.file;
         export_area(run, i, area, find_scan_start(area));
     }
     if (header.ok())
@@ -244,7 +309,7 @@ std::uint32_t find_scan_start(OpenArea &area) {
         return 0;
     std::uint32_t i = n - 1;
     for (; i > 0; --i) {
-        auto h = read_record(area, i);
+        auto h = read_record(area, i, true);
         if (!h || (h->attr2 & msgbase::attr2_scanned))
             break;
     }
@@ -260,13 +325,15 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
             break;
         if (h->attr2 & msgbase::attr2_scanned)
             continue;
-        if (is_exportable(*h) && !export_message(run, area_index, area, *h, i, first))
+        bool exportable = is_exportable(*h);
+        if (exportable && !export_message(run, area_index, area, *h, i, first))
             continue;
         mark_handled(*h);
-        if (!write_record(area, i, *h))
-            ++run.problems;
+        area.marks.push_back({i, std::move(*h), exportable});
+        if (area.marks.size() >= marks_per_flush)
+            write_marks(run, area);
     }
-    close_outbound_packet(run.packet);
+    finish_packet(run, area);
 }
 
 } // namespace mail

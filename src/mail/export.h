@@ -6,6 +6,7 @@
 #include "mail/import.h"
 #include "mail/mail_settings.h"
 #include "mail/packet_writer.h"
+#include "msgbase/message_header.h"
 #include "platform/files.h"
 
 #include <cstdint>
@@ -23,9 +24,23 @@ struct ExportRun {
     int problems = 0; // messages left for the next run because a packet could not be written
 };
 
+// A rewritten header waiting until the packet bytes it stands for are on disk.
+struct PendingMark {
+    std::uint32_t index = 0;
+    msgbase::MessageHeader header;
+    bool exported = false;
+};
+
 struct OpenArea {
     platform::File header_file; // read/write
     platform::File text_file;   // read
+    // Blocks read ahead, as a buffered stream would.
+    std::vector<unsigned char> records;
+    std::uint32_t records_first = 0;
+    std::uint32_t records_count = 0;
+    std::string texts;
+    std::uint64_t texts_first = 0;
+    std::vector<PendingMark> marks;
 };
 
 // The whole run with ROUTE.BAT and the summary; returns the number of problems.

@@ -140,6 +140,12 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
         text.resize(longest_packed_text - 1);
         h.text_length = static_cast<std::uint16_t>(longest_packed_text);
     }
+    // The coder works on a copy with room to spare; without memory for it the text is
+    // stored plain.
+    if (!platform::allocation_fits(text.size() + 256)) {
+        say(run, "\nInsufficient memory for compression\n");
+        return false;
+    }
     auto packed = msgbase::compress_text(text);
     if (!packed) {
         say(run, "\nCompression failed\n");
@@ -151,17 +157,39 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
     return true;
 }
 
+constexpr std::size_t most_open_areas = 64;
+
 int open_target(ImportRun &run, std::uint16_t number) {
-    if (run.area.number == number)
+    if (run.area && run.area->number == number)
         return 0;
-    import_close_area(run);
-    if (appender_open(run.area, run.settings.message_path, number) != 0) {
-        say(run, "\nCan't open message base file(s)\n");
-        ++run.problems;
-        return -1;
+    run.area = nullptr;
+    for (auto &a : run.open_areas) {
+        if (a.number == number)
+            run.area = &a;
+    }
+    if (!run.area) {
+        if (run.open_areas.size() >= most_open_areas)
+            import_close_area(run);
+        AreaAppender fresh;
+        if (appender_open(fresh, run.settings.message_path, number) != 0) {
+            say(run, "\nCan't open message base file(s)\n");
+            ++run.problems;
+            return -1;
+        }
+        run.open_areas.push_back(std::move(fresh));
+        run.area = &run.open_areas.back();
     }
     say(run, "\n");
     return 0;
+}
+
+int flush_areas(ImportRun &run) {
+    int r = 0;
+    for (auto &a : run.open_areas) {
+        if (appender_flush(a) != 0)
+            r = -1;
+    }
+    return r;
 }
 
 void write_summary(const ImportRun &run) {
@@ -253,7 +281,7 @@ int import_packet(ImportRun &run, const std::string &path) {
                         false};
     import_messages(run, stream, buffer_size);
     // Everything of this packet is on disk before the packet goes.
-    if (appender_flush(run.area) != 0)
+    if (flush_areas(run) != 0)
         ++run.problems;
     (void)platform::file_delete(path);
     return 0;
@@ -261,7 +289,16 @@ int import_packet(ImportRun &run, const std::string &path) {
 
 int store_imported_message(ImportRun &run, PackedMessage &msg) {
     const auto &areas = run.settings.areas;
-    int index = find_target(areas, msg, run.settings.netboard);
+    int index = -1;
+    if (msg.echomail && !run.last_tag.empty() && run.last_tag == msg.area_tag) {
+        index = run.last_tag_index;
+    } else {
+        index = find_target(areas, msg, run.settings.netboard);
+        if (msg.echomail) {
+            run.last_tag = msg.area_tag;
+            run.last_tag_index = index;
+        }
+    }
     std::uint16_t number = run.settings.netboard;
     if (msg.echomail) {
         if (index < 0 || areas[static_cast<std::size_t>(index)].number == 0) {
@@ -290,10 +327,10 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     std::string stored;
     if (comp_ok && msg.text.size() > run.settings.compress &&
         compress_for_area(run, h, msg.text, stored)) {
-        appender_add(run.area, std::move(h), stored);
+        appender_add(*run.area, std::move(h), stored);
         return 0;
     }
-    appender_add(run.area, std::move(h), msg.text);
+    appender_add(*run.area, std::move(h), msg.text);
     return 0;
 }
 
@@ -310,8 +347,12 @@ void set_packet_aside(const MailSettings &settings, const std::string &path) {
 }
 
 void import_close_area(ImportRun &run) {
-    if (appender_close(run.area) != 0)
-        ++run.problems;
+    for (auto &a : run.open_areas) {
+        if (appender_close(a) != 0)
+            ++run.problems;
+    }
+    run.open_areas.clear();
+    run.area = nullptr;
 }
 
 } // namespace mail

@@ -21,8 +21,14 @@ struct ImportRun {
     std::uint32_t total = 0;
     std::uint16_t packet_message_number = 0;
     bool mailerless = false;
-    AreaAppender area;
-    int problems = 0; // packets or areas that could not be handled
+    // Areas stay open across a packet, so that messages of interleaved areas cost no
+    // reopening; everything is flushed before a packet is deleted.
+    std::vector<AreaAppender> open_areas;
+    AreaAppender *area = nullptr; // the target of the last message
+    int problems = 0;             // packets or areas that could not be handled
+    // The last echo tag looked up and its table position, since tags come in runs.
+    std::string last_tag;
+    int last_tag_index = -1;
 };
 
 // The whole run with its summary. Returns the number of packets and messages that could

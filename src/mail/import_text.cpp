@@ -3,6 +3,7 @@
 // later lines, which is how other tossers read them too.
 #include "mail/import_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -170,13 +171,17 @@ void remove_seen_by(std::string &text) {
 } // namespace
 
 void clean_packet_text(std::string &text) {
-    std::string out;
+    // Most texts hold neither byte; leave them untouched.
+    std::size_t first = std::min(text.find('\n'), text.find(static_cast<char>(soft_return)));
+    if (first == std::string::npos)
+        return;
+    std::string out(text, 0, first);
     out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '\n')
+    for (std::size_t i = first; i < text.size(); ++i) {
+        char ch = text[i];
+        if (ch == '\n')
             continue;
-        if (c == soft_return) {
+        if (static_cast<unsigned char>(ch) == soft_return) {
             if (!out.empty() && out.back() == ' ')
                 continue;
             ch = ' ';

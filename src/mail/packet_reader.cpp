@@ -39,14 +39,14 @@ std::uint16_t word_at(const Block &b, std::size_t i) {
 
 // Copies a NUL-terminated string of at most max characters and moves past its NUL (or
 // to the block's end).
-std::string take_string(const Block &b, std::size_t &off, std::size_t max) {
+void take_string(const Block &b, std::size_t &off, std::size_t max, std::string &out) {
     std::size_t start = std::min(off, b.size);
     const void *nul = std::memchr(b.bytes + start, 0, b.size - start);
     std::size_t end =
         nul ? static_cast<std::size_t>(static_cast<const unsigned char *>(nul) - b.bytes) : b.size;
     off = nul ? end + 1 : b.size;
     std::size_t len = std::min(end - start, max);
-    return std::string(reinterpret_cast<const char *>(b.bytes) + start, len);
+    out.assign(reinterpret_cast<const char *>(b.bytes) + start, len);
 }
 
 void decode_message(const Block &b, bool mailerless, PackedMessage &msg) {
@@ -58,11 +58,23 @@ void decode_message(const Block &b, bool mailerless, PackedMessage &msg) {
     msg.cost = mailerless ? 0 : word_at(b, 12);
 }
 
+// Zeroes the message but keeps the strings' storage for the next one.
+void reset_packed_message(PackedMessage &msg) {
+    std::string keep[] = {std::move(msg.date), std::move(msg.to),       std::move(msg.from),
+                          std::move(msg.subj), std::move(msg.area_tag), std::move(msg.text)};
+    msg = PackedMessage{};
+    std::string *fields[] = {&msg.date, &msg.to, &msg.from, &msg.subj, &msg.area_tag, &msg.text};
+    for (std::size_t i = 0; i < 6; ++i) {
+        keep[i].clear();
+        *fields[i] = std::move(keep[i]);
+    }
+}
+
 } // namespace
 
 int read_packed_message(PacketStream &stream, std::size_t buffer_size, bool mailerless,
                         PackedMessage &msg) {
-    msg = PackedMessage{};
+    reset_packed_message(msg);
     if (buffer_size == 0)
         return -2;
     std::size_t p = 0;
@@ -86,11 +98,11 @@ int read_packed_message(PacketStream &stream, std::size_t buffer_size, bool mail
     }
     decode_message(b, mailerless, msg);
     std::size_t off = packed_fixed_size;
-    msg.date = take_string(b, off, 19);
-    msg.to = take_string(b, off, 35);
-    msg.from = take_string(b, off, 35);
-    msg.subj = take_string(b, off, 63);
-    msg.text = take_string(b, off, b.size);
+    take_string(b, off, 19, msg.date);
+    take_string(b, off, 35, msg.to);
+    take_string(b, off, 35, msg.from);
+    take_string(b, off, 63, msg.subj);
+    take_string(b, off, b.size, msg.text);
     seek(stream, p + off);
     process_imported_text(msg);
     return 0;

@@ -116,6 +116,12 @@ std::string encode_packed_message(PackedMessage &msg, std::string_view text,
     return out;
 }
 
+std::string outbound_packet_name(const MailSettings &settings, const NetAddress &to,
+                                 std::uint16_t attr, std::uint16_t attr2) {
+    return with_flavour(outbound_name(settings.outbound, primary_zone(settings), to, "OUT"), attr,
+                        attr2);
+}
+
 int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std::uint16_t attr,
                          std::uint16_t attr2, OutboundPacket &packet) {
     std::string dir = outbound_directory(settings.outbound, primary_zone(settings), to.zone);
@@ -135,7 +141,10 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
         return -1;
     packet.file = r.file;
     packet.address = to;
+    packet.name = name;
     packet.open = true;
+    packet.pending.clear();
+    packet.failed = false;
     if (!fresh) {
         if (platform::file_seek(packet.file, static_cast<std::int64_t>(*size) - 2) < 0) {
             close_outbound_packet(packet);
@@ -153,18 +162,36 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
     return 0;
 }
 
+int flush_outbound_packet(OutboundPacket &packet) {
+    if (!packet.open || packet.failed)
+        return packet.failed ? -1 : 0;
+    if (packet.pending.empty())
+        return 0;
+    packet.pending.append(2, '\0');
+    bool ok = platform::file_write(packet.file, packet.pending.data(), packet.pending.size()) ==
+                  static_cast<long>(packet.pending.size()) &&
+              platform::file_seek(packet.file, -2, platform::Whence::current) >= 0;
+    packet.pending.clear();
+    packet.failed = !ok;
+    return ok ? 0 : -1;
+}
+
 void close_outbound_packet(OutboundPacket &packet) {
-    if (packet.open)
+    if (packet.open) {
+        (void)flush_outbound_packet(packet);
         platform::file_close(packet.file);
+    }
     packet.open = false;
 }
 
 int write_packed_message(const MailSettings &settings, OutboundPacket &packet, PackedMessage &msg,
                          std::string_view text, const std::string *area_tag) {
+    constexpr std::size_t flush_bytes = 256 * 1024;
     std::string bytes = encode_packed_message(msg, text, area_tag);
-    if (platform::file_write(packet.file, bytes.data(), bytes.size()) !=
-            static_cast<long>(bytes.size()) ||
-        platform::file_seek(packet.file, -2, platform::Whence::current) < 0)
+    packet.pending.append(bytes, 0, bytes.size() - 2);
+    if (packet.pending.size() >= flush_bytes && flush_outbound_packet(packet) != 0)
+        return -1;
+    if (packet.failed)
         return -1;
     NetAddress to{msg.dest_zone, msg.dest_net, msg.dest_node, msg.dest_point, {}};
     std::uint16_t zone0 = primary_zone(settings);

@@ -14,8 +14,15 @@ namespace mail {
 struct OutboundPacket {
     platform::File file;
     NetAddress address; // the address it was opened for
+    std::string name;   // as built, before its letter case was resolved
     bool open = false;
+    std::string pending; // messages not yet written, without the end-of-packet zeros
+    bool failed = false; // a write failed since it was opened
 };
+
+// The packet file for an address and a message's flavour.
+[[nodiscard]] std::string outbound_packet_name(const MailSettings &settings, const NetAddress &to,
+                                               std::uint16_t attr, std::uint16_t attr2);
 
 // The bytes of one packed message, ending with the text's NUL and the two end-of-packet
 // zeros. msg.date is blank-padded in place, as the rewritten header keeps it.
@@ -27,9 +34,13 @@ struct OutboundPacket {
 [[nodiscard]] int open_outbound_packet(const MailSettings &settings, const NetAddress &to,
                                        std::uint16_t attr, std::uint16_t attr2,
                                        OutboundPacket &packet);
+// Writes the pending messages and the end-of-packet zeros; -1 when a write failed.
+[[nodiscard]] int flush_outbound_packet(OutboundPacket &packet);
+// Flushes and closes.
 void close_outbound_packet(OutboundPacket &packet);
 
-// Writes one message and the flow-file lines it asks for; -1 when the packet write failed.
+// Queues one message and writes the flow-file lines it asks for; -1 when a packet write
+// failed. Messages reach the file at the latest when the packet is flushed.
 [[nodiscard]] int write_packed_message(const MailSettings &settings, OutboundPacket &packet,
                                        PackedMessage &msg, std::string_view text,
                                        const std::string *area_tag);

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -66,6 +67,12 @@ bool port_answers(int port) {
 pid_t start(const std::vector<std::string> &argv) {
     pid_t pid = fork();
     if (pid == 0) {
+        // binkd's console lines (its log goes to its log file) would clutter the test output.
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
         std::vector<char *> args;
         for (const auto &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));
@@ -122,6 +129,9 @@ std::string binkd_config(const Node &self, const std::string &addresses,
     c += "sysname \"test\"\nlocation \"loopback\"\nsysop \"test\"\nnodeinfo 115200,TCP,BINKP\n";
     c += "iport " + std::to_string(self.port) + "\nbindaddr 127.0.0.1\n";
     c += "pid-file " + self.dir + "binkd.pid\n";
+    // One call at a time: parallel calls to B's two addresses lock each other out, and the
+    // first session carries the mail of both.
+    c += "maxclients 1\n";
     c += "inbound " + self.dir + "in\ntemp-inbound " + self.dir + "tmp\n";
     for (const auto &n : node_lines)
         c += n + "\n";
@@ -299,7 +309,8 @@ TEST(BinkdRoundTrip, carries_exported_mail_to_the_other_node) {
     procs.pids.clear();
 
     auto inbound = platform::dir_search(b + "in/*.pkt");
-    EXPECT_EQ(inbound.size(), 4u);
+    EXPECT_EQ(inbound.size(), 4u) << platform::read_whole_file(a + "binkd.log").value_or("")
+                                  << platform::read_whole_file(b + "binkd.log").value_or("");
     for (const auto &p : inbound)
         EXPECT_EQ(p.name, platform::dir_search(b + "in/" + p.name).front().name);
     EXPECT_EQ(platform::read_whole_file(b + "in/att.txt").value_or(""), "attached file contents\n");

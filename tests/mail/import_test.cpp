@@ -3,6 +3,7 @@
 #include "mail_fixture.h"
 #include "msgbase/compression.h"
 #include "packet_builder.h"
+#include "platform/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,67 @@ TEST(ImportMail, appends_after_what_others_stored) {
     EXPECT_EQ(got[0].text_offset, 6u);
     EXPECT_EQ(sys.stored_text(1, got[0]), "Hi there\r");
     EXPECT_EQ(sys.stored_text(1, got[1]), "Hi there\r");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportMail, writes_over_a_part_record_left_by_a_dead_writer) {
+    MailSystem sys;
+    msgbase::MessageHeader old;
+    old.subj = "old";
+    auto r = msgbase::header_encode(old);
+    std::string heads(reinterpret_cast<const char *>(r.data()), r.size());
+    heads += std::string(77, 'x');
+    ASSERT_TRUE(
+        platform::write_whole_file(msgbase::header_file_name(sys.settings.message_path, 1), heads));
+    put_file(sys.settings.inbound + "x.pkt", packet({RawMessage{}}));
+    (void)import_mail(sys.settings);
+    auto got = sys.headers(1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].subj, "old");
+    EXPECT_EQ(got[1].subj, "Hello");
+    EXPECT_EQ(sys.stored_text(1, got[1]), "Hi there\r");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportMail, stores_long_texts_plain_without_memory_to_compress) {
+    MailSystem sys;
+    sys.settings.compress = 1024;
+    std::string body(3000, 'z');
+    body += "\r";
+    std::string p = packet({echo("PACKED", body)});
+    put_file(sys.settings.inbound + "x.pkt", p);
+    // Room for the packet, not for a copy of its text with 256 bytes to spare.
+    platform::set_allocation_limit(p.size() + 1);
+    (void)import_mail(sys.settings);
+    platform::set_allocation_limit(0);
+    EXPECT_NE(console_log().find("\nInsufficient memory for compression\n"), std::string::npos);
+    auto got = sys.headers(3);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(got[0].attr2 & msgbase::attr2_packed);
+    EXPECT_EQ(sys.stored_text(3, got[0]), body);
+}
+
+TEST(SetPacketAside, gives_the_file_name_the_extension_bkt) {
+    struct Case {
+        const char *name, *aside;
+    };
+    for (const auto &c : {Case{"a.pkt", "a.BKT"}, Case{"NOEXT", "NOEXT.BKT"},
+                          Case{"two.dots.PKT", "two.dots.BKT"}}) {
+        MailSystem sys;
+        std::string dir = sys.root + "in.box/";
+        ASSERT_TRUE(platform::make_directory(dir));
+        put_file(dir + c.name, "new");
+        put_file(dir + c.aside, "old");
+        set_packet_aside(sys.settings, dir + c.name);
+        EXPECT_FALSE(platform::file_exists(dir + c.name)) << c.name;
+        EXPECT_EQ(platform::read_whole_file(dir + c.aside).value_or(""), "new") << c.name;
+    }
 }
 
 } // namespace

@@ -51,6 +51,18 @@ TEST(ReadPackedMessage, reads_fields_and_limits_strings) {
     EXPECT_EQ(got[1].to, "Bob");
 }
 
+TEST(ReadPackedMessage, starts_every_message_from_zero) {
+    RawMessage with;
+    with.text = "\x01MSGID: 2:345/6.7 abcd\r\x01INTL 1:100/2 2:345/6\rtext\r";
+    auto got = read_all(raw_message(with) + raw_message(RawMessage{}) + packet_end);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].orig_zone, 2);
+    EXPECT_EQ(got[0].orig_point, 7);
+    EXPECT_EQ(got[1].orig_zone, 0);
+    EXPECT_EQ(got[1].orig_point, 0);
+    EXPECT_EQ(got[1].orig_net, 100);
+}
+
 TEST(ReadPackedMessage, mailerless_packets_store_no_cost) {
     RawMessage r;
     r.cost = 1234;

@@ -1,0 +1,235 @@
+// Tossing 100,000 messages of typical sizes from 20 packets into 50 areas, exporting them
+// again, and the floor both are measured against: the same bytes copied into two files
+// per area with buffered writes.
+#include "mail/export.h"
+#include "mail/import.h"
+#include "msgbase/message_base.h"
+#include "msgbase/reporter.h"
+#include "platform/files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int packet_count = 20;
+constexpr int messages_per_packet = 5000;
+constexpr int area_count = 50;
+constexpr int message_count = packet_count * messages_per_packet;
+
+void quiet(std::string_view) {}
+void no_wait() {}
+int no_batch(const std::string &, const std::vector<std::string> &) {
+    return 0;
+}
+
+void put16(std::string &out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+std::string area_tag(int i) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "ECHO.%02d", i + 1);
+    return tag;
+}
+
+// A body of some lines of words, a tear and an origin line, SEEN-BY and PATH.
+std::string message_body(std::mt19937 &r) {
+    static const char *words[] = {"the",  "mail",  "packet", "node", "message", "reply",
+                                  "echo", "about", "system", "with", "answer",  "tosser"};
+    std::lognormal_distribution<double> size(7.0, 0.6); // median about 1.1 KB
+    std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(size(r)) + 80, 16000);
+    std::string body = "\x01MSGID: 1:100/1 " + std::to_string(r()) + "\r";
+    std::size_t line = 0;
+    while (body.size() < want) {
+        const char *w = words[r() % 12];
+        body += w;
+        line += std::char_traits<char>::length(w) + 1;
+        body += line > 70 ? '\r' : ' ';
+        if (line > 70)
+            line = 0;
+    }
+    body += "\r--- bench\r * Origin: Bench system (1:100/1)\r";
+    body += "SEEN-BY: 100/1 100/2 200/3\r\x01PATH: 100/1\r";
+    return body;
+}
+
+std::string build_packet(std::mt19937 &r) {
+    std::string p(58, '\0');
+    p[0] = 1;
+    p[2] = 2;
+    p[18] = 2;
+    p[20] = p[22] = 100;
+    p[46] = p[48] = 1;
+    int area = 0;
+    int run = 0;
+    for (int i = 0; i < messages_per_packet; ++i) {
+        // Messages of one echo tend to come together from a hub.
+        if (run-- <= 0) {
+            area = static_cast<int>(r() % area_count);
+            run = static_cast<int>(r() % 20);
+        }
+        put16(p, 2);
+        for (std::uint16_t v : {1, 2, 100, 100, 0, 0})
+            put16(p, v);
+        p += "05 Mar 26  14:07:09";
+        p.push_back('\0');
+        for (const char *s : {"All", "Some Body", "Re: the topic of the day"}) {
+            p += s;
+            p.push_back('\0');
+        }
+        p += "AREA:" + area_tag(area) + "\r" + message_body(r);
+        p.push_back('\0');
+    }
+    p.append(2, '\0');
+    return p;
+}
+
+struct BenchData {
+    std::string root;
+    std::vector<std::string> packets;
+    mail::MailSettings settings;
+};
+
+BenchData &data() {
+    static BenchData d = [] {
+        BenchData b;
+        char tmpl[] = "/tmp/brevora-mail-bench-XXXXXX";
+        const char *dir = mkdtemp(tmpl);
+        b.root = dir ? std::string(dir) + "/" : std::string("./");
+        for (const char *sub : {"in", "out", "base"})
+            (void)platform::make_directory(b.root + sub);
+        std::mt19937 r(4242);
+        for (int i = 0; i < packet_count; ++i)
+            b.packets.push_back(build_packet(r));
+        mail::MailSettings &s = b.settings;
+        s.inbound = b.root + "in/";
+        s.outbound = b.root + "out/";
+        s.message_path = b.root + "base/";
+        s.own_addresses = {{1, 100, 2, 0, ""}};
+        s.current_address = s.own_addresses[0];
+        s.netboard = 1;
+        s.domail = 2;
+        for (int i = 0; i < area_count; ++i)
+            s.areas.push_back(
+                {area_tag(i), msgbase::area_echo, 0, static_cast<std::uint16_t>(i + 1), 1, 0});
+        s.io = {quiet, no_wait, no_batch};
+        msgbase::reporter().console = quiet;
+        return b;
+    }();
+    return d;
+}
+
+void clear_dir(const std::string &dir) {
+    for (const auto &e : platform::dir_search(dir + "*"))
+        (void)platform::file_delete(dir + e.name);
+}
+
+void place_packets(BenchData &d) {
+    for (int i = 0; i < packet_count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08x.pkt", i);
+        (void)platform::write_whole_file(d.root + "in/" + name,
+                                         d.packets[static_cast<std::size_t>(i)]);
+    }
+}
+
+// Turns the tossed messages into local ones not yet exported.
+void make_local(BenchData &d) {
+    for (int a = 1; a <= area_count; ++a) {
+        std::string name =
+            msgbase::header_file_name(d.settings.message_path, static_cast<std::uint16_t>(a));
+        auto bytes = platform::read_whole_file(name);
+        if (!bytes)
+            continue;
+        for (std::size_t at = 0; at + 190 <= bytes->size(); at += 190) {
+            auto h = msgbase::header_decode(reinterpret_cast<unsigned char *>(bytes->data()) + at);
+            h.attr =
+                static_cast<std::uint16_t>((h.attr | msgbase::attr_local) & ~msgbase::attr_orphan);
+            auto r = msgbase::header_encode(h);
+            bytes->replace(at, 190, reinterpret_cast<const char *>(r.data()), 190);
+        }
+        (void)platform::write_whole_file(name, *bytes);
+    }
+}
+
+void BM_Toss(benchmark::State &state) {
+    BenchData &d = data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        place_packets(d);
+        state.ResumeTiming();
+        (void)mail::import_mail(d.settings);
+    }
+    state.SetItemsProcessed(state.iterations() * message_count);
+}
+
+void BM_Export(benchmark::State &state) {
+    BenchData &d = data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        clear_dir(d.root + "out/");
+        place_packets(d);
+        (void)mail::import_mail(d.settings);
+        make_local(d);
+        state.ResumeTiming();
+        (void)mail::export_mail(d.settings);
+    }
+    state.SetItemsProcessed(state.iterations() * message_count);
+}
+
+// The floor: each message's text and a 190-byte record appended to its area's two files
+// through buffered streams.
+void BM_CopyFloor(benchmark::State &state) {
+    BenchData &d = data();
+    std::vector<std::pair<std::size_t, std::string_view>> texts; // area index, bytes
+    for (const auto &p : d.packets) {
+        std::size_t at = 58;
+        while (at + 14 < p.size() && p[at] == 2) {
+            std::size_t text = at + 14;
+            for (int s = 0; s < 4; ++s)
+                text = p.find('\0', text) + 1;
+            std::size_t end = p.find('\0', text);
+            std::string_view t(p.data() + text, end - text);
+            int area = std::atoi(t.data() + 10) - 1;
+            texts.emplace_back(static_cast<std::size_t>(area), t);
+            at = end + 1;
+        }
+    }
+    char record[190] = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        state.ResumeTiming();
+        std::vector<std::FILE *> files;
+        for (int a = 0; a < area_count; ++a) {
+            for (const char *base : {"MTEXT", "MDATA"}) {
+                std::string name = d.root + "base/" + base + "." + std::to_string(a);
+                files.push_back(std::fopen(name.c_str(), "ab"));
+            }
+        }
+        for (const auto &[area, t] : texts) {
+            std::fwrite(t.data(), 1, t.size() + 1, files[area * 2]);
+            std::fwrite(record, 1, sizeof record, files[area * 2 + 1]);
+        }
+        for (std::FILE *f : files)
+            std::fclose(f);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+
+BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

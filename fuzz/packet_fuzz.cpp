@@ -1,0 +1,66 @@
+// Packets from the mailer are outside input: any bytes must import without a crash or a
+// read outside the packet. Each input is tossed into a scratch message base.
+#include "mail/import.h"
+#include "msgbase/message_base.h"
+#include "msgbase/reporter.h"
+#include "platform/files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void quiet(std::string_view) {}
+void no_wait() {}
+int no_batch(const std::string &, const std::vector<std::string> &) {
+    return 0;
+}
+
+std::string scratch_dir() {
+    char tmpl[] = "/tmp/brevora-packet-fuzz-XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    return d ? std::string(d) + "/" : std::string("./");
+}
+
+mail::MailSettings &settings() {
+    static mail::MailSettings s = [] {
+        mail::MailSettings m;
+        std::string dir = scratch_dir();
+        m.inbound = dir;
+        m.outbound = dir;
+        m.message_path = dir;
+        m.own_addresses = {{1, 100, 2, 0, ""}};
+        m.current_address = m.own_addresses[0];
+        m.netboard = 1;
+        m.compress = 1024;
+        m.areas = {{"NET", msgbase::area_net, 0, 1, 0, 0},
+                   {"ECHO", msgbase::area_echo | msgbase::area_comp_ok, 0, 2, 0, 0}};
+        m.io = {quiet, no_wait, no_batch};
+        msgbase::reporter().console = quiet;
+        msgbase::reporter().error = quiet;
+        msgbase::reporter().error_output = quiet;
+        return m;
+    }();
+    return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    mail::MailSettings &s = settings();
+    std::string packet = s.inbound + "fuzz.pkt";
+    if (!platform::write_whole_file(packet,
+                                    std::string_view(reinterpret_cast<const char *>(data), size)))
+        return 0;
+    mail::ImportRun run(s);
+    (void)mail::import_packet(run, packet);
+    mail::import_close_area(run);
+    (void)platform::file_delete(packet);
+    for (std::uint16_t area : {1, 2}) {
+        (void)platform::file_delete(msgbase::header_file_name(s.message_path, area));
+        (void)platform::file_delete(msgbase::text_file_name(s.message_path, area));
+    }
+    return 0;
+}
