@@ -346,6 +346,8 @@ Terminal ncurses_terminal_on(int in_fd, int out_fd, const char *term, int width,
 }
 
 Terminal open_terminal() {
+    if (backend.active) // asked again: there is one terminal
+        return record();
     if (!standard_streams_are_terminals())
         return non_terminal();
     ensure_utf8_locale();
