@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -162,7 +163,9 @@ std::string modes_after(const std::string &how) {
         EXPECT_EQ(std::system(("kill -" + how + " " + pid).c_str()), 0);
     for (int i = 0; i < 100 && read_file(dir + "/out").find("speed") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return read_file(dir + "/out");
+    std::string out = read_file(dir + "/out");
+    std::filesystem::remove_all(dir);
+    return out;
 }
 
 TEST(TmuxSmoke, the_terminal_is_restored_however_the_program_ends) {
