@@ -246,6 +246,7 @@ void nc_write_plain(OutputStream stream, std::string_view text) {
     // Only reached before the screen exists or after it is gone.
     std::FILE *f = stream == OutputStream::err ? stderr : stdout;
     std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
 }
 
 void nc_suspend() {
@@ -345,6 +346,8 @@ Terminal ncurses_terminal_on(int in_fd, int out_fd, const char *term, int width,
 }
 
 Terminal open_terminal() {
+    if (backend.active) // asked again: there is one terminal
+        return record();
     if (!standard_streams_are_terminals())
         return non_terminal();
     ensure_utf8_locale();

@@ -67,6 +67,7 @@ void show_popup(const PopupLook &look, const char *title, std::string_view text,
     for (char c : text)
         window_putc(w, static_cast<std::uint8_t>(c));
     pending_popup_slot() = w;
+    screen_refresh(); // notes often stand while the program works
 }
 
 int text_width(std::string_view text) {

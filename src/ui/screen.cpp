@@ -2,6 +2,7 @@
 // terminal shows so that a refresh sends only the cells that changed.
 #include "ui/screen.h"
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "ui/input_queue.h"
@@ -11,12 +12,17 @@
 namespace ui {
 namespace {
 
+// On the PC every write to screen memory showed at once; drawing here shows at the next
+// wait, or after this long while the program works without waiting.
+constexpr std::uint64_t work_refresh_ms = 50;
+
 // Until a backend is opened, output goes out as plain text.
 struct Renderer {
     platform::Terminal backend = platform::non_terminal();
-    bool open = true;
     std::vector<Cell> drawn; // what the terminal shows; empty: unknown
     int drawn_width = 0;
+    std::uint64_t refreshed_at = 0; // milliseconds
+    int single_cells = 0;           // cell writes since the clock was last read
 };
 
 Renderer &renderer() {
@@ -55,6 +61,14 @@ void render_row(Renderer &r, const Screen &s, int row) {
     }
 }
 
+// Cells changed: show them if the terminal has not been brought up to date for a while.
+void changed() {
+    Renderer &r = renderer();
+    if (r.backend.interactive &&
+        platform::clock().milliseconds() - r.refreshed_at >= work_refresh_ms)
+        screen_refresh();
+}
+
 } // namespace
 
 Screen &screen() {
@@ -73,7 +87,6 @@ const platform::Terminal &terminal() {
 void screen_open(const platform::Terminal &backend, int width, int height) {
     Renderer &r = renderer();
     r.backend = backend;
-    r.open = true;
     Screen &s = screen();
     s.width = width > 0 ? width : std::max(1, backend.width());
     s.height = height > 0 ? height : std::max(1, backend.height());
@@ -85,6 +98,22 @@ void screen_open(const platform::Terminal &backend, int width, int height) {
     screen_invalidate();
 }
 
+void screen_resize(int width, int height) {
+    Screen &s = screen();
+    if (width <= 0 || height <= 0 || (width == s.width && height == s.height))
+        return;
+    std::vector<Cell> cells(static_cast<std::size_t>(width * height), Cell{});
+    for (int row = 0; row < std::min(height, s.height); ++row)
+        for (int c = 0; c < std::min(width, s.width); ++c)
+            cells[static_cast<std::size_t>(row * width + c)] = s.cells[index_of(s, c, row)];
+    s.cells = std::move(cells);
+    s.width = width;
+    s.height = height;
+    s.cursor_col = std::min(s.cursor_col, width - 1);
+    s.cursor_row = std::min(s.cursor_row, height - 1);
+    screen_invalidate();
+}
+
 void screen_close() {
     Renderer &r = renderer();
     r.backend.shutdown();
@@ -92,7 +121,7 @@ void screen_close() {
 }
 
 bool screen_interactive() {
-    return renderer().open && renderer().backend.interactive;
+    return renderer().backend.interactive;
 }
 
 void screen_invalidate() {
@@ -101,8 +130,9 @@ void screen_invalidate() {
 
 void screen_refresh() {
     Renderer &r = renderer();
-    if (!r.open || !r.backend.interactive)
+    if (!r.backend.interactive)
         return;
+    r.refreshed_at = platform::clock().milliseconds();
     const Screen &s = screen();
     if (r.drawn.size() != s.cells.size() || r.drawn_width != s.width) {
         r.drawn = s.cells;
@@ -132,6 +162,11 @@ void screen_set_cell(int column, int row, Cell c) {
     if (column < 0 || row < 0 || column >= s.width || row >= s.height)
         return;
     s.cells[index_of(s, column, row)] = c;
+    // Windows write cell by cell: look at the clock only now and then.
+    if (++renderer().single_cells >= 32) {
+        renderer().single_cells = 0;
+        changed();
+    }
 }
 
 std::string screen_row_text(int row) {
@@ -161,11 +196,13 @@ void screen_restore(const SavedScreen &saved) {
                 saved.cells[static_cast<std::size_t>(row * saved.width + c)];
     s.cursor_col = saved.cursor_col;
     s.cursor_row = saved.cursor_row;
+    changed();
 }
 
 void clear_screen() {
     Screen &s = screen();
     std::fill(s.cells.begin(), s.cells.end(), Cell{' ', s.text_attribute});
+    changed();
 }
 
 void put_char_at(int column, int row, std::uint8_t ch) {
@@ -182,6 +219,7 @@ int put_string_at(int column, int row, std::string_view text) {
     std::size_t n = std::min(text.size(), s.cells.size() - at);
     for (std::size_t i = 0; i < n; ++i)
         s.cells[at + i] = Cell{static_cast<std::uint8_t>(text[i]), s.text_attribute};
+    changed();
     return static_cast<int>(text.size());
 }
 

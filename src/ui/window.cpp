@@ -160,6 +160,7 @@ void show_window(PopupWindow *w) {
     blank_inside(w);
     draw_window_frame(w);
     w->shown = true;
+    screen_refresh(); // a window may stand while the program works
 }
 
 void close_window(PopupWindow *w) {
@@ -179,6 +180,7 @@ void close_window(PopupWindow *w) {
     if (pending_popup_slot() == w)
         pending_popup_slot() = nullptr;
     delete w;
+    screen_refresh();
 }
 
 void clear_window(PopupWindow *w) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace hl = platform::headless;
@@ -76,6 +77,7 @@ TEST_F(ShellOutTest, runs_nothing_when_the_screen_cannot_be_saved) {
     for (int c = 51; c < 70; ++c)
         text += static_cast<char>(ui::screen_cell(c, 23).ch);
     EXPECT_EQ(text, " Not enough memory ");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ShellOutTest, batch_arguments_stay_separate) {
@@ -85,6 +87,7 @@ TEST_F(ShellOutTest, batch_arguments_stay_separate) {
     std::string out = dir + "out";
     EXPECT_EQ(app::shell_out_batch(script, {"a b; rm -rf x", "$(echo hi)", out}), 0);
     EXPECT_EQ(platform::read_whole_file(out).value_or(""), "a b; rm -rf x|$(echo hi)");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

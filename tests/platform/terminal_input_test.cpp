@@ -124,6 +124,8 @@ TEST(TerminalInput, single_bytes_and_alt_keys) {
         {"\x1b", key_escape},
         {"\xc3\xa9", 0x82},     // é
         {"\xe2\x96\x91", 0xB0}, // ░
+        // A typed character whose code page 437 byte is 200 is the Up key, as Alt-200 was.
+        {"\xe2\x95\x9a", key_up},
     };
     for (const auto &c : cases)
         EXPECT_EQ(key_of(c.bytes), c.key) << "for " << c.bytes;

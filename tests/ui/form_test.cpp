@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace ui;
 namespace headless = platform::headless;
@@ -96,6 +97,33 @@ TEST_F(FormScreen, enter_on_the_last_field_accepts_with_f10) {
     headless::push_keys({key_enter, 'x', key_enter});
     EXPECT_EQ(run_form(w), key_f10);
     EXPECT_STREQ(b, "x ");
+}
+
+TEST_F(FormScreen, arrows_move_between_fields_and_wrap) {
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        const char *want[3];
+    };
+    const Case cases[] = {
+        {"up on the first goes to the last", {key_up, 'z'}, {" ", " ", "z"}},
+        {"left at the start goes back", {key_down, key_left, 'z'}, {"z", " ", " "}},
+        {"down on the last goes to the first", {key_up, key_down, 'z'}, {"z", " ", " "}},
+        {"right past the last goes to the first", {key_up, key_right, 'z'}, {"z", " ", " "}},
+        {"enter goes on", {key_enter, 'z'}, {" ", "z", " "}},
+    };
+    for (const auto &c : cases) {
+        char bufs[3][2] = {" ", " ", " "};
+        free_fields(w);
+        for (int i = 0; i < 3; ++i)
+            field(i, "_", bufs[i]);
+        for (int k : c.keys)
+            headless::push_key(k);
+        headless::push_key(key_escape);
+        EXPECT_EQ(run_form(w), key_escape) << c.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_STREQ(bufs[i], c.want[i]) << c.name << " field " << i;
+    }
 }
 
 TEST_F(FormScreen, unhandled_exit_keys_end_the_form) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace ui_test {
@@ -24,6 +25,7 @@ inline platform::LocalTime &fake_time() {
 inline platform::Clock fake_clock() {
     platform::Clock c = platform::real_clock();
     c.local_time = [] { return fake_time(); };
+    c.milliseconds = [] { return std::uint64_t{0}; }; // the screen shows only at waits
     c.sleep_one_second = [] {};
     c.sleep_ms = [](int) {};
     return c;
@@ -41,6 +43,7 @@ inline void start_screen(int width = 80, int height = 25, bool colours = true) {
     ui::set_quiet(true);
     ui::set_mouse_present(true);
     ui::set_break_handler(nullptr);
+    ui::set_idle_hook(nullptr);
     ui::reset_clock();
     fake_time() = platform::LocalTime{};
     platform::clock() = fake_clock();

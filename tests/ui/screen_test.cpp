@@ -28,6 +28,22 @@ TEST_F(ScreenTest, a_refresh_sends_only_the_changed_cells) {
     EXPECT_EQ(hl::cells_sent() - after_first, 3 + 80 * 25);
 }
 
+std::uint64_t fake_ms = 0;
+
+TEST_F(ScreenTest, drawing_shows_while_the_program_works_without_waiting) {
+    platform::clock().milliseconds = [] { return fake_ms; };
+    fake_ms = 1000;
+    screen_refresh();
+    put_string_at(1, 1, "first");
+    EXPECT_EQ(hl::row_text(0).substr(0, 5), "     "); // just drawn: not yet
+    fake_ms += 60;
+    put_string_at(1, 2, "second");
+    EXPECT_EQ(hl::row_text(0).substr(0, 5), "first");
+    EXPECT_EQ(hl::row_text(1).substr(0, 6), "second");
+    show_note(" Working ");
+    EXPECT_EQ(hl::row_bytes(22).substr(67, 7), "Working"); // a pop-up at once
+}
+
 TEST_F(ScreenTest, a_resized_terminal_gets_everything_again) {
     screen_refresh();
     long before = hl::cells_sent();
@@ -79,6 +95,19 @@ TEST_F(ScreenTest, rectangles_clear_and_scroll_within_their_bounds) {
     clear_rect(1, 4, 2, 4);
     EXPECT_EQ(row(3), "  4444");
     EXPECT_EQ(read_char_at(2, 3), '4');
+}
+
+TEST_F(ScreenTest, resizing_keeps_what_still_fits) {
+    console_write("Loading help...\n\x1b[10;70Hfar right");
+    screen_resize(75, 50);
+    EXPECT_EQ(screen().width, 75);
+    EXPECT_EQ(row(0), "Loading help...");
+    EXPECT_EQ(row(9), std::string(69, ' ') + "far ri");
+    EXPECT_EQ(row(49), "");
+    int c = 0, r = 0;
+    get_cursor(c, r);
+    EXPECT_EQ(c, 74);
+    EXPECT_EQ(r, 9);
 }
 
 TEST_F(ScreenTest, save_and_restore_bring_back_cells_and_cursor) {

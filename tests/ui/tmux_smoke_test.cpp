@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -93,6 +94,8 @@ void smoke(int width, int height) {
     EXPECT_NE(screen.find("key   243  Ctrl-Left"), std::string::npos) << screen;
 
     // Raw input: flow control and job control keys arrive as keys; Backspace is 8.
+    tmux.run("send-keys -t smoke F12");
+    EXPECT_TRUE(tmux.wait_for("Scroll Lock on")) << tmux.capture();
     tmux.run("send-keys -t smoke C-s C-q C-z BSpace");
     EXPECT_TRUE(tmux.wait_for("key     8  Backspace")) << tmux.capture();
     screen = tmux.capture();
@@ -160,7 +163,9 @@ std::string modes_after(const std::string &how) {
         EXPECT_EQ(std::system(("kill -" + how + " " + pid).c_str()), 0);
     for (int i = 0; i < 100 && read_file(dir + "/out").find("speed") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return read_file(dir + "/out");
+    std::string out = read_file(dir + "/out");
+    std::filesystem::remove_all(dir);
+    return out;
 }
 
 TEST(TmuxSmoke, the_terminal_is_restored_however_the_program_ends) {
