@@ -170,6 +170,17 @@ TEST(ViewMessage, toggles_show_their_state) {
     EXPECT_NE(script().screens[1].find(" OFF "), std::string::npos);
     EXPECT_NE(script().screens[3].find(" ON "), std::string::npos);
     EXPECT_FALSE(f.skip_deleted);
+
+    // Wrapping says ON only when a WRAP command exists; the key that removes the note
+    // is the next command.
+    (void)view(f, {ctrl('W'), ctrl('W'), 'x', ctrl('O'), ctrl('O'), key_escape});
+    const auto &screens = script().screens;
+    EXPECT_NE(screens[1].find("Toggled Wrapping"), std::string::npos);
+    EXPECT_NE(screens[1].find(" OFF "), std::string::npos);
+    EXPECT_NE(screens[4].find("Always using default origin line"), std::string::npos);
+    EXPECT_NE(screens[5].find("Looking up origin lines in ORIGINS.BBS"), std::string::npos);
+    EXPECT_TRUE(f.wrap_on);
+    EXPECT_FALSE(f.default_origin);
 }
 
 TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
