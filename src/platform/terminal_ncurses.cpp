@@ -246,6 +246,7 @@ void nc_write_plain(OutputStream stream, std::string_view text) {
     // Only reached before the screen exists or after it is gone.
     std::FILE *f = stream == OutputStream::err ? stderr : stdout;
     std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
 }
 
 void nc_suspend() {

@@ -18,5 +18,8 @@ void pop();
 void reset();
 // How long one idle wait lasts while the clock runs.
 inline constexpr int idle_wait_ms = 100;
+// One round of a wait with nothing to read: the clock, the idle hook, then up to
+// idle_wait_ms for input.
+void idle();
 
 } // namespace ui::input

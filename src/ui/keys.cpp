@@ -16,6 +16,7 @@ struct KeyState {
     bool scroll_lock = false;
     bool quiet = true;
     int shown_second = -1; // the clock's last second shown; -1 none yet
+    void (*idle_hook)() = nullptr;
 };
 
 KeyState &key_state() {
@@ -40,8 +41,7 @@ int next_key() {
         drop_presses();
         if (key_at_head())
             break;
-        update_clock();
-        input::pump(input::idle_wait_ms);
+        input::idle();
     }
     int key = input::head()->key;
     input::pop();
@@ -65,6 +65,17 @@ bool handled_here(int key) {
 }
 
 } // namespace
+
+void set_idle_hook(void (*hook)()) {
+    key_state().idle_hook = hook;
+}
+
+void input::idle() {
+    update_clock();
+    if (key_state().idle_hook)
+        key_state().idle_hook();
+    input::pump(input::idle_wait_ms);
+}
 
 HelpHook &help_hook() {
     return key_state().help;
@@ -140,8 +151,7 @@ KeyOrPress wait_key_or_press() {
             input::pop();
             continue;
         }
-        update_clock();
-        input::pump(input::idle_wait_ms);
+        input::idle();
     }
 }
 

@@ -30,6 +30,9 @@ void update_clock();
 // Forgets the time shown so the next update_clock draws it (after a screen redraw).
 void reset_clock();
 void beep();
+// Called on every round of a wait that finds nothing to read (after the clock), for
+// screens that show a state of their own while waiting; null for none.
+void set_idle_hook(void (*hook)());
 
 // The program-wide toggles this folder reads.
 void set_quiet(bool quiet); // on by default: no beeps

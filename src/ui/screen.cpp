@@ -85,6 +85,22 @@ void screen_open(const platform::Terminal &backend, int width, int height) {
     screen_invalidate();
 }
 
+void screen_resize(int width, int height) {
+    Screen &s = screen();
+    if (width <= 0 || height <= 0 || (width == s.width && height == s.height))
+        return;
+    std::vector<Cell> cells(static_cast<std::size_t>(width * height), Cell{});
+    for (int row = 0; row < std::min(height, s.height); ++row)
+        for (int c = 0; c < std::min(width, s.width); ++c)
+            cells[static_cast<std::size_t>(row * width + c)] = s.cells[index_of(s, c, row)];
+    s.cells = std::move(cells);
+    s.width = width;
+    s.height = height;
+    s.cursor_col = std::min(s.cursor_col, width - 1);
+    s.cursor_row = std::min(s.cursor_row, height - 1);
+    screen_invalidate();
+}
+
 void screen_close() {
     Renderer &r = renderer();
     r.backend.shutdown();

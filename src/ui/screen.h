@@ -32,6 +32,9 @@ struct Screen {
 
 // Takes a backend and sizes the screen: width or height 0 means the terminal's size.
 void screen_open(const platform::Terminal &backend, int width = 0, int height = 0);
+// Gives the screen a new size on the same backend, keeping the cells that still fit and
+// the cursor (start-up sizes the screen after its first console lines).
+void screen_resize(int width, int height);
 // Restores the terminal; the screen stays readable.
 void screen_close();
 [[nodiscard]] bool screen_interactive();

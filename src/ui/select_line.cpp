@@ -45,7 +45,6 @@ int key_for_press(PopupWindow &w, const MousePress &p, int lines) {
         w.selected_line = line;
         return key_enter;
     }
-    case FrameSpot::none:
     case FrameSpot::outside:
         break;
     }

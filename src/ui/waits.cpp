@@ -19,8 +19,7 @@ bool wait_key_or_any_press() {
             input::pop();
             return false;
         }
-        update_clock();
-        input::pump(input::idle_wait_ms);
+        input::idle();
     }
 }
 
@@ -95,9 +94,8 @@ int wait_prompt_key(PopupWindow *w) {
                 (e->button < 0 || e->button > 2))
                 input::pop();
         }
-        update_clock();
         if (!key_waiting())
-            input::pump(input::idle_wait_ms);
+            input::idle();
     }
     hide_pointer();
     restore_pointer_range();

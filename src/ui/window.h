@@ -77,10 +77,9 @@ void highlight_line(PopupWindow *w, std::uint8_t attr);
 // to its character i (either letter case).
 [[nodiscard]] int select_line(PopupWindow *w, int start_line, const char *hot_keys);
 
-// Which key a left press at (column, row) means for a window, as wait_prompt_key and
-// select_line map it; 0 when the cell is none of the frame's targets.
+// Where a cell lies on a window: a corner, an edge, inside or outside; the press
+// mappings of wait_prompt_key, select_line and the forms turn it into a key.
 enum class FrameSpot {
-    none,
     top_left,
     top_right,
     bottom_left,

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -66,6 +67,12 @@ bool port_answers(int port) {
 pid_t start(const std::vector<std::string> &argv) {
     pid_t pid = fork();
     if (pid == 0) {
+        // binkd's console lines (its log goes to its log file) would clutter the test output.
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
         std::vector<char *> args;
         for (const auto &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));

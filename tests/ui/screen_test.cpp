@@ -81,6 +81,19 @@ TEST_F(ScreenTest, rectangles_clear_and_scroll_within_their_bounds) {
     EXPECT_EQ(read_char_at(2, 3), '4');
 }
 
+TEST_F(ScreenTest, resizing_keeps_what_still_fits) {
+    console_write("Loading help...\n\x1b[10;70Hfar right");
+    screen_resize(75, 50);
+    EXPECT_EQ(screen().width, 75);
+    EXPECT_EQ(row(0), "Loading help...");
+    EXPECT_EQ(row(9), std::string(69, ' ') + "far ri");
+    EXPECT_EQ(row(49), "");
+    int c = 0, r = 0;
+    get_cursor(c, r);
+    EXPECT_EQ(c, 74);
+    EXPECT_EQ(r, 9);
+}
+
 TEST_F(ScreenTest, save_and_restore_bring_back_cells_and_cursor) {
     put_string_at(1, 1, "keep me");
     set_cursor(3, 4);

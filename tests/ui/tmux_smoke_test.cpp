@@ -93,6 +93,8 @@ void smoke(int width, int height) {
     EXPECT_NE(screen.find("key   243  Ctrl-Left"), std::string::npos) << screen;
 
     // Raw input: flow control and job control keys arrive as keys; Backspace is 8.
+    tmux.run("send-keys -t smoke F12");
+    EXPECT_TRUE(tmux.wait_for("Scroll Lock on")) << tmux.capture();
     tmux.run("send-keys -t smoke C-s C-q C-z BSpace");
     EXPECT_TRUE(tmux.wait_for("key     8  Backspace")) << tmux.capture();
     screen = tmux.capture();

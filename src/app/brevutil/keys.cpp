@@ -62,13 +62,14 @@ int run_keys(const app::brevutil::Options &, const std::vector<std::string> &) {
     ui::screen().text_attribute = 0x17;
     ui::clear_screen();
     ui::PopupWindow *w = open_key_window();
+    ui::set_idle_hook(show_status); // the Scroll Lock key itself never reaches us
     int escapes = 0;
     while (escapes < 2) {
-        show_status();
         ui::KeyOrPress in = ui::wait_key_or_press();
         show_input(w, in);
         escapes = !in.press && in.key == ui::key_escape ? escapes + 1 : 0;
     }
+    ui::set_idle_hook(nullptr);
     ui::close_window(w);
     ui::screen_close();
     return 0;
