@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "reader/read_area.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/screen.h"
 
 #include <cstdlib>
@@ -72,6 +73,7 @@ reader::Session session_of(ProgramState &state) {
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.shell_out = shell_out;
+    s.hooks.menu_bar = ui::reader_menu;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
     return s;

@@ -118,3 +118,19 @@ TEST(MainMenu, global_scan_lowers_pointers_ignores_and_aborts) {
     EXPECT_EQ(msgbase::lastread_get(f.state.lastread_table, 2), 0);
     EXPECT_EQ(f.state.base.current_area, 1);
 }
+
+TEST(MainMenu, personal_scan_offers_mail_to_the_user_only) {
+    MenuFixture f;
+    f.add_message(1, "for you", "Demo Sysop");
+    f.add_area(3, "Third", msgbase::area_public);
+    f.add_messages(3, 2);
+    f.state.area_table = f.areas;
+    keys({'p', 'r', key_escape, key_escape});
+    app::main_menu(f.state);
+    const auto &screens = script().screens;
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_NE(screens[1].find("1/Local (4/4)"), std::string::npos); // message 4 is to the user
+    EXPECT_NE(screens[2].find("#4 of 4 in Area #1"), std::string::npos);
+    EXPECT_EQ(screens[3].find("3/Third"), std::string::npos);       // nothing for the user there
+    EXPECT_EQ(msgbase::lastread_get(f.state.lastread_table, 1), 0); // personal: not stored
+}

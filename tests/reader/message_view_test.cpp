@@ -170,6 +170,17 @@ TEST(ViewMessage, toggles_show_their_state) {
     EXPECT_NE(script().screens[1].find(" OFF "), std::string::npos);
     EXPECT_NE(script().screens[3].find(" ON "), std::string::npos);
     EXPECT_FALSE(f.skip_deleted);
+
+    // Wrapping says ON only when a WRAP command exists; the key that removes the note
+    // is the next command.
+    (void)view(f, {ctrl('W'), ctrl('W'), 'x', ctrl('O'), ctrl('O'), key_escape});
+    const auto &screens = script().screens;
+    EXPECT_NE(screens[1].find("Toggled Wrapping"), std::string::npos);
+    EXPECT_NE(screens[1].find(" OFF "), std::string::npos);
+    EXPECT_NE(screens[4].find("Always using default origin line"), std::string::npos);
+    EXPECT_NE(screens[5].find("Looking up origin lines in ORIGINS.BBS"), std::string::npos);
+    EXPECT_TRUE(f.wrap_on);
+    EXPECT_FALSE(f.default_origin);
 }
 
 TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
@@ -246,4 +257,68 @@ TEST(ViewerPressKey, maps_presses_to_keys) {
         EXPECT_EQ(viewer_press_key(c.button, c.column, c.row, 80, 25, c.shown).key, c.want)
             << c.column << "," << c.row;
     EXPECT_STREQ(viewer_press_key(0, 10, 24, 80, 25, 168).help_topic, "mousekeys ");
+}
+
+TEST(ViewMessage, expands_display_codes_in_mci_areas) {
+    Fixture f;
+    f.add_area(1, "MCI", msgbase::area_mci);
+    f.add_message(1, "plain line\r^U1 is here\r^A1bold^A0 text");
+    f.select(1);
+    (void)view(f, {key_escape});
+    EXPECT_EQ(trimmed(row_bytes(6)), "plain line");
+    EXPECT_EQ(trimmed(row_bytes(7)), " Demo is here");
+    EXPECT_EQ(trimmed(row_bytes(8)), " bold text");
+    EXPECT_EQ(ui::screen_cell(1, 7).attr & 0x08, 0x08); // bold: bright
+}
+
+TEST(ViewMessage, interprets_ansi_texts_without_passing_escapes_to_cells) {
+    Fixture f;
+    f.add_area(1, "ANSI", msgbase::area_ansi);
+    f.add_message(1, "\x01PID: x\r\x1b[1;31mRED\x1b[0m plain\r\n");
+    f.select(1);
+    const Viewed v = view(f, {key_page_down});
+    EXPECT_EQ(trimmed(row_bytes(6)), "RED plain");
+    EXPECT_EQ(ui::screen_cell(0, 5).attr, 0x0C);
+    EXPECT_EQ(screen_text().find("PID"), std::string::npos);
+    EXPECT_EQ(v.key, key_ctrl_page_down);
+}
+
+namespace {
+bool printer_ready = false;
+std::string printed;
+} // namespace
+
+TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "\x01MSGID: 1\rBody line\r--- tear\r * Origin: x (1:2/3)\rSEEN-BY: 1/2");
+    f.select(1);
+    f.s.printer = {[] { return printer_ready; },
+                   [](std::string_view t) {
+                       printed = std::string(t);
+                       return 0;
+                   }};
+    printer_ready = false;
+    (void)view(f, {'+', key_escape, key_escape});
+    EXPECT_NE(script().screens[1].find("Printer not ready"), std::string::npos);
+    printer_ready = true;
+    (void)view(f, {'+', key_escape, key_escape});
+    EXPECT_NE(script().screens[1].find("Complete"), std::string::npos);
+    EXPECT_NE(printed.find("Subj: Subject\n"), std::string::npos);
+    EXPECT_NE(printed.find("\nBody line\n"), std::string::npos);
+    EXPECT_EQ(printed.find("MSGID"), std::string::npos);
+    EXPECT_EQ(printed.find("SEEN-BY"), std::string::npos);
+}
+
+TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "text");
+    f.select(1);
+    f.s.hooks.menu_bar = [](const std::vector<std::string> &) {
+        return 160; /*Alt-D*/
+    };
+    (void)view(f, {'/', 'x', key_escape});
+    EXPECT_TRUE(f.skip_deleted);
+    EXPECT_NE(script().screens[1].find("Toggled Deleted View"), std::string::npos);
 }
