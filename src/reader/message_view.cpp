@@ -322,6 +322,14 @@ int next_input() {
     }
 }
 
+// Leaving a message that asks for a receipt, unless the viewer itself moved elsewhere.
+void offer_receipt(const Viewer &v) {
+    if (v.result == key_ctrl_home || v.result == key_ctrl_end || !v.s.hooks.return_receipt)
+        return;
+    if (v.s.base->current_header.attr & msgbase::attr_rreq)
+        v.s.hooks.return_receipt();
+}
+
 } // namespace
 
 int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
@@ -341,8 +349,10 @@ int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
         const int key = next_input();
         ui::close_pending_popup();
         const Outcome o = command(v, key);
-        if (o == Outcome::give_back)
+        if (o == Outcome::give_back) {
+            offer_receipt(v);
             return v.result;
+        }
         if (o == Outcome::laid_out)
             after_layout(s, v.m);
     }

@@ -38,6 +38,8 @@ struct ReaderHooks {
     int (*menu_bar)(const std::vector<std::string> &function_key_commands) = nullptr;
     // Ends the program (Alt-X) after the pointers are saved.
     void (*exit_program)(int exit_code) = nullptr;
+    // The return-receipt check for a message that asks for one, as it is left.
+    void (*return_receipt)() = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
                                  const std::vector<std::string> &user_names,
                                  std::uint16_t user_number) = nullptr;

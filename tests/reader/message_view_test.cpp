@@ -322,3 +322,23 @@ TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
     EXPECT_TRUE(f.skip_deleted);
     EXPECT_NE(script().screens[1].find("Toggled Deleted View"), std::string::npos);
 }
+
+namespace {
+int receipts = 0;
+} // namespace
+
+TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
+    Fixture f;
+    f.add_area(1, "Net", msgbase::area_net);
+    f.add_message(1, "please confirm");
+    f.select(1);
+    f.base.current_header.attr |= msgbase::attr_rreq;
+    msgbase::write_header(f.base);
+    f.s.hooks.return_receipt = [] { ++receipts; };
+    receipts = 0;
+    (void)view(f, {key_right});
+    EXPECT_EQ(receipts, 1);
+    f.select(1);
+    (void)view(f, {key_ctrl_end}); // moved by the viewer itself: no receipt
+    EXPECT_EQ(receipts, 1);
+}
