@@ -7,6 +7,7 @@
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
 #include "app/program_state.h"
+#include "app/shell_out.h"
 #include "msgbase/message_base.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -200,7 +201,7 @@ Then companion_programs(Menu &m) {
         return Then::choose;
     save_pointers(m.state);
     if (key == 'M')
-        shell_out("MEDIT.EXE");
+        ShellOut("MEDIT.EXE");
     else if (const auto batch = platform::find_on_path("RUNMPOST.BAT")) {
         ui::terminal().suspend();
         (void)platform::run_batch(*batch, {});
@@ -253,7 +254,7 @@ Then run_line(Menu &m, int line) {
     case 22:
         return companion_programs(m);
     case 23:
-        shell_out("");
+        ShellOut("");
         return Then::choose;
     default: // 1, 2, 5, 6, 7, 11, 17, 18, 19: their dialogs come later
         return not_yet(m, false, false);
@@ -287,7 +288,7 @@ Then run_key(Menu &m, int key) {
         const std::string &command =
             m.state.function_key_commands[static_cast<std::size_t>(key - ui::key_alt_f1)];
         if (!command.empty())
-            shell_out(command);
+            ShellOut(command);
         return Then::choose;
     }
     if (key == ui::key_home || key == ui::key_end || key == ui::key_page_up ||

@@ -2,9 +2,9 @@
 // written back to the settings afterwards so the change lasts for the run.
 #include "app/main_menu_reader.h"
 
+#include "app/shell_out.h"
+
 #include "msgbase/area_table.h"
-#include "platform/environment.h"
-#include "platform/process.h"
 #include "reader/read_area.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -72,7 +72,7 @@ reader::Session session_of(ProgramState &state) {
     s.spawn_view = state.settings.spawn_view;
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
-    s.hooks.shell_out = shell_out;
+    s.hooks.shell_out = ShellOut;
     s.hooks.menu_bar = ui::reader_menu;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
@@ -87,18 +87,6 @@ void run_reader(ProgramState &state, bool personal, bool tour) {
     reader::Session s = session_of(state);
     reader::read_area(s, personal, tour);
     keep_colours(state.settings, s.colours);
-}
-
-void shell_out(const std::string &command) {
-    ui::screen_refresh();
-    ui::terminal().suspend();
-    if (command.empty())
-        (void)platform::run_program(platform::command_interpreter(), {});
-    else
-        (void)platform::run_command(command);
-    ui::terminal().resume();
-    ui::screen_invalidate();
-    ui::screen_refresh();
 }
 
 void change_area(ProgramState &state, std::uint16_t area) {

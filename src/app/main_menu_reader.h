@@ -1,5 +1,5 @@
 // The main menu's bridge to the reader: a reader session over the program state, run and
-// then written back, and the minimal hand-over of the terminal to other programs.
+// then written back, and the area change.
 #pragma once
 
 #include "app/program_state.h"
@@ -10,9 +10,6 @@ namespace app {
 
 // read_area on the current area with the reader's view of the state.
 void run_reader(ProgramState &state, bool personal, bool tour);
-
-// Runs a command line (the command interpreter when empty) with the terminal handed over.
-void shell_out(const std::string &command);
 
 // Area change: select the area, count its messages.
 void change_area(ProgramState &state, std::uint16_t area);
