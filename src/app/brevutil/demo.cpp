@@ -27,6 +27,6 @@ int run_demo(const app::brevutil::Options &, const std::vector<std::string> &arg
 }
 
 const app::brevutil::Registration reg{
-    {"demo", "DIR  write a demo configuration and message base into DIR", run_demo}};
+    {"demo", "DIR: write a demo configuration and message base into DIR", run_demo}};
 
 } // namespace

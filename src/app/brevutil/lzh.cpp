@@ -95,7 +95,7 @@ int run(const Options &, const std::vector<std::string> &args) {
 }
 
 const Registration reg{
-    {"lzh", "compress|decompress N|pack|unpack  message text coder (stdin to stdout)", run}};
+    {"lzh", "compress|decompress N|pack|unpack: message text coder (stdin to stdout)", run}};
 
 } // namespace
 } // namespace app::brevutil
