@@ -82,11 +82,11 @@ bool take_share_mode(int fd, Access access, Share share) {
     return !conflict;
 }
 
+// Access denied means another open holds the file in a conflicting mode (the sharing
+// check below, or a program being run); missing permissions are failures like any other,
+// since waiting for them to change would never end.
 OpenError classify(int err) {
     switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
     case ETXTBSY:
         return OpenError::access_denied;
     case ENOENT:
