@@ -42,8 +42,11 @@ bool is_area_line(std::string_view line) {
     return !line.empty() && line.front() != ';';
 }
 
-// Leading decimal digits, as the C library reads them; anything else is 0.
+// Leading decimal digits after any white space, as the C library reads them; anything
+// else is 0.
 std::uint16_t leading_number(std::string_view s) {
+    auto digits = s.find_first_not_of(" \t\n\v\f\r");
+    s = digits == std::string_view::npos ? std::string_view() : s.substr(digits);
     std::uint32_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9')
