@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "msgbase/reporter.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -42,8 +43,11 @@ bool is_area_line(std::string_view line) {
     return !line.empty() && line.front() != ';';
 }
 
-// Leading decimal digits, as the C library reads them; anything else is 0.
+// Leading decimal digits after any white space, as the C library reads them; anything
+// else is 0.
 std::uint16_t leading_number(std::string_view s) {
+    auto digits = s.find_first_not_of(" \t\n\v\f\r");
+    s = digits == std::string_view::npos ? std::string_view() : s.substr(digits);
     std::uint32_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9')
@@ -99,19 +103,6 @@ NetAddress parse_address(std::string_view s) {
     return a;
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 std::uint8_t address_index_of(const NetAddress &a, const std::vector<NetAddress> &own) {
     for (std::size_t i = 0; i < own.size() && i < 255; ++i)
         if (same_node_and_point(a, own[i]))
@@ -121,7 +112,7 @@ std::uint8_t address_index_of(const NetAddress &a, const std::vector<NetAddress>
 
 std::uint8_t alias_index_of(std::string_view alias, const std::vector<std::string> &names) {
     for (std::size_t i = 0; i < names.size() && i < 255; ++i)
-        if (same_nocase(alias, names[i]))
+        if (platform::equal_nocase(alias, names[i]))
             return static_cast<std::uint8_t>(i + 1);
     return 0;
 }

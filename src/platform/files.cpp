@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ascii.h"
+
 namespace platform {
 namespace {
 
@@ -82,11 +84,11 @@ bool take_share_mode(int fd, Access access, Share share) {
     return !conflict;
 }
 
+// Access denied means another open holds the file in a conflicting mode (the sharing
+// check below, or a program being run); missing permissions are failures like any other,
+// since waiting for them to change would never end.
 OpenError classify(int err) {
     switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
     case ETXTBSY:
         return OpenError::access_denied;
     case ENOENT:
@@ -97,23 +99,10 @@ OpenError classify(int err) {
     }
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 bool wild_match(std::string_view p, std::string_view n) {
     std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == '?' || lower(p[pi]) == lower(n[ni]))) {
+        if (pi < p.size() && (p[pi] == '?' || ascii_lower(p[pi]) == ascii_lower(n[ni]))) {
             ++pi;
             ++ni;
         } else if (pi < p.size() && p[pi] == '*') {
@@ -378,7 +367,7 @@ std::string resolve_name(const std::string &path) {
         return real_dir + base;
     std::string found;
     while (dirent *e = readdir(d)) {
-        if (same_name_nocase(e->d_name, base)) {
+        if (equal_nocase(e->d_name, base)) {
             found = e->d_name;
             break;
         }

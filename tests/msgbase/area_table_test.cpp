@@ -43,6 +43,8 @@ TEST(AreaTableGrammar, lines_give_their_entries) {
         {"With, comma,8 0 2", {"With", 0, 8, 0, 0, 0}},
         {"Zone only,0 0 10 0 0 ,,,,1,", {"Zone only", 0, 0, 10, 0, 0}},
         {"Zero address,0 0 11 0 0 ,,,,2:20/30.4@x,", {"Zero address", 0, 0, 11, 3, 0}},
+        {"Blank address,0 0 12 0 0 ,,,, 2: 20/ 30. 4,", {"Blank address", 0, 0, 12, 3, 0}},
+        {"Tabbed,\t16 500 13 0 0", {"Tabbed", 16, 500, 13, 0, 0}},
     };
     auto settings = two_names_two_addresses();
     for (const auto &c : cases) {
