@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace app {
@@ -22,10 +23,9 @@ struct LineReader {
 
 std::string_view next_piece(LineReader &r) {
     std::string_view rest = r.text.substr(r.pos);
-    std::size_t len = rest.find('\n');
-    len = len == std::string_view::npos ? rest.size() : len + 1;
-    if (len > config_line_piece)
-        len = config_line_piece;
+    // Only one piece is looked at: a file without line feeds is read in linear time.
+    std::size_t len = rest.substr(0, config_line_piece).find('\n');
+    len = len == std::string_view::npos ? std::min(rest.size(), config_line_piece) : len + 1;
     r.pos += len;
     std::string_view piece = rest.substr(0, len);
     return piece.substr(0, piece.find('\0'));

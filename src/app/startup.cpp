@@ -24,15 +24,22 @@ void begin(ProgramState &state, const StartupHooks &hooks) {
     state.identity.current_address = NetAddress{};
 }
 
+// How start-up ends. A failure that does not wait for a key leaves its line for after
+// the terminal is given back: written into the screen, it would vanish with it.
+struct Ending {
+    int code = exit_normal;
+    const char *line = nullptr;
+};
+
 // The configuration and what start-up does right after it: mouse, last-read table,
-// start area and nodelist index. 0 or an exit code.
-int configure(const std::vector<std::string> &args, ProgramState &state,
-              const StartupHooks &hooks) {
+// start area and nodelist index. Code 0 to go on.
+Ending configure(const std::vector<std::string> &args, ProgramState &state,
+                 const StartupHooks &hooks) {
     ConfigRequest request = config_request_from_arguments(args);
     Configuration config;
     if (load_configuration(request.file, request.application, config) != config_ok) {
         hooks.wait_key();
-        return exit_config_failed;
+        return {exit_config_failed};
     }
     apply_configuration(state, std::move(config));
     ui::set_quiet(state.quiet);
@@ -40,14 +47,12 @@ int configure(const std::vector<std::string> &args, ProgramState &state,
     state.base.current_area = s.start;
     if (!s.no_mouse)
         state.mouse_present = hooks.detect_mouse();
-    if (s.total_areas > 0 && !msgbase::lastread_create(state.lastread_table, s.total_areas)) {
-        console_out("\nOut of memory for LMRs\n");
-        return exit_no_lastread_memory;
-    }
+    if (s.total_areas > 0 && !msgbase::lastread_create(state.lastread_table, s.total_areas))
+        return {exit_no_lastread_memory, "\nOut of memory for LMRs\n"};
     select_start_area(state);
     if (!s.no_nodelist)
         nodelist::load_nodelist_index(state.nodelist_index, s.nodelist);
-    return 0;
+    return {};
 }
 
 // A configured size beyond any terminal would only exhaust memory for the screen cells.
@@ -123,43 +128,43 @@ bool run_mail_pass(ProgramState &state, const StartupHooks &hooks) {
     return !pause;
 }
 
-int run_steps(const std::vector<std::string> &args, ProgramState &state,
-              const StartupHooks &hooks) {
+Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
+                 const StartupHooks &hooks) {
     begin(state, hooks);
-    if (int code = configure(args, state, hooks); code != 0)
-        return code;
+    if (Ending e = configure(args, state, hooks); e.code != 0)
+        return e;
     size_screen(state, hooks);
-    if (state.user_names.empty() || state.settings.user_number == 0) {
-        console_out("\nName and/or user # missing in config file!\n");
-        return exit_missing_identity;
-    }
+    if (state.user_names.empty() || state.settings.user_number == 0)
+        return {exit_missing_identity, "\nName and/or user # missing in config file!\n"};
     check_inbound(state);
     take_identity(state);
     open_areas(state);
     // The unattended modes are for a mail run from a scheduler: the program ends after it.
     if (run_mail_pass(state, hooks))
-        return exit_normal;
+        return {};
     count_current_area(state);
     if (!allocate_line_table(state)) {
         console_err("\nScrew it, not enough memory.\n");
         hooks.wait_key();
-        return exit_no_line_table;
+        return {exit_no_line_table};
     }
     console_err("\n");
     hooks.close_pending_popup();
     console_out(clear_screen);
     hooks.main_menu(state);
     console_out(clear_screen);
-    return exit_normal;
+    return {};
 }
 
 } // namespace
 
 int run_brevora(const std::vector<std::string> &args, ProgramState &state,
                 const StartupHooks &hooks) {
-    int code = run_steps(args, state, hooks);
+    Ending e = run_steps(args, state, hooks);
     hooks.close_screen();
-    return code;
+    if (e.line)
+        console_out(e.line);
+    return e.code;
 }
 
 } // namespace app

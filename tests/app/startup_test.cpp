@@ -45,6 +45,36 @@ TEST_F(StartupTest, no_memory_for_the_lastread_table_ends_with_254) {
     EXPECT_NE(events().find("\nOut of memory for LMRs\n"), std::string::npos);
 }
 
+// On a terminal the console writes into the screen, which is gone once the terminal is
+// given back: a failure that ends without a wait must still be readable afterwards.
+TEST_F(StartupTest, failures_without_a_wait_are_readable_after_the_screen_closes) {
+    hooks.open_screen = [] {
+        app::console() = app::Console{[](std::string_view) {}, [](std::string_view) {}};
+        return false;
+    };
+    hooks.close_screen = [] {
+        app::console() = app::Console{[](std::string_view t) { events() += t; },
+                                      [](std::string_view t) { events() += t; }};
+    };
+    struct Case {
+        std::string lines;
+        std::size_t allocation_limit;
+        int code;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"ALIAS Joe\n", 0, 1, "\nName and/or user # missing in config file!\n"},
+        {identity + "TOTALAREAS 200\n", 100, 254, "\nOut of memory for LMRs\n"},
+    };
+    for (const auto &c : cases) {
+        events().clear();
+        platform::set_allocation_limit(c.allocation_limit);
+        app::ProgramState fresh;
+        EXPECT_EQ(app::run_brevora({write_config(c.lines)}, fresh, hooks), c.code);
+        EXPECT_EQ(events(), c.message) << c.lines;
+    }
+}
+
 TEST_F(StartupTest, a_normal_run_reaches_the_menu_and_clears_the_screen_around_it) {
     EXPECT_EQ(run(identity), 0);
     const std::string &e = events();
