@@ -72,6 +72,18 @@ TEST_F(Keys, get_key_reads_past_mouse_presses) {
     EXPECT_EQ(get_key(), 'k');
 }
 
+// Keys and presses come from separate devices: a click nobody reads must not hide a
+// key typed after it from a loop that polls for keys while it works.
+TEST_F(Keys, a_press_left_unread_does_not_hide_a_waiting_key) {
+    hl::push_press(0, 3, 3);
+    EXPECT_FALSE(key_waiting());
+    hl::push_press(1, 4, 4);
+    hl::push_key(' ');
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(get_key(), ' ');
+    EXPECT_FALSE(key_waiting());
+}
+
 TEST_F(Keys, the_clock_shows_each_new_second_while_waiting) {
     ui_test::fake_time() = platform::LocalTime{2026, 1, 2, 9, 5, 7};
     update_clock();
