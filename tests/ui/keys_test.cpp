@@ -1,6 +1,7 @@
 // get_key with help and Scroll Lock, the clock, the bell, and the waits with their
 // click answers.
 #include "headless_screen.h"
+#include "ui/help.h"
 
 using namespace ui;
 namespace hl = platform::headless;
@@ -56,6 +57,14 @@ TEST_F(Keys, without_a_help_function_the_hot_key_is_an_ordinary_key) {
     help_hook() = HelpHook{key_f1, nullptr, false};
     hl::push_key(key_f1);
     EXPECT_EQ(get_key(), key_f1);
+}
+
+TEST_F(Keys, without_a_help_file_f1_does_nothing_visible) {
+    help_state() = HelpState{}; // as at start-up
+    load_help(std::nullopt);
+    hl::push_keys({key_f1, 'k'});
+    EXPECT_EQ(get_key(), 'k');
+    help_state() = HelpState{};
 }
 
 TEST_F(Keys, the_scroll_lock_key_switches_the_state_and_is_kept) {
