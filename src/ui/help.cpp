@@ -15,8 +15,11 @@ HelpState &help_state() {
 void load_help(const std::optional<std::string> &file_name) {
     HelpState &h = help_state();
     std::string name = file_name.value_or("");
-    if (name == h.file_name)
+    // Without a file the hot key is still taken, so F1 does nothing rather than reach
+    // the screen as a key.
+    if (h.loaded && name == h.file_name)
         return;
+    h.loaded = true;
     help_hook().function = show_help;
     help_hook().hot_key = key_f1;
     h.topics.clear();

@@ -12,6 +12,7 @@
 namespace ui {
 
 struct HelpState {
+    bool loaded = false;   // load_help has run
     std::string file_name; // the file the index was built from; empty: no help
     std::vector<HelpTopic> topics;
     int current = -1; // index into topics, or -1 for none

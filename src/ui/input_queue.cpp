@@ -7,6 +7,7 @@
 #include "ui/pointer_state.h"
 #include "ui/screen.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -92,6 +93,17 @@ void reset() {
     bool present = p.present;
     p = PointerState{};
     p.present = present;
+}
+
+bool key_queued() {
+    auto is_key = [](const platform::InputEvent &e) { return e.kind == platform::InputKind::key; };
+    if (std::any_of(queue().begin(), queue().end(), is_key))
+        return true;
+    while (pump(0)) {
+        if (!queue().empty() && is_key(queue().back()))
+            return true;
+    }
+    return false;
 }
 
 void pop() {

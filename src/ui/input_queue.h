@@ -14,6 +14,9 @@ bool pump(int timeout_ms);
 // The first input not yet read, taking what the backend has without waiting.
 [[nodiscard]] const platform::InputEvent *head();
 void pop();
+// Whether a key has arrived, behind presses nobody has read yet included; takes what the
+// backend has without waiting.
+[[nodiscard]] bool key_queued();
 // Forgets queued input and the pointer's state (a new screen).
 void reset();
 // How long one idle wait lasts while the clock runs.

@@ -92,8 +92,9 @@ int get_key() {
     }
 }
 
+// A mouse press is no keystroke: one left unread must not hide the keys typed after it.
 bool key_waiting() {
-    return key_at_head();
+    return key_at_head() || input::key_queued();
 }
 
 bool scroll_lock_on() {

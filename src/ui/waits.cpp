@@ -41,6 +41,12 @@ int prompt_click(const PopupWindow &w, const MousePress &p) {
     return ch == ' ' || ch == 0 ? 0 : ch;
 }
 
+// A key is next: presses before it are the prompt's to answer first.
+bool key_next() {
+    const platform::InputEvent *e = input::head();
+    return e && e->kind == platform::InputKind::key;
+}
+
 // One round of the mouse half of wait_prompt_key; the answer or 0.
 int prompt_mouse_round(const PopupWindow *w) {
     int column = 0, row = 0;
@@ -83,7 +89,7 @@ int wait_prompt_key(PopupWindow *w) {
         screen_set_cell(w->left, w->top, Cell{0xFE, w->frame_attr});
     }
     int answer = 0;
-    while (!key_waiting()) {
+    while (!key_next()) {
         if (mouse_present()) {
             answer = prompt_mouse_round(w);
             if (answer)
@@ -94,7 +100,7 @@ int wait_prompt_key(PopupWindow *w) {
                 (e->button < 0 || e->button > 2))
                 input::pop();
         }
-        if (!key_waiting())
+        if (!key_next())
             input::idle();
     }
     hide_pointer();

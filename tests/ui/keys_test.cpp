@@ -1,6 +1,7 @@
 // get_key with help and Scroll Lock, the clock, the bell, and the waits with their
 // click answers.
 #include "headless_screen.h"
+#include "ui/help.h"
 
 using namespace ui;
 namespace hl = platform::headless;
@@ -58,6 +59,14 @@ TEST_F(Keys, without_a_help_function_the_hot_key_is_an_ordinary_key) {
     EXPECT_EQ(get_key(), key_f1);
 }
 
+TEST_F(Keys, without_a_help_file_f1_does_nothing_visible) {
+    help_state() = HelpState{}; // as at start-up
+    load_help(std::nullopt);
+    hl::push_keys({key_f1, 'k'});
+    EXPECT_EQ(get_key(), 'k');
+    help_state() = HelpState{};
+}
+
 TEST_F(Keys, the_scroll_lock_key_switches_the_state_and_is_kept) {
     hl::push_keys({scroll_lock_key, 'a', scroll_lock_key, 'b'});
     EXPECT_EQ(get_key(), 'a');
@@ -70,6 +79,18 @@ TEST_F(Keys, get_key_reads_past_mouse_presses) {
     hl::push_press(0, 3, 3);
     hl::push_key('k');
     EXPECT_EQ(get_key(), 'k');
+}
+
+// Keys and presses come from separate devices: a click nobody reads must not hide a
+// key typed after it from a loop that polls for keys while it works.
+TEST_F(Keys, a_press_left_unread_does_not_hide_a_waiting_key) {
+    hl::push_press(0, 3, 3);
+    EXPECT_FALSE(key_waiting());
+    hl::push_press(1, 4, 4);
+    hl::push_key(' ');
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(get_key(), ' ');
+    EXPECT_FALSE(key_waiting());
 }
 
 TEST_F(Keys, the_clock_shows_each_new_second_while_waiting) {
