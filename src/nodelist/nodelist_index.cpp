@@ -37,20 +37,21 @@ std::unique_ptr<char[]> allocate_index(std::uint32_t &count) {
     }
 }
 
-bool read_records(platform::File &f, char *into, std::size_t bytes) {
+// The bytes read, or -1; a file that shrank meanwhile gives fewer.
+long read_records(platform::File &f, char *into, std::size_t bytes) {
     std::size_t done = 0;
     while (done < bytes) {
         std::size_t want = bytes - done < read_piece ? bytes - done : read_piece;
         long n = platform::file_read(f, into + done, want);
         if (n < 0) {
             msgbase::reporter().error_output("Error: " + platform::system_error_text(f.error));
-            return false;
+            return -1;
         }
         if (n == 0)
-            break; // the file shrank meanwhile: keep what was there
+            break;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return static_cast<long>(done);
 }
 
 } // namespace
@@ -83,12 +84,14 @@ void load_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir) 
         return;
     }
     msgbase::reporter().console("\nReading nodelist...");
-    bool ok = read_records(r.file, records.get(), std::size_t{count} * index_record_size);
+    long got = read_records(r.file, records.get(), std::size_t{count} * index_record_size);
     platform::file_close(r.file);
-    if (!ok)
+    if (got < 0)
         return;
+    // Only whole records that were really read count as nodes.
+    auto read_count = static_cast<std::uint32_t>(static_cast<std::size_t>(got) / index_record_size);
     index.records = std::move(records);
-    index.count = count;
+    index.count = read_count < count ? read_count : count;
 }
 
 } // namespace nodelist
