@@ -265,6 +265,8 @@ DecodedInput decode_escape(std::string_view b, bool more) {
         return decode_csi(b, more);
     if (c == 'O')
         return decode_ss3(b, more);
+    if (c == '\t') // the Linux console's Shift-Tab
+        return decoded(2, key_event(key_shift_tab));
     if (int k = alt_letter_key(c))
         return decoded(2, key_event(k));
     if (int k = alt_digit_key(c))

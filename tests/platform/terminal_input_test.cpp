@@ -72,9 +72,11 @@ TEST(TerminalInput, xterm_sequences_give_pc_key_codes) {
 
 TEST(TerminalInput, linux_console_and_vt220_sequences_give_pc_key_codes) {
     const Case cases[] = {
-        {"\x1b[[A", key_f1},   {"\x1b[[B", key_f2},  {"\x1b[[E", key_f5},   {"\x1b[17~", key_f6},
-        {"\x1b[1~", key_home}, {"\x1b[4~", key_end}, {"\x1b[25~", 214},     {"\x1b[34~", 221},
-        {"\x1b[11~", key_f1},  {"\x1b[14~", key_f4}, {"\x1b[7~", key_home}, {"\x1b[8~", key_end},
+        {"\x1b[[A", key_f1},       {"\x1b[[B", key_f2},   {"\x1b[[E", key_f5},
+        {"\x1b[17~", key_f6},      {"\x1b[1~", key_home}, {"\x1b[4~", key_end},
+        {"\x1b[25~", 214},         {"\x1b[34~", 221},     {"\x1b[11~", key_f1},
+        {"\x1b[14~", key_f4},      {"\x1b[7~", key_home}, {"\x1b[8~", key_end},
+        {"\x1b\t", key_shift_tab}, // the console's back tab is ESC Tab
     };
     for (const auto &c : cases)
         EXPECT_EQ(key_of(c.bytes), c.key) << "for " << c.bytes + 1;
