@@ -306,12 +306,20 @@ bool file_sync(File &f) {
 }
 
 namespace {
-int lock_fd(const File &f) {
-    return f.share_fd >= 0 ? f.share_fd : f.fd;
+// An exclusive lock needs a descriptor open for writing and a shared one a descriptor open
+// for reading: a write-only open takes its shared locks on its read-only sharing
+// descriptor, and a read-only open can only ever hold shared ones.
+struct LockOn {
+    int fd;
+    short type;
+};
+LockOn exclusive_lock(const File &f) {
+    int mode = fcntl(f.fd, F_GETFL);
+    bool writable = mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
+    return {f.fd, static_cast<short>(writable ? F_WRLCK : F_RDLCK)};
 }
-short exclusive_type(const File &f) {
-    int mode = fcntl(lock_fd(f), F_GETFL);
-    return (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY) ? F_WRLCK : F_RDLCK;
+LockOn shared_lock(const File &f) {
+    return {f.share_fd >= 0 ? f.share_fd : f.fd, static_cast<short>(F_RDLCK)};
 }
 void sleep_ms(int ms) {
     struct timespec ts {
@@ -319,10 +327,10 @@ void sleep_ms(int ms) {
     };
     nanosleep(&ts, nullptr);
 }
-bool lock_with_timeout(File &f, short type, std::uint64_t offset, std::uint64_t len,
+bool lock_with_timeout(File &f, LockOn how, std::uint64_t offset, std::uint64_t len,
                        int timeout_ms) {
     for (int waited = 0;; ++waited) {
-        if (ofd_lock(lock_fd(f), type, static_cast<std::int64_t>(offset),
+        if (ofd_lock(how.fd, how.type, static_cast<std::int64_t>(offset),
                      static_cast<std::int64_t>(len), false))
             return true;
         f.error = errno;
@@ -334,20 +342,22 @@ bool lock_with_timeout(File &f, short type, std::uint64_t offset, std::uint64_t 
 } // namespace
 
 bool file_lock(File &f, std::uint64_t offset, std::uint64_t len) {
-    return lock_with_timeout(f, exclusive_type(f), offset, len, 0);
+    return lock_with_timeout(f, exclusive_lock(f), offset, len, 0);
 }
 
 bool file_lock_wait(File &f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
-    return lock_with_timeout(f, exclusive_type(f), offset, len, timeout_ms);
+    return lock_with_timeout(f, exclusive_lock(f), offset, len, timeout_ms);
 }
 
 bool file_read_lock_wait(File &f, std::uint64_t offset, std::uint64_t len, int timeout_ms) {
-    return lock_with_timeout(f, F_RDLCK, offset, len, timeout_ms);
+    return lock_with_timeout(f, shared_lock(f), offset, len, timeout_ms);
 }
 
 void file_unlock(File &f, std::uint64_t offset, std::uint64_t len) {
-    ofd_lock(lock_fd(f), F_UNLCK, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(len),
-             false);
+    for (int fd : {f.fd, f.share_fd})
+        if (fd >= 0)
+            ofd_lock(fd, F_UNLCK, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(len),
+                     false);
 }
 
 std::string resolve_name(const std::string &path) {

@@ -122,7 +122,9 @@ TEST_F(MsgbaseTest, files_the_user_may_not_use_are_reported_at_once) {
         close(fds[0]);
         int status = 0;
         waitpid(child, &status, 0);
+        // Back to usable, so the next case (run as any user) can write the files again.
         ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chmod((dir + c.file).c_str(), 0644), 0);
         if (got == "cannot drop privileges")
             GTEST_SKIP() << got;
         EXPECT_EQ(got, c.want) << c.what;

@@ -127,6 +127,26 @@ TEST(RecordLock, conflicts_between_opens_and_processes) {
     file_close(b.file);
 }
 
+TEST(RecordLock, writers_exclude_each_other_whatever_their_access) {
+    std::string path = temp_dir() + "lock.dat";
+    ASSERT_TRUE(write_whole_file(path, std::string(100, 'a')));
+    const Access writers[] = {Access::write, Access::read_write};
+    for (Access first : writers)
+        for (Access second : writers) {
+            auto a = file_open(path, first, Share::deny_none);
+            auto b = file_open(path, second, Share::deny_none);
+            ASSERT_TRUE(a.ok() && b.ok());
+            ASSERT_TRUE(file_lock(a.file, 10, 20));
+            EXPECT_FALSE(file_lock(b.file, 20, 1)) << int(first) << " then " << int(second);
+            EXPECT_FALSE(file_read_lock_wait(b.file, 20, 1, 0))
+                << int(first) << " then " << int(second);
+            file_unlock(a.file, 10, 20);
+            EXPECT_TRUE(file_lock(b.file, 20, 1)) << int(first) << " then " << int(second);
+            file_close(a.file);
+            file_close(b.file);
+        }
+}
+
 TEST(DirSearch, wildcards_are_case_insensitive_and_list_only_files) {
     std::string dir = temp_dir();
     for (const char *n : {"a.pkt", "B.PKT", "c.Pkt", "d.txt", "noext"})
