@@ -8,8 +8,10 @@
 #include "reader/read_area.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/popup.h"
 #include "ui/screen.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -45,9 +47,27 @@ void keep_colours(Settings &s, const reader::ReaderColours &c) {
     s.stat_back = c.stat_back;
 }
 
-void end_program(int code) {
+void end_terminal() {
     ui::screen_refresh();
     ui::terminal().shutdown();
+}
+
+void end_program(int code) {
+    end_terminal();
+    std::exit(code);
+}
+
+void not_available_yet() {
+    ui::show_note(" Not available yet ");
+    ui::wait_key_and_dismiss();
+}
+
+// The screen goes with the terminal, so the menu's last line is written again after it.
+void end_program_from_menu(int code, const char *last_words) {
+    bool interactive = ui::screen_interactive();
+    end_terminal();
+    if (interactive && last_words)
+        std::fputs(last_words, stdout);
     std::exit(code);
 }
 
@@ -84,6 +104,7 @@ reader::Session session_of(ProgramState &state) {
 void run_reader(ProgramState &state, bool personal, bool tour) {
     if (!state.line_table.bytes)
         return;
+    ui::reader_menu_hooks() = {not_available_yet, not_available_yet, end_program_from_menu};
     reader::Session s = session_of(state);
     reader::read_area(s, personal, tour);
     keep_colours(state.settings, s.colours);

@@ -34,8 +34,9 @@ inline constexpr int menu_code_echo_breakdown = 258;
 struct ReaderMenuHooks {
     void (*edit_nodelist)() = nullptr;
     void (*echo_breakdown)() = nullptr;
-    // Ends the program with the exit code; when unset, the standard exit.
-    void (*end_program)(int exit_code) = nullptr;
+    // Ends the program with the exit code; last_words were written to the console and
+    // should stay visible after the terminal is given back. When unset, the standard exit.
+    void (*end_program)(int exit_code, const char *last_words) = nullptr;
 };
 [[nodiscard]] ReaderMenuHooks &reader_menu_hooks();
 

@@ -132,7 +132,7 @@ int reader_menu(const std::vector<std::string> &function_key_commands) {
     case menu_code_complaint:
         console_write(refund_text);
         if (hooks.end_program)
-            hooks.end_program(255);
+            hooks.end_program(255, refund_text);
         else
             std::exit(255);
         return 0;

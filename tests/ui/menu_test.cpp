@@ -153,7 +153,7 @@ bool nodelist_edited = false;
 
 TEST_F(MenuScreen, complaint_prints_the_refund_and_ends_with_255) {
     ended_with = -1;
-    reader_menu_hooks().end_program = [](int code) { ended_with = code; };
+    reader_menu_hooks().end_program = [](int code, const char *) { ended_with = code; };
     headless::push_keys({key_left, key_enter, key_up, key_enter});
     EXPECT_EQ(reader_menu(no_commands), 0);
     EXPECT_EQ(ended_with, 255);
