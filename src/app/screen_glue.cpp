@@ -2,6 +2,7 @@
 #include "app/screen_glue.h"
 
 #include "app/console.h"
+#include "app/ui_reporter.h"
 #include "msgbase/reporter.h"
 #include "platform/break_exit.h"
 #include "platform/terminal.h"
@@ -21,9 +22,6 @@ void screen_out(std::string_view text) {
 void screen_err(std::string_view text) {
     ui::console_write(text, platform::OutputStream::err);
 }
-void screen_error_line(std::string_view line) {
-    ui::console_write(std::string(line) + "\n", platform::OutputStream::err);
-}
 
 } // namespace
 
@@ -33,13 +31,7 @@ bool screen_start() {
     if (!ui::screen_interactive())
         return false;
     console() = Console{screen_out, screen_err};
-    msgbase::Reporter &r = msgbase::reporter();
-    r.error = ui::show_error;
-    r.note = ui::show_note;
-    r.close_popup = ui::close_pending_popup;
-    r.wait = ui::wait_key_and_dismiss;
-    r.error_output = screen_error_line;
-    r.console = screen_out;
+    install_ui_reporter();
     return ui::screen().monochrome;
 }
 
@@ -50,8 +42,9 @@ void screen_detected_size(std::uint16_t &columns, std::uint16_t &rows) {
 
 void screen_set_size(std::uint16_t columns, std::uint16_t rows) {
     const ui::Screen &s = ui::screen();
+    // Resizing keeps the start-up lines already on the screen.
     if (s.width != columns || s.height != rows)
-        ui::screen_open(ui::terminal(), columns, rows);
+        ui::screen_resize(columns, rows);
 }
 
 void screen_install_break() {

@@ -37,10 +37,6 @@ void report_console(std::string_view text) {
 
 } // namespace
 
-void open_screen(int width, int height) {
-    ui::screen_open(platform::open_terminal(), width, height);
-}
-
 void install_ui_reporter() {
     msgbase::reporter() = msgbase::Reporter{report_error, report_note,       report_close,
                                             report_wait,  report_error_line, report_console};
