@@ -27,10 +27,11 @@ void screen_err(std::string_view text) {
 
 bool screen_start() {
     ui::screen_open(platform::open_terminal());
-    // Without a terminal the standard streams and the console reporter stay: plain lines.
+    // The console interpreter also serves without a terminal: it prints plain text with
+    // the screen sequences removed. The pop-ups then stay plain lines.
+    console() = Console{screen_out, screen_err};
     if (!ui::screen_interactive())
         return false;
-    console() = Console{screen_out, screen_err};
     install_ui_reporter();
     return ui::screen().monochrome;
 }
