@@ -304,6 +304,8 @@ int next_input() {
         ui::set_help_topic("readkeys  ", 10, 2);
         if (!ui::mouse_present())
             return ui::get_key();
+        // A list, form or menu bar may have held the pointer to its window.
+        ui::confine_pointer_to_screen();
         const ui::KeyOrPress in = ui::wait_key_or_press();
         if (!in.press)
             return in.key;

@@ -49,6 +49,8 @@ void show_pointer();
 void hide_pointer();
 void confine_pointer(const PopupWindow *w);
 void restore_pointer_range();
+// Limits the pointer to the whole screen and remembers that (the viewer's range).
+void confine_pointer_to_screen();
 void track_pointer(int column, int row);
 // The pointer position (0-based cells, held to the confinement); false until the
 // terminal has reported the pointer.

@@ -3,6 +3,7 @@
 #include "ui/input_queue.h"
 #include "ui/keys.h"
 #include "ui/pointer_state.h"
+#include "ui/screen.h"
 
 #include <algorithm>
 
@@ -57,6 +58,14 @@ void confine_pointer(const PopupWindow *w) {
 void confine_pointer_once(const PopupWindow *w) {
     if (mouse_present() && w)
         pointer_state().active = rect_of(*w);
+}
+
+void confine_pointer_to_screen() {
+    if (!mouse_present())
+        return;
+    PointerRect whole{0, 0, screen().width - 1, screen().height - 1};
+    pointer_state().remembered = whole;
+    pointer_state().active = whole;
 }
 
 void restore_pointer_range() {

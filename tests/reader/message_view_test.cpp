@@ -342,3 +342,19 @@ TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
     (void)view(f, {key_ctrl_end}); // moved by the viewer itself: no receipt
     EXPECT_EQ(receipts, 1);
 }
+
+TEST(ViewMessage, clicks_reach_the_whole_screen_after_a_window_held_the_pointer) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, numbered_lines(30));
+    f.select(1);
+    ui::set_mouse_present(true);
+    ui::PopupWindow bar;
+    bar.width = 80;
+    bar.height = 3;
+    ui::confine_pointer(&bar); // as the menu bar leaves it
+    platform::headless::push_press(0, 0, 24);
+    (void)view(f, {key_escape});
+    EXPECT_EQ(trimmed(row_bytes(24)), "line 30");
+    ui::set_mouse_present(false);
+}
