@@ -43,13 +43,11 @@ const NetAddress *message_address(const MailSettings &s, const PackedMessage &m)
     return nullptr;
 }
 
-struct LoadedPacket {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-};
-
-// -1 cannot open, -2 no memory.
-int load_packet(const std::string &path, LoadedPacket &out) {
+// -1 cannot open, -2 no memory. The packet goes into the run's buffer, which is kept from
+// packet to packet so that only a larger packet costs a fresh (zeroed) allocation; the
+// limit is still charged for each packet as if it had a buffer of its own.
+int load_packet(const std::string &path, ImportRun &run, std::string_view &out) {
+    out = {};
     auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
     if (!r.ok())
         return -1;
@@ -58,21 +56,31 @@ int load_packet(const std::string &path, LoadedPacket &out) {
         platform::file_close(r.file);
         return -1;
     }
-    out.size = static_cast<std::size_t>(*size);
-    if (out.size <= packet_header_size) {
+    auto want = static_cast<std::size_t>(*size);
+    if (want <= packet_header_size) {
         platform::file_close(r.file);
-        return 0;
+        return 0; // short: the caller discards it
     }
-    out.bytes = platform::try_allocate(out.size + 1);
-    if (!out.bytes) {
+    if (!platform::allocation_fits(want + 1)) {
         platform::file_close(r.file);
         return -2;
     }
-    long got = platform::file_read(r.file, out.bytes.get(), out.size);
+    if (run.packet_capacity < want + 1) {
+        run.packet_buffer.reset();
+        run.packet_capacity = 0;
+        run.packet_buffer = platform::try_allocate(want + 1);
+        if (!run.packet_buffer) {
+            platform::file_close(r.file);
+            return -2;
+        }
+        run.packet_capacity = want + 1;
+    }
+    long got = platform::file_read(r.file, run.packet_buffer.get(), want);
     platform::file_close(r.file);
     if (got < 0)
         return -1;
-    out.size = static_cast<std::size_t>(got);
+    run.packet_buffer[static_cast<std::size_t>(got)] = '\0';
+    out = std::string_view(run.packet_buffer.get(), static_cast<std::size_t>(got));
     return 0;
 }
 
@@ -254,16 +262,16 @@ int import_mail(MailSettings &settings) {
 
 int import_packet(ImportRun &run, const std::string &path) {
     run.packet_message_number = 0;
-    LoadedPacket packet;
-    if (int r = load_packet(path, packet); r < 0)
+    std::string_view packet;
+    if (int r = load_packet(path, run, packet); r < 0)
         return r;
-    if (packet.size <= packet_header_size) {
+    if (packet.size() <= packet_header_size) {
         (void)platform::file_delete(path);
         say(run, "\nShort packet discarded.\n");
         return 0;
     }
-    std::size_t buffer_size = std::min(packet.size - (packet_header_size - 1), packet_buffer_max);
-    PacketHeader h = decode_packet_header(reinterpret_cast<unsigned char *>(packet.bytes.get()));
+    std::size_t buffer_size = std::min(packet.size() - (packet_header_size - 1), packet_buffer_max);
+    PacketHeader h = decode_packet_header(reinterpret_cast<const unsigned char *>(packet.data()));
     std::string domain = packet_domain(h);
     say(run, format("\nPacket `%s' is from address %u:%u/%u.%u@%s\n", path.c_str(),
                     unsigned{h.orig_zone}, unsigned{h.orig_net}, unsigned{h.orig_node},
@@ -275,14 +283,12 @@ int import_packet(ImportRun &run, const std::string &path) {
     if (!own) {
         say(run, format("Packet isn't ours; addressed to %u:%u/%u.%u\n", unsigned{h.dest_zone},
                         unsigned{h.dest_net}, unsigned{h.dest_node}, unsigned{h.dest_point}));
-        packet.bytes.reset();
         set_packet_aside(run.settings, path);
         ++run.problems;
         return 0;
     }
     run.settings.current_address = *own;
-    PacketStream stream{std::string_view(packet.bytes.get(), packet.size), packet_header_size,
-                        false};
+    PacketStream stream{packet, packet_header_size, false};
     import_messages(run, stream, buffer_size);
     // Everything of this packet is on disk before the packet goes; a packet whose messages
     // could not all be written stays for the next run rather than losing them.

@@ -7,6 +7,7 @@
 #include "mail/packed_message.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct ImportRun {
     // The last echo tag looked up and its table position, since tags come in runs.
     std::string last_tag;
     int last_tag_index = -1;
+    // The bytes of the packet being tossed, reused for the next one.
+    std::unique_ptr<char[]> packet_buffer;
+    std::size_t packet_capacity = 0;
 };
 
 // The whole run with its summary. Returns the number of packets and messages that could
