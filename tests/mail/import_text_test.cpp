@@ -93,6 +93,10 @@ TEST(ControlLines, give_the_real_addresses) {
              Case{"\x01MSGTO: 3:4/5.6\r", 0, 9, 9, 0, 3, 4, 5, 6},
              Case{"\x01MSGID: 1:1/1\rthen \x01MSGID: 2:2/2\r", 1, 1, 1, 0, 0, 9, 9, 0},
              Case{"plain text\r", 0, 9, 9, 0, 0, 9, 9, 0},
+             // Each keyword's first occurrence counts, whatever the order of the lines.
+             Case{"\x01MSGTO: 3:4/5\r\x01MSGID: 2:345/6\r\x01MSGTO: 7:7/7\r\x01INTL 1:2/3 4:5/6\r",
+                  2, 345, 6, 0, 3, 4, 5, 0},
+             Case{"\x01\x01MSGID: 2:3/4\r\x01X\x01MSGTO: 5:6/7\r", 2, 3, 4, 0, 5, 6, 7, 0},
          }) {
         PackedMessage m;
         m.orig_net = m.orig_node = m.dest_net = m.dest_node = 9;
