@@ -152,13 +152,16 @@ int find_target(ImportRun &run, const PackedMessage &msg) {
     return hit == run.tag_index.end() ? -1 : hit->second;
 }
 
-// Moves the strings out of m; the caller keeps only its text.
-msgbase::MessageHeader stored_header(PackedMessage &m) {
-    msgbase::MessageHeader h;
-    h.from = std::move(m.from);
-    h.to = std::move(m.to);
-    h.subj = std::move(m.subj);
-    h.date = std::move(m.date);
+// Copies rather than moves, so that m and h both keep their strings' room for the next
+// message.
+void fill_stored_header(const PackedMessage &m, msgbase::MessageHeader &h) {
+    h.from = m.from;
+    h.to = m.to;
+    h.subj = m.subj;
+    h.date = m.date;
+    h.timesread = 0;
+    h.date_stamp = {};
+    h.text_offset = 0;
     h.orig_zone = m.orig_zone;
     h.orig_net = m.orig_net;
     h.orig_node = m.orig_node;
@@ -171,7 +174,6 @@ msgbase::MessageHeader stored_header(PackedMessage &m) {
     h.attr2 = m.attr2;
     h.cost = m.cost;
     h.text_length = m.text_length;
-    return h;
 }
 
 constexpr std::size_t longest_packed_text = 65100;
@@ -364,16 +366,17 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     ++run.packet_message_number;
     say_progress(run, msg.echomail ? std::string_view(msg.area_tag) : "NETMAIL", number, count);
     ++run.total;
-    msgbase::MessageHeader h = stored_header(msg);
+    msgbase::MessageHeader &h = run.header;
+    fill_stored_header(msg, h);
     bool comp_ok =
         index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
     std::string stored;
     if (comp_ok && msg.text.size() > run.settings.compress &&
         compress_for_area(run, h, msg.text, stored)) {
-        appender_add(*run.area, std::move(h), stored);
+        appender_add(*run.area, h, stored);
         return 0;
     }
-    appender_add(*run.area, std::move(h), msg.text);
+    appender_add(*run.area, h, msg.text);
     return 0;
 }
 

@@ -36,7 +36,8 @@ struct ImportRun {
     // The bytes of the packet being tossed, reused for the next one.
     std::unique_ptr<char[]> packet_buffer;
     std::size_t packet_capacity = 0;
-    std::string progress_line; // room reused by the line said for each message
+    std::string progress_line;     // room reused by the line said for each message
+    msgbase::MessageHeader header; // the same for the header of each message
 };
 
 // The whole run with its summary. Returns the number of packets and messages that could
