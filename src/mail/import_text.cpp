@@ -204,17 +204,30 @@ void clean_packet_text(std::string &text) {
     text.swap(out);
 }
 
-void take_area_line(PackedMessage &msg) {
-    if (!starts_with_nocase(msg.text, "AREA:"))
-        return;
+namespace {
+
+// Takes the area line of text into msg; the position of the body after it, 0 without one.
+std::size_t area_line(std::string_view text, PackedMessage &msg) {
+    if (!starts_with_nocase(text, "AREA:"))
+        return 0;
     msg.echomail = true;
-    std::size_t end = msg.text.find(cr);
-    std::string_view line = std::string_view(msg.text).substr(
-        5, end == std::string::npos ? std::string::npos : end - 5);
-    msg.area_tag = std::string(trim_blanks(line));
-    std::size_t body =
-        end == std::string::npos ? msg.text.size() : msg.text.find_first_not_of(cr, end);
-    msg.text.erase(0, body == std::string::npos ? msg.text.size() : body);
+    std::size_t end = text.find(cr);
+    msg.area_tag = trim_blanks(text.substr(5, end == std::string::npos ? end : end - 5));
+    std::size_t body = end == std::string::npos ? text.size() : text.find_first_not_of(cr, end);
+    return body == std::string::npos ? text.size() : body;
+}
+
+void apply_text_rules(PackedMessage &msg) {
+    if (msg.echomail)
+        strip_echo_routing(msg);
+    apply_control_lines(msg);
+    finish_imported_text(msg);
+}
+
+} // namespace
+
+void take_area_line(PackedMessage &msg) {
+    msg.text.erase(0, area_line(msg.text, msg));
 }
 
 void strip_echo_routing(PackedMessage &msg) {
@@ -246,10 +259,19 @@ void finish_imported_text(PackedMessage &msg) {
 void process_imported_text(PackedMessage &msg) {
     clean_packet_text(msg.text);
     take_area_line(msg);
-    if (msg.echomail)
-        strip_echo_routing(msg);
-    apply_control_lines(msg);
-    finish_imported_text(msg);
+    apply_text_rules(msg);
+}
+
+void take_imported_text(PackedMessage &msg, std::string_view raw) {
+    if (raw.find('\n') == std::string_view::npos &&
+        raw.find(static_cast<char>(soft_return)) == std::string_view::npos) {
+        msg.text.assign(raw.substr(area_line(raw, msg)));
+    } else {
+        msg.text.assign(raw);
+        clean_packet_text(msg.text);
+        take_area_line(msg);
+    }
+    apply_text_rules(msg);
 }
 
 } // namespace mail

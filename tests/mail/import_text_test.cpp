@@ -7,10 +7,19 @@ using namespace mail;
 
 namespace {
 
+// Both ways in: the rules applied to a held text, and to a text as read from a packet.
 PackedMessage processed(std::string text) {
+    PackedMessage read;
+    take_imported_text(read, text);
     PackedMessage m;
     m.text = std::move(text);
     process_imported_text(m);
+    EXPECT_EQ(read.text, m.text);
+    EXPECT_EQ(read.area_tag, m.area_tag);
+    EXPECT_EQ(read.echomail, m.echomail);
+    EXPECT_EQ(read.attr, m.attr);
+    EXPECT_EQ(read.attr2, m.attr2);
+    EXPECT_EQ(read.text_length, m.text_length);
     return m;
 }
 
@@ -40,6 +49,10 @@ TEST(AreaLine, selects_echomail_and_strips_the_line) {
              Case{"area:  Fido.Chat  \r\r\rBody\r", "Fido.Chat", "Body\r", true},
              Case{"AREA:X\rBody\r", "X", "Body\r", true},
              Case{"Body AREA:X\r", "", "Body AREA:X\r", false},
+             Case{"AREA:X", "X", "", true},
+             Case{"AREA: X \r\r\r", "X", "", true},
+             Case{"AREA:X\r\n\rBody\n\r", "X", "Body\r", true},
+             Case{"AREA:X\x8d\rBody\r", "X", "Body\r", true},
          }) {
         PackedMessage m = processed(c.in);
         EXPECT_EQ(m.echomail, c.echo) << c.in;
