@@ -67,28 +67,33 @@ int appender_open(AreaAppender &a, const std::string &path, std::uint16_t area) 
     a.number = area;
     a.texts.clear();
     a.heads.clear();
+    a.head_count = 0;
     return 0;
 }
 
-void appender_add(AreaAppender &a, msgbase::MessageHeader header, std::string_view stored) {
-    header.text_offset = static_cast<std::uint32_t>(a.texts.size());
+void appender_add(AreaAppender &a, const msgbase::MessageHeader &header, std::string_view stored) {
+    if (a.head_count < a.heads.size())
+        a.heads[a.head_count] = header;
+    else
+        a.heads.push_back(header);
+    a.heads[a.head_count++].text_offset = static_cast<std::uint32_t>(a.texts.size());
     a.texts += stored;
     a.texts.push_back('\0');
-    a.heads.push_back(std::move(header));
-    if (a.texts.size() >= flush_text_bytes || a.heads.size() >= flush_headers)
+    if (a.texts.size() >= flush_text_bytes || a.head_count >= flush_headers)
         (void)appender_flush(a); // a failure stays in a.failed
 }
 
 int appender_flush(AreaAppender &a) {
-    if (a.heads.empty())
+    if (a.head_count == 0)
         return 0;
     std::uint64_t text_at = 0;
     bool ok = write_locked(a.text_file, a.texts, std::max<std::uint64_t>(a.texts.size(), 65535), 1,
                            text_at);
     std::string records;
     if (ok) {
-        records.reserve(a.heads.size() * msgbase::header_record_size);
-        for (auto &h : a.heads) {
+        records.reserve(a.head_count * msgbase::header_record_size);
+        for (std::size_t i = 0; i < a.head_count; ++i) {
+            msgbase::MessageHeader &h = a.heads[i];
             h.text_offset = static_cast<std::uint32_t>(h.text_offset + text_at);
             auto r = msgbase::header_encode(h);
             records.append(reinterpret_cast<const char *>(r.data()), r.size());
@@ -98,7 +103,7 @@ int appender_flush(AreaAppender &a) {
                           header_at);
     }
     a.texts.clear();
-    a.heads.clear();
+    a.head_count = 0;
     if (!ok)
         a.failed = true;
     return ok ? 0 : -1;

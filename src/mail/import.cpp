@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -16,14 +17,40 @@
 namespace mail {
 namespace {
 
+constexpr std::size_t format_room = 512;
+
 std::string format(const char *fmt, auto... args) {
-    char buf[512];
+    char buf[format_room];
     std::snprintf(buf, sizeof buf, fmt, args...);
     return buf;
 }
 
 void say(const ImportRun &run, const std::string &text) {
     run.settings.io.console(text);
+}
+
+void append_number(std::string &out, unsigned v) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
+// "\x1b[KPkt area TAG (#n) -=> Msg area a (#c)\r", built without printf since it is said
+// for every message; cut like format() cuts.
+void say_progress(ImportRun &run, std::string_view tag, unsigned area, unsigned count) {
+    std::string &line = run.progress_line;
+    line.assign("\x1b[KPkt area ");
+    line.append(tag.substr(0, tag.find('\0')));
+    line.append(" (#");
+    append_number(line, run.packet_message_number);
+    line.append(") -=> Msg area ");
+    append_number(line, area);
+    line.append(" (#");
+    append_number(line, count);
+    line.append(")\r");
+    if (line.size() > format_room - 1)
+        line.resize(format_room - 1);
+    say(run, line);
 }
 
 const NetAddress *packet_address(const MailSettings &s, const PacketHeader &h) {
@@ -99,32 +126,42 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
     }
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+std::string upper_case(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
 }
 
-// The first table entry for an echo tag, or for the netmail area number.
-int find_target(const std::vector<msgbase::AreaEntry> &areas, const PackedMessage &msg,
-                std::uint16_t netboard) {
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        bool hit =
-            msg.echomail ? equal_nocase(areas[i].name, msg.area_tag) : areas[i].number == netboard;
-        if (hit)
-            return static_cast<int>(i);
+// The first table entry for an echo tag (looked up in a map of the upper-case tags made on
+// first use), or for the netmail area number.
+int find_target(ImportRun &run, const PackedMessage &msg) {
+    const auto &areas = run.settings.areas;
+    if (!msg.echomail) {
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            if (areas[i].number == run.settings.netboard)
+                return static_cast<int>(i);
+        }
+        return -1;
     }
-    return -1;
+    if (run.tag_index.empty()) {
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            run.tag_index.emplace(upper_case(areas[i].name), static_cast<int>(i));
+    }
+    auto hit = run.tag_index.find(upper_case(msg.area_tag));
+    return hit == run.tag_index.end() ? -1 : hit->second;
 }
 
-// Moves the strings out of m; the caller keeps only its text.
-msgbase::MessageHeader stored_header(PackedMessage &m) {
-    msgbase::MessageHeader h;
-    h.from = std::move(m.from);
-    h.to = std::move(m.to);
-    h.subj = std::move(m.subj);
-    h.date = std::move(m.date);
+// Copies rather than moves, so that m and h both keep their strings' room for the next
+// message.
+void fill_stored_header(const PackedMessage &m, msgbase::MessageHeader &h) {
+    h.from = m.from;
+    h.to = m.to;
+    h.subj = m.subj;
+    h.date = m.date;
+    h.timesread = 0;
+    h.date_stamp = {};
+    h.text_offset = 0;
     h.orig_zone = m.orig_zone;
     h.orig_net = m.orig_net;
     h.orig_node = m.orig_node;
@@ -137,7 +174,6 @@ msgbase::MessageHeader stored_header(PackedMessage &m) {
     h.attr2 = m.attr2;
     h.cost = m.cost;
     h.text_length = m.text_length;
-    return h;
 }
 
 constexpr std::size_t longest_packed_text = 65100;
@@ -307,7 +343,7 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     if (msg.echomail && !run.last_tag.empty() && run.last_tag == msg.area_tag) {
         index = run.last_tag_index;
     } else {
-        index = find_target(areas, msg, run.settings.netboard);
+        index = find_target(run, msg);
         if (msg.echomail) {
             run.last_tag = msg.area_tag;
             run.last_tag_index = index;
@@ -328,23 +364,19 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     if (index >= 0 && static_cast<std::size_t>(index) < mail_counter_slots)
         count = ++run.counters[static_cast<std::size_t>(index)];
     ++run.packet_message_number;
-    if (msg.echomail)
-        say(run, format("\x1b[KPkt area %s (#%u) -=> Msg area %u (#%u)\r", msg.area_tag.c_str(),
-                        unsigned{run.packet_message_number}, unsigned{number}, unsigned{count}));
-    else
-        say(run, format("\x1b[KPkt area NETMAIL (#%u) -=> Msg area %u (#%u)\r",
-                        unsigned{run.packet_message_number}, unsigned{number}, unsigned{count}));
+    say_progress(run, msg.echomail ? std::string_view(msg.area_tag) : "NETMAIL", number, count);
     ++run.total;
-    msgbase::MessageHeader h = stored_header(msg);
+    msgbase::MessageHeader &h = run.header;
+    fill_stored_header(msg, h);
     bool comp_ok =
         index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
     std::string stored;
     if (comp_ok && msg.text.size() > run.settings.compress &&
         compress_for_area(run, h, msg.text, stored)) {
-        appender_add(*run.area, std::move(h), stored);
+        appender_add(*run.area, h, stored);
         return 0;
     }
-    appender_add(*run.area, std::move(h), msg.text);
+    appender_add(*run.area, h, msg.text);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mail {
@@ -31,9 +32,12 @@ struct ImportRun {
     // The last echo tag looked up and its table position, since tags come in runs.
     std::string last_tag;
     int last_tag_index = -1;
+    std::unordered_map<std::string, int> tag_index; // upper-case tag -> first table entry
     // The bytes of the packet being tossed, reused for the next one.
     std::unique_ptr<char[]> packet_buffer;
     std::size_t packet_capacity = 0;
+    std::string progress_line;     // room reused by the line said for each message
+    msgbase::MessageHeader header; // the same for the header of each message
 };
 
 // The whole run with its summary. Returns the number of packets and messages that could

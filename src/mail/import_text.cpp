@@ -4,6 +4,7 @@
 #include "mail/import_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -62,13 +63,29 @@ long number_after(std::string_view s, char c) {
     return at == std::string_view::npos ? 0 : read_number(s.substr(at + 1));
 }
 
-// The copy of a control line: its first occurrence, from the keyword on.
-std::optional<std::string_view> control_copy(std::string_view text, std::string_view key) {
-    std::size_t at = text.find(key);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    std::string_view copy = text.substr(at, control_reach);
-    return copy.size() >= key.size() ? std::optional(copy.substr(key.size())) : std::nullopt;
+// The copies of the control lines: each key's first occurrence, from the keyword on. All
+// keys start with ^A, so one walk over the ^A bytes finds them all.
+constexpr std::string_view control_keys[] = {"\x01"
+                                             "FMPT ",
+                                             "\x01INTL ", "\x01MSGID: ", "\x01MSGTO: "};
+enum ControlKey : std::size_t { key_fmpt, key_intl, key_msgid, key_msgto, key_count };
+
+using ControlCopies = std::array<std::optional<std::string_view>, key_count>;
+
+ControlCopies control_copies(std::string_view text) {
+    ControlCopies found;
+    std::size_t missing = key_count;
+    for (std::size_t at = text.find('\x01'); at != std::string_view::npos && missing != 0;
+         at = text.find('\x01', at + 1)) {
+        std::string_view rest = text.substr(at);
+        for (std::size_t k = 0; k < key_count; ++k) {
+            if (!found[k] && rest.starts_with(control_keys[k])) {
+                found[k] = rest.substr(0, control_reach).substr(control_keys[k].size());
+                --missing;
+            }
+        }
+    }
+    return found;
 }
 
 struct Address4 {
@@ -95,14 +112,12 @@ Address4 parse_msgid_address(std::string_view s) {
     return a;
 }
 
-void apply_fmpt(PackedMessage &msg) {
-    if (auto c = control_copy(msg.text, "\x01"
-                                        "FMPT "))
+void apply_fmpt(PackedMessage &msg, const std::optional<std::string_view> &c) {
+    if (c)
         msg.orig_point = static_cast<std::uint16_t>(read_number(*c) & 0xff);
 }
 
-void apply_intl(PackedMessage &msg) {
-    auto c = control_copy(msg.text, "\x01INTL ");
+void apply_intl(PackedMessage &msg, const std::optional<std::string_view> &c) {
     if (!c)
         return;
     std::string_view s = *c;
@@ -117,8 +132,7 @@ void apply_intl(PackedMessage &msg) {
         msg.orig_zone = as16(zone);
 }
 
-void apply_msgid(PackedMessage &msg) {
-    auto c = control_copy(msg.text, "\x01MSGID: ");
+void apply_msgid(PackedMessage &msg, const std::optional<std::string_view> &c) {
     if (!c)
         return;
     Address4 a = parse_msgid_address(*c);
@@ -129,8 +143,7 @@ void apply_msgid(PackedMessage &msg) {
         msg.orig_point = *a.point;
 }
 
-void apply_msgto(PackedMessage &msg) {
-    auto c = control_copy(msg.text, "\x01MSGTO: ");
+void apply_msgto(PackedMessage &msg, const std::optional<std::string_view> &c) {
     if (!c)
         return;
     Address4 a = parse_msgid_address(*c);
@@ -191,17 +204,30 @@ void clean_packet_text(std::string &text) {
     text.swap(out);
 }
 
-void take_area_line(PackedMessage &msg) {
-    if (!starts_with_nocase(msg.text, "AREA:"))
-        return;
+namespace {
+
+// Takes the area line of text into msg; the position of the body after it, 0 without one.
+std::size_t area_line(std::string_view text, PackedMessage &msg) {
+    if (!starts_with_nocase(text, "AREA:"))
+        return 0;
     msg.echomail = true;
-    std::size_t end = msg.text.find(cr);
-    std::string_view line = std::string_view(msg.text).substr(
-        5, end == std::string::npos ? std::string::npos : end - 5);
-    msg.area_tag = std::string(trim_blanks(line));
-    std::size_t body =
-        end == std::string::npos ? msg.text.size() : msg.text.find_first_not_of(cr, end);
-    msg.text.erase(0, body == std::string::npos ? msg.text.size() : body);
+    std::size_t end = text.find(cr);
+    msg.area_tag = trim_blanks(text.substr(5, end == std::string::npos ? end : end - 5));
+    std::size_t body = end == std::string::npos ? text.size() : text.find_first_not_of(cr, end);
+    return body == std::string::npos ? text.size() : body;
+}
+
+void apply_text_rules(PackedMessage &msg) {
+    if (msg.echomail)
+        strip_echo_routing(msg);
+    apply_control_lines(msg);
+    finish_imported_text(msg);
+}
+
+} // namespace
+
+void take_area_line(PackedMessage &msg) {
+    msg.text.erase(0, area_line(msg.text, msg));
 }
 
 void strip_echo_routing(PackedMessage &msg) {
@@ -215,10 +241,11 @@ void strip_echo_routing(PackedMessage &msg) {
 }
 
 void apply_control_lines(PackedMessage &msg) {
-    apply_fmpt(msg);
-    apply_intl(msg);
-    apply_msgid(msg);
-    apply_msgto(msg);
+    ControlCopies c = control_copies(msg.text);
+    apply_fmpt(msg, c[key_fmpt]);
+    apply_intl(msg, c[key_intl]);
+    apply_msgid(msg, c[key_msgid]);
+    apply_msgto(msg, c[key_msgto]);
 }
 
 void finish_imported_text(PackedMessage &msg) {
@@ -232,10 +259,19 @@ void finish_imported_text(PackedMessage &msg) {
 void process_imported_text(PackedMessage &msg) {
     clean_packet_text(msg.text);
     take_area_line(msg);
-    if (msg.echomail)
-        strip_echo_routing(msg);
-    apply_control_lines(msg);
-    finish_imported_text(msg);
+    apply_text_rules(msg);
+}
+
+void take_imported_text(PackedMessage &msg, std::string_view raw) {
+    if (raw.find('\n') == std::string_view::npos &&
+        raw.find(static_cast<char>(soft_return)) == std::string_view::npos) {
+        msg.text.assign(raw.substr(area_line(raw, msg)));
+    } else {
+        msg.text.assign(raw);
+        clean_packet_text(msg.text);
+        take_area_line(msg);
+    }
+    apply_text_rules(msg);
 }
 
 } // namespace mail

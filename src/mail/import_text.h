@@ -6,6 +6,7 @@
 #include "mail/packed_message.h"
 
 #include <string>
+#include <string_view>
 
 namespace mail {
 
@@ -21,5 +22,8 @@ void apply_control_lines(PackedMessage &msg);
 void finish_imported_text(PackedMessage &msg);
 // All of the above in order.
 void process_imported_text(PackedMessage &msg);
+// The same for a text as read from a packet, into msg.text. A text needing no cleaning
+// has its area line skipped rather than copied and then erased.
+void take_imported_text(PackedMessage &msg, std::string_view raw);
 
 } // namespace mail

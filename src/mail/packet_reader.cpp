@@ -37,16 +37,20 @@ std::uint16_t word_at(const Block &b, std::size_t i) {
     return static_cast<std::uint16_t>(at(b, i) | (at(b, i + 1) << 8));
 }
 
-// Copies a NUL-terminated string of at most max characters and moves past its NUL (or
-// to the block's end).
-void take_string(const Block &b, std::size_t &off, std::size_t max, std::string &out) {
+// A NUL-terminated string of at most max characters; moves past its NUL (or to the
+// block's end).
+std::string_view string_at(const Block &b, std::size_t &off, std::size_t max) {
     std::size_t start = std::min(off, b.size);
     const void *nul = std::memchr(b.bytes + start, 0, b.size - start);
     std::size_t end =
         nul ? static_cast<std::size_t>(static_cast<const unsigned char *>(nul) - b.bytes) : b.size;
     off = nul ? end + 1 : b.size;
     std::size_t len = std::min(end - start, max);
-    out.assign(reinterpret_cast<const char *>(b.bytes) + start, len);
+    return {reinterpret_cast<const char *>(b.bytes) + start, len};
+}
+
+void take_string(const Block &b, std::size_t &off, std::size_t max, std::string &out) {
+    out.assign(string_at(b, off, max));
 }
 
 void decode_message(const Block &b, bool mailerless, PackedMessage &msg) {
@@ -102,9 +106,9 @@ int read_packed_message(PacketStream &stream, std::size_t buffer_size, bool mail
     take_string(b, off, 35, msg.to);
     take_string(b, off, 35, msg.from);
     take_string(b, off, 63, msg.subj);
-    take_string(b, off, b.size, msg.text);
+    std::string_view text = string_at(b, off, b.size);
     seek(stream, p + off);
-    process_imported_text(msg);
+    take_imported_text(msg, text);
     return 0;
 }
 

@@ -101,6 +101,26 @@ TEST(ImportMail, matches_packets_to_own_addresses) {
     }
 }
 
+TEST(ImportMail, says_each_message_with_its_packet_and_area_numbers) {
+    MailSystem sys;
+    std::string long_tag(600, 'L');
+    sys.settings.areas.push_back({long_tag, msgbase::area_echo, 0, 4, 0, 0});
+    put_file(sys.settings.inbound + "a.pkt",
+             packet({echo("fido.chat", "x\r"), echo("PACKED", "y\r"), echo("FIDO.CHAT", "z\r"),
+                     RawMessage{}, echo(long_tag, "w\r")}));
+    EXPECT_EQ(import_mail(sys.settings), 0);
+    const std::string &log = console_log();
+    for (const char *line : {"\x1b[KPkt area fido.chat (#1) -=> Msg area 2 (#1)\r",
+                             "\x1b[KPkt area PACKED (#2) -=> Msg area 3 (#1)\r",
+                             "\x1b[KPkt area FIDO.CHAT (#3) -=> Msg area 2 (#2)\r",
+                             "\x1b[KPkt area NETMAIL (#4) -=> Msg area 1 (#1)\r"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    // A line is cut at 511 characters, as every formatted line is.
+    std::string cut = "\x1b[KPkt area " + std::string(499, 'L');
+    EXPECT_NE(log.find(cut + "\n"), std::string::npos);
+    EXPECT_EQ(sys.headers(4).size(), 1u);
+}
+
 TEST(ImportMail, handles_short_empty_foreign_and_unknown_messages) {
     MailSystem sys;
     put_file(sys.settings.inbound + "a.pkt", raw_header({}));

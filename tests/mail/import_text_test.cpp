@@ -7,10 +7,19 @@ using namespace mail;
 
 namespace {
 
+// Both ways in: the rules applied to a held text, and to a text as read from a packet.
 PackedMessage processed(std::string text) {
+    PackedMessage read;
+    take_imported_text(read, text);
     PackedMessage m;
     m.text = std::move(text);
     process_imported_text(m);
+    EXPECT_EQ(read.text, m.text);
+    EXPECT_EQ(read.area_tag, m.area_tag);
+    EXPECT_EQ(read.echomail, m.echomail);
+    EXPECT_EQ(read.attr, m.attr);
+    EXPECT_EQ(read.attr2, m.attr2);
+    EXPECT_EQ(read.text_length, m.text_length);
     return m;
 }
 
@@ -40,6 +49,10 @@ TEST(AreaLine, selects_echomail_and_strips_the_line) {
              Case{"area:  Fido.Chat  \r\r\rBody\r", "Fido.Chat", "Body\r", true},
              Case{"AREA:X\rBody\r", "X", "Body\r", true},
              Case{"Body AREA:X\r", "", "Body AREA:X\r", false},
+             Case{"AREA:X", "X", "", true},
+             Case{"AREA: X \r\r\r", "X", "", true},
+             Case{"AREA:X\r\n\rBody\n\r", "X", "Body\r", true},
+             Case{"AREA:X\x8d\rBody\r", "X", "Body\r", true},
          }) {
         PackedMessage m = processed(c.in);
         EXPECT_EQ(m.echomail, c.echo) << c.in;
@@ -93,6 +106,10 @@ TEST(ControlLines, give_the_real_addresses) {
              Case{"\x01MSGTO: 3:4/5.6\r", 0, 9, 9, 0, 3, 4, 5, 6},
              Case{"\x01MSGID: 1:1/1\rthen \x01MSGID: 2:2/2\r", 1, 1, 1, 0, 0, 9, 9, 0},
              Case{"plain text\r", 0, 9, 9, 0, 0, 9, 9, 0},
+             // Each keyword's first occurrence counts, whatever the order of the lines.
+             Case{"\x01MSGTO: 3:4/5\r\x01MSGID: 2:345/6\r\x01MSGTO: 7:7/7\r\x01INTL 1:2/3 4:5/6\r",
+                  2, 345, 6, 0, 3, 4, 5, 0},
+             Case{"\x01\x01MSGID: 2:3/4\r\x01X\x01MSGTO: 5:6/7\r", 2, 3, 4, 0, 5, 6, 7, 0},
          }) {
         PackedMessage m;
         m.orig_net = m.orig_node = m.dest_net = m.dest_node = 9;
