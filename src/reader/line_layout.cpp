@@ -64,8 +64,8 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
             ++pos;
         return {std::move(line), pos};
     }
-    // The last line of a text is never cut back, as a line ended by a carriage return is not.
-    if (consumed == width && !is_text_end(text, pos)) {
+    // A full line is cut back even when the text ends right after it.
+    if (consumed == width) {
         const std::size_t blank = line.find_last_of(' ');
         if (blank != std::string::npos && blank > 0)
             return cut_at_last_blank(std::move(line), where, blank);

@@ -84,10 +84,8 @@ void write_slowly(std::string_view text) {
 }
 
 int draw_mci(const Session &s, int row, std::string_view line, LineKind kind) {
-    const TextColours &c = s.colours.text;
-    int fore = c.text_fore, back = c.text_back;
-    if (!c.no_hilite && kind == LineKind::quote)
-        fore = c.quote_fore, back = c.quote_back;
+    const std::uint8_t attr = line_attribute(kind, s.colours.text);
+    const int fore = attr & 0x0F, back = attr >> 4;
     const ExpandedLine e = expand_display_codes(line, code_context(s));
     char at[24];
     std::snprintf(at, sizeof at, "\x1b[%d;1H", row);

@@ -139,8 +139,12 @@ Next act(ReaderRun &r, int key) {
         ctrl('F'), ctrl('B'), 161,    176,     'R',       key_f5,   'W',       key_f4,
         ctrl('R'), key_f3,    key_f7, key_f10, ctrl('E'), ctrl('K')};
     for (int k : later)
-        if (k == key)
+        if (k == key) {
+            // Until threads can be followed, their keys start none.
+            if (key == ctrl('F') || key == ctrl('B') || key == 161 || key == 176)
+                s.thread_anchor = 0;
             return not_yet_here();
+        }
     return Next::leave_unsaved;
 }
 

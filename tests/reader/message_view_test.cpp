@@ -271,6 +271,32 @@ TEST(ViewMessage, expands_display_codes_in_mci_areas) {
     EXPECT_EQ(ui::screen_cell(1, 7).attr & 0x08, 0x08); // bold: bright
 }
 
+TEST(ViewMessage, writes_mci_lines_in_their_line_colour) {
+    struct Case {
+        const char *what;
+        std::uint16_t area_attr;
+        const char *line;
+        bool show_control_lines;
+        std::uint8_t want;
+    };
+    const Case cases[] = {
+        {"text", msgbase::area_mci, "^U1 text", false, 0x0B},
+        {"quote", msgbase::area_mci, "AB> ^U1", false, 0x09},
+        {"control line", msgbase::area_mci, "\x01PID: ^U1", true, 0x02},
+        {"origin", msgbase::area_mci | msgbase::area_echo, " * Origin: ^U1 (1:2/3)", false, 0x06},
+        {"tear", msgbase::area_mci | msgbase::area_echo, "--- ^U1", false, 0x01},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.show_control_lines = c.show_control_lines;
+        f.add_area(1, "MCI", c.area_attr);
+        f.add_message(1, c.line);
+        f.select(1);
+        (void)view(f, {key_escape});
+        EXPECT_EQ(ui::screen_cell(2, 5).attr, c.want) << c.what;
+    }
+}
+
 TEST(ViewMessage, interprets_ansi_texts_without_passing_escapes_to_cells) {
     Fixture f;
     f.add_area(1, "ANSI", msgbase::area_ansi);

@@ -185,3 +185,19 @@ TEST(ReadArea, steps_colours_with_ctrl_function_keys) {
     EXPECT_EQ(f.s.colours.text.text_fore, 0);
     EXPECT_EQ(f.s.colours.stat_back, 0);
 }
+
+TEST(ReadArea, follows_no_thread_while_thread_commands_are_missing) {
+    AreaOfTen f;
+    f.select(1, 3);
+    for (int key : {ctrl('F'), ctrl('B'), 161 /*Alt-F*/, 176 /*Alt-B*/}) {
+        keys({key, ' ', key_escape});
+        read_area(f.s, false, false);
+        ASSERT_EQ(script().screens.size(), 3u);
+        // The flags line when Escape was typed: no "=" for a thread being followed.
+        const std::string &screen = script().screens[2];
+        std::size_t row5 = 0;
+        for (int n = 0; n < 4; ++n)
+            row5 = screen.find('\n', row5) + 1;
+        EXPECT_NE(screen[row5], '=') << key;
+    }
+}
