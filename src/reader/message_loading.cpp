@@ -108,6 +108,10 @@ int sink_draw(void *c, int row, std::string_view line, LineKind kind) {
     return draw_plain(row, line, line_attribute(kind, s.colours.text));
 }
 
+bool is_pause_key(int key) {
+    return key == 'p' || key == 'P';
+}
+
 // ANSI texts: written whole; Space stops, P pauses until another key.
 void write_ansi_text(const Session &s, std::string_view text) {
     ui::console_write("\x1b[6;1H");
@@ -127,8 +131,9 @@ void write_ansi_text(const Session &s, std::string_view text) {
             const int key = ui::get_key();
             if (key == ' ')
                 break;
-            if (key == 'p' || key == 'P')
-                (void)ui::get_key();
+            if (is_pause_key(key))
+                while (is_pause_key(ui::get_key())) {
+                }
         }
     }
     ui::console_write("\r" +

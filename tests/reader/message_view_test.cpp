@@ -309,6 +309,20 @@ TEST(ViewMessage, interprets_ansi_texts_without_passing_escapes_to_cells) {
     EXPECT_EQ(v.key, key_ctrl_page_down);
 }
 
+TEST(ViewMessage, a_paused_ansi_text_waits_for_a_key_other_than_p) {
+    Fixture f;
+    f.add_area(1, "ANSI", msgbase::area_ansi);
+    f.add_message(1, "first\rsecond\rthird\r");
+    f.select(1);
+    // Two keys go to the quick skips; the P typed ahead pauses the output after a line.
+    platform::headless::push_keys({'a', 'b', 'P'});
+    (void)view(f, {'p', 'x', key_escape});
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(screens[1].find("third"), std::string::npos); // still paused after the second P
+    EXPECT_NE(screens[2].find("third"), std::string::npos);
+}
+
 namespace {
 bool printer_ready = false;
 std::string printed;
