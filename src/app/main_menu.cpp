@@ -203,10 +203,10 @@ Then companion_programs(Menu &m) {
     if (key == 'M')
         ShellOut("MEDIT.EXE");
     else if (const auto batch = platform::find_on_path("RUNMPOST.BAT")) {
-        ui::terminal().suspend();
-        (void)platform::run_batch(*batch, {});
-        ui::terminal().resume();
-        ui::screen_invalidate();
+        (void)shell_out_batch(*batch, {});
+    } else {
+        ui::show_error(" Can't find RUNMPOST.BAT ");
+        ui::wait_key_and_dismiss();
     }
     load_pointers(m.state);
     reload_areas(m.state);

@@ -4,6 +4,7 @@
 
 #include "app/program_state.h"
 #include "msgbase/lastread.h"
+#include "platform/environment.h"
 #include "reader/reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,17 @@ TEST(MainMenu, personal_scan_offers_mail_to_the_user_only) {
     EXPECT_NE(screens[2].find("#4 of 4 in Area #1"), std::string::npos);
     EXPECT_EQ(screens[3].find("3/Third"), std::string::npos);       // nothing for the user there
     EXPECT_EQ(msgbase::lastread_get(f.state.lastread_table, 1), 0); // personal: not stored
+}
+
+TEST(MainMenu, a_missing_companion_batch_file_is_reported) {
+    MenuFixture f;
+    std::string old_path = platform::env_get("PATH").value_or("");
+    platform::env_set("PATH", f.dir.substr(0, f.dir.size() - 1));
+    keys({'#', 'p', 'x', key_escape});
+    app::main_menu(f.state);
+    platform::env_set("PATH", old_path);
+    bool reported = false;
+    for (const auto &s : script().screens)
+        reported = reported || s.find("Can't find RUNMPOST.BAT") != std::string::npos;
+    EXPECT_TRUE(reported);
 }
