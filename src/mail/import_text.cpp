@@ -88,6 +88,26 @@ ControlCopies control_copies(std::string_view text) {
     return found;
 }
 
+// Two searches written out: the library's find_first_of and rfind call a function at
+// every position, and these run over every message.
+std::size_t first_blank_or_cr(std::string_view s, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (s[i] == ' ' || s[i] == cr)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t last_of(std::string_view text, std::string_view key) {
+    if (key.empty() || text.size() < key.size())
+        return text.rfind(key);
+    for (std::size_t at = text.size() - key.size() + 1; at-- > 0;) {
+        if (text[at] == key[0] && text.compare(at, key.size(), key) == 0)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 struct Address4 {
     std::uint16_t zone = 0, net = 0, node = 0;
     std::optional<std::uint16_t> point;
@@ -96,7 +116,7 @@ struct Address4 {
 // zone:net/node[.point][@domain]. A "domain#" prefix in front of the address is skipped so
 // that the numbers still come from zone:net/node.
 Address4 parse_msgid_address(std::string_view s) {
-    std::size_t word_end = s.find_first_of(" \r", s.find_first_not_of(' '));
+    std::size_t word_end = first_blank_or_cr(s, s.find_first_not_of(' '));
     std::size_t hash = s.substr(0, word_end).find('#');
     if (hash != std::string_view::npos)
         s.remove_prefix(hash + 1);
@@ -166,7 +186,7 @@ void remove_eid_lines(std::string &text) {
 }
 
 void remove_seen_by(std::string &text) {
-    std::size_t origin = text.rfind("\r * Origin:");
+    std::size_t origin = last_of(text, "\r * Origin:");
     if (origin == std::string::npos)
         return;
     std::size_t path = text.find("\r\x01PATH:", origin);

@@ -79,6 +79,10 @@ TEST(EchoRouting, keeps_path_drops_seen_by_and_eid) {
                   "EID: x\r",
                   "Text\r"},
              Case{" * Origin: first (1:1/1)\rmore\r", ""},
+             // The last origin line counts; a quoted one earlier keeps its lines.
+             Case{"Hi\r * Origin: quoted\rSEEN-BY: 9/9\rmore\r" + body + "SEEN-BY: 2/3\r",
+                  "Hi\r * Origin: quoted\rSEEN-BY: 9/9\rmore\r" + body},
+             Case{"x\r * Origin:", "x\r * Origin:\r"},
          }) {
         PackedMessage m = processed("AREA:TEST\r" + c.in);
         EXPECT_EQ(m.text, c.want) << c.in;
