@@ -4,6 +4,7 @@
 #include "app/demo_base.h"
 
 #include "app/demo_messages.h"
+#include "app/help_location.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"
@@ -219,8 +220,10 @@ int write_demo_base(const std::string &dir_in, const DemoOptions &options) {
 }
 
 std::string find_shipped_help_file() {
-    for (const std::string &candidate :
-         {std::string("data/brevora.hlp"), std::string(BREVORA_DATA_DIR) + "/brevora.hlp"})
+    std::vector<std::string> candidates{"data/brevora.hlp"};
+    for (const std::string &dir : help_data_dirs())
+        candidates.push_back(dir + (dir.ends_with('/') ? "" : "/") + "brevora.hlp");
+    for (const std::string &candidate : candidates)
         if (platform::file_exists(candidate))
             return candidate;
     return {};

@@ -1,4 +1,5 @@
 // The hooks of a real run: the screen toolkit, the help file, the menu and the mail passes.
+#include "app/help_location.h"
 #include "app/mail_pass.h"
 #include "app/main_menu.h"
 #include "app/screen_glue.h"
@@ -13,7 +14,7 @@ namespace app {
 namespace {
 
 void load_help_file() {
-    ui::load_help(ui::find_help_file({BREVORA_DATA_DIR}));
+    ui::load_help(ui::find_help_file(help_data_dirs()));
 }
 
 bool terminal_mouse() {

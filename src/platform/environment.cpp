@@ -74,6 +74,18 @@ std::optional<std::string> home_directory() {
     return h;
 }
 
+std::optional<std::string> program_directory() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return std::nullopt;
+    std::string path(buf, static_cast<std::size_t>(n));
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    return path.substr(0, slash + 1);
+}
+
 std::uint64_t memory_available() {
     std::ifstream in("/proc/meminfo");
     std::string key;

@@ -18,6 +18,8 @@ void env_unset(const std::string &name);
 // A file found case-insensitively in the current directory, then along PATH.
 [[nodiscard]] std::optional<std::string> find_on_path(const std::string &name);
 [[nodiscard]] std::optional<std::string> home_directory();
+// The directory of the running program's executable, ending with "/".
+[[nodiscard]] std::optional<std::string> program_directory();
 // The memory available to the process, in bytes.
 [[nodiscard]] std::uint64_t memory_available();
 [[nodiscard]] int process_id();

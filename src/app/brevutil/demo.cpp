@@ -13,6 +13,8 @@ int run_demo(const app::brevutil::Options &, const std::vector<std::string> &arg
     }
     app::DemoOptions options;
     options.help_file = app::find_shipped_help_file();
+    if (options.help_file.empty())
+        std::fprintf(stderr, "brevutil demo: brevora.hlp not found; F1 will show no help\n");
     const int rc = app::write_demo_base(args[0], options);
     if (rc == -2) {
         std::fprintf(stderr, "brevutil demo: %s already holds a message base\n", args[0].c_str());
