@@ -96,32 +96,34 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
     return got == RecordRead::ok;
 }
 
-void write_header(MessageBaseState &state) {
+bool write_header(MessageBaseState &state) {
     std::uint16_t n = state.current_message;
     if (n == 0 || n > state.message_count)
-        return;
+        return false;
     static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
                                      " Cannot open message file... ", true, false};
     auto f = open_waiting(header_file_name(state.current_path, state.current_area),
                           Access::read_write, Share::deny_none, platform::open_existing, 3, texts);
     if (!f)
-        return;
+        return false;
     std::uint64_t at = record_offset(n);
     if (!platform::file_lock_wait(*f, at, header_record_size, writer_lock_wait_ms)) {
         reporter().error(texts.denied_error);
         reporter().wait();
         platform::file_close(*f);
-        return;
+        return false;
     }
     ++header_writes();
     HeaderRecord record = header_encode(state.current_header);
     long written = platform::file_pwrite(*f, record.data(), record.size(), at);
-    if (written < static_cast<long>(record.size())) {
+    bool ok = written == static_cast<long>(record.size());
+    if (!ok) {
         reporter().error(" Seek error! ");
         reporter().wait();
     }
     platform::file_unlock(*f, at, header_record_size);
     platform::file_close(*f);
+    return ok;
 }
 
 std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_t area) {

@@ -40,8 +40,9 @@ struct MessageBaseState {
 // Reads the current message (1 when it is 0 or above the count) into the current or the
 // scratch header.
 [[nodiscard]] bool read_header(MessageBaseState &state, bool into_scratch);
-// Writes the current header over the current message's record, under a record lock.
-void write_header(MessageBaseState &state);
+// Writes the current header over the current message's record, under a record lock;
+// false when nothing was written (after its message).
+[[nodiscard]] bool write_header(MessageBaseState &state);
 
 // The current message's text, cleaned of line feeds and soft returns (and then rewritten
 // in place) unless the area is ANSI, and decompressed when Packed. Without its NUL.

@@ -163,7 +163,8 @@ std::optional<std::string> read_text(MessageBaseState &state) {
     if (text && rewrite && rewrite_in_place(name, h.text_offset, *text)) {
         h.text_length = static_cast<std::uint16_t>(text->size() + 1);
         h.attr2 |= attr2_treated;
-        write_header(state);
+        // A failed header write leaves the stored length, which still covers the text.
+        (void)write_header(state);
     }
     return text;
 }

@@ -87,7 +87,11 @@ void delete_or_undelete(Session &s) {
         return;
     }
     h.attr2 ^= msgbase::attr2_deleted;
-    msgbase::write_header(*s.base);
+    if (!msgbase::write_header(*s.base)) {
+        h.attr2 ^= msgbase::attr2_deleted;
+        ui::wait_input_and_dismiss(); // the write's own error stays until a key
+        return;
+    }
     if (h.attr2 & msgbase::attr2_deleted) {
         ui::show_note(" Deleted. ");
         offer_assoc_delete(s);

@@ -103,7 +103,7 @@ TEST_F(SharedBaseTest, reading_and_marking_while_another_process_appends_loses_n
         failures += read_whole(s, any) ? 0 : 1;
         s.current_header.attr |= attr_read;
         s.current_header.timesread++;
-        write_header(s);
+        (void)write_header(s);
         marked.insert(any);
     }
     EXPECT_EQ(failures, 0);

@@ -61,7 +61,7 @@ TEST_F(MsgbaseTest, write_header_rewrites_only_its_record) {
     ASSERT_TRUE(read_header(s, false));
     s.current_header.attr |= attr_read;
     s.current_header.timesread = 1;
-    write_header(s);
+    EXPECT_TRUE(write_header(s));
     std::string after = file("MDATA.001");
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.substr(0, 190), before.substr(0, 190));
@@ -76,7 +76,7 @@ TEST_F(MsgbaseTest, write_header_outside_the_area_writes_nothing) {
     for (std::uint16_t n : {0, 2}) {
         auto s = state_for(1, n);
         s.current_header.subj = "changed";
-        write_header(s);
+        EXPECT_FALSE(write_header(s));
     }
     EXPECT_EQ(file("MDATA.001"), before);
 }
@@ -89,7 +89,7 @@ TEST_F(MsgbaseTest, write_header_waits_three_times_then_gives_up) {
     ASSERT_TRUE(holder.ok());
     auto s = state_for(1);
     s.current_header.subj = "changed";
-    write_header(s);
+    EXPECT_FALSE(write_header(s));
     EXPECT_EQ(shown(), (Lines{"note: Awaiting access... ", "note: Awaiting access... ",
                               "error: Got tired of waiting... ", "wait"}));
     EXPECT_EQ(sleeps(), 2);
@@ -110,7 +110,7 @@ TEST_F(MsgbaseTest, write_header_goes_on_when_the_file_is_released_and_removes_i
                .file;
     msgbase_test::on_sleep() = [] { platform::file_close(held); };
     s.current_header.subj = "changed";
-    write_header(s);
+    EXPECT_TRUE(write_header(s));
     EXPECT_EQ(shown(), (Lines{"note: Awaiting access... ", "close"}));
     ASSERT_TRUE(read_header(s, true));
     EXPECT_EQ(s.scratch_header.subj, "changed");
@@ -119,7 +119,7 @@ TEST_F(MsgbaseTest, write_header_goes_on_when_the_file_is_released_and_removes_i
 TEST_F(MsgbaseTest, write_header_of_a_missing_file_says_so) {
     auto s = state_for(1);
     s.message_count = 1;
-    write_header(s);
+    EXPECT_FALSE(write_header(s));
     EXPECT_EQ(shown(), Lines{"error: Cannot open message file... "});
     EXPECT_FALSE(platform::file_exists(dir + "MDATA.001"));
 }
@@ -147,7 +147,7 @@ TEST_F(MsgbaseTest, header_scan_in_order_sees_headers_this_program_rewrote) {
     auto s = state_for(1, 2);
     ASSERT_TRUE(read_header(s, false));
     s.current_header.subj = "rewritten";
-    write_header(s);
+    EXPECT_TRUE(write_header(s));
     ASSERT_TRUE(header_scan_read(*scan, 2, h));
     EXPECT_EQ(h.subj, "rewritten");
     // A message appended after the scan began is found too.

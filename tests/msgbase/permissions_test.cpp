@@ -51,7 +51,7 @@ int rewrite_one_header(const std::string &dir) {
     s.current_area = 1;
     s.current_message = 1;
     s.message_count = 1;
-    write_header(s);
+    (void)write_header(s);
     return 0;
 }
 

@@ -373,7 +373,7 @@ TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
     f.add_message(1, "please confirm");
     f.select(1);
     f.base.current_header.attr |= msgbase::attr_rreq;
-    msgbase::write_header(f.base);
+    (void)msgbase::write_header(f.base);
     f.s.hooks.return_receipt = [] { ++receipts; };
     receipts = 0;
     (void)view(f, {key_right});
@@ -397,4 +397,22 @@ TEST(ViewMessage, clicks_reach_the_whole_screen_after_a_window_held_the_pointer)
     (void)view(f, {key_escape});
     EXPECT_EQ(trimmed(row_bytes(24)), "line 30");
     ui::set_mouse_present(false);
+}
+
+TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "text");
+    f.select(1);
+    (void)view(f, {key_escape}); // loads the message
+    ASSERT_TRUE(platform::file_delete(f.dir + "MDATA.001"));
+    (void)view(f, {ctrl('D'), key_escape, key_escape});
+    bool said_deleted = false, said_why = false;
+    for (const auto &screen : script().screens) {
+        said_deleted = said_deleted || screen.find(" Deleted. ") != std::string::npos;
+        said_why = said_why || screen.find("Cannot open message file") != std::string::npos;
+    }
+    EXPECT_FALSE(said_deleted);
+    EXPECT_TRUE(said_why);
+    EXPECT_EQ(f.s.base->current_header.attr2 & msgbase::attr2_deleted, 0);
 }

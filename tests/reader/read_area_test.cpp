@@ -83,7 +83,7 @@ TEST(ReadArea, skips_deleted_messages_when_asked) {
         f.base.current_message = n;
         (void)msgbase::read_header(f.base, false);
         f.base.current_header.attr2 |= msgbase::attr2_deleted;
-        msgbase::write_header(f.base);
+        (void)msgbase::write_header(f.base);
     }
     f.base.message_count = 11;
     f.base.current_message = 2;
