@@ -39,8 +39,8 @@ const char *const config_text =
     "FLSEARCH FILES.BBS\n"
     "EXPORTNAME DEMO.TXT\n"
     "COMPRESS 2048\n"
-    "FKEY 1 ls -l\n"
-    "FKEY 2 df -h .\n";
+    "FKEY 1 less MSGAREAS.MRB\n"
+    "FKEY 2 ls -l | less\n";
 
 std::string area_table_text() {
     std::string t = "; name,attributes limit number x x ,f1,f2,f3,f4,address,alias\n";
