@@ -1,7 +1,7 @@
 // The keyword table: each keyword with the form of its argument and where it goes.
-#include "app/ascii.h"
 #include "app/config_forms.h"
 #include "app/console.h"
+#include "platform/ascii.h"
 #include "platform/memory.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ struct Keyword {
 
 bool contains_ignoring_case(const std::vector<std::string> &list, std::string_view s) {
     for (const auto &e : list)
-        if (equal_ignoring_case(e, s))
+        if (platform::equal_nocase(e, s))
             return true;
     return false;
 }
@@ -152,7 +152,7 @@ const Keyword keywords[] = {
      [](std::string_view a, Configuration &c) {
          std::string s = text_cut(a, 1);
          if (!s.empty())
-             c.settings.swap_drive = ascii_upper(s[0]);
+             c.settings.swap_drive = platform::ascii_upper(s[0]);
      }},
     TEXT("SWAPFILE", swap_file, 63),
     NUMBER16("ATTRIBUTES", attributes),
@@ -210,7 +210,7 @@ const Keyword keywords[] = {
 
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out) {
     for (const auto &k : keywords) {
-        if (equal_ignoring_case(keyword, k.name)) {
+        if (platform::equal_nocase(keyword, k.name)) {
             k.apply(argument, out);
             return true;
         }

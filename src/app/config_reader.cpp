@@ -1,10 +1,10 @@
 // Reading the configuration file: finding it, the 255-character line pieces, comments,
 // the application block and the keyword lines.
-#include "app/ascii.h"
 #include "app/config.h"
 #include "app/config_forms.h"
 #include "app/console.h"
 #include "msgbase/reporter.h"
+#include "platform/ascii.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
@@ -66,8 +66,8 @@ KeywordLine split_line(std::string_view line) {
 }
 
 bool is_application_line(const KeywordLine &k, const std::string &application) {
-    return equal_ignoring_case(k.keyword, "APPLICATION") &&
-           equal_ignoring_case(config_forms::text_cut(k.argument, 98), application);
+    return platform::equal_nocase(k.keyword, "APPLICATION") &&
+           platform::equal_nocase(config_forms::text_cut(k.argument, 98), application);
 }
 
 // Text mode: a carriage return ahead of a line feed is dropped.
@@ -94,18 +94,10 @@ std::optional<std::string> config_directory_file(const std::string &name) {
 }
 
 std::optional<std::string> read_config_text(const std::string &path) {
-    auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
-    if (!r.ok())
+    auto raw = platform::read_whole_file(path);
+    if (!raw)
         return std::nullopt;
-    std::string raw;
-    char buf[4096];
-    long n = 0;
-    while ((n = platform::file_read(r.file, buf, sizeof buf)) > 0)
-        raw.append(buf, static_cast<std::size_t>(n));
-    platform::file_close(r.file);
-    if (n < 0)
-        return std::nullopt;
-    return drop_carriage_returns(raw);
+    return drop_carriage_returns(*raw);
 }
 
 } // namespace
@@ -133,7 +125,7 @@ int parse_configuration(std::string_view text, const std::string &application, C
     }
     for (; line; line = next_line(lines)) {
         KeywordLine k = split_line(*line);
-        if (equal_ignoring_case(k.keyword, "ENDAPP"))
+        if (platform::equal_nocase(k.keyword, "ENDAPP"))
             break;
         config_forms::apply_keyword(k.keyword, k.argument, out);
     }

@@ -1,7 +1,7 @@
 // Filling the program-wide record from the configuration, and the personal-mail test.
 #include "app/program_state.h"
 
-#include "app/ascii.h"
+#include "platform/ascii.h"
 
 namespace app {
 
@@ -32,9 +32,9 @@ bool is_addressed_to_user(msgbase::MessageHeader &header,
     while (!to.empty() && to.back() == ' ')
         to.pop_back();
     for (const auto &name : user_names)
-        if (equal_ignoring_case(to, name))
+        if (platform::equal_nocase(to, name))
             return true;
-    return user_number == 1 && equal_ignoring_case(to, "SYSOP");
+    return user_number == 1 && platform::equal_nocase(to, "SYSOP");
 }
 
 bool is_addressed_to_user(ProgramState &state, bool scratch) {

@@ -192,18 +192,12 @@ AreaTable load_areas(const AreaSettings &settings, const std::string &message_pa
     auto name = find_table_file(settings, message_path);
     if (!name)
         return {};
-    auto r = platform::file_open(*name, platform::Access::read, platform::Share::deny_none);
-    if (!r.ok()) {
+    auto text = platform::read_whole_file(*name);
+    if (!text) {
         reporter().error(" Can't open MSGAREAS.MRB ");
         return {};
     }
-    std::string text;
-    char buf[16384];
-    long n = 0;
-    while ((n = platform::file_read(r.file, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<std::size_t>(n));
-    platform::file_close(r.file);
-    return parse_areas(text, settings);
+    return parse_areas(*text, settings);
 }
 
 void release_areas(AreaTable &table) {

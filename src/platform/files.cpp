@@ -210,11 +210,13 @@ long file_read(File &f, void *buf, std::size_t len) {
     }
 }
 
-long file_write(File &f, const void *buf, std::size_t len) {
-    const char *p = static_cast<const char *>(buf);
+namespace {
+// Repeats a read or write until len bytes are moved, the end is reached or it fails;
+// the bytes moved, or -1 when nothing was and it failed.
+template <typename Step> long transfer_all(File &f, std::size_t len, Step step) {
     std::size_t done = 0;
     while (done < len) {
-        ssize_t n = ::write(f.fd, p + done, len - done);
+        ssize_t n = step(done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -226,42 +228,27 @@ long file_write(File &f, const void *buf, std::size_t len) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<long>(done);
+}
+} // namespace
+
+long file_write(File &f, const void *buf, std::size_t len) {
+    const char *p = static_cast<const char *>(buf);
+    return transfer_all(f, len,
+                        [&](std::size_t done) { return ::write(f.fd, p + done, len - done); });
 }
 
 long file_pread(File &f, void *buf, std::size_t len, std::uint64_t offset) {
     char *p = static_cast<char *>(buf);
-    std::size_t done = 0;
-    while (done < len) {
-        ssize_t n = ::pread(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            f.error = errno;
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
+    return transfer_all(f, len, [&](std::size_t done) {
+        return ::pread(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
+    });
 }
 
 long file_pwrite(File &f, const void *buf, std::size_t len, std::uint64_t offset) {
     const char *p = static_cast<const char *>(buf);
-    std::size_t done = 0;
-    while (done < len) {
-        ssize_t n = ::pwrite(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            f.error = errno;
-            return done > 0 ? static_cast<long>(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
+    return transfer_all(f, len, [&](std::size_t done) {
+        return ::pwrite(f.fd, p + done, len - done, static_cast<off_t>(offset + done));
+    });
 }
 
 std::int64_t file_seek(File &f, std::int64_t offset, Whence whence) {

@@ -2,17 +2,13 @@
 // carriage return, control lines start with the byte 1.
 #include "reader/text_prepare.h"
 
+#include "platform/ascii.h"
+
 namespace reader {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
+using platform::trim_blanks;
 
 // The text up to its first NUL.
 std::string_view text_proper(std::string_view text) {

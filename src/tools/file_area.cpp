@@ -45,17 +45,7 @@ void fail(std::string_view text) {
 }
 
 std::optional<std::string> read_list(const std::string &name) {
-    platform::OpenResult r = platform::file_open(
-        platform::resolve_name(name), platform::Access::read, platform::Share::deny_none);
-    if (!r.ok())
-        return std::nullopt;
-    std::string data;
-    char buf[4096];
-    long n = 0;
-    while ((n = platform::file_read(r.file, buf, sizeof buf)) > 0)
-        data.append(buf, static_cast<std::size_t>(n));
-    platform::file_close(r.file);
-    return data;
+    return platform::read_whole_file(name);
 }
 
 } // namespace

@@ -171,18 +171,8 @@ int press_key(const PopupWindow &w, const FormField &f, const MousePress &p) {
         return key_escape;
     if (p.button == 2)
         return key_down;
-    switch (window_spot(w, p.column, p.row)) {
-    case FrameSpot::top_left:
-        return key_escape;
-    case FrameSpot::top_right:
-        return key_page_up;
-    case FrameSpot::bottom_left:
-        return key_page_down;
-    case FrameSpot::bottom_right:
-        return key_f10;
-    default:
-        break;
-    }
+    if (int corner = corner_key(window_spot(w, p.column, p.row), key_f10))
+        return corner;
     int ch = read_char_at(p.column, p.row);
     if (is_on_off_type(f.type) && (ch == '-' || ch == 'X'))
         return ch == '-' ? 'X' : '-';

@@ -21,15 +21,10 @@ bool is_returned_key(int key) {
 
 // What a left press means: a key, or a line chosen (then Enter).
 int key_for_press(PopupWindow &w, const MousePress &p, int lines) {
-    switch (window_spot(w, p.column, p.row)) {
-    case FrameSpot::top_left:
-        return key_escape;
-    case FrameSpot::top_right:
-        return key_page_up;
-    case FrameSpot::bottom_left:
-        return key_page_down;
-    case FrameSpot::bottom_right:
-        return key_end;
+    const FrameSpot spot = window_spot(w, p.column, p.row);
+    if (int corner = corner_key(spot, key_end))
+        return corner;
+    switch (spot) {
     case FrameSpot::right_edge:
         return key_right;
     case FrameSpot::left_edge:
@@ -45,7 +40,7 @@ int key_for_press(PopupWindow &w, const MousePress &p, int lines) {
         w.selected_line = line;
         return key_enter;
     }
-    case FrameSpot::outside:
+    default:
         break;
     }
     return 0;

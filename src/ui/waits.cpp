@@ -25,18 +25,8 @@ bool wait_key_or_any_press() {
 
 // The answer a left press at a cell gives for a prompt window; 0 for none.
 int prompt_click(const PopupWindow &w, const MousePress &p) {
-    switch (window_spot(w, p.column, p.row)) {
-    case FrameSpot::top_left:
-        return key_escape;
-    case FrameSpot::top_right:
-        return key_page_up;
-    case FrameSpot::bottom_left:
-        return key_page_down;
-    case FrameSpot::bottom_right:
-        return key_enter;
-    default:
-        break;
-    }
+    if (int corner = corner_key(window_spot(w, p.column, p.row), key_enter))
+        return corner;
     std::uint8_t ch = read_char_at(p.column, p.row);
     return ch == ' ' || ch == 0 ? 0 : ch;
 }

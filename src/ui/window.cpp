@@ -3,6 +3,7 @@
 #include "ui/window.h"
 
 #include "platform/memory.h"
+#include "ui/key_codes.h"
 #include "ui/popup_state.h"
 
 #include <algorithm>
@@ -283,6 +284,21 @@ FrameSpot window_spot(const PopupWindow &w, int column, int row) {
     if (at_right)
         return FrameSpot::right_edge;
     return FrameSpot::inside;
+}
+
+int corner_key(FrameSpot spot, int bottom_right_key) {
+    switch (spot) {
+    case FrameSpot::top_left:
+        return key_escape;
+    case FrameSpot::top_right:
+        return key_page_up;
+    case FrameSpot::bottom_left:
+        return key_page_down;
+    case FrameSpot::bottom_right:
+        return bottom_right_key;
+    default:
+        return 0;
+    }
 }
 
 } // namespace ui

@@ -92,5 +92,8 @@ enum class FrameSpot {
     outside
 };
 [[nodiscard]] FrameSpot window_spot(const PopupWindow &w, int column, int row);
+// The key a click on a frame corner stands for: Escape, Page Up, Page Down, and the
+// caller's key for the bottom-right corner; 0 elsewhere.
+[[nodiscard]] int corner_key(FrameSpot spot, int bottom_right_key);
 
 } // namespace ui
