@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "mail/export.h"
 #include "mail/import.h"
+#include "platform/cp437.h"
 
 #include <cstdio>
 
@@ -16,21 +17,27 @@ void console_text(std::string_view text) {
     console_out(text);
 }
 
-// Cron mail gets the progress lines without screen escapes, one per line.
+// Cron mail gets the progress lines without screen escapes, one per line. Packet fields
+// (tags, domains) may hold any byte, so no other control reaches a terminal either, and
+// the 8-bit text goes out as the UTF-8 of its code page 437 glyphs.
 void plain_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
+        auto byte = static_cast<unsigned char>(c);
         if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
             i += 2;
             while (i < text.size() && !(text[i] >= '@' && text[i] <= '~'))
                 ++i;
             continue;
         }
-        if (c == '\a')
-            continue;
-        out.push_back(c == '\r' ? '\n' : c);
+        if (c == '\r' || c == '\n' || c == '\t')
+            out.push_back(c == '\r' ? '\n' : c);
+        else if (byte >= 0x80)
+            platform::append_utf8(out, platform::cp437_to_unicode(byte));
+        else if (byte >= 0x20 && byte != 0x7f)
+            out.push_back(c);
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);

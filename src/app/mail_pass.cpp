@@ -9,10 +9,12 @@
 namespace app {
 namespace {
 
-// The passes learn from DOMAIL whether to pause after their totals.
+// DOMAIL decides the pause after the totals, also for a run from the main menu; start-up's
+// unattended modes ask for none.
 mail::MailSettings pass_settings(const ProgramState &state, bool pause_after_totals) {
     mail::MailSettings s = mail_settings_from(state);
-    s.domail = pause_after_totals ? 1 : 2;
+    if (!pause_after_totals)
+        s.domail = 2;
     s.io.wait_key = ui::wait_key_and_dismiss;
     return s;
 }

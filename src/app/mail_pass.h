@@ -5,10 +5,10 @@ namespace app {
 
 struct ProgramState;
 
-// Packet import from the inbound directory; pause_after_totals waits for a key after the
-// totals (DOMAIL 1, 5 and the menu), not in the unattended modes (2, 6).
+// Packet import from the inbound directory. With pause_after_totals a key is waited for
+// after the totals unless DOMAIL is 2, 4 or 6; without it never.
 void run_mail_import(ProgramState &state, bool pause_after_totals);
-// Packet export into the outbound directory (DOMAIL 3, 5; 4, 6 without the pause).
+// Packet export into the outbound directory; the pause as for the import.
 void run_mail_export(ProgramState &state, bool pause_after_totals);
 
 } // namespace app

@@ -53,6 +53,30 @@ TEST(BrevutilImport, exit_status_says_whether_every_packet_was_handled) {
     }
 }
 
+TEST(BrevutilImport, packet_fields_print_without_terminal_controls) {
+    MailSystem sys;
+    std::string config = write_config(sys);
+    RawHeader h;
+    h.domain = "\x1b]0;x\x07";
+    RawMessage m;
+    m.text = "AREA:EVIL\x1b]2;owned\x07\x9b"
+             "6n\x7f\x01\rtext\r";
+    ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "4e2f0a1b.pkt",
+                                           raw_header(h) + raw_message(m) + packet_end));
+    std::string out = sys.root + "out.txt";
+    std::string cmd = platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
+                      " --config " + platform::shell_quote(config) + " import > " +
+                      platform::shell_quote(out);
+    EXPECT_EQ(platform::run_command(cmd), 1);
+    std::string printed = platform::read_whole_file(out).value_or("");
+    EXPECT_NE(printed.find("Msg in unknown area \"EVIL]2;owned"), std::string::npos) << printed;
+    for (char c : printed) {
+        auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || c == '\t' || (u >= 0x20 && u != 0x7f && (u < 0x80 || u > 0x9f)))
+            << "byte " << unsigned{u};
+    }
+}
+
 TEST(BrevutilExport, writes_packets_and_fails_without_a_configuration) {
     MailSystem sys;
     std::string config = write_config(sys);
