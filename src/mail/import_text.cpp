@@ -3,6 +3,8 @@
 // later lines, which is how other tossers read them too.
 #include "mail/import_text.h"
 
+#include "platform/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -28,13 +30,7 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
+using platform::trim_blanks;
 
 // Decimal with leading blanks and a sign allowed, digits up to the first other character.
 long read_number(std::string_view s) {
