@@ -14,7 +14,8 @@ bool same_address(const NetAddress &a, const NetAddress &b) {
 
 std::string outbound_directory(const std::string &outbound, std::uint16_t primary_zone,
                                std::uint16_t zone) {
-    if (zone == primary_zone || outbound.empty())
+    // A zone of 0 was never filled in: the message stays in our own zone.
+    if (zone == primary_zone || zone == 0 || outbound.empty())
         return outbound;
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, ".%03x/", static_cast<unsigned>(zone));

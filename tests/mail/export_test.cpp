@@ -1,5 +1,6 @@
 // Export runs over message bases built in code, read back through the packet reader.
 #include "mail/export.h"
+#include "mail/outbound.h"
 #include "mail/packet.h"
 #include "mail_fixture.h"
 #include "msgbase/compression.h"
@@ -237,3 +238,13 @@ TEST(ExportMail, needs_an_outbound_directory) {
 }
 
 } // namespace
+
+TEST(ExportMail, other_zones_go_to_sibling_directories_and_zone_zero_stays_home) {
+    struct Case {
+        std::uint16_t zone;
+        const char *want;
+    };
+    for (auto c : {Case{2, "/bbs/outb/"}, Case{0, "/bbs/outb/"}, Case{10, "/bbs/outb.00a/"},
+                   Case{4095, "/bbs/outb.fff/"}})
+        EXPECT_EQ(outbound_directory("/bbs/outb/", 2, c.zone), c.want) << c.zone;
+}
