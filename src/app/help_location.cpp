@@ -1,3 +1,5 @@
+// Where brevora.hlp is looked for besides the current directory and PATH: beside the
+// program, its installed share folder, a source tree's data/ and the configured data folder.
 #include "app/help_location.h"
 
 #include "platform/environment.h"

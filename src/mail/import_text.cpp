@@ -148,26 +148,17 @@ void apply_intl(PackedMessage &msg, const std::optional<std::string_view> &c) {
         msg.orig_zone = as16(zone);
 }
 
-void apply_msgid(PackedMessage &msg, const std::optional<std::string_view> &c) {
+// A MSGID or MSGTO address over the given side of the message; the point only when given.
+void apply_address(const std::optional<std::string_view> &c, std::uint16_t &zone,
+                   std::uint16_t &net, std::uint16_t &node, std::uint16_t &point) {
     if (!c)
         return;
     Address4 a = parse_msgid_address(*c);
-    msg.orig_zone = a.zone;
-    msg.orig_net = a.net;
-    msg.orig_node = a.node;
+    zone = a.zone;
+    net = a.net;
+    node = a.node;
     if (a.point)
-        msg.orig_point = *a.point;
-}
-
-void apply_msgto(PackedMessage &msg, const std::optional<std::string_view> &c) {
-    if (!c)
-        return;
-    Address4 a = parse_msgid_address(*c);
-    msg.dest_zone = a.zone;
-    msg.dest_net = a.net;
-    msg.dest_node = a.node;
-    if (a.point)
-        msg.dest_point = *a.point;
+        point = *a.point;
 }
 
 void remove_eid_lines(std::string &text) {
@@ -260,8 +251,8 @@ void apply_control_lines(PackedMessage &msg) {
     ControlCopies c = control_copies(msg.text);
     apply_fmpt(msg, c[key_fmpt]);
     apply_intl(msg, c[key_intl]);
-    apply_msgid(msg, c[key_msgid]);
-    apply_msgto(msg, c[key_msgto]);
+    apply_address(c[key_msgid], msg.orig_zone, msg.orig_net, msg.orig_node, msg.orig_point);
+    apply_address(c[key_msgto], msg.dest_zone, msg.dest_net, msg.dest_node, msg.dest_point);
 }
 
 void finish_imported_text(PackedMessage &msg) {
