@@ -194,6 +194,29 @@ void file_close(File &f) {
     f.share_fd = -1;
 }
 
+bool file_close_checked(File &f) {
+    bool ok = true;
+    if (f.fd >= 0 && ::close(f.fd) != 0 && errno != EINTR) {
+        f.error = errno;
+        ok = false;
+    }
+    if (f.share_fd >= 0)
+        ::close(f.share_fd);
+    f.fd = -1;
+    f.share_fd = -1;
+    return ok;
+}
+
+OwnedOpen file_open_owned(const std::string &path, Access access, Share share, unsigned flags) {
+    OpenResult r = file_open(path, access, share, flags);
+    OwnedOpen o;
+    o.error = r.error;
+    o.sys_errno = r.sys_errno;
+    if (r.ok())
+        o.file = OwnedFile(r.file);
+    return o;
+}
+
 bool file_is_open(const File &f) {
     return f.fd >= 0;
 }

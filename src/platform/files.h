@@ -42,7 +42,61 @@ struct OpenResult {
 [[nodiscard]] OpenResult file_open(const std::string &path, Access access, Share share,
                                    unsigned flags = open_existing);
 void file_close(File &f);
+// Closes and says whether the kernel kept every byte written (close(2) can report a
+// deferred write error, for example on a full disk or a network file system).
+[[nodiscard]] bool file_close_checked(File &f);
 [[nodiscard]] bool file_is_open(const File &f);
+
+// Owns one open file and closes it when it goes out of scope, so no exit path has to.
+// Move-only. `close()` closes early and reports the error where a caller must tell it.
+class OwnedFile {
+  public:
+    OwnedFile() = default;
+    explicit OwnedFile(File f) : file_(f) {}
+    ~OwnedFile() {
+        file_close(file_);
+    }
+    OwnedFile(const OwnedFile &) = delete;
+    OwnedFile &operator=(const OwnedFile &) = delete;
+    OwnedFile(OwnedFile &&other) noexcept : file_(other.release()) {}
+    OwnedFile &operator=(OwnedFile &&other) noexcept {
+        if (this != &other) {
+            file_close(file_);
+            file_ = other.release();
+        }
+        return *this;
+    }
+    [[nodiscard]] File &get() {
+        return file_;
+    }
+    [[nodiscard]] bool is_open() const {
+        return file_is_open(file_);
+    }
+    [[nodiscard]] bool close() {
+        return file_close_checked(file_);
+    }
+    // Gives the file up without closing it.
+    [[nodiscard]] File release() {
+        File f = file_;
+        file_ = File{};
+        return f;
+    }
+
+  private:
+    File file_;
+};
+
+// An open whose file closes itself; `file.is_open()` is false when the open failed.
+struct OwnedOpen {
+    OwnedFile file;
+    OpenError error = OpenError::none;
+    int sys_errno = 0;
+    [[nodiscard]] bool ok() const {
+        return error == OpenError::none;
+    }
+};
+[[nodiscard]] OwnedOpen file_open_owned(const std::string &path, Access access, Share share,
+                                        unsigned flags = open_existing);
 
 // Reads and writes return the byte count, or -1 with f.error set.
 [[nodiscard]] long file_read(File &f, void *buf, std::size_t len);

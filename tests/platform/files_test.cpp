@@ -179,3 +179,20 @@ TEST(Names, resolve_case_insensitively_and_prefer_exact) {
     EXPECT_TRUE(name_has_path("C:FILE"));
     EXPECT_FALSE(name_has_path("FILE.TXT"));
 }
+
+TEST(OwnedFile, releases_its_sharing_mode_on_every_way_out) {
+    std::string path = temp_dir() + "owned.dat";
+    ASSERT_TRUE(write_whole_file(path, "x"));
+    {
+        auto first = file_open_owned(path, Access::read_write, Share::deny_read_write);
+        ASSERT_TRUE(first.ok());
+        EXPECT_FALSE(file_open_owned(path, Access::read, Share::deny_none).ok());
+        OwnedFile moved = std::move(first.file);
+        EXPECT_FALSE(first.file.is_open());
+        EXPECT_FALSE(file_open_owned(path, Access::read, Share::deny_none).ok());
+    }
+    auto again = file_open_owned(path, Access::read, Share::deny_none);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again.file.close());
+    EXPECT_FALSE(again.file.is_open());
+}
