@@ -3,7 +3,10 @@
 #include "writer/move_message.h"
 #include "writer/return_receipt.h"
 
+#include "msgbase/area_change.h"
+#include "msgbase/batch_append.h"
 #include "msgbase/message_header.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
 #include "support/temp_dir.h"
@@ -192,21 +195,25 @@ TEST_F(MoveBase, forwarding_into_an_echo_area_stores_banners_text_and_new_origin
     std::string copy = text(4, 2);
     EXPECT_EQ(copy.rfind("\r ** Forwarded on ", 0), 0u) << copy;
     EXPECT_NE(copy.find(" from Area #3: SOURCE **\r ** by Sysop Sam via MORB"), std::string::npos);
-    EXPECT_NE(copy.find("Body 1\r--- tear\r\n--- MORB/Brv 1.17\r\n * Origin: Home (2:200/300)\r"),
+    EXPECT_NE(copy.find("Body 1\r--- tear\r--- MORB/Brv 1.17\r * Origin: Home (2:200/300)\r"),
               std::string::npos)
         << copy;
 }
 
 TEST_F(MoveBase, an_unreadable_source_text_stores_nothing_and_deletes_nothing) {
-    // Point message 3's text far beyond the end of the text file.
-    base.current_message = 3;
-    ASSERT_TRUE(msgbase::read_header(base, false));
-    base.current_header.text_offset = 1u << 30;
-    ASSERT_TRUE(msgbase::write_header(base));
+    // Another program holds the source text file and lets nobody read it.
+    auto holder =
+        platform::file_open_owned(msgbase::text_file_name(dir.path(), 3),
+                                  platform::Access::read_write, platform::Share::deny_read_write);
+    ASSERT_TRUE(holder.ok());
+    platform::Clock saved = platform::clock();
+    platform::clock().sleep_one_second = [] {};
     writer::MoveChoices choices;
     EXPECT_LT(writer::move_message_to(ctx, choices, 3, 4), 0);
+    platform::clock() = saved;
     EXPECT_EQ(header(3, 3).attr2 & msgbase::attr2_deleted, 0);
     EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 1);
+    EXPECT_EQ(base.current_message, 3); // the chosen message stays current
     ui::close_pending_popup();
 }
 
