@@ -11,6 +11,9 @@ if [ -n "$files" ]; then
     clang-format --dry-run --Werror $files
 fi
 
+echo "== layers"
+bash scripts/check_layers.sh
+
 echo "== gcc build and tests"
 bash scripts/build.sh build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVORA_WERROR=ON
 ctest --test-dir build-ci --output-on-failure -j "$(nproc)"

@@ -49,8 +49,8 @@ struct Bar {
 
 void colour_window(PopupWindow *w, int frame_style) {
     set_frame_style(w, frame_style);
-    set_window_attr(w, 4, menu_attr);
-    set_window_attr(w, 2, menu_highlight);
+    set_window_attr(w, slot_all, menu_attr);
+    set_window_attr(w, slot_highlight, menu_highlight);
 }
 
 void draw_title(Bar &bar, int k, std::uint8_t attr) {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ inline std::string &events() {
 }
 
 inline std::string make_temp_dir() {
-    char tmpl[] = "/tmp/brevora-app-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("app");
 }
 
 inline app::StartupHooks recording_hooks() {

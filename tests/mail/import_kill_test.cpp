@@ -73,7 +73,7 @@ void killed_import(MailSystem &sys, std::chrono::microseconds after, int write) 
     if (pid == 0) {
         kill_at_write = write;
         if (write != 0)
-            mail::appender_after_write = die_at_chosen_write;
+            msgbase::batch_after_write = die_at_chosen_write;
         (void)mail::import_mail(sys.settings);
         _exit(0);
     }

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "support/temp_dir.h"
 
 namespace msgbase_test {
 
@@ -44,9 +45,8 @@ inline msgbase::Reporter recording_reporter() {
 class MsgbaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/msgbase_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
+        dir = test_support::scratch_dir("msgbase");
+        ASSERT_FALSE(dir.empty());
         saved_reporter = msgbase::reporter();
         saved_clock = platform::clock();
         msgbase::reporter() = recording_reporter();

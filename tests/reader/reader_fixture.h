@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
+#include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -96,9 +97,7 @@ struct Fixture {
     reader::Session s;
 
     explicit Fixture(int height = 25) {
-        char tmpl[] = "/tmp/brevora-reader-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        dir = std::string(d ? d : ".") + "/";
+        dir = test_support::scratch_dir("reader");
         ui::screen_open(platform::headless::start(80, height, true, false), 80, height);
         script() = Script{};
         while (ui::key_waiting()) // what an earlier test left queued
