@@ -31,9 +31,7 @@ inline msgbase::Reporter recording_reporter() {
         [](std::string_view t) { shown().push_back("error:" + std::string(t)); },
         [](std::string_view t) { shown().push_back("note:" + std::string(t)); },
         [] {},
-        [] { shown().push_back("wait"); },
-        [](std::string_view t) { shown().push_back("errout:" + std::string(t)); },
-        [](std::string_view) {}};
+        [] { shown().push_back("wait"); }};
 }
 
 struct Stored {

@@ -1,6 +1,7 @@
 // brevutil nodelist: compiles the FidoNet nodelist text into the index and data files
 // brevora looks nodes up in (compile), and the sysops into the user list (users). The
 // output directory is the one named, or the configuration's NODELIST.
+#include "platform/output.h"
 #include "app/brevutil/command.h"
 #include "app/config.h"
 #include "app/console.h"
@@ -49,7 +50,7 @@ std::optional<Request> parse_request(const std::vector<std::string> &args) {
 
 // The configured NODELIST prefix; empty after the failure was reported.
 std::string configured_dir(const Options &options) {
-    app::console().out = app::console().err;
+    platform::output_sink() = platform::error_output_sink();
     Configuration c;
     if (load_configuration(options.config_file, options.application, c) != config_ok)
         return {};
