@@ -1,12 +1,12 @@
 // brevutil nodelist: compiles the FidoNet nodelist text into the index and data files
 // brevora looks nodes up in (compile), and the sysops into the user list (users). The
 // output directory is the one named, or the configuration's NODELIST.
-#include "platform/output.h"
 #include "app/brevutil/command.h"
 #include "app/config.h"
 #include "app/console.h"
 #include "nodelist/compiler.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 #include <charconv>
 #include <cstdio>
