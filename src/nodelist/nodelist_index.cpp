@@ -84,8 +84,7 @@ void load_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir) 
         msgbase::reporter().error(" Can't open nodelist ");
         return;
     }
-    platform::output_out("
-Reading nodelist...");
+    platform::output_out("\nReading nodelist...");
     long got = read_records(r.file.get(), records.get(), std::size_t{count} * index_record_size);
     (void)r.file.close(); // only read
     if (got < 0)
