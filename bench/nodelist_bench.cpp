@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "msgbase/reporter.h"
 #include "nodelist/compiler.h"
 #include "nodelist/lookup.h"
 #include "nodelist/node_record.h"
+#include "platform/output.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void BM_lookup_last_node(benchmark::State &state) {
         state.SkipWithError("compile failed");
         return;
     }
-    msgbase::reporter().console = [](std::string_view) {};
+    platform::output_sink() = platform::silent_output_sink();
     nodelist::NodelistIndex index;
     nodelist::load_nodelist_index(index, dir);
     const nodelist::IndexRecord last = nodelist::index_record(index, index.count - 1);

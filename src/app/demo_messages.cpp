@@ -8,7 +8,7 @@
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
-#include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include <cstdio>
 #include <string_view>
@@ -276,15 +276,12 @@ int write_long_articles(const std::string &path) {
     return 0;
 }
 
-void quiet_console(std::string_view) {}
-
 } // namespace
 
 int write_demo_messages(const std::string &path) {
     // The compressor's progress lines would only clutter the command's output.
-    msgbase::Reporter &rep = msgbase::reporter();
-    const auto console = rep.console;
-    rep.console = quiet_console;
+    const platform::OutputSink sink = platform::output_sink();
+    platform::output_sink() = platform::silent_output_sink();
     int rc = 0;
     for (int (*step)(const std::string &) :
          {write_local, write_netmail, write_echo, write_screen_code_areas, write_file_announce,
@@ -292,7 +289,7 @@ int write_demo_messages(const std::string &path) {
         if (rc == 0)
             rc = step(path);
     }
-    rep.console = console;
+    platform::output_sink() = sink;
     return rc;
 }
 

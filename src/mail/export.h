@@ -6,8 +6,8 @@
 #include "mail/import.h"
 #include "mail/mail_settings.h"
 #include "mail/packet_writer.h"
+#include "msgbase/area_scan.h"
 #include "msgbase/message_header.h"
-#include "platform/files.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,14 +32,7 @@ struct PendingMark {
 };
 
 struct OpenArea {
-    platform::File header_file; // read/write
-    platform::File text_file;   // read
-    // Blocks read ahead, as a buffered stream would.
-    std::vector<unsigned char> records;
-    std::uint32_t records_first = 0;
-    std::uint32_t records_count = 0;
-    std::string texts;
-    std::uint64_t texts_first = 0;
+    msgbase::AreaScan scan;
     std::vector<PendingMark> marks;
 };
 

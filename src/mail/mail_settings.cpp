@@ -1,19 +1,13 @@
-// Default services of the mail passes: standard output, no key wait, batch files run
+// Default services of the mail passes: the output road, no key wait, batch files run
 // from the current directory or PATH with separate arguments.
 #include "mail/mail_settings.h"
 
 #include "platform/environment.h"
+#include "platform/output.h"
 #include "platform/process.h"
-
-#include <cstdio>
 
 namespace mail {
 namespace {
-
-void write_stdout(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
 
 void no_wait() {}
 
@@ -27,7 +21,7 @@ int run_found_batch(const std::string &name, const std::vector<std::string> &arg
 } // namespace
 
 MailIo console_mail_io() {
-    return {write_stdout, no_wait, run_found_batch};
+    return {platform::output_out, no_wait, run_found_batch};
 }
 
 bool mail_pass_waits(std::uint8_t domail) {

@@ -13,7 +13,7 @@
 namespace mail {
 
 struct MailIo {
-    void (*console)(std::string_view text); // plain scrolling output
+    void (*console)(std::string_view text); // the output road; tests record it
     void (*wait_key)();                     // the pause after a summary
     // Runs UNARC.BAT or ROUTE.BAT with its arguments kept apart; the exit code.
     int (*run_batch)(const std::string &name, const std::vector<std::string> &args);

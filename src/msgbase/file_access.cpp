@@ -49,4 +49,21 @@ std::optional<platform::File> open_waiting(const std::string &name, platform::Ac
     }
 }
 
+std::optional<std::uint64_t> lock_file_end(platform::File &f, std::uint64_t length,
+                                           std::uint64_t unit, int wait_ms) {
+    for (int tries = 0; tries < 100; ++tries) {
+        auto size = platform::file_handle_size(f);
+        if (!size)
+            return std::nullopt;
+        std::uint64_t start = *size / unit * unit;
+        if (!platform::file_lock_wait(f, start, length, wait_ms))
+            return std::nullopt;
+        auto again = platform::file_handle_size(f);
+        if (again && *again / unit * unit == start)
+            return start;
+        platform::file_unlock(f, start, length);
+    }
+    return std::nullopt;
+}
+
 } // namespace msgbase

@@ -7,6 +7,7 @@
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 namespace msgbase {
 namespace {
@@ -36,7 +37,7 @@ RecordRead read_record(platform::File &f, std::uint16_t number, MessageHeader &o
 }
 
 void report_seek_error(const platform::File &f) {
-    reporter().error_output("\nSEEK ERROR " + platform::system_error_text(f.error));
+    platform::output_error_line("\nSEEK ERROR " + platform::system_error_text(f.error));
 }
 
 MessageHeader &target(MessageBaseState &state, bool into_scratch) {

@@ -7,6 +7,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 
 namespace msgbase {
 namespace {
@@ -58,7 +59,7 @@ std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h)
     if (locked)
         platform::file_unlock(f, h.text_offset, lock_len);
     if (n < 0) {
-        reporter().error_output(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
+        platform::output_error_line(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
         return std::nullopt;
     }
     if (static_cast<std::size_t>(n) < len)

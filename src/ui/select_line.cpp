@@ -59,7 +59,7 @@ int next_input(PopupWindow &w, int lines) {
 
 // The hot key's position + 1, or 0.
 int hot_key_answer(const char *hot_keys, int key) {
-    if (!hot_keys || key <= 0 || key > 255)
+    if (!hot_keys || key <= 0 || key > key_last_character)
         return 0;
     int lower = std::tolower(key);
     for (int i = 0; hot_keys[i]; ++i)

@@ -6,6 +6,7 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ namespace {
 
 std::string demo_dir() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/brevora-demo-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        const std::string path = std::string(d ? d : ".") + "/";
+        const std::string path = test_support::scratch_dir("demo");
         EXPECT_EQ(app::write_demo_base(path, {}), 0);
         return path;
     }();

@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "nodelist/compiler.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 #include <charconv>
 #include <cstdio>
@@ -49,7 +50,7 @@ std::optional<Request> parse_request(const std::vector<std::string> &args) {
 
 // The configured NODELIST prefix; empty after the failure was reported.
 std::string configured_dir(const Options &options) {
-    app::console().out = app::console().err;
+    platform::output_sink() = platform::error_output_sink();
     Configuration c;
     if (load_configuration(options.config_file, options.application, c) != config_ok)
         return {};
