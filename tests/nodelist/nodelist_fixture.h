@@ -3,7 +3,6 @@
 #pragma once
 
 #include "msgbase/area_table.h"
-#include "msgbase/reporter.h"
 #include "nodelist/compiler.h"
 #include "nodelist/lookup.h"
 #include "platform/files.h"
