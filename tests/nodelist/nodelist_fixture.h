@@ -101,7 +101,6 @@ class NodelistFixture : public ui_test::HeadlessScreen {
         EXPECT_EQ(script().next, script().keys.size()) << "scripted keys left unread";
         script() = Script{};
         nodelist::nodelist_session() = nodelist::NodelistSession{};
-        msgbase::reporter() = msgbase::console_reporter();
         platform::output_sink() = platform::standard_output_sink();
         HeadlessScreen::TearDown();
     }

@@ -360,7 +360,7 @@ TEST(ViewMessage, a_file_that_cannot_be_deleted_is_not_called_dead) {
     ASSERT_TRUE(platform::write_whole_file(f.dir + "FILES.BBS", "/proc/self/ 0 Files\n"));
     f.s.flsearch = f.dir + "FILES.BBS";
     f.select(1, 1);
-    (void)view(f, {ctrl('D'), 'Y', key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), 'Y', key_escape, key_escape});
     EXPECT_NE(script().screens[2].find("Can't delete status"), std::string::npos);
     EXPECT_EQ(script().screens[2].find("is dead"), std::string::npos);
 }
