@@ -5,6 +5,8 @@
 
 #include "ui/help.h"
 #include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/select_line.h"
 
 #include <algorithm>
 
@@ -83,15 +85,14 @@ int pull_down(const MenuEntry &e, int index) {
     for (const auto &item : e.items)
         longest = std::max(longest, item.size());
     int width = static_cast<int>(longest) + 2;
-    int height = static_cast<int>(e.items.size()) + 2;
+    // Below the bar down to the last row; a longer list scrolls inside.
+    int height = std::min(static_cast<int>(e.items.size()) + 2, std::max(3, screen().height - 2));
     PopupWindow *w = create_window(menu_list_left(index, width), 2, height, width);
     if (!w)
         return 0;
     colour_window(w, 4);
     show_window(w);
-    for (const auto &item : e.items)
-        window_printf(w, "\n%s", item.c_str());
-    int result = select_line(w, 1, nullptr);
+    int result = select_line_of(w, e.items, 1, nullptr);
     close_window(w);
     return result;
 }
