@@ -37,13 +37,21 @@ inline void drop_waiting_keys() {
         (void)ui::get_key();
 }
 
+// The position after the frame's character that begins a screen row (UTF-8 text).
+inline std::size_t after_frame(const std::string &screen, std::size_t row_start) {
+    std::size_t at = row_start + 1;
+    while (at < screen.size() && (static_cast<unsigned char>(screen[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
 // The first and last numbers of the lines "NNNNN ..." of a recorded list screen.
 inline std::pair<int, int> listed_range(const std::string &screen) {
     int first = 0, last = 0;
     std::size_t at = 0;
     while ((at = screen.find('\n', at)) != std::string::npos) {
         ++at;
-        const std::size_t start = at + 1; // after the frame
+        const std::size_t start = after_frame(screen, at);
         if (start + 6 > screen.size() || screen[start + 5] != ' ')
             continue;
         int n = 0;

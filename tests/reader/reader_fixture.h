@@ -6,6 +6,7 @@
 #include "msgbase/new_message.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
 #include "support/temp_dir.h"
@@ -120,8 +121,9 @@ struct Fixture {
         s.wrap_on = &wrap_on;
         s.pending_assoc_name = &assoc;
         s.hooks.is_addressed_to_user = addressed_to;
+        // The coder's console lines would land on the screen under test.
+        platform::output_sink() = platform::silent_output_sink();
         msgbase::Reporter &rep = msgbase::reporter();
-        rep.console = [](std::string_view) {};
         rep.note = ui::show_note;
         rep.error = ui::show_error;
         rep.close_popup = ui::close_pending_popup;
