@@ -142,14 +142,14 @@ void write_ansi_text(const Session &s, std::string_view text) {
 
 } // namespace
 
-bool load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
+void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     ui::screen().text_attribute = text_attribute(s);
     ui::close_pending_popup();
     clear_text_rows(s, first_text_row, screen_height() - 1);
+    // A message without a text, or whose text cannot be read (the read said why), is shown
+    // with its header and no lines, so the reader can move past it.
     auto text = msgbase::read_text(*s.base);
-    if (!text || text->empty())
-        return false;
-    m.text = std::move(*text);
+    m.text = text ? std::move(*text) : std::string();
     m.urgent = urgent_notice(m.text);
     if (s.thread_anchor == 0) {
         s.msgid = msgid_value(m.text);
@@ -173,7 +173,6 @@ bool load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
         (s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo)) != 0;
     m.pager.geometry.show_control_lines = *s.show_control_lines;
     m.pager.sink = {&s, sink_clear, sink_up, sink_down, sink_draw};
-    return true;
 }
 
 void show_first_page(Session &s, ShownMessage &m) {

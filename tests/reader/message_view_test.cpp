@@ -220,12 +220,15 @@ TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
     EXPECT_EQ(view_message(f.s, highest, true), key_escape); // no area change in personal mode
 }
 
-TEST(ViewMessage, an_empty_text_gives_zero) {
+TEST(ViewMessage, an_empty_text_shows_the_header_and_page_down_moves_on) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "");
     f.select(1);
-    EXPECT_EQ(view(f, {}).key, 0);
+    const Viewed v = view(f, {key_page_down});
+    EXPECT_EQ(v.key, key_ctrl_page_down);
+    EXPECT_EQ(v.highest, 1);
+    EXPECT_NE(script().screens[0].find(" END 0"), std::string::npos);
 }
 
 TEST(ViewerPressKey, maps_presses_to_keys) {
@@ -409,4 +412,35 @@ TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
     EXPECT_FALSE(said_deleted);
     EXPECT_TRUE(said_why);
     EXPECT_EQ(f.s.base->current_header.attr2 & msgbase::attr2_deleted, 0);
+}
+
+namespace {
+int exited_with = -1;
+} // namespace
+
+TEST(ViewMessage, saving_the_pointers_stores_this_areas_progress_first) {
+    struct Case {
+        const char *name;
+        int key;
+        bool personal;
+        std::uint16_t want;
+    };
+    for (const Case c :
+         {Case{"save", ctrl_key('S'), false, 3}, Case{"exit now", key_alt_x, false, 3},
+          Case{"personal mode stores nothing", ctrl_key('S'), true, 0}}) {
+        Fixture f;
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_messages(1, 4);
+        f.select(1, 3);
+        exited_with = -1;
+        f.s.hooks.exit_program = [](int code, const char *) { exited_with = code; };
+        keys({c.key, key_escape});
+        std::uint16_t highest = 0;
+        (void)view_message(f.s, highest, c.personal);
+        msgbase::LastReadTable saved;
+        ASSERT_TRUE(msgbase::lastread_create(saved, 50));
+        msgbase::load_lastread(saved, f.dir, 1);
+        EXPECT_EQ(msgbase::lastread_get(saved, 1), c.want) << c.name;
+        EXPECT_EQ(exited_with, c.key == key_alt_x ? 0 : -1) << c.name;
+    }
 }
