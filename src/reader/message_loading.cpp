@@ -30,13 +30,17 @@ void sink_clear(void *c) {
     clear_text_rows(session_of(c), first_text_row, text_rows_bottom());
 }
 
+// MCI pages keep their last text row empty, so they scroll one row less.
 void sink_scroll(void *c, bool up) {
+    const Session &s = session_of(c);
     const std::uint8_t saved = ui::screen().text_attribute;
-    ui::screen().text_attribute = text_attribute(session_of(c));
+    ui::screen().text_attribute = text_attribute(s);
+    const int bottom =
+        text_rows_bottom() - ((s.base->current_area_entry.attr & msgbase::area_mci) ? 1 : 0);
     if (up)
-        ui::scroll_rect_up(1, first_text_row, screen_width(), text_rows_bottom());
+        ui::scroll_rect_up(1, first_text_row, screen_width(), bottom);
     else
-        ui::scroll_rect_down(1, first_text_row, screen_width(), text_rows_bottom());
+        ui::scroll_rect_down(1, first_text_row, screen_width(), bottom);
     ui::screen().text_attribute = saved;
 }
 
@@ -150,6 +154,7 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     // with its header and no lines, so the reader can move past it.
     auto text = msgbase::read_text(*s.base);
     m.text = text ? std::move(*text) : std::string();
+    cut_at_text_end(m.text);
     m.urgent = urgent_notice(m.text);
     if (s.thread_anchor == 0) {
         s.msgid = msgid_value(m.text);

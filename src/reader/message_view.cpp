@@ -171,6 +171,7 @@ Outcome print_message(Viewer &v, int) {
     auto text = msgbase::read_text(*s.base);
     if (!text)
         return give(v, 0);
+    cut_at_text_end(*text);
     if (!*s.show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
