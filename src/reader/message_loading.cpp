@@ -130,6 +130,10 @@ void write_ansi_text(const Session &s, std::string_view text) {
         std::size_t end = text.find('\r', i);
         end = end == std::string_view::npos ? text.size() : end + 1;
         ui::console_write(text.substr(i, end - i));
+        // FidoNet lines end with a carriage return alone (the import drops line feeds):
+        // it ends the line, or every line would be drawn over the one before.
+        if (text[end - 1] == '\r' && (end == text.size() || text[end] != '\n'))
+            ui::console_write("\n");
         i = end;
         if (ui::key_waiting()) {
             const int key = ui::get_key();

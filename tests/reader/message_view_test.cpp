@@ -524,3 +524,15 @@ TEST(ViewMessage, hidden_control_lines_at_the_end_make_no_empty_last_line) {
     (void)view(f, {key_end, key_escape});
     EXPECT_EQ(trimmed(row_bytes(24)), "\x01PATH: 1/2");
 }
+
+TEST(ViewMessage, ansi_lines_ending_in_a_carriage_return_alone_go_on_the_next_row) {
+    Fixture f;
+    f.add_area(1, "ANSI", msgbase::area_ansi);
+    f.add_message(1, "\x1b[1mfirst\rsecond\r\nthird\rfourth");
+    f.select(1);
+    (void)view(f, {key_escape});
+    EXPECT_EQ(trimmed(row_bytes(6)), "first");
+    EXPECT_EQ(trimmed(row_bytes(7)), "second");
+    EXPECT_EQ(trimmed(row_bytes(8)), "third");
+    EXPECT_EQ(trimmed(row_bytes(9)), "fourth");
+}
