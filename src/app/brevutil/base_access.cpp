@@ -48,8 +48,6 @@ std::optional<ProgramState> open_base(const Options &options) {
     if (!state.own_addresses.empty())
         state.identity.current_address = state.own_addresses.front();
     state.area_table = msgbase::load_areas(area_settings(state), state.base.current_path);
-    state.area_count = static_cast<std::uint16_t>(state.area_table.entries.size());
-    state.highest_area = msgbase::highest_area(state.area_table);
     return state;
 }
 
