@@ -23,5 +23,7 @@ void env_unset(const std::string &name);
 // The memory available to the process, in bytes.
 [[nodiscard]] std::uint64_t memory_available();
 [[nodiscard]] int process_id();
+// Whether standard output is a terminal rather than a file or a pipe.
+[[nodiscard]] bool standard_output_is_terminal();
 
 } // namespace platform
