@@ -4,6 +4,8 @@
 
 #include "app/shell_out.h"
 #include "reader/line_layout.h"
+#include "reader/message_header_view.h"
+#include "reader/session.h"
 #include "reader/text_prepare.h"
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
@@ -21,6 +23,21 @@ std::size_t reader_next_line(std::string_view text, std::size_t pos, int width, 
     reader::DisplayLine d = reader::next_line(text, pos, width, true);
     line = std::move(d.text);
     return d.next;
+}
+
+// The new message's header where the reader shows headers, in the reader's colours.
+void show_new_header() {
+    if (!current_state)
+        return;
+    reader::Session s;
+    s.base = &current_state->base;
+    s.identity = &current_state->identity;
+    s.lastread = &current_state->lastread_table;
+    s.colours.head_fore = current_state->settings.head_color;
+    s.colours.head_back = current_state->settings.head_back;
+    s.colours.stat_fore = current_state->settings.stat_color;
+    s.colours.stat_back = current_state->settings.stat_back;
+    reader::show_header(s, true);
 }
 
 void delete_files() {
@@ -91,6 +108,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.hooks.run_editor = mini_editor;
     c.hooks.carbon_dialog = writer::carbon_dialog;
     c.hooks.bomb_dialog = writer::bomb_run_dialog;
+    c.hooks.show_header = show_new_header;
     c.hooks.next_line = reader_next_line;
     c.hooks.cut_seen_by = reader::cut_seen_by;
     return c;
