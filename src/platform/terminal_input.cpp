@@ -301,7 +301,9 @@ DecodedInput decode_utf8(std::string_view b, bool more) {
     }
     auto byte = unicode_to_cp437(cp);
     // A character the screen cannot show cannot be typed into it either: key 0, refused.
-    InputEvent e = key_event(byte && *byte >= 0x20 ? *byte : 0);
+    InputEvent e;
+    e.kind = InputKind::key;
+    e.key = byte && *byte >= 0x20 ? *byte : 0;
     e.typed = true;
     return decoded(n, e);
 }
