@@ -2,7 +2,8 @@
 # Fails when a file includes a header of a folder its own folder may not use (the
 # who-may-call-whom table of HACKING.md). Every library sees all of src/ on its include
 # path, so without this a forbidden include compiles. Tests of a folder may use what the
-# folder may use; tests/support is open to all. Usage: check_layers.sh [SOURCE_ROOT]
+# folder may use, and what their program links to fill hooks; tests/support is open to
+# all. Usage: check_layers.sh [SOURCE_ROOT]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
@@ -17,6 +18,11 @@ declare -A may_use=(
     [writer]="platform ui msgbase nodelist tools"
     [mail]="platform msgbase nodelist"
     [app]="$ours"
+)
+
+# What a test program links besides its folder's row, to fill hooks the way app/ does.
+declare -A tests_also_use=(
+    [writer]="reader"
 )
 
 is_in() {
@@ -35,6 +41,7 @@ check_tree() {
         used=${used%%/*}
         is_in "$used" "$ours" || continue
         allowed="$folder ${may_use[$folder]}"
+        [ "$tree" = tests ] && allowed="$allowed ${tests_also_use[$folder]:-}"
         is_in "$used" "$allowed" && continue
         echo "$file:$line: $folder/ may not include ${text#*#include } (it may use: ${allowed% })"
         status=1

@@ -15,12 +15,14 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/select_line.h"
 #include "ui/window.h"
 
 #include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -36,6 +38,7 @@ struct Menu {
     int last_line = 1;
     std::string title;
     std::string hot_keys;
+    int running = 0; // the line whose command runs
 };
 
 std::string area_attribute_string(std::uint16_t attr) {
@@ -178,9 +181,7 @@ Then command_shell(Menu &) {
     return Then::choose;
 }
 
-Then not_yet(Menu &) {
-    return note_and_choose(" Not available yet ");
-}
+Then not_yet(Menu &m);
 
 struct MenuLine {
     char hot_key;
@@ -227,16 +228,33 @@ std::string all_hot_keys() {
     return keys;
 }
 
+std::vector<std::string> line_texts(const ProgramState &state) {
+    std::vector<std::string> texts;
+    for (const MenuLine &l : menu_lines)
+        texts.push_back(l.value_text ? l.value_text(state) : l.text);
+    return texts;
+}
+
+// The note names the line's command, its text without a value shown in brackets.
+Then not_yet(Menu &m) {
+    const MenuLine &l = menu_lines[m.running - 1];
+    std::string name = l.value_text ? l.value_text(m.state) : l.text;
+    if (l.value_text)
+        name = name.substr(0, name.find(" ("));
+    const std::string note = " Not available yet: " + name + " ";
+    return note_and_choose(note.c_str());
+}
+
+// The lines that fit; on a screen too short for all, the light bar scrolls them.
 void draw_lines(Menu &m) {
     ui::close_pending_popup();
     ui::window_gotoxy(m.window, 0, 0);
-    for (int n = 1; n <= line_count; ++n) {
-        const MenuLine &l = menu_lines[n - 1];
-        const char *end = n < line_count ? "\n" : "";
-        if (l.value_text)
-            ui::window_printf(m.window, "%-65.65s%s", l.value_text(m.state).c_str(), end);
-        else
-            ui::window_printf(m.window, "%s%s", l.text, end);
+    const int rows = m.window ? m.window->height - 2 : 0;
+    const std::vector<std::string> texts = line_texts(m.state);
+    for (int n = 1; n <= line_count && n <= rows; ++n) {
+        const char *end = n < line_count && n < rows ? "\n" : "";
+        ui::window_printf(m.window, "%-65.65s%s", texts[static_cast<std::size_t>(n - 1)].c_str(),
+                          end);
     }
 }
 
@@ -259,6 +277,7 @@ Then run_line(Menu &m, int n) {
     if (n == 0) // Escape
         return quit_saving(m);
     const MenuLine &l = menu_lines[n - 1];
+    m.running = n;
     if (l.needs_area && m.state.base.current_area == 0)
         return note_and_choose(" Select an area first ");
     if (l.needs_messages && m.state.base.message_count == 0)
@@ -313,7 +332,8 @@ void main_menu(ProgramState &state) {
         ui::set_cursor(0, ui::screen().height - 1);
         if (m.last_line < 1 || m.last_line > line_count)
             m.last_line = 1;
-        m.last_line = ui::select_line(m.window, m.last_line, m.hot_keys.c_str());
+        m.last_line =
+            ui::select_line_of(m.window, line_texts(state), m.last_line, m.hot_keys.c_str());
         const int choice = m.last_line;
         const Then then = choice <= line_count ? run_line(m, choice) : run_key(m, choice);
         if (then == Then::leave)

@@ -19,6 +19,7 @@ std::string format(const char *fmt, auto... args) {
 }
 
 constexpr std::size_t marks_per_flush = 512;
+constexpr std::size_t pending_bytes = 256 * 1024;
 
 bool is_exportable(const msgbase::MessageHeader &h) {
     return (h.attr & msgbase::attr_local) && !(h.attr & msgbase::attr_orphan) &&
@@ -26,21 +27,25 @@ bool is_exportable(const msgbase::MessageHeader &h) {
            (h.attr2 & (msgbase::attr2_echo | msgbase::attr2_net));
 }
 
-// Packet bytes first, then the marks: a message is never marked before it is in the packet.
-void write_marks(ExportRun &run, OpenArea &area) {
+// Packet bytes first, then the marks: a message is never marked before it is in the
+// packet. Only what reached the packet is counted.
+void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     bool packet_ok = flush_outbound_packet(run.packet) == 0;
     std::vector<const msgbase::MessageHeader *> batch;
     std::uint32_t first = 0, next = 0;
+    bool marks_ok = true;
     auto flush = [&] {
         if (!batch.empty() && !msgbase::area_scan_rewrite(area.scan, first, batch))
-            ++run.problems;
+            marks_ok = false;
         batch.clear();
     };
+    unsigned written = 0, lost = 0;
     for (const PendingMark &m : area.marks) {
         if (m.exported && !packet_ok) {
-            ++run.problems;
+            ++lost;
             continue;
         }
+        written += m.exported ? 1 : 0;
         if (!batch.empty() && next != m.index)
             flush();
         if (batch.empty())
@@ -50,11 +55,33 @@ void write_marks(ExportRun &run, OpenArea &area) {
     }
     flush();
     area.marks.clear();
+    const msgbase::AreaEntry &entry = run.settings.areas[area_index];
+    if (lost != 0) {
+        run.settings.io.console(format("\nCan't write packet %s; %u msgs of %s left for the next "
+                                       "run\n",
+                                       run.packet.name.c_str(), lost, entry.name.c_str()));
+        run.problems += static_cast<int>(lost);
+    }
+    if (!marks_ok) {
+        run.settings.io.console(format("\nCan't mark exported msgs in area #%u %s\n",
+                                       unsigned{entry.number}, entry.name.c_str()));
+        ++run.problems;
+    }
+    if (area_index < mail_counter_slots)
+        run.counters[area_index] = static_cast<std::uint16_t>(run.counters[area_index] + written);
+    run.total += written;
 }
 
-void finish_packet(ExportRun &run, OpenArea &area) {
-    write_marks(run, area);
-    close_outbound_packet(run.packet);
+void close_packet(ExportRun &run) {
+    if (run.packet.open && close_outbound_packet(run.packet) != 0) {
+        run.settings.io.console("\nCan't close packet " + run.packet.name + "\n");
+        ++run.problems;
+    }
+}
+
+void finish_packet(ExportRun &run, std::size_t area_index, OpenArea &area) {
+    write_marks(run, area_index, area);
+    close_packet(run);
 }
 
 std::string area_tag(const msgbase::AreaEntry &area) {
@@ -116,7 +143,7 @@ void mark_handled(msgbase::MessageHeader &h) {
 
 // Steps 3 to 8 for one exportable message; false leaves it unmarked.
 bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
-                    msgbase::MessageHeader &h, std::uint32_t index, bool &first) {
+                    msgbase::MessageHeader &h, std::uint32_t index, unsigned &shown) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];
     h.attr &= static_cast<std::uint16_t>(~msgbase::attr_sent);
     auto text = msgbase::area_scan_text(area.scan, h);
@@ -129,7 +156,7 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         // Reopening the same file would append to it all the same.
         run.packet.address = to;
     } else if (!packet_serves(run.packet, h)) {
-        finish_packet(run, area);
+        finish_packet(run, area_index, area);
         if (open_outbound_packet(run.settings, to, h.attr, h.attr2, run.packet) != 0) {
             ++run.problems;
             return false;
@@ -139,23 +166,19 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     h.dest_net = to.net;
     h.dest_node = to.node;
     h.dest_point = to.point;
-    if (first)
+    if (shown == 0)
         run.settings.io.console("\n");
-    first = false;
-    std::uint16_t count = 0;
-    if (area_index < mail_counter_slots)
-        count = ++run.counters[area_index];
-    run.settings.io.console(format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1,
-                                   unsigned{count}, entry.name.c_str()));
+    ++shown;
+    run.settings.io.console(
+        format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1, shown, entry.name.c_str()));
     PackedMessage m = packed_from_header(h);
     std::string tag = area_tag(entry);
     if (write_packed_message(run.settings, run.packet, m, *text, echo ? &tag : nullptr) != 0) {
         ++run.problems;
-        finish_packet(run, area);
+        finish_packet(run, area_index, area);
         return false;
     }
     h.date = m.date.substr(0, msgbase::date_field_size - 1);
-    ++run.total;
     return true;
 }
 
@@ -184,11 +207,18 @@ void scan_area(ExportRun &run, std::size_t i) {
     const msgbase::AreaEntry &a = run.settings.areas[i];
     run.settings.io.console(format("\nScanning area %s...\n", a.name.c_str()));
     OpenArea area;
-    if (msgbase::area_scan_open(area.scan, run.settings.message_path, a.number) !=
-        msgbase::AreaScanOpen::ok)
+    auto opened = msgbase::area_scan_open(area.scan, run.settings.message_path, a.number);
+    if (opened == msgbase::AreaScanOpen::missing)
         return;
+    if (opened == msgbase::AreaScanOpen::failed) {
+        run.settings.io.console(format("Can't open the message files of area #%u %s for "
+                                       "writing; its mail stays for the next run\n",
+                                       unsigned{a.number}, a.name.c_str()));
+        ++run.problems;
+        return;
+    }
     export_area(run, i, area, find_scan_start(area));
-    (void)msgbase::area_scan_close(area.scan);
+    (void)msgbase::area_scan_close(area.scan); // the marks are written, only read since
 }
 
 } // namespace
@@ -201,10 +231,14 @@ int export_mail(MailSettings &settings) {
         return 1;
     }
     settings.io.console("\nExporting mail...\n");
+    platform::OwnedFile pass_lock;
+    if (!lock_mail_pass(settings, pass_lock))
+        return 1;
     for (std::size_t i = 0; i < settings.areas.size(); ++i) {
         if (is_mail_area(settings.areas[i]))
             scan_area(run, i);
     }
+    close_packet(run);
     const std::string &out = settings.outbound;
     (void)settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
     write_summary(run);
@@ -215,35 +249,32 @@ int export_mail(MailSettings &settings) {
 
 std::uint32_t find_scan_start(OpenArea &area) {
     std::uint32_t n = msgbase::area_scan_count(area.scan);
-    if (n == 0)
-        return 0;
-    std::uint32_t i = n - 1;
-    for (; i > 0; --i) {
-        auto h = msgbase::area_scan_read(area.scan, i, true);
-        if (!h || (h->attr2 & msgbase::attr2_scanned))
-            break;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        auto h = msgbase::area_scan_read(area.scan, i);
+        if (!h || !(h->attr2 & msgbase::attr2_scanned))
+            return i;
     }
-    return i;
+    return n;
 }
 
 void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start) {
     std::uint32_t n = msgbase::area_scan_count(area.scan);
-    bool first = true;
-    for (std::uint32_t i = start != 0 ? start - 1 : 0; i < n; ++i) {
+    unsigned shown = 0;
+    for (std::uint32_t i = start; i < n; ++i) {
         auto h = msgbase::area_scan_read(area.scan, i);
         if (!h)
             break;
         if (h->attr2 & msgbase::attr2_scanned)
             continue;
         bool exportable = is_exportable(*h);
-        if (exportable && !export_message(run, area_index, area, *h, i, first))
+        if (exportable && !export_message(run, area_index, area, *h, i, shown))
             continue;
         mark_handled(*h);
         area.marks.push_back({i, std::move(*h), exportable});
-        if (area.marks.size() >= marks_per_flush)
-            write_marks(run, area);
+        if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
+            write_marks(run, area_index, area);
     }
-    finish_packet(run, area);
+    write_marks(run, area_index, area);
 }
 
 } // namespace mail

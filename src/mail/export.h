@@ -18,10 +18,11 @@ namespace mail {
 struct ExportRun {
     explicit ExportRun(MailSettings &s) : settings(s) {}
     MailSettings &settings;
+    // Messages written into packets, per area and in all.
     std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
     std::uint32_t total = 0;
-    OutboundPacket packet;
-    int problems = 0; // messages left for the next run because a packet could not be written
+    OutboundPacket packet; // stays open across areas while they share it
+    int problems = 0;      // messages left for the next run, areas that could not be scanned
 };
 
 // A rewritten header waiting until the packet bytes it stands for are on disk.
@@ -39,7 +40,8 @@ struct OpenArea {
 // The whole run with ROUTE.BAT and the summary; returns the number of problems.
 int export_mail(MailSettings &settings);
 
-// Where the scan of an area begins: the last Scanned record from the end, or 0.
+// Where the scan of an area begins: its first record not yet Scanned (the count when
+// there is none), so that messages left unmarked by an earlier run go out now.
 [[nodiscard]] std::uint32_t find_scan_start(OpenArea &area);
 // Exports one area (position in the table) from the start index.
 void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start);

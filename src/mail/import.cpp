@@ -75,35 +75,26 @@ const NetAddress *message_address(const MailSettings &s, const PackedMessage &m)
 // limit is still charged for each packet as if it had a buffer of its own.
 int load_packet(const std::string &path, ImportRun &run, std::string_view &out) {
     out = {};
-    auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
+    auto r = platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
     if (!r.ok())
         return -1;
-    auto size = platform::file_handle_size(r.file);
-    if (!size) {
-        platform::file_close(r.file);
+    auto size = platform::file_handle_size(r.file.get());
+    if (!size)
         return -1;
-    }
     auto want = static_cast<std::size_t>(*size);
-    if (want <= packet_header_size) {
-        platform::file_close(r.file);
+    if (want <= packet_header_size)
         return 0; // short: the caller discards it
-    }
-    if (!platform::allocation_fits(want + 1)) {
-        platform::file_close(r.file);
+    if (!platform::allocation_fits(want + 1))
         return -2;
-    }
     if (run.packet_capacity < want + 1) {
         run.packet_buffer.reset();
         run.packet_capacity = 0;
         run.packet_buffer = platform::try_allocate(want + 1);
-        if (!run.packet_buffer) {
-            platform::file_close(r.file);
+        if (!run.packet_buffer)
             return -2;
-        }
         run.packet_capacity = want + 1;
     }
-    long got = platform::file_read(r.file, run.packet_buffer.get(), want);
-    platform::file_close(r.file);
+    long got = platform::file_read(r.file.get(), run.packet_buffer.get(), want);
     if (got < 0)
         return -1;
     run.packet_buffer[static_cast<std::size_t>(got)] = '\0';

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t flush_text_bytes = 1 << 20;
 constexpr std::size_t flush_headers = 2048;
 constexpr std::uint64_t least_text_lock = 65535;
-constexpr std::uint32_t records_per_read = 256;
+constexpr std::uint32_t records_per_read = 16; // a rerun's match is usually the first
 
 // Writes bytes at the end of f under a lock of lock_len bytes; `at` gets where they went.
 bool write_at_end(platform::File &f, std::string_view bytes, std::uint64_t lock_len,
@@ -65,7 +65,7 @@ int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
     return 0;
 }
 
-bool batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored) {
+void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored) {
     if (b.head_count < b.heads.size())
         b.heads[b.head_count] = header;
     else
@@ -73,13 +73,10 @@ bool batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
     b.heads[b.head_count++].text_offset = static_cast<std::uint32_t>(b.texts.size());
     b.texts += stored;
     b.texts.push_back('\0');
-    if (b.texts.size() >= flush_text_bytes || b.head_count >= flush_headers)
-        return batch_flush(b) < 0;
-    return false;
 }
 
 bool batch_full(const BatchAppend &b) {
-    return b.texts.size() >= flush_text_bytes / 2 || b.head_count >= flush_headers / 2;
+    return b.texts.size() >= flush_text_bytes || b.head_count >= flush_headers;
 }
 
 int batch_flush(BatchAppend &b) {
@@ -127,11 +124,14 @@ std::optional<std::uint32_t> batch_record_count(BatchAppend &b) {
     return static_cast<std::uint32_t>(*size / header_record_size);
 }
 
-bool batch_find_stored(BatchAppend &b, std::uint32_t &from, const MessageHeader &header) {
+bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
+                       const MessageHeader &header) {
     std::vector<unsigned char> block(std::size_t{records_per_read} * header_record_size);
     MessageHeader stored;
-    for (std::uint32_t first = from;; first += records_per_read) {
-        long got = platform::file_pread(b.header_file.get(), block.data(), block.size(),
+    for (std::uint32_t first = from; first < to; first += records_per_read) {
+        std::uint32_t want = std::min(records_per_read, to - first);
+        long got = platform::file_pread(b.header_file.get(), block.data(),
+                                        std::size_t{want} * header_record_size,
                                         std::uint64_t{first} * header_record_size);
         std::uint32_t count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -141,9 +141,10 @@ bool batch_find_stored(BatchAppend &b, std::uint32_t &from, const MessageHeader 
                 return true;
             }
         }
-        if (count < records_per_read)
+        if (count < want)
             return false;
     }
+    return false;
 }
 
 int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
@@ -151,7 +152,7 @@ int append_one(const std::string &path, std::uint16_t area, MessageHeader &heade
     BatchAppend b;
     if (batch_open(b, path, area) != 0)
         return -1;
-    (void)batch_add(b, header, stored);
+    batch_add(b, header, stored);
     if (batch_flush(b) != 1)
         return -1;
     header = b.heads.front();

@@ -34,10 +34,9 @@ inline void (*batch_after_write)() = nullptr;
 // caller says what a failure means for its pass. -1 when either cannot be opened.
 [[nodiscard]] int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area);
 // Queues one message: stored (a plain text or a Packed form) is written as is, followed by
-// one NUL; the header keeps its text_length. A full queue is written at once, and true
-// comes back when that write failed (the failed flag is set too).
-[[nodiscard]] bool batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored);
-// Whether the queue is large enough to be worth writing.
+// one NUL; the header keeps its text_length. Nothing is written until batch_flush.
+void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored);
+// Whether the queue is large enough to be written now.
 [[nodiscard]] bool batch_full(const BatchAppend &b);
 // Writes what is queued; -1 when a write failed (the queue is dropped and failed set).
 // Otherwise the number of messages written.
@@ -47,10 +46,10 @@ inline void (*batch_after_write)() = nullptr;
 
 // The area's header count now, or none.
 [[nodiscard]] std::optional<std::uint32_t> batch_record_count(BatchAppend &b);
-// Looks for a stored record equal to `header` in everything but its text offset, from
-// record index `from` (0-based) to the end. Found: from is moved past it. For a rerun
-// that must not store again what an interrupted run already stored.
-[[nodiscard]] bool batch_find_stored(BatchAppend &b, std::uint32_t &from,
+// Looks for a stored record equal to `header` in everything but its text offset, among
+// the record indexes [from, to). Found: from is moved past it. For a rerun that must not
+// store again what an interrupted run already stored.
+[[nodiscard]] bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
                                      const MessageHeader &header);
 
 // One message appended by itself under the same protocol: stored and a NUL go at the end

@@ -22,16 +22,16 @@ std::uint64_t &header_writes() {
     return n;
 }
 
-std::optional<platform::File> open_waiting(const std::string &name, platform::Access access,
-                                           platform::Share share, unsigned flags, int attempts,
-                                           const OpenTexts &texts) {
+std::optional<platform::OwnedFile> open_waiting(const std::string &name, platform::Access access,
+                                                platform::Share share, unsigned flags, int attempts,
+                                                const OpenTexts &texts) {
     bool noted = false;
     for (int attempt = 1;; ++attempt) {
         auto r = platform::file_open(name, access, share, flags);
         if (r.ok()) {
             if (noted)
                 reporter().close_popup();
-            return r.file;
+            return platform::OwnedFile(r.file);
         }
         if (r.error != platform::OpenError::access_denied) {
             show(reporter().error, texts.failed_error, texts.wait_after_failed);

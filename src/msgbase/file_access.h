@@ -22,10 +22,10 @@ struct OpenTexts {
 
 // Up to `attempts` opens one second apart while access is denied (0: until it succeeds).
 // The note is removed once the file opens; failures report once and give none.
-[[nodiscard]] std::optional<platform::File> open_waiting(const std::string &name,
-                                                         platform::Access access,
-                                                         platform::Share share, unsigned flags,
-                                                         int attempts, const OpenTexts &texts);
+[[nodiscard]] std::optional<platform::OwnedFile> open_waiting(const std::string &name,
+                                                              platform::Access access,
+                                                              platform::Share share, unsigned flags,
+                                                              int attempts, const OpenTexts &texts);
 
 // Locks `length` bytes where the file ends, the end rounded down to whole units of `unit`
 // bytes (a torn last header record is overwritten instead of shifting every later one).

@@ -20,11 +20,8 @@ constexpr std::uint32_t max_text_bytes = 65535 - 2;
 std::optional<platform::OwnedFile> open_for_append(const std::string &name,
                                                    std::string_view failed) {
     OpenTexts texts{" Awaiting access... ", {}, failed, false, true};
-    auto f =
-        open_waiting(name, Access::read_write, Share::deny_none, platform::open_create, 0, texts);
-    if (!f)
-        return std::nullopt;
-    return platform::OwnedFile(*f);
+    return open_waiting(name, Access::read_write, Share::deny_none, platform::open_create, 0,
+                        texts);
 }
 
 void release_text(NewMessage &m) {

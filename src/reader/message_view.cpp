@@ -34,9 +34,9 @@ Outcome give(Viewer &v, int key) {
     return Outcome::give_back;
 }
 
-Outcome shell(Viewer &v, const std::string &command) {
+Outcome shell(Viewer &v, int key, const std::string &command) {
     if (!v.s.hooks.shell_out)
-        return viewer_not_yet(v, 0);
+        return viewer_not_yet(v, key);
     v.s.hooks.shell_out(command);
     return Outcome::stay;
 }
@@ -49,11 +49,11 @@ Outcome go_to(Viewer &v, std::uint16_t number, int key) {
 
 // A command that only runs through its hook; without one the note, and then the viewer
 // waits for the next key.
-Outcome run_hook(void (*hook)()) {
+Outcome run_hook(void (*hook)(), int key) {
     if (hook) {
         hook();
     } else {
-        not_available_yet();
+        not_available_yet(command_label(key));
         ui::wait_key_and_dismiss();
     }
     return Outcome::stay;
@@ -68,8 +68,8 @@ Outcome hand_back(Viewer &v, int key) {
     return give(v, key);
 }
 
-Outcome viewer_not_yet(Viewer &, int) {
-    not_available_yet();
+Outcome viewer_not_yet(Viewer &, int key) {
+    not_available_yet(command_label(key));
     ui::wait_input_and_dismiss();
     return Outcome::stay;
 }
@@ -174,10 +174,13 @@ Outcome print_message(Viewer &v, int) {
     if (!*s.show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
-    (void)s.printer.print(printable_message(s, *text));
+    const bool printed = s.printer.print(printable_message(s, *text)) == 0;
     v.m.text = std::move(*text);
     v.m.pager.text = v.m.text;
-    ui::show_note(" Complete ");
+    if (printed)
+        ui::show_note(" Complete ");
+    else
+        ui::show_error(" Print spooler refused the job ");
     ui::wait_input_and_dismiss();
     return Outcome::stay;
 }
@@ -235,14 +238,14 @@ Outcome exit_now(Viewer &v, int) {
     return give(v, key_escape);
 }
 
-Outcome command_shell(Viewer &v, int) {
-    return shell(v, "");
+Outcome command_shell(Viewer &v, int key) {
+    return shell(v, key, "");
 }
 
 Outcome run_function_key(Viewer &v, int key) {
     const std::size_t slot = static_cast<std::size_t>(key - key_alt_f1);
     if (slot < v.s.function_keys.size() && !v.s.function_keys[slot].empty())
-        return shell(v, v.s.function_keys[slot]);
+        return shell(v, key, v.s.function_keys[slot]);
     return Outcome::stay;
 }
 
@@ -258,12 +261,12 @@ Outcome area_step(Viewer &v, int key) {
     return v.personal ? Outcome::stay : give(v, key);
 }
 
-Outcome edit_nodelist(Viewer &v, int) {
-    return run_hook(v.s.hooks.edit_nodelist);
+Outcome edit_nodelist(Viewer &v, int key) {
+    return run_hook(v.s.hooks.edit_nodelist, key);
 }
 
-Outcome echo_breakdown(Viewer &v, int) {
-    return run_hook(v.s.hooks.echo_breakdown);
+Outcome echo_breakdown(Viewer &v, int key) {
+    return run_hook(v.s.hooks.echo_breakdown, key);
 }
 
 Outcome send_complaint(Viewer &v, int) {

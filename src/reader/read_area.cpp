@@ -78,8 +78,8 @@ bool keeps_thread(int key) {
 
 } // namespace
 
-Next reader_not_yet(ReaderRun &, int) {
-    not_available_yet();
+Next reader_not_yet(ReaderRun &, int key) {
+    not_available_yet(command_label(key));
     ui::wait_key_and_dismiss();
     return Next::show;
 }

@@ -190,6 +190,20 @@ const ReaderKey *find_reader_key(int key) {
     return nullptr;
 }
 
+std::string command_label(int key) {
+    for (const ReaderKey &k : table) {
+        if (k.key != key || !k.item)
+            continue;
+        std::string_view item = k.item;
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
+        return std::string(item);
+    }
+    return key_name(key);
+}
+
 int key_for_glyph(std::uint8_t glyph) {
     for (const ReaderKey &k : table)
         if (glyph != 0 && k.glyph == glyph)

@@ -41,6 +41,9 @@ struct ReaderKey {
 [[nodiscard]] std::span<const ReaderKey> reader_keys();
 // The line that acts on the key (letters in upper case), or null: the viewer beeps.
 [[nodiscard]] const ReaderKey *find_reader_key(int key);
+// What the user knows the key's command as: its menu item without the blanks around it,
+// or the key's name.
+[[nodiscard]] std::string command_label(int key);
 // The key a click on a status-line symbol stands for, or 0.
 [[nodiscard]] int key_for_glyph(std::uint8_t glyph);
 

@@ -83,5 +83,7 @@ struct Session {
 [[nodiscard]] int screen_height();
 
 void not_available_yet();
+// The same, naming the command: " Not available yet: Reply (R) ".
+void not_available_yet(std::string_view command);
 
 } // namespace reader

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "msgbase/message_header.h"
+#include "writer/fixed_texts.h"
 #include "writer/origins.h"
 #include "writer/writer_context.h"
 
@@ -18,8 +19,6 @@ namespace writer {
 // the piece that passes this many bytes.
 inline constexpr std::size_t body_limit = 65100;
 inline constexpr const char *program_id = "MBrv 1.17";
-inline constexpr const char *tear_line = "\r\n--- MORB/Brv 1.17\r\n";
-inline constexpr const char *origin_label = " * Origin: ";
 
 // What decides the control lines besides the header.
 struct ControlLineInput {

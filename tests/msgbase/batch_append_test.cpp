@@ -33,10 +33,10 @@ TEST_F(MsgbaseTest, batch_runs_append_texts_and_headers_after_what_is_stored) {
     write_file("MDATA.001", records);
     BatchAppend b;
     ASSERT_EQ(batch_open(b, dir, 1), 0);
-    EXPECT_FALSE(batch_add(b, header_from("A", 4), "one"));
-    EXPECT_FALSE(batch_add(b, header_from("B", 4), "two"));
+    batch_add(b, header_from("A", 4), "one");
+    batch_add(b, header_from("B", 4), "two");
     EXPECT_EQ(batch_flush(b), 2);
-    EXPECT_FALSE(batch_add(b, header_from("C", 6), "three"));
+    batch_add(b, header_from("C", 6), "three");
     EXPECT_EQ(batch_close(b), 0);
 
     auto heads = headers_of(file("MDATA.001"));
@@ -64,16 +64,17 @@ TEST_F(MsgbaseTest, batch_find_stored_matches_every_field_but_the_offset) {
     BatchAppend b;
     ASSERT_EQ(batch_open(b, dir, 1), 0);
     for (const char *from : {"A", "B", "A"})
-        (void)batch_add(b, header_from(from, 4), "abc");
+        batch_add(b, header_from(from, 4), "abc");
     ASSERT_EQ(batch_flush(b), 3);
     std::uint32_t from = 0;
-    EXPECT_TRUE(batch_find_stored(b, from, header_from("A", 4)));
+    EXPECT_TRUE(batch_find_stored(b, from, 3, header_from("A", 4)));
     EXPECT_EQ(from, 1u);
-    EXPECT_TRUE(batch_find_stored(b, from, header_from("A", 4)));
+    EXPECT_TRUE(batch_find_stored(b, from, 3, header_from("A", 4)));
     EXPECT_EQ(from, 3u);
-    EXPECT_FALSE(batch_find_stored(b, from, header_from("A", 4)));
+    EXPECT_FALSE(batch_find_stored(b, from, 3, header_from("A", 4)));
     from = 0;
-    EXPECT_FALSE(batch_find_stored(b, from, header_from("B", 5)));
+    EXPECT_FALSE(batch_find_stored(b, from, 3, header_from("B", 5)));
+    EXPECT_FALSE(batch_find_stored(b, from, 1, header_from("B", 4))); // past the limit
     EXPECT_EQ(batch_record_count(b), 3u);
     EXPECT_EQ(batch_close(b), 0);
 }

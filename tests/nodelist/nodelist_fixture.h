@@ -3,10 +3,10 @@
 #pragma once
 
 #include "msgbase/area_table.h"
-#include "msgbase/reporter.h"
 #include "nodelist/compiler.h"
 #include "nodelist/lookup.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "support/temp_dir.h"
 #include "ui/headless_screen.h"
@@ -93,7 +93,7 @@ class NodelistFixture : public ui_test::HeadlessScreen {
 
     void SetUp() override {
         HeadlessScreen::SetUp();
-        msgbase::reporter().console = [](std::string_view) {};
+        platform::output_sink() = platform::silent_output_sink();
         compile(small_nodelist);
     }
     void TearDown() override {
@@ -101,7 +101,7 @@ class NodelistFixture : public ui_test::HeadlessScreen {
         EXPECT_EQ(script().next, script().keys.size()) << "scripted keys left unread";
         script() = Script{};
         nodelist::nodelist_session() = nodelist::NodelistSession{};
-        msgbase::reporter() = msgbase::console_reporter();
+        platform::output_sink() = platform::standard_output_sink();
         HeadlessScreen::TearDown();
     }
 

@@ -3,6 +3,7 @@
 #include "reader/reader_keys.h"
 
 #include "reader/message_view.h"
+#include "reader/read_area.h"
 #include "reader_fixture.h"
 #include "ui/menu.h"
 
@@ -204,4 +205,54 @@ TEST(ReaderMenu, nodelist_item_runs_its_hook_and_the_viewer_stays) {
     for (const auto &screen : reader_test::script().screens)
         said = said || screen.find("Not available yet") != std::string::npos;
     EXPECT_TRUE(said);
+}
+
+// At 20 rows the Msgs list is cut to the screen and scrolls: the item lit or clicked is
+// the one chosen, never a neighbour (Node Info. must not delete the message).
+TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        const char *want;
+    };
+    // The list opens at row 2, 18 rows high: items 1 to 16 at rows 3 to 18.
+    const Case cases[] = {
+        {"node info by keys",
+         {'/', key_enter, key_down, key_down, key_down, key_down, key_down, key_down, key_down,
+          key_down, key_down, key_enter},
+         "Not available yet: Node Info. (^N)"},
+        {"node info by mouse",
+         {'/', key_enter, reader_test::click(5, 12)},
+         "Not available yet: Node Info. (^N)"},
+        {"the last item, scrolled to",
+         {'/', key_enter, key_up, key_enter},
+         "Not available yet: Reverse Search (^F6)"},
+        {"a click after scrolling",
+         {'/', key_enter, key_up, reader_test::click(5, 13)},
+         "Not available yet: Move/Forward (F10)"},
+        {"misc, the last item",
+         {'/', key_left, key_enter, key_up, key_up, key_up, key_enter},
+         "Not available yet: Breakdown Echo"},
+    };
+    for (const Case &c : cases) {
+        reader_test::Fixture f(20);
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_message(1, "text");
+        f.select(1);
+        f.s.hooks.run_menu_bar = run_menu_bar;
+        ui::set_mouse_present(true);
+        std::vector<int> k = c.keys;
+        const std::size_t shown = k.size();
+        k.push_back('x');
+        k.push_back(key_escape);
+        reader_test::script() = reader_test::Script{};
+        reader_test::script().keys.assign(k.begin(), k.end());
+        reader::read_area(f.s, false, false);
+        ui::set_mouse_present(false);
+        const auto &screens = reader_test::script().screens;
+        ASSERT_GT(screens.size(), shown) << c.name;
+        EXPECT_NE(screens[shown].find(c.want), std::string::npos) << c.name << "\n"
+                                                                  << screens[shown];
+        EXPECT_EQ(f.stored_header(1).attr2 & msgbase::attr2_deleted, 0) << c.name;
+    }
 }

@@ -29,11 +29,8 @@ inline std::int64_t &fake_now() {
 inline msgbase::Reporter recording_reporter() {
     return msgbase::Reporter{
         [](std::string_view t) { shown().push_back("error:" + std::string(t)); },
-        [](std::string_view t) { shown().push_back("note:" + std::string(t)); },
-        [] {},
-        [] { shown().push_back("wait"); },
-        [](std::string_view t) { shown().push_back("errout:" + std::string(t)); },
-        [](std::string_view) {}};
+        [](std::string_view t) { shown().push_back("note:" + std::string(t)); }, [] {},
+        [] { shown().push_back("wait"); }};
 }
 
 struct Stored {

@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "nodelist/compiler.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 #include <charconv>
 #include <cstdio>
@@ -49,7 +50,7 @@ std::optional<Request> parse_request(const std::vector<std::string> &args) {
 
 // The configured NODELIST prefix; empty after the failure was reported.
 std::string configured_dir(const Options &options) {
-    app::console().out = app::console().err;
+    platform::output_sink() = platform::error_output_sink();
     Configuration c;
     if (load_configuration(options.config_file, options.application, c) != config_ok)
         return {};
@@ -85,19 +86,23 @@ int run_nodelist(const Options &options, const std::vector<std::string> &args) {
         return 1;
     }
     std::vector<std::pair<std::string, std::string>> files;
+    const std::size_t users = compiled.users.size();
     if (r->what == "compile") {
         files = {{"QNL_DAT.BBS", std::move(compiled.data)},
                  {"QNL_IDX.BBS", std::move(compiled.index)}};
     } else {
-        auto users = nodelist::build_user_list(std::move(compiled.users));
-        files = {{"FidoUser.LST", std::move(users.list)}, {"FidoUser.IDX", std::move(users.index)}};
+        auto list = nodelist::build_user_list(std::move(compiled.users));
+        files = {{"FidoUser.LST", std::move(list.list)}, {"FidoUser.IDX", std::move(list.index)}};
     }
     std::string error;
     if (!nodelist::replace_files(r->dir, files, error)) {
         std::fprintf(stderr, "brevutil nodelist: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%u nodes\n", static_cast<unsigned>(compiled.nodes));
+    if (r->what == "compile")
+        std::printf("%u nodes\n", static_cast<unsigned>(compiled.nodes));
+    else
+        std::printf("%zu users\n", users);
     return 0;
 }
 
