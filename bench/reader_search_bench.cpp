@@ -5,7 +5,6 @@
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
-#include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal_headless.h"
@@ -126,7 +125,6 @@ struct Bases {
         const char *d = mkdtemp(tmpl);
         dir = std::string(d ? d : ".") + "/";
         ui::screen_open(platform::headless::start(80, 25, true, false), 80, 25);
-        msgbase::reporter().console = [](std::string_view) {};
         platform::headless::set_idle_hook(type_now_and_then);
         plain = new Area(dir, 1, false);
         packed = new Area(dir, 2, true);
