@@ -1,7 +1,8 @@
 // Scans and searches over an area of 65,535 messages of about 1 KB each, each beside its
 // floor measured in the same run: the subject scan beside reading MDATA once with pread in
 // blocks, the body search beside `grep -F -c` over MTEXT, and the body search over the same
-// texts stored Packed.
+// texts stored Packed. The msgbase_reads floors are the message base's reads alone, so the
+// cost of the comparisons shows apart from the cost of reading.
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
@@ -187,6 +188,39 @@ void body_search_packed(benchmark::State &st) {
     body_search(st, *bases().packed);
 }
 
+// What the search spends in msgbase alone: every header and text read, nothing compared.
+void body_search_floor_msgbase_reads(benchmark::State &st) {
+    Area &a = *bases().plain;
+    msgbase::MessageHeader h;
+    for (auto _ : st) {
+        auto headers = msgbase::header_scan_open(a.dir, a.number);
+        auto texts = msgbase::text_scan_open(a.dir, a.number);
+        for (int n = 1; headers && texts && n <= messages; ++n)
+            if (msgbase::header_scan_read(*headers, static_cast<std::uint16_t>(n), h))
+                benchmark::DoNotOptimize(
+                    msgbase::text_scan_read(*texts, h, a.state.current_area_entry));
+        if (headers)
+            msgbase::header_scan_close(*headers);
+        if (texts)
+            msgbase::text_scan_close(*texts);
+    }
+    st.SetItemsProcessed(st.iterations() * messages);
+}
+
+void subject_scan_floor_msgbase_reads(benchmark::State &st) {
+    Area &a = *bases().plain;
+    msgbase::MessageHeader h;
+    for (auto _ : st) {
+        auto headers = msgbase::header_scan_open(a.dir, a.number);
+        for (int n = 1; headers && n <= messages; ++n)
+            benchmark::DoNotOptimize(
+                msgbase::header_scan_read(*headers, static_cast<std::uint16_t>(n), h));
+        if (headers)
+            msgbase::header_scan_close(*headers);
+    }
+    st.SetItemsProcessed(st.iterations() * messages);
+}
+
 void body_search_floor_grep(benchmark::State &st) {
     const std::string name = msgbase::text_file_name(bases().dir, 1);
     const std::string command = std::string("grep -F -c ") + needle_word + " " +
@@ -199,8 +233,10 @@ void body_search_floor_grep(benchmark::State &st) {
 
 BENCHMARK(subject_scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(subject_scan_floor_pread_blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(subject_scan_floor_msgbase_reads)->Unit(benchmark::kMillisecond);
 BENCHMARK(body_search_plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(body_search_floor_grep)->Unit(benchmark::kMillisecond);
+BENCHMARK(body_search_floor_msgbase_reads)->Unit(benchmark::kMillisecond);
 BENCHMARK(body_search_packed)->Unit(benchmark::kMillisecond);
 
 } // namespace
