@@ -469,7 +469,8 @@ void run_editor(EditorSession &s) {
     Editor e{s, {}, nullptr, 18, 0};
     const ui::Screen &screen = ui::screen();
     const int columns = editor_columns(screen.width);
-    if (!editor_text_allocate(e.t, columns, editor_max_lines(columns))) {
+    const int lines = s.grid_lines > 0 ? s.grid_lines : editor_max_lines(columns);
+    if (!editor_text_allocate(e.t, columns, lines)) {
         ui::console_write("\nOut of memory\n");
         if (s.hooks.delete_work_files)
             s.hooks.delete_work_files();
