@@ -6,6 +6,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,7 +127,7 @@ BenchData &data() {
             s.areas.push_back(
                 {area_tag(i), msgbase::area_echo, 0, static_cast<std::uint16_t>(i + 1), 1, 0});
         s.io = {quiet, no_wait, no_batch};
-        msgbase::reporter().console = quiet;
+        platform::output_sink() = platform::silent_output_sink();
         return b;
     }();
     return d;

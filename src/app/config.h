@@ -121,7 +121,7 @@ struct ConfigRequest {
 [[nodiscard]] std::string find_config_file(const std::string &name);
 
 // Finds, reads and parses the configuration. An empty file name means "Brevora.CFG".
-// Writes the parsing progress lines to app::console(); reports the two failures through
+// Writes the parsing progress lines on the output road; reports the two failures through
 // msgbase::reporter().error (no wait: the caller decides).
 [[nodiscard]] int load_configuration(const std::string &file, const std::string &application,
                                      Configuration &out);

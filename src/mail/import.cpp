@@ -75,35 +75,26 @@ const NetAddress *message_address(const MailSettings &s, const PackedMessage &m)
 // limit is still charged for each packet as if it had a buffer of its own.
 int load_packet(const std::string &path, ImportRun &run, std::string_view &out) {
     out = {};
-    auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
+    auto r = platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
     if (!r.ok())
         return -1;
-    auto size = platform::file_handle_size(r.file);
-    if (!size) {
-        platform::file_close(r.file);
+    auto size = platform::file_handle_size(r.file.get());
+    if (!size)
         return -1;
-    }
     auto want = static_cast<std::size_t>(*size);
-    if (want <= packet_header_size) {
-        platform::file_close(r.file);
+    if (want <= packet_header_size)
         return 0; // short: the caller discards it
-    }
-    if (!platform::allocation_fits(want + 1)) {
-        platform::file_close(r.file);
+    if (!platform::allocation_fits(want + 1))
         return -2;
-    }
     if (run.packet_capacity < want + 1) {
         run.packet_buffer.reset();
         run.packet_capacity = 0;
         run.packet_buffer = platform::try_allocate(want + 1);
-        if (!run.packet_buffer) {
-            platform::file_close(r.file);
+        if (!run.packet_buffer)
             return -2;
-        }
         run.packet_capacity = want + 1;
     }
-    long got = platform::file_read(r.file, run.packet_buffer.get(), want);
-    platform::file_close(r.file);
+    long got = platform::file_read(r.file.get(), run.packet_buffer.get(), want);
     if (got < 0)
         return -1;
     run.packet_buffer[static_cast<std::size_t>(got)] = '\0';
@@ -161,7 +152,6 @@ void fill_stored_header(const PackedMessage &m, msgbase::MessageHeader &h) {
     h.date = m.date;
     h.timesread = 0;
     h.date_stamp = {};
-    h.text_offset = 0;
     h.orig_zone = m.orig_zone;
     h.orig_net = m.orig_net;
     h.orig_node = m.orig_node;
@@ -205,18 +195,18 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
 constexpr std::size_t most_open_areas = 64;
 
 int open_target(ImportRun &run, std::uint16_t number) {
-    if (run.area && run.area->number == number)
+    if (run.area && run.area->area == number)
         return 0;
     run.area = nullptr;
     for (auto &a : run.open_areas) {
-        if (a.number == number)
+        if (a.area == number)
             run.area = &a;
     }
     if (!run.area) {
         if (run.open_areas.size() >= most_open_areas)
             import_close_area(run);
-        AreaAppender fresh;
-        if (appender_open(fresh, run.settings.message_path, number) != 0) {
+        msgbase::BatchAppend fresh;
+        if (msgbase::batch_open(fresh, run.settings.message_path, number) != 0) {
             say(run, "\nCan't open message base file(s)\n");
             ++run.problems;
             return -1;
@@ -232,7 +222,7 @@ int open_target(ImportRun &run, std::uint16_t number) {
 bool flush_areas(ImportRun &run) {
     bool ok = !run.write_failed;
     for (auto &a : run.open_areas) {
-        if (appender_flush(a) != 0 || a.failed)
+        if (msgbase::batch_flush(a) < 0 || a.failed)
             ok = false;
         a.failed = false;
     }
@@ -373,10 +363,10 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     std::string stored;
     if (comp_ok && msg.text.size() > run.settings.compress &&
         compress_for_area(run, h, msg.text, stored)) {
-        appender_add(*run.area, h, stored);
+        (void)msgbase::batch_add(*run.area, h, stored); // a failure stays in failed
         return 0;
     }
-    appender_add(*run.area, h, msg.text);
+    (void)msgbase::batch_add(*run.area, h, msg.text);
     return 0;
 }
 
@@ -394,7 +384,7 @@ void set_packet_aside(const MailSettings &settings, const std::string &path) {
 
 void import_close_area(ImportRun &run) {
     for (auto &a : run.open_areas) {
-        if (appender_close(a) != 0 || a.failed) {
+        if (msgbase::batch_close(a) != 0 || a.failed) {
             ++run.problems;
             run.write_failed = true;
         }

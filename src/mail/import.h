@@ -2,9 +2,9 @@
 // directory (packets, then bundles unpacked by UNARC.BAT), one packet, one message.
 #pragma once
 
-#include "mail/area_appender.h"
 #include "mail/mail_settings.h"
 #include "mail/packed_message.h"
+#include "msgbase/batch_append.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,10 +25,10 @@ struct ImportRun {
     bool mailerless = false;
     // Areas stay open across a packet, so that messages of interleaved areas cost no
     // reopening; everything is flushed before a packet is deleted.
-    std::vector<AreaAppender> open_areas;
-    AreaAppender *area = nullptr; // the target of the last message
-    bool write_failed = false;    // some message of this packet did not reach its area
-    int problems = 0;             // packets or areas that could not be handled
+    std::vector<msgbase::BatchAppend> open_areas;
+    msgbase::BatchAppend *area = nullptr; // the target of the last message
+    bool write_failed = false;            // some message of this packet did not reach its area
+    int problems = 0;                     // packets or areas that could not be handled
     // The last echo tag looked up and its table position, since tags come in runs.
     std::string last_tag;
     int last_tag_index = -1;

@@ -3,6 +3,8 @@
 
 #include "ui/popup_state.h"
 
+#include "platform/output.h"
+
 #include <algorithm>
 #include <string>
 
@@ -46,7 +48,7 @@ void print_line(const PopupLook &look, const char *title, std::string_view text)
     line += body;
     line += '\n';
     auto stream = &look == &error_look ? platform::OutputStream::err : platform::OutputStream::out;
-    terminal().write_plain(stream, line);
+    platform::output(stream, line);
 }
 
 void show_popup(const PopupLook &look, const char *title, std::string_view text, int width) {
@@ -59,8 +61,8 @@ void show_popup(const PopupLook &look, const char *title, std::string_view text,
                                    std::max(width, look.min_width));
     if (!w)
         return;
-    set_window_colours(w, 4, look.background, look.foreground, 0);
-    set_window_colours(w, 1, look.background, look.title_foreground, look.title_extra);
+    set_window_colours(w, slot_all, look.background, look.foreground, 0);
+    set_window_colours(w, slot_title, look.background, look.title_foreground, look.title_extra);
     set_frame_style(w, 5);
     set_window_title(w, title);
     show_window(w);

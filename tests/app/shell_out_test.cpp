@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/terminal_headless.h"
+#include "support/temp_dir.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -19,9 +20,7 @@ namespace hl = platform::headless;
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-shell-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("shell");
 }
 
 class ShellOutTest : public ::testing::Test {

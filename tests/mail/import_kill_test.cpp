@@ -4,6 +4,7 @@
 #include "mail_fixture.h"
 #include "msgbase/reporter.h"
 #include "packet_builder.h"
+#include "platform/output.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ void expect_complete_texts(const MailSystem &sys) {
 
 MailSystem &quiet_system(MailSystem &sys) {
     sys.settings.io = {quiet, no_wait, no_batch};
-    msgbase::reporter().console = quiet;
+    platform::output_sink() = platform::silent_output_sink();
     return sys;
 }
 
@@ -73,7 +74,7 @@ void killed_import(MailSystem &sys, std::chrono::microseconds after, int write) 
     if (pid == 0) {
         kill_at_write = write;
         if (write != 0)
-            mail::appender_after_write = die_at_chosen_write;
+            msgbase::batch_after_write = die_at_chosen_write;
         (void)mail::import_mail(sys.settings);
         _exit(0);
     }

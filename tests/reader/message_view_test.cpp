@@ -12,10 +12,6 @@ using namespace ui; // key codes
 
 namespace {
 
-constexpr int ctrl(char c) {
-    return c - 'A' + 1;
-}
-
 std::string numbered_lines(int n) {
     std::string t;
     for (int i = 1; i <= n; ++i)
@@ -95,7 +91,7 @@ TEST(ViewMessage, hides_control_lines_until_ctrl_t) {
     f.add_message(1, "Hello\r\x01MSGID: 2:250/1 1234\rWorld\r--- x\r * Origin: here (2:250/1)\r"
                      "SEEN-BY: 250/1 2\r\x01PATH: 250/1\r");
     f.select(1);
-    (void)view(f, {ctrl('T'), key_escape});
+    (void)view(f, {ctrl_key('T'), key_escape});
     const std::string hidden = script().screens[0];
     EXPECT_EQ(hidden.find("MSGID"), std::string::npos);
     EXPECT_EQ(hidden.find("SEEN-BY"), std::string::npos);
@@ -120,18 +116,18 @@ TEST(ViewMessage, keep_protects_from_delete_and_delete_asks_about_the_file) {
     f.s.flsearch = f.dir + "FILES.BBS";
     f.select(1, 1);
     const int bells = platform::headless::bells();
-    (void)view(f, {ctrl('D'), key_escape});
+    (void)view(f, {ctrl_key('D'), key_escape});
     EXPECT_EQ(platform::headless::bells(), bells + 1);
     EXPECT_EQ(f.stored_header(1).attr2 & msgbase::attr2_deleted, 0);
 
     f.select(1, 2);
-    (void)view(f, {ctrl('D'), 'N', key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), 'N', key_escape, key_escape});
     EXPECT_NE(script().screens[1].find("Delete NEWS.TXT? (Y-n)"), std::string::npos);
     EXPECT_NE(script().screens[2].find("File remains"), std::string::npos);
     EXPECT_TRUE(platform::file_exists(files + "NEWS.TXT"));
     EXPECT_NE(f.stored_header(2).attr2 & msgbase::attr2_deleted, 0);
 
-    (void)view(f, {ctrl('D'), key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), key_escape, key_escape});
     EXPECT_NE(script().screens[1].find("UnDeleted."), std::string::npos);
     EXPECT_EQ(f.stored_header(2).attr2 & msgbase::attr2_deleted, 0);
 }
@@ -166,14 +162,14 @@ TEST(ViewMessage, toggles_show_their_state) {
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "text");
     f.select(1);
-    (void)view(f, {160 /*Alt-D*/, 'x', 160, 'x', key_escape});
+    (void)view(f, {key_alt_d, 'x', key_alt_d, 'x', key_escape});
     EXPECT_NE(script().screens[1].find(" OFF "), std::string::npos);
     EXPECT_NE(script().screens[3].find(" ON "), std::string::npos);
     EXPECT_FALSE(f.skip_deleted);
 
     // Wrapping says ON only when a WRAP command exists; the key that removes the note
     // is the next command.
-    (void)view(f, {ctrl('W'), ctrl('W'), 'x', ctrl('O'), ctrl('O'), key_escape});
+    (void)view(f, {ctrl_key('W'), ctrl_key('W'), 'x', ctrl_key('O'), ctrl_key('O'), key_escape});
     const auto &screens = script().screens;
     EXPECT_NE(screens[1].find("Toggled Wrapping"), std::string::npos);
     EXPECT_NE(screens[1].find(" OFF "), std::string::npos);
@@ -188,7 +184,7 @@ TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
     f.add_area(1, "Net", msgbase::area_net);
     f.add_message(1, "\x01URGENT  Call me now \rtext");
     f.select(1);
-    (void)view(f, {' ', ctrl('T'), key_escape});
+    (void)view(f, {' ', ctrl_key('T'), key_escape});
     const auto &screens = script().screens;
     EXPECT_NE(screens[0].find("URGENT!"), std::string::npos);
     EXPECT_NE(screens[0].find("Call me now"), std::string::npos);
@@ -217,7 +213,7 @@ TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
     const int bells = platform::headless::bells();
     EXPECT_EQ(view(f, {ui::key_insert, 'r'}).key, 'R');
     EXPECT_EQ(platform::headless::bells(), bells + 1);
-    EXPECT_EQ(view(f, {ctrl('F')}).key, ctrl('F'));
+    EXPECT_EQ(view(f, {ctrl_key('F')}).key, ctrl_key('F'));
     EXPECT_EQ(f.s.thread_anchor, 1);
     std::uint16_t highest = 0;
     keys({'>', key_escape});
@@ -244,10 +240,10 @@ TEST(ViewerPressKey, maps_presses_to_keys) {
         {0, 5, 0, 'x', '/'},
         {0, 0, 24, 'x', key_page_down},
         {0, 79, 24, 'x', key_page_up},
-        {0, 65, 3, 'x', 158},
-        {0, 35, 2, 'x', 166},
+        {0, 65, 3, 'x', key_alt_a},
+        {0, 35, 2, 'x', key_alt_l},
         {0, 5, 2, 'x', key_f7},
-        {0, 5, 4, 'x', 14},
+        {0, 5, 4, 'x', key_ctrl_n},
         {0, 10, 24, 26, key_ctrl_page_down},
         {0, 10, 24, 27, key_ctrl_page_up},
         {0, 10, 10, 'q', 'Q'},
@@ -348,6 +344,25 @@ TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
     EXPECT_NE(printed.find("\nBody line\n"), std::string::npos);
     EXPECT_EQ(printed.find("MSGID"), std::string::npos);
     EXPECT_EQ(printed.find("SEEN-BY"), std::string::npos);
+
+    f.s.printer.print = [](std::string_view) { return -1; };
+    (void)view(f, {'+', key_escape, key_escape});
+    EXPECT_NE(script().screens[1].find("Print spooler refused the job"), std::string::npos);
+    EXPECT_EQ(script().screens[1].find("Complete"), std::string::npos);
+}
+
+// A file the system will not let go of (proc files cannot be unlinked, even by root).
+TEST(ViewMessage, a_file_that_cannot_be_deleted_is_not_called_dead) {
+    Fixture f;
+    f.add_area(1, "Files", msgbase::area_public);
+    f.add_message(1, "\x01"
+                     "ASSOC: status\rnews");
+    ASSERT_TRUE(platform::write_whole_file(f.dir + "FILES.BBS", "/proc/self/ 0 Files\n"));
+    f.s.flsearch = f.dir + "FILES.BBS";
+    f.select(1, 1);
+    (void)view(f, {ctrl_key('D'), 'Y', key_escape, key_escape});
+    EXPECT_NE(script().screens[2].find("Can't delete status"), std::string::npos);
+    EXPECT_EQ(script().screens[2].find("is dead"), std::string::npos);
 }
 
 TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
@@ -355,9 +370,7 @@ TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "text");
     f.select(1);
-    f.s.hooks.menu_bar = [](const std::vector<std::string> &) {
-        return 160; /*Alt-D*/
-    };
+    f.s.hooks.run_menu_bar = [](const char *, const ui::MenuDefinition &) { return key_alt_d; };
     (void)view(f, {'/', 'x', key_escape});
     EXPECT_TRUE(f.skip_deleted);
     EXPECT_NE(script().screens[1].find("Toggled Deleted View"), std::string::npos);
@@ -406,7 +419,7 @@ TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
     f.select(1);
     (void)view(f, {key_escape}); // loads the message
     ASSERT_TRUE(platform::file_delete(f.dir + "MDATA.001"));
-    (void)view(f, {ctrl('D'), key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), key_escape, key_escape});
     bool said_deleted = false, said_why = false;
     for (const auto &screen : script().screens) {
         said_deleted = said_deleted || screen.find(" Deleted. ") != std::string::npos;

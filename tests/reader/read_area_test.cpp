@@ -12,10 +12,6 @@ using namespace ui; // key codes
 
 namespace {
 
-constexpr int ctrl(char c) {
-    return c - 'A' + 1;
-}
-
 // The message numbers shown when each key was given.
 std::vector<std::string> shown_numbers() {
     std::vector<std::string> out;
@@ -118,7 +114,7 @@ TEST(ReadArea, returns_to_bookmarks) {
     f.add_messages(1, 20);
     f.select(1, 17);
     msgbase::lastread_set(f.lastread, 1, 16);
-    keys({250 /*Alt-3*/, key_ctrl_home, '4', '3', key_escape});
+    keys({alt_digit_key('3'), key_ctrl_home, '4', '3', key_escape});
     read_area(f.s, false, false);
     EXPECT_EQ(shown_numbers(), (Numbers{"17", "17", "1", "1", "17"}));
 }
@@ -153,7 +149,7 @@ TEST(ReadArea, keeps_searching_empty_areas_until_space) {
 TEST(ReadArea, refuses_a_net_reply_outside_echo_areas) {
     AreaOfTen f;
     f.select(1);
-    keys({ctrl('R'), key_escape, key_escape});
+    keys({ctrl_key('R'), key_escape, key_escape});
     read_area(f.s, false, false);
     EXPECT_NE(script().screens[1].find("Not an echo message"), std::string::npos);
 }
@@ -180,7 +176,7 @@ TEST(ReadArea, steps_colours_with_ctrl_function_keys) {
     f.s.colours.text.text_fore = 15;
     f.s.colours.stat_back = 6;
     f.select(1);
-    keys({key_ctrl_f1, key_ctrl_f1 + 6, key_ctrl_f1 + 6, key_escape});
+    keys({key_ctrl_f1, key_ctrl_f7, key_ctrl_f7, key_escape});
     read_area(f.s, false, false);
     EXPECT_EQ(f.s.colours.text.text_fore, 0);
     EXPECT_EQ(f.s.colours.stat_back, 0);
@@ -189,7 +185,7 @@ TEST(ReadArea, steps_colours_with_ctrl_function_keys) {
 TEST(ReadArea, follows_no_thread_while_thread_commands_are_missing) {
     AreaOfTen f;
     f.select(1, 3);
-    for (int key : {ctrl('F'), ctrl('B'), 161 /*Alt-F*/, 176 /*Alt-B*/}) {
+    for (int key : {ctrl_key('F'), ctrl_key('B'), key_alt_f, key_alt_b}) {
         keys({key, ' ', key_escape});
         read_area(f.s, false, false);
         ASSERT_EQ(script().screens.size(), 3u);

@@ -2,6 +2,7 @@
 #include "headless_screen.h"
 
 #include "platform/memory.h"
+#include "ui/form.h"
 
 using namespace ui;
 using ui_test::cells_text;
@@ -94,15 +95,39 @@ TEST_F(Window, closing_restores_the_covered_cells_and_the_window_below) {
     EXPECT_EQ(row(0), "underneath the windows");
 }
 
+// The owners go in reverse order on every way out, the fields with their window (the
+// sanitizer build reports a field left behind).
+TEST_F(Window, owners_close_the_stack_in_order_with_their_fields) {
+    put_string_at(1, 1, "underneath the windows");
+    auto open_two = [](bool leave_early) {
+        OwnedWindow a = open_window(0, 0, 4, 12);
+        show_window(a.get());
+        char buffer[3] = "  ";
+        EXPECT_NE(add_field(a.get(), 1, 1, "__", buffer, 'a'), nullptr);
+        if (leave_early)
+            return 1;
+        OwnedWindow b = open_window(5, 0, 3, 10);
+        show_window(b.get());
+        EXPECT_NE(add_field(b.get(), 1, 1, "__", buffer, 'a'), nullptr);
+        EXPECT_EQ(top_window(), b.get());
+        return 2;
+    };
+    for (bool early : {true, false}) {
+        EXPECT_EQ(open_two(early), early ? 1 : 2);
+        EXPECT_EQ(top_window(), nullptr);
+        EXPECT_EQ(row(0), "underneath the windows");
+    }
+}
+
 TEST_F(Window, colour_changes_are_refused_for_equal_colours_and_on_monochrome) {
     PopupWindow *w = create_window(0, 0, 5, 10);
-    set_window_colours(w, 4, 7, 7, 0);
+    set_window_colours(w, slot_all, 7, 7, 0);
     EXPECT_EQ(w->text_attr, 15);
-    set_window_colours(w, 3, 1, 14, 128);
+    set_window_colours(w, slot_text, 1, 14, 128);
     EXPECT_EQ(w->text_attr, 0x9E);
     EXPECT_EQ(w->frame_attr, 15);
     w->current_attr = 0x11;
-    set_window_colours(w, 4, 0, 7, 8);
+    set_window_colours(w, slot_all, 0, 7, 8);
     EXPECT_EQ(w->frame_attr, 0x0F);
     EXPECT_EQ(w->highlight_attr, 0x0F);
     EXPECT_EQ(w->current_attr, w->text_attr);
@@ -110,9 +135,9 @@ TEST_F(Window, colour_changes_are_refused_for_equal_colours_and_on_monochrome) {
 
     ui_test::start_screen(80, 25, false);
     w = create_window(0, 0, 5, 10);
-    set_window_colours(w, 4, 4, 14, 0);
+    set_window_colours(w, slot_all, 4, 14, 0);
     EXPECT_EQ(w->text_attr, 15);
-    set_window_colours(w, 4, 7, 0, 0);
+    set_window_colours(w, slot_all, 7, 0, 0);
     EXPECT_EQ(w->text_attr, 0x70);
     close_window(w);
 }
@@ -169,11 +194,11 @@ TEST_F(Window, scrolls_down_and_up_blanking_the_freed_row) {
     w->text_attr = 0x1F;
     show_window(w);
     window_printf(w, "a\nb\nc");
-    scroll_window(w, key_down);
+    scroll_window(w, ScrollDirection::down);
     EXPECT_EQ(cells_text(1, 1, 1) + cells_text(1, 2, 1) + cells_text(1, 3, 1), " ab");
     EXPECT_EQ(screen_cell(1, 1).attr, 0x1F);
-    scroll_window(w, key_up);
-    scroll_window(w, key_up);
+    scroll_window(w, ScrollDirection::up);
+    scroll_window(w, ScrollDirection::up);
     EXPECT_EQ(cells_text(1, 1, 1) + cells_text(1, 2, 1) + cells_text(1, 3, 1), "b  ");
     close_window(w);
 }

@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "msgbase/area_change.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 namespace app::brevutil {
 namespace {
@@ -19,7 +20,7 @@ void to_stderr(std::string_view text) {
 
 // Pop-ups become lines on the error output; there is nobody to wait for.
 msgbase::Reporter stderr_reporter() {
-    return msgbase::Reporter{to_stderr, to_stderr, [] {}, [] {}, to_stderr, to_stderr};
+    return msgbase::Reporter{to_stderr, to_stderr, [] {}, [] {}};
 }
 
 std::optional<std::uint16_t> parse_number(const std::string &text, unsigned highest) {
@@ -34,7 +35,7 @@ std::optional<std::uint16_t> parse_number(const std::string &text, unsigned high
 
 std::optional<ProgramState> open_base(const Options &options) {
     msgbase::reporter() = stderr_reporter();
-    app::console().out = app::console().err;
+    platform::output_sink() = platform::error_output_sink();
     Configuration config;
     if (load_configuration(options.config_file, options.application, config) != config_ok)
         return std::nullopt;
