@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace mail {
@@ -34,18 +35,53 @@ std::string journal_name(const MailSettings &s) {
     return s.message_path + "EXPORT.RSM";
 }
 
+void append_number(std::string &out, unsigned long v) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+// The journal is overwritten from its start and ends at its "E" line; what follows is
+// left from a longer one. "N" says nothing is pending.
+bool put_journal(ExportRun &run, std::string_view lines) {
+    if (!run.journal.is_open()) {
+        auto f = platform::file_open_owned(journal_name(run.settings), platform::Access::read_write,
+                                           platform::Share::deny_none, platform::open_create);
+        if (!f.ok())
+            return false;
+        run.journal = std::move(f.file);
+    }
+    return platform::file_pwrite(run.journal.get(), lines.data(), lines.size(), 0) ==
+           static_cast<long>(lines.size());
+}
+
 bool write_journal(ExportRun &run, std::uint16_t area_number,
                    const std::vector<PendingMark> &marks) {
-    std::string lines = format("K %llu %s\n", static_cast<unsigned long long>(run.packet.end),
-                               run.packet.name.c_str());
+    std::string lines = "K ";
+    append_number(lines, static_cast<unsigned long>(run.packet.end));
+    lines += ' ';
+    lines += run.packet.name;
+    lines += '\n';
     for (const PendingMark &m : marks) {
-        if (m.exported)
-            lines += format("M %u %lu %u %u %u %u\n", unsigned{area_number},
-                            static_cast<unsigned long>(m.index), unsigned{m.header.dest_zone},
-                            unsigned{m.header.dest_net}, unsigned{m.header.dest_node},
-                            unsigned{m.header.dest_point});
+        if (!m.exported)
+            continue;
+        const msgbase::MessageHeader &h = m.header;
+        lines += 'M';
+        const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
+                                        h.dest_net,  h.dest_node, h.dest_point};
+        for (std::uint32_t v : values) {
+            lines += ' ';
+            append_number(lines, v);
+        }
+        lines += '\n';
     }
-    return platform::write_whole_file(journal_name(run.settings), lines);
+    lines += "E\n";
+    run.journal_pending = put_journal(run, lines);
+    return run.journal_pending;
+}
+
+void clear_journal(ExportRun &run) {
+    if (run.journal_pending && put_journal(run, "N\n"))
+        run.journal_pending = false;
 }
 
 // Packet bytes first, then the marks: a message is never marked before it is in the
@@ -81,7 +117,7 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     // Once the marks are written, or when the packet did not take the messages, there is
     // nothing left for the next run to mark.
     if (journaled && (marks_ok || !packet_ok))
-        (void)platform::file_delete(journal_name(run.settings));
+        clear_journal(run);
     if (lost != 0) {
         run.settings.io.console(format("\nCan't write packet %s; %u msgs of %s left for the next "
                                        "run\n",
@@ -287,8 +323,8 @@ void replay_journal(ExportRun &run) {
     std::size_t at = text->find('\n');
     while (committed && at != std::string::npos) {
         std::size_t next = text->find('\n', at + 1);
-        if (next == std::string::npos)
-            break; // a line the kill cut short
+        if (next == std::string::npos || text->compare(at + 1, 2, "E\n") == 0)
+            break; // the end, or a line the kill cut short
         unsigned area = 0, zone = 0, net = 0, node = 0, point = 0;
         unsigned long index = 0;
         std::string line = text->substr(at + 1, next - at - 1);
@@ -338,6 +374,11 @@ int export_mail(MailSettings &settings) {
             scan_area(run, i);
     }
     close_packet(run);
+    if (run.journal.is_open()) {
+        (void)run.journal.close(); // what it says is read back, if need be, by the next run
+        if (!run.journal_pending)
+            (void)platform::file_delete(journal_name(settings));
+    }
     const std::string &out = settings.outbound;
     (void)settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
     write_summary(run);
