@@ -1,8 +1,9 @@
-// The main menu: 23 commands over the current area, address, name and path. Each command
-// runs to completion and comes back; commands of subsystems not built yet answer with a
-// note and leave the key that removes it as the next choice.
+// The main menu: 23 commands over the current area, address, name and path, one table
+// line each. Each command runs to completion and comes back; commands of subsystems not
+// built yet answer with a note and leave the key that removes it as the next choice.
 #include "app/main_menu.h"
 
+#include "app/editor_glue.h"
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
@@ -15,18 +16,20 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/select_line.h"
 #include "ui/window.h"
+#include "writer/macro.h"
 
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace app {
 
 namespace {
 
-constexpr const char *hot_keys = "ACEGINOPRSTWQDL+K! MX#J";
-constexpr int menu_lines = 23;
 constexpr std::uint16_t last_area = 4095;
 
 enum class Then { choose, redraw, rebuild, leave };
@@ -36,6 +39,8 @@ struct Menu {
     ui::PopupWindow *window = nullptr;
     int last_line = 1;
     std::string title;
+    std::string hot_keys;
+    int running = 0; // the line whose command runs
 };
 
 std::string area_attribute_string(std::uint16_t attr) {
@@ -45,89 +50,33 @@ std::string area_attribute_string(std::uint16_t attr) {
     return s + "]";
 }
 
-std::string line_text(const ProgramState &st, int line) {
+std::string area_text(const ProgramState &st) {
     char buf[160];
     const msgbase::MessageBaseState &b = st.base;
-    switch (line) {
-    case 1:
-        std::snprintf(buf, sizeof buf, "[A]rea change (#%u/%1.12s) (%u-%u) %s", b.current_area,
-                      b.current_area_entry.name.c_str(), b.message_count ? 1u : 0u, b.message_count,
-                      area_attribute_string(b.current_area_entry.attr).c_str());
-        return buf;
-    case 2: {
-        const NetAddress &a = st.identity.current_address;
-        std::snprintf(buf, sizeof buf, "[C]hange address (%u:%u/%01u.%01u@%-1.24s)", a.zone, a.net,
-                      a.node, a.point, a.domain.c_str());
-        return buf;
-    }
-    case 11:
-        return "[T]oggle current name (" + st.identity.current_user_name + ")";
-    case 18:
-        std::snprintf(buf, sizeof buf, "[!]Change msg path (%.42s)",
-                      b.current_path.empty() ? "DEFAULT DIR" : b.current_path.c_str());
-        return buf;
-    default:
-        break;
-    }
-    static const char *const fixed[menu_lines + 1] = {
-        "",
-        "",
-        "",
-        "[E]dit headers",
-        "[G]lobally read new messages",
-        "[I]nformation",
-        "[N]odelist review",
-        "[O]rigin line edit",
-        "[P]ersonal message check",
-        "[R]ead messages",
-        "[S]can messages",
-        "",
-        "[W]rite message",
-        "[Q]uit/Save LMR pointers (or ESC)",
-        "Quit/[D]on't save LMR pointers",
-        "[L]MR Reload",
-        "[+]Print messages",
-        "[K]ill Junk",
-        "",
-        "Text Editor [SpaceBar]",
-        "I[M]port mail",
-        "E[X]port mail",
-        "[#]Msg Area Maintenance",
-        "[J]ump to DOS",
-    };
-    return fixed[line];
+    std::snprintf(buf, sizeof buf, "[A]rea change (#%u/%1.12s) (%u-%u) %s", b.current_area,
+                  b.current_area_entry.name.c_str(), b.message_count ? 1u : 0u, b.message_count,
+                  area_attribute_string(b.current_area_entry.attr).c_str());
+    return buf;
 }
 
-bool has_value(int line) {
-    return line == 1 || line == 2 || line == 11 || line == 18;
+std::string address_text(const ProgramState &st) {
+    char buf[160];
+    const NetAddress &a = st.identity.current_address;
+    std::snprintf(buf, sizeof buf, "[C]hange address (%u:%u/%01u.%01u@%-1.24s)", a.zone, a.net,
+                  a.node, a.point, a.domain.c_str());
+    return buf;
 }
 
-void draw_lines(Menu &m) {
-    ui::close_pending_popup();
-    ui::window_gotoxy(m.window, 0, 0);
-    for (int line = 1; line <= menu_lines; ++line) {
-        const std::string text = line_text(m.state, line);
-        const char *end = line < menu_lines ? "\n" : "";
-        if (has_value(line))
-            ui::window_printf(m.window, "%-65.65s%s", text.c_str(), end);
-        else
-            ui::window_printf(m.window, "%s%s", text.c_str(), end);
-    }
+std::string name_text(const ProgramState &st) {
+    return "[T]oggle current name (" + st.identity.current_user_name + ")";
 }
 
-void build(Menu &m) {
-    ui::close_pending_popup();
-    m.window = ui::create_window(6, 1, 25, 67);
-    ui::set_frame_style(m.window, 1);
-    m.title = std::string(" Brevora ") + BREVORA_VERSION + " message reader " +
-              (m.state.mail_present ? " * " : "");
-    ui::set_window_title(m.window, m.title.c_str());
-    ui::set_window_attr(m.window, 4, 0x0F);
-    ui::set_window_attr(m.window, 2, 0x78);
-    ui::set_window_attr(m.window, 0, 0x02);
-    ui::set_window_attr(m.window, 1, 0x0E);
-    ui::show_window(m.window);
-    draw_lines(m);
+std::string path_text(const ProgramState &st) {
+    char buf[160];
+    const msgbase::MessageBaseState &b = st.base;
+    std::snprintf(buf, sizeof buf, "[!]Change msg path (%.42s)",
+                  b.current_path.empty() ? "DEFAULT DIR" : b.current_path.c_str());
+    return buf;
 }
 
 void close(Menu &m) {
@@ -142,14 +91,6 @@ Then note_and_choose(const char *text) {
     return Then::choose;
 }
 
-bool area_missing(const Menu &m) {
-    return m.state.base.current_area == 0;
-}
-
-bool messages_missing(const Menu &m) {
-    return m.state.base.message_count == 0;
-}
-
 void save_pointers(ProgramState &st) {
     msgbase::save_lastread(st.lastread_table, st.base.current_path, st.settings.user_number);
 }
@@ -158,11 +99,23 @@ void load_pointers(ProgramState &st) {
     msgbase::load_lastread(st.lastread_table, st.base.current_path, st.settings.user_number);
 }
 
+Then quit_saving(Menu &m) {
+    save_pointers(m.state);
+    close(m);
+    return Then::leave;
+}
+
+Then quit_without_saving(Menu &m) {
+    close(m);
+    return Then::leave;
+}
+
+Then reload_pointers(Menu &m) {
+    load_pointers(m.state);
+    return Then::choose;
+}
+
 Then read_messages(Menu &m) {
-    if (area_missing(m))
-        return note_and_choose(" Select an area first ");
-    if (messages_missing(m))
-        return note_and_choose(" None here ");
     (void)msgbase::read_header(m.state.base, false);
     ui::close_pending_popup();
     close(m);
@@ -172,15 +125,27 @@ Then read_messages(Menu &m) {
     return Then::rebuild;
 }
 
-Then scan(Menu &m, bool personal) {
+Then global_scan(Menu &m) {
     close(m);
-    scan_all_areas(m.state, personal);
+    scan_all_areas(m.state, false);
     return Then::rebuild;
 }
 
-Then mail(Menu &m, bool import) {
+Then personal_scan(Menu &m) {
     close(m);
-    (import ? run_mail_import : run_mail_export)(m.state, true);
+    scan_all_areas(m.state, true);
+    return Then::rebuild;
+}
+
+Then import_mail(Menu &m) {
+    close(m);
+    run_mail_import(m.state, true);
+    return Then::rebuild;
+}
+
+Then export_mail(Menu &m) {
+    close(m);
+    run_mail_export(m.state, true);
     return Then::rebuild;
 }
 
@@ -213,52 +178,118 @@ Then companion_programs(Menu &m) {
     return Then::redraw;
 }
 
-Then not_yet(Menu &m, bool needs_area, bool needs_messages) {
-    if (needs_area && area_missing(m))
-        return note_and_choose(" Select an area first ");
-    if (needs_messages && messages_missing(m))
-        return note_and_choose(" None here ");
-    return note_and_choose(" Not available yet ");
+Then command_shell(Menu &) {
+    ShellOut("");
+    return Then::choose;
 }
 
-Then run_line(Menu &m, int line) {
-    switch (line) {
-    case 0:
-    case 13:
-        save_pointers(m.state);
-        close(m);
-        return Then::leave;
-    case 14:
-        close(m);
-        return Then::leave;
-    case 3:
-    case 10:
-        return not_yet(m, true, true);
-    case 4:
-        return scan(m, false);
-    case 8:
-        return scan(m, true);
-    case 9:
-        return read_messages(m);
-    case 12:
-        return not_yet(m, true, false);
-    case 15:
-        load_pointers(m.state);
-        return Then::choose;
-    case 16:
-        return not_yet(m, false, true);
-    case 20:
-        return mail(m, true);
-    case 21:
-        return mail(m, false);
-    case 22:
-        return companion_programs(m);
-    case 23:
-        ShellOut("");
-        return Then::choose;
-    default: // 1, 2, 5, 6, 7, 11, 17, 18, 19: their dialogs come later
-        return not_yet(m, false, false);
+Then text_editor(Menu &m) {
+    edit_text_file(m.state);
+    return Then::redraw;
+}
+
+Then not_yet(Menu &m);
+
+struct MenuLine {
+    char hot_key;
+    const char *text;                                     // a fixed line, or
+    std::string (*value_text)(const ProgramState &state); // a line showing a value
+    Then (*run)(Menu &m);
+    bool needs_area;
+    bool needs_messages;
+};
+
+// The lines in menu order; a line's number is its place here, from 1.
+const MenuLine menu_lines[] = {
+    {'A', nullptr, area_text, not_yet, false, false},
+    {'C', nullptr, address_text, not_yet, false, false},
+    {'E', "[E]dit headers", nullptr, not_yet, true, true},
+    {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
+    {'I', "[I]nformation", nullptr, not_yet, false, false},
+    {'N', "[N]odelist review", nullptr, not_yet, false, false},
+    {'O', "[O]rigin line edit", nullptr, not_yet, false, false},
+    {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
+    {'R', "[R]ead messages", nullptr, read_messages, true, true},
+    {'S', "[S]can messages", nullptr, not_yet, true, true},
+    {'T', nullptr, name_text, not_yet, false, false},
+    {'W', "[W]rite message", nullptr, not_yet, true, false},
+    {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
+    {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
+    {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
+    {'+', "[+]Print messages", nullptr, not_yet, false, true},
+    {'K', "[K]ill Junk", nullptr, not_yet, false, false},
+    {'!', nullptr, path_text, not_yet, false, false},
+    {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
+    {'M', "I[M]port mail", nullptr, import_mail, false, false},
+    {'X', "E[X]port mail", nullptr, export_mail, false, false},
+    {'#', "[#]Msg Area Maintenance", nullptr, companion_programs, false, false},
+    {'J', "[J]ump to DOS", nullptr, command_shell, false, false},
+};
+
+constexpr int line_count = static_cast<int>(std::size(menu_lines));
+
+std::string all_hot_keys() {
+    std::string keys;
+    for (const MenuLine &l : menu_lines)
+        keys += l.hot_key;
+    return keys;
+}
+
+std::vector<std::string> line_texts(const ProgramState &state) {
+    std::vector<std::string> texts;
+    for (const MenuLine &l : menu_lines)
+        texts.push_back(l.value_text ? l.value_text(state) : l.text);
+    return texts;
+}
+
+// The note names the line's command, its text without a value shown in brackets.
+Then not_yet(Menu &m) {
+    const MenuLine &l = menu_lines[m.running - 1];
+    std::string name = l.value_text ? l.value_text(m.state) : l.text;
+    if (l.value_text)
+        name = name.substr(0, name.find(" ("));
+    const std::string note = " Not available yet: " + name + " ";
+    return note_and_choose(note.c_str());
+}
+
+// The lines that fit; on a screen too short for all, the light bar scrolls them.
+void draw_lines(Menu &m) {
+    ui::close_pending_popup();
+    ui::window_gotoxy(m.window, 0, 0);
+    const int rows = m.window ? m.window->height - 2 : 0;
+    const std::vector<std::string> texts = line_texts(m.state);
+    for (int n = 1; n <= line_count && n <= rows; ++n) {
+        const char *end = n < line_count && n < rows ? "\n" : "";
+        ui::window_printf(m.window, "%-65.65s%s", texts[static_cast<std::size_t>(n - 1)].c_str(),
+                          end);
     }
+}
+
+void build(Menu &m) {
+    ui::close_pending_popup();
+    m.window = ui::create_window(6, 1, 25, 67);
+    ui::set_frame_style(m.window, 1);
+    m.title = std::string(" Brevora ") + BREVORA_VERSION + " message reader " +
+              (m.state.mail_present ? " * " : "");
+    ui::set_window_title(m.window, m.title.c_str());
+    ui::set_window_attr(m.window, ui::slot_all, 0x0F);
+    ui::set_window_attr(m.window, ui::slot_highlight, 0x78);
+    ui::set_window_attr(m.window, ui::slot_frame, 0x02);
+    ui::set_window_attr(m.window, ui::slot_title, 0x0E);
+    ui::show_window(m.window);
+    draw_lines(m);
+}
+
+Then run_line(Menu &m, int n) {
+    if (n == 0) // Escape
+        return quit_saving(m);
+    const MenuLine &l = menu_lines[n - 1];
+    m.running = n;
+    if (l.needs_area && m.state.base.current_area == 0)
+        return note_and_choose(" Select an area first ");
+    if (l.needs_messages && m.state.base.message_count == 0)
+        return note_and_choose(" None here ");
+    return l.run(m);
 }
 
 Then area_key(Menu &m, int key) {
@@ -288,7 +319,7 @@ Then run_key(Menu &m, int key) {
         const std::string &command =
             m.state.function_key_commands[static_cast<std::size_t>(key - ui::key_alt_f1)];
         if (!command.empty())
-            ShellOut(command);
+            ShellOut(writer::expand_command(command, m.state.base));
         return Then::choose;
     }
     if (key == ui::key_home || key == ui::key_end || key == ui::key_page_up ||
@@ -301,16 +332,18 @@ Then run_key(Menu &m, int key) {
 } // namespace
 
 void main_menu(ProgramState &state) {
-    Menu m{state, nullptr, 1, {}};
+    set_editor_state(&state); // for composing, whose editor hook has only a file name
+    Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {
         ui::set_help_topic("mainmenu  ", 18, 0);
         ui::set_cursor(0, ui::screen().height - 1);
-        if (m.last_line < 1 || m.last_line > menu_lines)
+        if (m.last_line < 1 || m.last_line > line_count)
             m.last_line = 1;
-        m.last_line = ui::select_line(m.window, m.last_line, hot_keys);
+        m.last_line =
+            ui::select_line_of(m.window, line_texts(state), m.last_line, m.hot_keys.c_str());
         const int choice = m.last_line;
-        const Then then = choice <= menu_lines ? run_line(m, choice) : run_key(m, choice);
+        const Then then = choice <= line_count ? run_line(m, choice) : run_key(m, choice);
         if (then == Then::leave)
             return;
         if (then == Then::rebuild) {

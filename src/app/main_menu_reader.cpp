@@ -52,18 +52,8 @@ void end_terminal() {
     ui::terminal().shutdown();
 }
 
-void end_program(int code) {
-    end_terminal();
-    std::exit(code);
-}
-
-void not_available_yet() {
-    ui::show_note(" Not available yet ");
-    ui::wait_key_and_dismiss();
-}
-
-// The screen goes with the terminal, so the menu's last line is written again after it.
-void end_program_from_menu(int code, const char *last_words) {
+// The screen goes with the terminal, so the last words are written again after it.
+void end_program(int code, const char *last_words) {
     bool interactive = ui::screen_interactive();
     end_terminal();
     if (interactive && last_words)
@@ -93,7 +83,7 @@ reader::Session session_of(ProgramState &state) {
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.shell_out = ShellOut;
-    s.hooks.menu_bar = ui::reader_menu;
+    s.hooks.run_menu_bar = ui::run_menu_bar;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
     return s;
@@ -104,7 +94,6 @@ reader::Session session_of(ProgramState &state) {
 void run_reader(ProgramState &state, bool personal, bool tour) {
     if (!state.line_table.bytes)
         return;
-    ui::reader_menu_hooks() = {not_available_yet, not_available_yet, end_program_from_menu};
     reader::Session s = session_of(state);
     reader::read_area(s, personal, tour);
     keep_colours(state.settings, s.colours);

@@ -79,14 +79,14 @@ void load_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir) 
     auto records = allocate_index(count);
     if (!records)
         return;
-    auto r = platform::file_open(name, platform::Access::read, platform::Share::deny_none);
+    auto r = platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
     if (!r.ok()) {
         msgbase::reporter().error(" Can't open nodelist ");
         return;
     }
     platform::output_out("\nReading nodelist...");
-    long got = read_records(r.file, records.get(), std::size_t{count} * index_record_size);
-    platform::file_close(r.file);
+    long got = read_records(r.file.get(), records.get(), std::size_t{count} * index_record_size);
+    (void)r.file.close(); // only read
     if (got < 0)
         return;
     // Only whole records that were really read count as nodes.

@@ -110,4 +110,8 @@ int process_id() {
     return static_cast<int>(::getpid());
 }
 
+bool standard_output_is_terminal() {
+    return ::isatty(1) == 1;
+}
+
 } // namespace platform

@@ -25,5 +25,7 @@ void env_unset(const std::string &name);
 // The memory the process holds (its resident set), in bytes.
 [[nodiscard]] std::uint64_t memory_in_use();
 [[nodiscard]] int process_id();
+// Whether standard output is a terminal rather than a file or a pipe.
+[[nodiscard]] bool standard_output_is_terminal();
 
 } // namespace platform

@@ -7,11 +7,6 @@
 namespace platform::keys {
 namespace {
 
-// PC scan codes of the letters A..Z.
-constexpr int letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
 struct NamedKey {
     int code;
     const char *name;
@@ -78,43 +73,11 @@ std::string arithmetic_name(int code) {
 
 } // namespace
 
-int alt_letter_key(char letter) {
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z')
-        return 0;
-    return letter_scan[letter - 'A'] | 128;
-}
-
-int alt_digit_key(char digit) {
-    if (digit >= '1' && digit <= '9')
-        return (0x78 + digit - '1') | 128;
-    if (digit == '0')
-        return 0x81 | 128;
-    if (digit == '-')
-        return key_alt_minus;
-    if (digit == '=')
-        return key_alt_equals;
-    return 0;
-}
-
-int function_key(int n, Modifier m) {
-    if (n >= 1 && n <= 10) {
-        const int base[] = {key_f1, key_shift_f1, key_ctrl_f1, key_alt_f1};
-        return base[static_cast<int>(m)] + n - 1;
-    }
-    if (n == 11 || n == 12) {
-        const int base[] = {key_f11, key_shift_f11, key_ctrl_f11, key_alt_f11};
-        return base[static_cast<int>(m)] + n - 11;
-    }
-    return 0;
-}
-
 std::string key_name(int code) {
     for (const auto &k : named_keys)
         if (k.code == code)
             return k.name;
-    if (code >= 1 && code <= 26)
+    if (code >= key_ctrl_a && code <= key_ctrl_z)
         return std::string("Ctrl-") + static_cast<char>('A' + code - 1);
     if (code >= 33 && code < 127)
         return std::string("'") + static_cast<char>(code) + "'";

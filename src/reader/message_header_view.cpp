@@ -69,6 +69,10 @@ void not_available_yet() {
     ui::show_note(" Not available yet ");
 }
 
+void not_available_yet(std::string_view command) {
+    ui::show_note(" Not available yet: " + std::string(command) + " ");
+}
+
 std::uint8_t text_attribute(const Session &s) {
     return colour_attribute(s.colours.text.text_fore, s.colours.text.text_back);
 }

@@ -1,10 +1,12 @@
-// The viewer's key loop. Keys that change or leave the message go back to the reader;
-// the rest page, scroll, toggle and run commands inside the message.
+// The viewer's key loop. The reader key table says for each key whether the viewer acts
+// on it (paging, toggles, commands inside the message) or hands it back to the reader.
 #include "reader/message_view.h"
 
 #include "reader/message_header_view.h"
 #include "reader/message_loading.h"
+#include "reader/reader_keys.h"
 #include "reader/text_prepare.h"
+#include "reader/viewer.h"
 #include "reader/viewer_commands.h"
 #include "ui/ansi_console.h"
 #include "ui/help.h"
@@ -12,56 +14,13 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 
-#include <algorithm>
-
 namespace reader {
 
 namespace {
 
 using namespace ui; // key codes
 
-constexpr int ctrl(char c) {
-    return c - 'A' + 1;
-}
-
-enum class Outcome { stay, laid_out, give_back };
-
-struct Viewer {
-    Session &s;
-    std::uint16_t &highest;
-    bool personal;
-    ShownMessage m;
-    bool urgent_pending = false;
-    int result = 0;
-};
-
-// Keys the reader acts on, handed back as they are.
-bool is_reader_key(int key) {
-    static const int keys[] = {key_escape,
-                               'Q',
-                               'R',
-                               'W',
-                               144 /*Alt-Q*/,
-                               158 /*Alt-A*/,
-                               166 /*Alt-L*/,
-                               key_left,
-                               key_right,
-                               ctrl('E'),
-                               ctrl('K'),
-                               ctrl('L'),
-                               ctrl('R'),
-                               key_ctrl_page_up,
-                               key_ctrl_page_down};
-    if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys))
-        return true;
-    return (key >= '0' && key <= '9') || (key >= key_alt_1 && key <= 255) || key == key_alt_9 ||
-           key == key_alt_0 || (key >= key_f2 && key <= key_f10) ||
-           (key >= key_ctrl_f1 && key <= key_ctrl_f1 + 6);
-}
-
-bool is_thread_key(int key) {
-    return key == ctrl('F') || key == ctrl('B') || key == 161 /*Alt-F*/ || key == 176 /*Alt-B*/;
-}
+constexpr const char *viewer_topic = "readkeys  ";
 
 int quick_skip() {
     if (!ui::key_waiting())
@@ -70,29 +29,14 @@ int quick_skip() {
     return key == key_ctrl_page_up || key == key_ctrl_page_down ? key : 0;
 }
 
-bool reload(Viewer &v) {
-    v.m = ShownMessage{};
-    if (!load_message(v.s, v.m, v.highest))
-        return false;
-    v.urgent_pending = !v.m.urgent.empty();
-    show_first_page(v.s, v.m);
-    return true;
-}
-
 Outcome give(Viewer &v, int key) {
     v.result = key;
     return Outcome::give_back;
 }
 
-Outcome not_yet() {
-    not_available_yet();
-    ui::wait_input_and_dismiss();
-    return Outcome::stay;
-}
-
-Outcome shell(Viewer &v, const std::string &command) {
+Outcome shell(Viewer &v, int key, const std::string &command) {
     if (!v.s.hooks.shell_out)
-        return not_yet();
+        return viewer_not_yet(v, key);
     v.s.hooks.shell_out(command);
     return Outcome::stay;
 }
@@ -103,21 +47,135 @@ Outcome go_to(Viewer &v, std::uint16_t number, int key) {
     return give(v, key);
 }
 
-Outcome print(Viewer &v) {
-    if (!v.s.printer.ready || !v.s.printer.ready()) {
+// A command that only runs through its hook; without one the note, and then the viewer
+// waits for the next key.
+Outcome run_hook(void (*hook)(), int key) {
+    if (hook) {
+        hook();
+    } else {
+        not_available_yet(command_label(key));
+        ui::wait_key_and_dismiss();
+    }
+    return Outcome::stay;
+}
+
+const char refund_text[] =
+    "\x1b[2J\n\x1b[0;2;37m $0.00 <=-Here's your refund.  Don't use it anymore.\n";
+
+} // namespace
+
+Outcome hand_back(Viewer &v, int key) {
+    return give(v, key);
+}
+
+Outcome viewer_not_yet(Viewer &, int key) {
+    not_available_yet(command_label(key));
+    ui::wait_input_and_dismiss();
+    return Outcome::stay;
+}
+
+void reload(Viewer &v) {
+    v.m = ShownMessage{};
+    load_message(v.s, v.m, v.highest);
+    v.urgent_pending = !v.m.urgent.empty();
+    show_first_page(v.s, v.m);
+}
+
+Outcome run_viewer_key(Viewer &v, int key) {
+    if (key >= 'a' && key <= 'z')
+        key = key - 'a' + 'A';
+    const ReaderKey *k = find_reader_key(key);
+    if (!k) {
+        ui::beep();
+        return Outcome::stay;
+    }
+    if (!k->in_viewer)
+        return give(v, key);
+    if (k->help_topic)
+        ui::set_help_topic(k->help_topic, 10, 2);
+    return k->in_viewer(v, key);
+}
+
+Outcome do_nothing(Viewer &, int) {
+    return Outcome::stay;
+}
+
+Outcome page_down(Viewer &v, int) {
+    return pager_page_down(v.m.pager) == PageResult::next_message ? give(v, key_ctrl_page_down)
+                                                                  : Outcome::laid_out;
+}
+
+Outcome page_up(Viewer &v, int) {
+    return pager_page_up(v.m.pager) == PageResult::previous_message ? give(v, key_ctrl_page_up)
+                                                                    : Outcome::laid_out;
+}
+
+Outcome line_down(Viewer &v, int) {
+    if (v.m.ansi || pager_exhausted(v.m.pager))
+        return Outcome::stay;
+    pager_line_down(v.m.pager);
+    return Outcome::laid_out;
+}
+
+Outcome line_up(Viewer &v, int) {
+    if (v.m.ansi)
+        return Outcome::stay;
+    pager_line_up(v.m.pager);
+    return Outcome::laid_out;
+}
+
+Outcome to_top(Viewer &v, int) {
+    if (v.m.ansi) {
+        reload(v);
+        return Outcome::laid_out;
+    }
+    pager_home(v.m.pager);
+    return Outcome::laid_out;
+}
+
+Outcome to_end(Viewer &v, int) {
+    if (v.m.ansi || pager_exhausted(v.m.pager))
+        return Outcome::stay;
+    pager_end(v.m.pager);
+    return Outcome::laid_out;
+}
+
+Outcome first_message(Viewer &v, int key) {
+    return go_to(v, 1, key);
+}
+
+Outcome last_message(Viewer &v, int key) {
+    return go_to(v, v.s.base->message_count, key);
+}
+
+Outcome delete_message(Viewer &v, int) {
+    delete_or_undelete(v.s);
+    show_flags_line(v.s);
+    return Outcome::stay;
+}
+
+Outcome view_assoc(Viewer &v, int) {
+    view_assoc_file(v.s);
+    return Outcome::stay;
+}
+
+Outcome print_message(Viewer &v, int) {
+    Session &s = v.s;
+    if (!s.printer.ready || !s.printer.ready()) {
         ui::show_error(" Printer not ready ");
         ui::wait_input_and_dismiss();
         return Outcome::stay;
     }
     v.m.text.clear();
     ui::show_note(" Printing ");
-    auto text = msgbase::read_text(*v.s.base);
+    auto text = msgbase::read_text(*s.base);
     if (!text)
         return give(v, 0);
-    if (!*v.s.show_control_lines)
+    cut_at_text_end(*text);
+    if (!*s.show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
-    const bool printed = v.s.printer.print(printable_message(v.s, *text)) == 0;
+    const bool printed = s.printer.print(printable_message(s, *text)) == 0;
     v.m.text = std::move(*text);
     v.m.pager.text = v.m.text;
     if (printed)
@@ -128,168 +186,106 @@ Outcome print(Viewer &v) {
     return Outcome::stay;
 }
 
-Outcome page(Viewer &v, int key) {
-    Pager &p = v.m.pager;
-    switch (key) {
-    case key_page_down:
-        return pager_page_down(p) == PageResult::next_message ? give(v, key_ctrl_page_down)
-                                                              : Outcome::laid_out;
-    case key_page_up:
-        return pager_page_up(p) == PageResult::previous_message ? give(v, key_ctrl_page_up)
-                                                                : Outcome::laid_out;
-    case key_down:
-        if (v.m.ansi || pager_exhausted(p))
-            return Outcome::stay;
-        pager_line_down(p);
-        return Outcome::laid_out;
-    case key_up:
-        if (v.m.ansi)
-            return Outcome::stay;
-        pager_line_up(p);
-        return Outcome::laid_out;
-    case key_home:
-        if (v.m.ansi)
-            return reload(v) ? Outcome::laid_out : give(v, 0);
-        pager_home(p);
-        return Outcome::laid_out;
-    default: // End
-        if (v.m.ansi || pager_exhausted(p))
-            return Outcome::stay;
-        pager_end(p);
-        return Outcome::laid_out;
-    }
-}
-
-// The keys that page have several names.
-int paging_key(int key) {
-    switch (key) {
-    case key_enter:
-    case 'N':
-        return key_page_down;
-    case '-':
-    case 'P':
-        return key_page_up;
-    case ctrl('X'):
-        return key_down;
-    case 'H':
-        return key_home;
-    case 'E':
-        return key_end;
-    default:
-        return key;
-    }
-}
-
-Outcome command(Viewer &v, int key);
-
-Outcome menu_bar(Viewer &v) {
-    if (!v.s.hooks.menu_bar)
-        return not_yet();
-    const int key = v.s.hooks.menu_bar(v.s.function_keys);
-    return key == 0 ? Outcome::stay : command(v, key);
-}
-
-Outcome toggles_and_pointers(Viewer &v, int key) {
-    Session &s = v.s;
-    switch (key) {
-    case 160: // Alt-D
-        toggle_deleted_view(s);
-        return Outcome::stay;
-    case ctrl('O'):
-        toggle_default_origin(s);
-        return Outcome::stay;
-    case ctrl('W'):
-        toggle_wrapping(s);
-        return Outcome::stay;
-    case ctrl('T'):
-        *s.show_control_lines = !*s.show_control_lines;
-        return reload(v) ? Outcome::laid_out : give(v, 0);
-    case ctrl('Q'):
-        s.thread_anchor = 0;
-        show_header(s, true);
-        return Outcome::stay;
-    case ctrl('A'):
-        msgbase::load_lastread(*s.lastread, s.base->current_path, s.user_number);
-        return Outcome::stay;
-    case ctrl('S'):
-        msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
-        return Outcome::stay;
-    case 173: // Alt-X
-        msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
-        ui::console_write("\x1b[2J");
-        if (s.hooks.exit_program)
-            s.hooks.exit_program(0);
-        return give(v, key_escape);
-    default:
-        return not_yet(); // Alt-O, Alt-T, Alt-C, Alt-N, Ctrl-N
-    }
-}
-
-Outcome command(Viewer &v, int key) {
-    key = paging_key(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-    switch (key) {
-    case ' ':
-        return Outcome::stay;
-    case key_page_down:
-    case key_page_up:
-    case key_down:
-    case key_up:
-    case key_home:
-    case key_end:
-        return page(v, key);
-    case key_ctrl_home:
-        return go_to(v, 1, key);
-    case key_ctrl_end:
-        return go_to(v, v.s.base->message_count, key);
-    case ctrl('D'):
-        delete_or_undelete(v.s);
-        show_flags_line(v.s);
-        return Outcome::stay;
-    case 'V':
-        view_assoc_file(v.s);
-        return Outcome::stay;
-    case '+':
-        return print(v);
-    case 160:
-    case ctrl('O'):
-    case ctrl('W'):
-    case ctrl('T'):
-    case ctrl('Q'):
-    case ctrl('A'):
-    case ctrl('S'):
-    case 173:
-    case 152: // Alt-O
-    case 148: // Alt-T
-    case 174: // Alt-C
-    case 177: // Alt-N
-    case ctrl('N'):
-        return toggles_and_pointers(v, key);
-    case 164: // Alt-J
-        return shell(v, "");
-    case '/':
-        return menu_bar(v);
-    case '<':
-    case '>':
-        return v.personal ? Outcome::stay : give(v, key);
-    default:
-        break;
-    }
-    if (key >= key_alt_f1 && key <= key_alt_f10) {
-        const std::size_t slot = static_cast<std::size_t>(key - key_alt_f1);
-        if (slot < v.s.function_keys.size() && !v.s.function_keys[slot].empty())
-            return shell(v, v.s.function_keys[slot]);
-        return Outcome::stay;
-    }
-    if (is_thread_key(key)) {
-        if (v.s.thread_anchor == 0)
-            v.s.thread_anchor = v.s.base->current_message;
-        return give(v, key);
-    }
-    if (is_reader_key(key))
-        return give(v, key);
-    ui::beep();
+Outcome toggle_deleted(Viewer &v, int) {
+    toggle_deleted_view(v.s);
     return Outcome::stay;
 }
+
+Outcome toggle_origin(Viewer &v, int) {
+    toggle_default_origin(v.s);
+    return Outcome::stay;
+}
+
+Outcome toggle_wrap(Viewer &v, int) {
+    toggle_wrapping(v.s);
+    return Outcome::stay;
+}
+
+Outcome toggle_control_lines(Viewer &v, int) {
+    *v.s.show_control_lines = !*v.s.show_control_lines;
+    reload(v);
+    return Outcome::laid_out;
+}
+
+Outcome stop_thread(Viewer &v, int) {
+    v.s.thread_anchor = 0;
+    show_header(v.s, true);
+    return Outcome::stay;
+}
+
+Outcome start_thread(Viewer &v, int key) {
+    if (v.s.thread_anchor == 0)
+        v.s.thread_anchor = v.s.base->current_message;
+    return give(v, key);
+}
+
+Outcome load_pointers(Viewer &v, int) {
+    Session &s = v.s;
+    msgbase::load_lastread(*s.lastread, s.base->current_path, s.user_number);
+    return Outcome::stay;
+}
+
+// The current area's progress first, as leaving the area stores it.
+void save_with_progress(const Viewer &v) {
+    Session &s = v.s;
+    if (!v.personal)
+        msgbase::lastread_set(*s.lastread, s.base->current_area, v.highest);
+    msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
+}
+
+Outcome save_pointers(Viewer &v, int) {
+    save_with_progress(v);
+    return Outcome::stay;
+}
+
+Outcome exit_now(Viewer &v, int) {
+    Session &s = v.s;
+    save_with_progress(v);
+    ui::console_write("\x1b[2J");
+    if (s.hooks.exit_program)
+        s.hooks.exit_program(0, nullptr);
+    return give(v, key_escape);
+}
+
+Outcome command_shell(Viewer &v, int key) {
+    return shell(v, key, "");
+}
+
+Outcome run_function_key(Viewer &v, int key) {
+    const std::size_t slot = static_cast<std::size_t>(key - key_alt_f1);
+    if (slot < v.s.function_keys.size() && !v.s.function_keys[slot].empty())
+        return shell(v, key, v.s.function_keys[slot]);
+    return Outcome::stay;
+}
+
+Outcome open_menu_bar(Viewer &v, int key) {
+    if (!v.s.hooks.run_menu_bar)
+        return viewer_not_yet(v, key);
+    const int code =
+        v.s.hooks.run_menu_bar(reader_menu_title, reader_menu_definition(v.s.function_keys));
+    return code == 0 ? Outcome::stay : run_viewer_key(v, code);
+}
+
+Outcome area_step(Viewer &v, int key) {
+    return v.personal ? Outcome::stay : give(v, key);
+}
+
+Outcome edit_nodelist(Viewer &v, int key) {
+    return run_hook(v.s.hooks.edit_nodelist, key);
+}
+
+Outcome echo_breakdown(Viewer &v, int key) {
+    return run_hook(v.s.hooks.echo_breakdown, key);
+}
+
+Outcome send_complaint(Viewer &v, int) {
+    ui::console_write(refund_text);
+    if (v.s.hooks.exit_program)
+        v.s.hooks.exit_program(255, refund_text);
+    return Outcome::stay;
+}
+
+namespace {
 
 void show_pending_notices(Viewer &v) {
     if (v.urgent_pending) {
@@ -304,7 +300,7 @@ void show_pending_notices(Viewer &v) {
 // A key, or the key a mouse press stands for.
 int next_input() {
     for (;;) {
-        ui::set_help_topic("readkeys  ", 10, 2);
+        ui::set_help_topic(viewer_topic, 10, 2);
         if (!ui::mouse_present())
             return ui::get_key();
         // A list, form or menu bar may have held the pointer to its window.
@@ -341,10 +337,11 @@ int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
     if (const int key = quick_skip())
         return key;
     Viewer v{s, highest_read, personal, {}, false, 0};
-    if (!load_message(s, v.m, highest_read))
-        return 0;
+    load_message(s, v.m, highest_read);
     if (const int key = quick_skip())
         return key;
+    // The highest read now counts this message.
+    show_status_line(s, highest_read);
     v.urgent_pending = !v.m.urgent.empty();
     show_first_page(s, v.m);
     after_layout(s, v.m);
@@ -353,7 +350,7 @@ int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
         show_pending_notices(v);
         const int key = next_input();
         ui::close_pending_popup();
-        const Outcome o = command(v, key);
+        const Outcome o = run_viewer_key(v, key);
         if (o == Outcome::give_back) {
             offer_receipt(v);
             return v.result;

@@ -1,11 +1,13 @@
 // The loop keeps the highest message read and the bookmarks; the viewer shows each
-// message and hands back the key that moves on. Pointers are stored in memory only:
+// message and hands back the key that moves on, which the reader key table names a
+// command for. Pointers are stored in memory only:
 // the main menu decides whether they reach LASTREAD.BBS.
 #include "reader/read_area.h"
 
 #include "reader/display_codes.h"
 #include "reader/message_header_view.h"
 #include "reader/message_view.h"
+#include "reader/reader_keys.h"
 #include "reader/reader_moves.h"
 #include "ui/ansi_console.h"
 #include "ui/help.h"
@@ -19,10 +21,6 @@ namespace reader {
 namespace {
 
 using namespace ui; // key codes
-
-constexpr int ctrl(char c) {
-    return c - 'A' + 1;
-}
 
 void show_screen(Session &s, std::uint16_t highest) {
     ui::set_help_topic("readkeys  ", 10, 2);
@@ -52,109 +50,128 @@ void cycle(std::uint8_t &colour, int top) {
     colour = static_cast<std::uint8_t>(colour >= top ? 0 : colour + 1);
 }
 
-// Ctrl-F1 .. Ctrl-F7 step a colour of the reader; false for any other key.
-bool step_colour(Session &s, int key) {
-    ReaderColours &c = s.colours;
-    switch (key - key_ctrl_f1 + 1) {
-    case 1:
-        cycle(c.text.text_fore, 15);
-        return true;
-    case 2:
-        cycle(c.text.text_back, 7);
-        return true;
-    case 3:
-        cycle(c.head_fore, 15);
-        return true;
-    case 4:
-        cycle(c.head_back, 7);
-        return true;
-    case 5:
-        cycle(c.stat_fore, 15);
-        return true;
-    case 7:
-        cycle(c.stat_back, 7);
-        return true;
-    default:
-        return false;
-    }
-}
-
 int bookmark_slot(int key) {
     if (key == key_alt_0)
         return 0;
     if (key == key_alt_9)
         return 9;
-    if (key >= key_alt_1 && key <= key_alt_1 + 7)
+    if (key >= key_alt_1 && key <= key_alt_8)
         return key - key_alt_1 + 1;
     return -1;
 }
 
-enum class Next { show, show_in_place, leave, leave_unsaved };
+// What the loop does with the key the viewer handed back; 0 (no text to show) and keys
+// without a command leave at once.
+Next act(ReaderRun &r, int key) {
+    const ReaderKey *k = key == 0 ? nullptr : find_reader_key(key);
+    if (!k || !k->in_reader)
+        return Next::leave_unsaved;
+    if (k->help_topic)
+        ui::set_help_topic(k->help_topic, 10, 2);
+    return k->in_reader(r, key);
+}
 
-Next not_yet_here() {
-    not_available_yet();
+bool keeps_thread(int key) {
+    const ReaderKey *k = find_reader_key(key);
+    return k && k->keeps_thread;
+}
+
+} // namespace
+
+Next reader_not_yet(ReaderRun &, int key) {
+    not_available_yet(command_label(key));
     ui::wait_key_and_dismiss();
     return Next::show;
 }
 
-Next act(ReaderRun &r, int key) {
-    Session &s = r.s;
-    if (key == key_right || key == key_ctrl_page_down)
-        return next_message(r) ? Next::show : Next::leave;
-    if (key == key_left || key == key_ctrl_page_up)
-        return previous_message(r) ? Next::show : Next::leave;
-    if (key == key_ctrl_home || key == key_ctrl_end)
-        return Next::show;
-    if (key >= '0' && key <= '9') {
-        const std::uint16_t mark = r.bookmarks[static_cast<std::size_t>(key - '0')];
-        if (mark == 0)
-            return Next::show_in_place;
-        s.base->current_message = mark;
-        return Next::show;
-    }
-    if (const int slot = bookmark_slot(key); slot >= 0) {
-        r.bookmarks[static_cast<std::size_t>(slot)] = s.base->current_message;
+Next thread_not_yet(ReaderRun &r, int key) {
+    r.s.thread_anchor = 0;
+    return reader_not_yet(r, key);
+}
+
+Next show_again(ReaderRun &, int) {
+    return Next::show;
+}
+
+Next go_next(ReaderRun &r, int) {
+    return next_message(r) ? Next::show : Next::leave;
+}
+
+Next go_previous(ReaderRun &r, int) {
+    return previous_message(r) ? Next::show : Next::leave;
+}
+
+Next go_to_bookmark(ReaderRun &r, int key) {
+    const std::uint16_t mark = r.bookmarks[static_cast<std::size_t>(key - '0')];
+    if (mark == 0)
         return Next::show_in_place;
-    }
-    if (key == key_escape || key == 'Q')
-        return Next::leave;
-    if (key == '<' || key == '>')
-        return change_area(r, key == '<' ? -1 : 1) ? Next::show : Next::leave;
-    if (key == 144) { // Alt-Q: back where the thread started
-        if (s.thread_anchor)
-            s.base->current_message = s.thread_anchor;
-        s.thread_anchor = 0;
-        return Next::show;
-    }
-    if (key == ctrl('R') &&
-        !(s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo))) {
+    r.s.base->current_message = mark;
+    return Next::show;
+}
+
+Next store_bookmark(ReaderRun &r, int key) {
+    const int slot = bookmark_slot(key);
+    if (slot >= 0)
+        r.bookmarks[static_cast<std::size_t>(slot)] = r.s.base->current_message;
+    return Next::show_in_place;
+}
+
+Next leave_area(ReaderRun &, int) {
+    return Next::leave;
+}
+
+Next next_area(ReaderRun &r, int) {
+    return change_area(r, 1) ? Next::show : Next::leave;
+}
+
+Next previous_area(ReaderRun &r, int) {
+    return change_area(r, -1) ? Next::show : Next::leave;
+}
+
+Next back_to_thread_start(ReaderRun &r, int) {
+    Session &s = r.s;
+    if (s.thread_anchor)
+        s.base->current_message = s.thread_anchor;
+    s.thread_anchor = 0;
+    return Next::show;
+}
+
+Next net_reply(ReaderRun &r, int key) {
+    if (!(r.s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo))) {
         ui::show_note(" Not an echo message ");
         ui::wait_key_and_dismiss();
         return Next::show;
     }
-    if (step_colour(s, key))
-        return Next::show;
-    if (key == 0)
-        return Next::leave_unsaved;
-    static const int later[] = {
-        key_f8,    158,       key_f9, 166,     key_f2,    key_f6,   ctrl('L'), key_ctrl_f1 + 5,
-        ctrl('F'), ctrl('B'), 161,    176,     'R',       key_f5,   'W',       key_f4,
-        ctrl('R'), key_f3,    key_f7, key_f10, ctrl('E'), ctrl('K')};
-    for (int k : later)
-        if (k == key) {
-            // Until threads can be followed, their keys start none.
-            if (key == ctrl('F') || key == ctrl('B') || key == 161 || key == 176)
-                s.thread_anchor = 0;
-            return not_yet_here();
-        }
-    return Next::leave_unsaved;
+    return reader_not_yet(r, key);
 }
 
-bool keeps_thread(int key) {
-    return key == ctrl('F') || key == ctrl('B') || key == 161 || key == 176 || key == 144;
+// Ctrl-F1 .. Ctrl-F5 and Ctrl-F7 step a colour of the reader.
+Next step_colour(ReaderRun &r, int key) {
+    ReaderColours &c = r.s.colours;
+    switch (key) {
+    case key_ctrl_f1:
+        cycle(c.text.text_fore, 15);
+        break;
+    case key_ctrl_f2:
+        cycle(c.text.text_back, 7);
+        break;
+    case key_ctrl_f3:
+        cycle(c.head_fore, 15);
+        break;
+    case key_ctrl_f4:
+        cycle(c.head_back, 7);
+        break;
+    case key_ctrl_f5:
+        cycle(c.stat_fore, 15);
+        break;
+    case key_ctrl_f7:
+        cycle(c.stat_back, 7);
+        break;
+    default:
+        break;
+    }
+    return Next::show;
 }
-
-} // namespace
 
 void read_area(Session &s, bool personal, bool tour) {
     ReaderRun r{s, personal, tour};

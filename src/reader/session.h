@@ -8,6 +8,7 @@
 #include "msgbase/message_base.h"
 #include "reader/line_layout.h"
 #include "reader/pager.h"
+#include "ui/menu.h"
 
 #include <array>
 #include <cstdint>
@@ -34,10 +35,13 @@ struct ReaderHooks {
     // The command interpreter (empty command) or a command line, with the screen handed
     // over meanwhile.
     void (*shell_out)(const std::string &command) = nullptr;
-    // The menu bar of the reader: the key code of the chosen item, or 0.
-    int (*menu_bar)(const std::vector<std::string> &function_key_commands) = nullptr;
-    // Ends the program (Alt-X) after the pointers are saved.
-    void (*exit_program)(int exit_code) = nullptr;
+    // Runs a menu bar (ui::run_menu_bar): the code of the chosen item, or 0.
+    int (*run_menu_bar)(const char *title, const ui::MenuDefinition &menu) = nullptr;
+    // Ends the program (Alt-X after the pointers are saved, the complaint); last_words,
+    // when given, were written to the console and should stay visible afterwards.
+    void (*exit_program)(int exit_code, const char *last_words) = nullptr;
+    void (*edit_nodelist)() = nullptr;
+    void (*echo_breakdown)() = nullptr;
     // The return-receipt check for a message that asks for one, as it is left.
     void (*return_receipt)() = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
@@ -79,5 +83,7 @@ struct Session {
 [[nodiscard]] int screen_height();
 
 void not_available_yet();
+// The same, naming the command: " Not available yet: Reply (R) ".
+void not_available_yet(std::string_view command);
 
 } // namespace reader

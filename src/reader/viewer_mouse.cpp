@@ -1,45 +1,27 @@
 // Presses in the viewer become keys: the header fields open their commands, the status
-// line's symbols are the keys they picture, and any other character stands for itself.
+// line's symbols are the keys the reader key table gives them, and any other character
+// stands for itself.
 #include "reader/message_view.h"
 
+#include "reader/reader_keys.h"
 #include "ui/key_codes.h"
 
 namespace reader {
 
 namespace {
 
-struct GlyphKey {
-    std::uint8_t glyph;
-    int key;
-};
-
-constexpr GlyphKey glyph_keys[] = {
-    {16, ui::key_page_down},
-    {17, ui::key_page_up},
-    {18, 176 /*Alt-B*/},
-    {19, ui::key_f6},
-    {24, ui::key_up},
-    {25, ui::key_down},
-    {26, ui::key_ctrl_page_down},
-    {27, ui::key_ctrl_page_up},
-    {29, 161 /*Alt-F*/},
-    {173, 12 /*Ctrl-L*/},
-    {237, 4 /*Ctrl-D*/},
-    {242, 6 /*Ctrl-F*/},
-    {243, 2 /*Ctrl-B*/},
-    {247, ui::key_ctrl_f1 + 5 /*Ctrl-F6*/},
-    {251, 166 /*Alt-L*/},
-};
+// Symbols that ask for help instead of a key.
+constexpr std::uint8_t glyph_question = '?';
+constexpr std::uint8_t glyph_inverted_question = 0xA8;
 
 PressMeaning glyph_meaning(std::uint8_t ch) {
     if (ch >= 'a' && ch <= 'z')
         ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-    for (const GlyphKey &g : glyph_keys)
-        if (g.glyph == ch)
-            return {g.key, nullptr};
-    if (ch == '?')
+    if (const int key = key_for_glyph(ch))
+        return {key, nullptr};
+    if (ch == glyph_question)
         return {0, "readkeys  "};
-    if (ch == 168)
+    if (ch == glyph_inverted_question)
         return {0, "mousekeys "};
     if (ch == ' ' || ch == 0)
         return {};
@@ -61,13 +43,13 @@ PressMeaning viewer_press_key(int button, int column, int row, int width, int he
     if (row == height - 1 && column == width - 1)
         return {ui::key_page_up, nullptr};
     if (row == 3 && column > 60)
-        return {158 /*Alt-A*/, nullptr};
+        return {ui::key_alt_a, nullptr};
     if (row == 2 && column >= 30 && column <= 43)
-        return {166 /*Alt-L*/, nullptr};
+        return {ui::key_alt_l, nullptr};
     if (row <= 3)
         return {ui::key_f7, nullptr};
     if (row == 4)
-        return {14 /*Ctrl-N*/, nullptr};
+        return {ui::key_ctrl_n, nullptr};
     return glyph_meaning(shown_char);
 }
 

@@ -123,7 +123,7 @@ EditStep field_edit_key(FieldEdit &e, int key, bool insert) {
     }
     if (is_exit_key(key))
         return done(key);
-    if (key <= 0 || key > 255)
+    if (key <= 0 || key > key_last_character)
         return EditStep{};
     return type_key(e, key, insert);
 }

@@ -96,7 +96,7 @@ void show_help() {
     if (OwnedWindow owned = open_window(h.left, h.top, topic->rows, topic->width)) {
         PopupWindow *w = owned.get();
         set_window_title(w, " Help! ");
-        set_window_attr(w, 4, 0x70);
+        set_window_attr(w, slot_all, 0x70);
         set_frame_style(w, 5);
         show_window(w);
         write_topic(w, help_topic_lines(*text, *topic));

@@ -5,6 +5,8 @@
 
 #include "ui/help.h"
 #include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/select_line.h"
 
 #include <algorithm>
 
@@ -49,8 +51,8 @@ struct Bar {
 
 void colour_window(PopupWindow *w, int frame_style) {
     set_frame_style(w, frame_style);
-    set_window_attr(w, 4, menu_attr);
-    set_window_attr(w, 2, menu_highlight);
+    set_window_attr(w, slot_all, menu_attr);
+    set_window_attr(w, slot_highlight, menu_highlight);
 }
 
 void draw_title(Bar &bar, int k, std::uint8_t attr) {
@@ -83,16 +85,15 @@ int pull_down(const MenuEntry &e, int index) {
     for (const auto &item : e.items)
         longest = std::max(longest, item.size());
     int width = static_cast<int>(longest) + 2;
-    int height = static_cast<int>(e.items.size()) + 2;
+    // Below the bar down to the last row; a longer list scrolls inside.
+    int height = std::min(static_cast<int>(e.items.size()) + 2, std::max(3, screen().height - 2));
     OwnedWindow owned = open_window(menu_list_left(index, width), 2, height, width);
     PopupWindow *w = owned.get();
     if (!w)
         return 0;
     colour_window(w, 4);
     show_window(w);
-    for (const auto &item : e.items)
-        window_printf(w, "\n%s", item.c_str());
-    return select_line(w, 1, nullptr);
+    return select_line_of(w, e.items, 1, nullptr);
 }
 
 // 0: back to the bar; otherwise the chosen code.

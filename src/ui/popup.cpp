@@ -61,8 +61,8 @@ void show_popup(const PopupLook &look, const char *title, std::string_view text,
                                    std::max(width, look.min_width));
     if (!w)
         return;
-    set_window_colours(w, 4, look.background, look.foreground, 0);
-    set_window_colours(w, 1, look.background, look.title_foreground, look.title_extra);
+    set_window_colours(w, slot_all, look.background, look.foreground, 0);
+    set_window_colours(w, slot_title, look.background, look.title_foreground, look.title_extra);
     set_frame_style(w, 5);
     set_window_title(w, title);
     show_window(w);

@@ -121,9 +121,9 @@ void set_window_attr(PopupWindow *w, int slot, std::uint8_t attr) {
     if (!w || !topmost)
         return;
     std::uint8_t *slots[] = {&w->frame_attr, &w->title_attr, &w->highlight_attr, &w->text_attr};
-    if (slot >= 0 && slot < 4)
+    if (slot >= slot_frame && slot <= slot_text)
         *slots[slot] = attr;
-    else if (slot == 4)
+    else if (slot == slot_all)
         for (auto *p : slots)
             *p = attr;
     reset_current(w);
@@ -228,7 +228,7 @@ void window_putc(PopupWindow *w, std::uint8_t ch) {
         w->cursor_col = 0;
         // Past the last inside row only by window_gotoxy; scroll there too.
         if (w->cursor_row >= w->height - 3)
-            scroll_window(w, 200);
+            scroll_window(w, ScrollDirection::up);
         else
             ++w->cursor_row;
     } else {
@@ -253,11 +253,11 @@ void window_printf(PopupWindow *w, const char *format, ...) {
                                                                   sizeof buffer - 1)));
 }
 
-void scroll_window(PopupWindow *w, int direction) {
+void scroll_window(PopupWindow *w, ScrollDirection direction) {
     if (!w || !topmost || w->height < 3)
         return;
     int last = w->height - 2;
-    if (direction == 200) {
+    if (direction == ScrollDirection::up) {
         for (int r = 1; r < last; ++r)
             copy_row(w, r + 1, r);
         blank_row(w, last);

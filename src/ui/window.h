@@ -62,9 +62,10 @@ using OwnedWindow = std::unique_ptr<PopupWindow, WindowCloser>;
 // create_window with an owner; empty when memory is short.
 [[nodiscard]] OwnedWindow open_window(int left, int top, int height, int width);
 void set_frame_style(PopupWindow *w, int style);
-// slot 0 frame, 1 title, 2 highlight, 3 text, 4 all four; extra 8 bright, 128 blink.
-// Refused when foreground equals background, or on a monochrome screen for colours
-// other than black and light grey.
+// The attributes of a window that the colour setters change.
+enum WindowSlot : int { slot_frame, slot_title, slot_highlight, slot_text, slot_all };
+// extra: 8 bright, 128 blink. Refused when foreground equals background, or on a
+// monochrome screen for colours other than black and light grey.
 void set_window_colours(PopupWindow *w, int slot, int background, int foreground, int extra);
 // Sets the attribute of a slot directly (the pop-ups' fixed colours).
 void set_window_attr(PopupWindow *w, int slot, std::uint8_t attr);
@@ -84,8 +85,9 @@ void window_put_raw(PopupWindow *w, std::uint8_t ch);
 void window_puts(PopupWindow *w, std::string_view text);
 // printf into a 103-character buffer, then window_putc for each character.
 void window_printf(PopupWindow *w, const char *format, ...) __attribute__((format(printf, 2, 3)));
-// direction key_up scrolls the inside up, anything else down.
-void scroll_window(PopupWindow *w, int direction);
+// Moves the inside one row up (the bottom row blank) or down (the top row blank).
+enum class ScrollDirection { up, down };
+void scroll_window(PopupWindow *w, ScrollDirection direction);
 void highlight_line(PopupWindow *w, std::uint8_t attr);
 
 // The light-bar choice among the lines printed into w: a line number (1-based), 0 for

@@ -16,7 +16,7 @@ namespace {
 
 struct MenuFixture : Fixture {
     app::ProgramState state;
-    MenuFixture() {
+    explicit MenuFixture(int height = 25) : Fixture(height) {
         add_area(1, "Local", msgbase::area_public);
         add_messages(1, 3);
         state.settings.total_areas = 10;
@@ -147,4 +147,85 @@ TEST(MainMenu, a_missing_companion_batch_file_is_reported) {
     for (const auto &s : script().screens)
         reported = reported || s.find("Can't find RUNMPOST.BAT") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+namespace {
+
+std::vector<int> downs(int n) {
+    return std::vector<int>(static_cast<std::size_t>(n), key_down);
+}
+
+void run_keys(MenuFixture &f, std::vector<int> k) {
+    script() = Script{};
+    script().keys.assign(k.begin(), k.end());
+    app::main_menu(f.state);
+}
+
+} // namespace
+
+// On a terminal shorter than the menu window the lines scroll inside it; Enter and a
+// click act on the line shown lit or clicked.
+TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
+    struct Case {
+        int line;
+        const char *want;
+    };
+    const Case cases[] = {
+        {1, "Not available yet: [A]rea change"},
+        {2, "Not available yet: [C]hange address"},
+        {3, "Not available yet: [E]dit headers"},
+        {5, "Not available yet: [I]nformation"},
+        {6, "Not available yet: [N]odelist review"},
+        {7, "Not available yet: [O]rigin line edit"},
+        {9, "#1 of 3 in Area #1"},
+        {10, "Not available yet: [S]can messages"},
+        {11, "Not available yet: [T]oggle current name"},
+        {12, "Not available yet: [W]rite message"},
+        {16, "Not available yet: [+]Print messages"},
+        {17, "Not available yet: [K]ill Junk"},
+        {18, "Not available yet: [!]Change msg path"},
+        {19, "File to edit:"},
+        {22, "Select function"},
+    };
+    for (const Case &c : cases) {
+        for (bool by_mouse : {false, true}) {
+            MenuFixture f(24);
+            f.state.base.current_message = 1;
+            ui::set_mouse_present(by_mouse);
+            std::vector<int> k = by_mouse ? std::vector<int>{click(10, c.line)} : downs(c.line - 1);
+            if (!by_mouse)
+                k.push_back(key_enter);
+            const std::size_t shown = k.size(); // the screen when the next key is given
+            // A note leaves its key as the next choice; the reader and the prompt close first.
+            if (c.line == 9 || c.line == 22)
+                k.push_back(key_escape);
+            k.push_back('d');
+            run_keys(f, k);
+            ui::set_mouse_present(false);
+            const auto &screens = script().screens;
+            ASSERT_EQ(screens.size(), k.size()) << c.want;
+            EXPECT_NE(screens[shown].find(c.want), std::string::npos)
+                << c.want << (by_mouse ? " by mouse\n" : " by keys\n") << screens[shown];
+        }
+    }
+}
+
+TEST(MainMenu, on_24_rows_every_line_can_be_shown_and_chosen) {
+    MenuFixture f(24);
+    // The window has 22 inside rows for 23 lines: Up from the first shows the last.
+    run_keys(f, {key_up, key_up, key_enter, key_escape, 'd'});
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 5u);
+    EXPECT_NE(screens[0].find("[A]rea change"), std::string::npos);
+    EXPECT_EQ(screens[0].find("[J]ump to DOS"), std::string::npos);
+    EXPECT_NE(screens[1].find("[J]ump to DOS"), std::string::npos);
+    EXPECT_EQ(screens[1].find("[A]rea change"), std::string::npos);
+    EXPECT_EQ(script().bar_rows[1], 22); // the last inside row, lit
+    EXPECT_NE(screens[3].find("Select function"), std::string::npos);
+
+    // After scrolling, a click on the first inside row is line 2.
+    ui::set_mouse_present(true);
+    run_keys(f, {key_up, click(10, 1), key_escape, 'd'});
+    ui::set_mouse_present(false);
+    EXPECT_NE(script().screens[2].find("Not available yet: [C]hange address"), std::string::npos);
 }

@@ -21,9 +21,7 @@ namespace hl = platform::headless;
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-shell-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("shell");
 }
 
 class ShellOutTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/output.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@ inline std::string &events() {
 }
 
 inline std::string make_temp_dir() {
-    char tmpl[] = "/tmp/brevora-app-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("app");
 }
 
 inline app::StartupHooks recording_hooks() {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/output.h"
+#include "support/temp_dir.h"
 
 namespace msgbase_test {
 
@@ -55,9 +56,8 @@ inline platform::OutputSink recording_sink() {
 class MsgbaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/msgbase_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
+        dir = test_support::scratch_dir("msgbase");
+        ASSERT_FALSE(dir.empty());
         saved_reporter = msgbase::reporter();
         saved_clock = platform::clock();
         msgbase::reporter() = recording_reporter();

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/output.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ namespace {
 std::string shown;
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-nodelist-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("nodelist");
 }
 
 struct Capture {

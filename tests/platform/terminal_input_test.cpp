@@ -210,3 +210,16 @@ TEST(KeyNames, name_the_keys_a_user_presses) {
 }
 
 } // namespace
+
+TEST(KeyCodes, constructors_are_constant_and_give_the_scan_code_numbers) {
+    using namespace platform::keys;
+    static_assert(alt_letter_key('q') == 144 && alt_letter_key('X') == 173);
+    static_assert(alt_letter_key('1') == 0 && ctrl_key('1') == 0);
+    static_assert(alt_digit_key('1') == 248 && alt_digit_key('9') == 128 &&
+                  alt_digit_key('0') == 129);
+    static_assert(ctrl_key('a') == 1 && ctrl_key('Z') == 26);
+    static_assert(function_key(10) == 196 && function_key(1, Modifier::alt) == 232 &&
+                  function_key(6, Modifier::ctrl) == 227 && function_key(13) == 0);
+    EXPECT_EQ(key_name(key_ctrl_f6), "Ctrl-F6");
+    EXPECT_EQ(key_name(key_alt_l), "Alt-L");
+}

@@ -2,6 +2,7 @@
 // file, urgent notices, the quick skip and the mouse map.
 #include "reader/message_view.h"
 
+#include "msgbase/compression.h"
 #include "reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,6 @@ using namespace reader_test;
 using namespace ui; // key codes
 
 namespace {
-
-constexpr int ctrl(char c) {
-    return c - 'A' + 1;
-}
 
 std::string numbered_lines(int n) {
     std::string t;
@@ -95,7 +92,7 @@ TEST(ViewMessage, hides_control_lines_until_ctrl_t) {
     f.add_message(1, "Hello\r\x01MSGID: 2:250/1 1234\rWorld\r--- x\r * Origin: here (2:250/1)\r"
                      "SEEN-BY: 250/1 2\r\x01PATH: 250/1\r");
     f.select(1);
-    (void)view(f, {ctrl('T'), key_escape});
+    (void)view(f, {ctrl_key('T'), key_escape});
     const std::string hidden = script().screens[0];
     EXPECT_EQ(hidden.find("MSGID"), std::string::npos);
     EXPECT_EQ(hidden.find("SEEN-BY"), std::string::npos);
@@ -120,18 +117,18 @@ TEST(ViewMessage, keep_protects_from_delete_and_delete_asks_about_the_file) {
     f.s.flsearch = f.dir + "FILES.BBS";
     f.select(1, 1);
     const int bells = platform::headless::bells();
-    (void)view(f, {ctrl('D'), key_escape});
+    (void)view(f, {ctrl_key('D'), key_escape});
     EXPECT_EQ(platform::headless::bells(), bells + 1);
     EXPECT_EQ(f.stored_header(1).attr2 & msgbase::attr2_deleted, 0);
 
     f.select(1, 2);
-    (void)view(f, {ctrl('D'), 'N', key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), 'N', key_escape, key_escape});
     EXPECT_NE(script().screens[1].find("Delete NEWS.TXT? (Y-n)"), std::string::npos);
     EXPECT_NE(script().screens[2].find("File remains"), std::string::npos);
     EXPECT_TRUE(platform::file_exists(files + "NEWS.TXT"));
     EXPECT_NE(f.stored_header(2).attr2 & msgbase::attr2_deleted, 0);
 
-    (void)view(f, {ctrl('D'), key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), key_escape, key_escape});
     EXPECT_NE(script().screens[1].find("UnDeleted."), std::string::npos);
     EXPECT_EQ(f.stored_header(2).attr2 & msgbase::attr2_deleted, 0);
 }
@@ -166,14 +163,14 @@ TEST(ViewMessage, toggles_show_their_state) {
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "text");
     f.select(1);
-    (void)view(f, {160 /*Alt-D*/, 'x', 160, 'x', key_escape});
+    (void)view(f, {key_alt_d, 'x', key_alt_d, 'x', key_escape});
     EXPECT_NE(script().screens[1].find(" OFF "), std::string::npos);
     EXPECT_NE(script().screens[3].find(" ON "), std::string::npos);
     EXPECT_FALSE(f.skip_deleted);
 
     // Wrapping says ON only when a WRAP command exists; the key that removes the note
     // is the next command.
-    (void)view(f, {ctrl('W'), ctrl('W'), 'x', ctrl('O'), ctrl('O'), key_escape});
+    (void)view(f, {ctrl_key('W'), ctrl_key('W'), 'x', ctrl_key('O'), ctrl_key('O'), key_escape});
     const auto &screens = script().screens;
     EXPECT_NE(screens[1].find("Toggled Wrapping"), std::string::npos);
     EXPECT_NE(screens[1].find(" OFF "), std::string::npos);
@@ -188,7 +185,7 @@ TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
     f.add_area(1, "Net", msgbase::area_net);
     f.add_message(1, "\x01URGENT  Call me now \rtext");
     f.select(1);
-    (void)view(f, {' ', ctrl('T'), key_escape});
+    (void)view(f, {' ', ctrl_key('T'), key_escape});
     const auto &screens = script().screens;
     EXPECT_NE(screens[0].find("URGENT!"), std::string::npos);
     EXPECT_NE(screens[0].find("Call me now"), std::string::npos);
@@ -217,19 +214,22 @@ TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
     const int bells = platform::headless::bells();
     EXPECT_EQ(view(f, {ui::key_insert, 'r'}).key, 'R');
     EXPECT_EQ(platform::headless::bells(), bells + 1);
-    EXPECT_EQ(view(f, {ctrl('F')}).key, ctrl('F'));
+    EXPECT_EQ(view(f, {ctrl_key('F')}).key, ctrl_key('F'));
     EXPECT_EQ(f.s.thread_anchor, 1);
     std::uint16_t highest = 0;
     keys({'>', key_escape});
     EXPECT_EQ(view_message(f.s, highest, true), key_escape); // no area change in personal mode
 }
 
-TEST(ViewMessage, an_empty_text_gives_zero) {
+TEST(ViewMessage, an_empty_text_shows_the_header_and_page_down_moves_on) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "");
     f.select(1);
-    EXPECT_EQ(view(f, {}).key, 0);
+    const Viewed v = view(f, {key_page_down});
+    EXPECT_EQ(v.key, key_ctrl_page_down);
+    EXPECT_EQ(v.highest, 1);
+    EXPECT_NE(script().screens[0].find(" END 0"), std::string::npos);
 }
 
 TEST(ViewerPressKey, maps_presses_to_keys) {
@@ -244,10 +244,10 @@ TEST(ViewerPressKey, maps_presses_to_keys) {
         {0, 5, 0, 'x', '/'},
         {0, 0, 24, 'x', key_page_down},
         {0, 79, 24, 'x', key_page_up},
-        {0, 65, 3, 'x', 158},
-        {0, 35, 2, 'x', 166},
+        {0, 65, 3, 'x', key_alt_a},
+        {0, 35, 2, 'x', key_alt_l},
         {0, 5, 2, 'x', key_f7},
-        {0, 5, 4, 'x', 14},
+        {0, 5, 4, 'x', key_ctrl_n},
         {0, 10, 24, 26, key_ctrl_page_down},
         {0, 10, 24, 27, key_ctrl_page_up},
         {0, 10, 10, 'q', 'Q'},
@@ -364,7 +364,7 @@ TEST(ViewMessage, a_file_that_cannot_be_deleted_is_not_called_dead) {
     ASSERT_TRUE(platform::write_whole_file(f.dir + "FILES.BBS", "/proc/self/ 0 Files\n"));
     f.s.flsearch = f.dir + "FILES.BBS";
     f.select(1, 1);
-    (void)view(f, {ctrl('D'), 'Y', key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), 'Y', key_escape, key_escape});
     EXPECT_NE(script().screens[2].find("Can't delete status"), std::string::npos);
     EXPECT_EQ(script().screens[2].find("is dead"), std::string::npos);
 }
@@ -374,9 +374,7 @@ TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "text");
     f.select(1);
-    f.s.hooks.menu_bar = [](const std::vector<std::string> &) {
-        return 160; /*Alt-D*/
-    };
+    f.s.hooks.run_menu_bar = [](const char *, const ui::MenuDefinition &) { return key_alt_d; };
     (void)view(f, {'/', 'x', key_escape});
     EXPECT_TRUE(f.skip_deleted);
     EXPECT_NE(script().screens[1].find("Toggled Deleted View"), std::string::npos);
@@ -425,7 +423,7 @@ TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
     f.select(1);
     (void)view(f, {key_escape}); // loads the message
     ASSERT_TRUE(platform::file_delete(f.dir + "MDATA.001"));
-    (void)view(f, {ctrl('D'), key_escape, key_escape});
+    (void)view(f, {ctrl_key('D'), key_escape, key_escape});
     bool said_deleted = false, said_why = false;
     for (const auto &screen : script().screens) {
         said_deleted = said_deleted || screen.find(" Deleted. ") != std::string::npos;
@@ -434,4 +432,126 @@ TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
     EXPECT_FALSE(said_deleted);
     EXPECT_TRUE(said_why);
     EXPECT_EQ(f.s.base->current_header.attr2 & msgbase::attr2_deleted, 0);
+}
+
+namespace {
+int exited_with = -1;
+} // namespace
+
+TEST(ViewMessage, saving_the_pointers_stores_this_areas_progress_first) {
+    struct Case {
+        const char *name;
+        int key;
+        bool personal;
+        std::uint16_t want;
+    };
+    for (const Case c :
+         {Case{"save", ctrl_key('S'), false, 3}, Case{"exit now", key_alt_x, false, 3},
+          Case{"personal mode stores nothing", ctrl_key('S'), true, 0}}) {
+        Fixture f;
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_messages(1, 4);
+        f.select(1, 3);
+        exited_with = -1;
+        f.s.hooks.exit_program = [](int code, const char *) { exited_with = code; };
+        keys({c.key, key_escape});
+        std::uint16_t highest = 0;
+        (void)view_message(f.s, highest, c.personal);
+        msgbase::LastReadTable saved;
+        ASSERT_TRUE(msgbase::lastread_create(saved, 50));
+        msgbase::load_lastread(saved, f.dir, 1);
+        EXPECT_EQ(msgbase::lastread_get(saved, 1), c.want) << c.name;
+        EXPECT_EQ(exited_with, c.key == key_alt_x ? 0 : -1) << c.name;
+    }
+}
+
+TEST(ViewMessage, mci_pages_end_with_the_last_line_and_keep_their_last_row_empty) {
+    Fixture f;
+    f.add_area(1, "MCI", msgbase::area_mci);
+    f.add_message(1, numbered_lines(30));
+    f.select(1);
+    const Viewed v = view(f, {key_page_down, key_up, key_page_down, key_page_down});
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[1].find(" END 30"), std::string::npos);
+    EXPECT_NE(screens[1].find("\nline 13\n"), std::string::npos);
+    EXPECT_NE(screens[1].find("\nline 30\n"), std::string::npos);
+    // Up: line 12 comes in at the top, line 30 goes, row 24 stays empty.
+    EXPECT_NE(screens[2].find("\nline 12\n"), std::string::npos);
+    EXPECT_EQ(screens[2].find("line 30"), std::string::npos);
+    EXPECT_EQ(v.key, key_ctrl_page_down);
+    EXPECT_EQ(trimmed(row_bytes(24)), "");
+}
+
+// Stored as the demo stores long texts: written, read back with its NUL and compressed.
+void add_packed_message(Fixture &f, std::uint16_t area, const std::string &text) {
+    auto m = msgbase::new_message_open(f.dir, area);
+    ASSERT_TRUE(m);
+    msgbase::MessageHeader h;
+    h.from = "Anna Berg";
+    h.to = "All";
+    h.subj = "Packed";
+    ASSERT_EQ(msgbase::new_message_write(*m, text), 0);
+    ASSERT_EQ(msgbase::new_message_end_text(*m, h), 0);
+    const auto back = msgbase::new_message_read_back(*m, h);
+    ASSERT_TRUE(back);
+    const auto packed = msgbase::compress_text(*back);
+    ASSERT_TRUE(packed);
+    ASSERT_EQ(msgbase::new_message_overwrite_text(
+                  *m, std::string_view(packed->data.get(), packed->size), h),
+              0);
+    ASSERT_GT(msgbase::new_message_finish(*m, h, platform::LocalTime{}), 0);
+}
+
+TEST(ViewMessage, a_packed_text_ends_with_its_last_line) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_packed_message(f, 1, numbered_lines(300));
+    f.select(1);
+    ASSERT_NE(f.base.current_header.attr2 & msgbase::attr2_packed, 0);
+    (void)view(f, {key_end, key_escape});
+    EXPECT_NE(script().screens[1].find(" END 300"), std::string::npos) << script().screens[1];
+    EXPECT_EQ(trimmed(row_bytes(24)), "line 300");
+}
+
+TEST(ViewMessage, stops_at_the_texts_end_whatever_follows_its_nul) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    // What a stored length that counts the NUL and an added carriage return reads back.
+    f.add_message(1, std::string("line 1\rline 2\r\r\0", 16));
+    f.select(1);
+    (void)view(f, {key_escape});
+    EXPECT_NE(script().screens[0].find(" END 2"), std::string::npos) << script().screens[0];
+}
+
+TEST(ViewMessage, hidden_control_lines_at_the_end_make_no_empty_last_line) {
+    Fixture f;
+    f.add_area(1, "Echo", msgbase::area_echo);
+    std::string body;
+    for (int i = 1; i <= 200; ++i)
+        body += "word " + std::to_string(i) + " of a longer text\r";
+    const std::string tail = "--- x\r * Origin: y (1:2/3)\rSEEN-BY: 1/2\r\x01PATH: 1/2\r";
+    f.add_message(1, body + tail);
+    add_packed_message(f, 1, body + tail);
+    for (std::uint16_t n : {1, 2}) {
+        f.select(1, n);
+        (void)view(f, {key_end, key_escape});
+        EXPECT_NE(script().screens[1].find(" END 202"), std::string::npos) << n;
+        EXPECT_EQ(trimmed(row_bytes(24)), " * Origin: y (1:2/3)") << n;
+    }
+    f.show_control_lines = true;
+    (void)view(f, {key_end, key_escape});
+    EXPECT_EQ(trimmed(row_bytes(24)), "\x01PATH: 1/2");
+}
+
+TEST(ViewMessage, ansi_lines_ending_in_a_carriage_return_alone_go_on_the_next_row) {
+    Fixture f;
+    f.add_area(1, "ANSI", msgbase::area_ansi);
+    f.add_message(1, "\x1b[1mfirst\rsecond\r\nthird\rfourth");
+    f.select(1);
+    (void)view(f, {key_escape});
+    EXPECT_EQ(trimmed(row_bytes(6)), "first");
+    EXPECT_EQ(trimmed(row_bytes(7)), "second");
+    EXPECT_EQ(trimmed(row_bytes(8)), "third");
+    EXPECT_EQ(trimmed(row_bytes(9)), "fourth");
 }

@@ -9,6 +9,7 @@
 #include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
+#include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -57,6 +58,11 @@ inline std::string row_bytes(int row) {
     return out;
 }
 
+// A left click in the key script, at 0-based cells.
+constexpr int click(int column, int row) {
+    return -(1 + row * 1000 + column);
+}
+
 inline void feed_when_idle() {
     Script &s = script();
     if (s.keys.empty() || ++s.dry < 50)
@@ -68,8 +74,12 @@ inline void feed_when_idle() {
         if (ui::screen_cell(7, r).attr == 0x78)
             bar = r;
     s.bar_rows.push_back(bar);
-    platform::headless::push_key(s.keys.front());
+    const int next = s.keys.front();
     s.keys.pop_front();
+    if (next < 0)
+        platform::headless::push_press(0, (-next - 1) % 1000, (-next - 1) / 1000);
+    else
+        platform::headless::push_key(next);
 }
 
 inline void keys(std::initializer_list<int> k) {
@@ -97,9 +107,7 @@ struct Fixture {
     reader::Session s;
 
     explicit Fixture(int height = 25) {
-        char tmpl[] = "/tmp/brevora-reader-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        dir = std::string(d ? d : ".") + "/";
+        dir = test_support::scratch_dir("reader");
         ui::screen_open(platform::headless::start(80, height, true, false), 80, height);
         script() = Script{};
         while (ui::key_waiting()) // what an earlier test left queued

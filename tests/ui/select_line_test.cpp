@@ -1,6 +1,8 @@
 // The light bar: moving with keys, wrapping round, keys that end it, hot keys, clicks.
 #include "headless_screen.h"
 
+#include "ui/select_line.h"
+
 using namespace ui;
 namespace hl = platform::headless;
 
@@ -123,6 +125,76 @@ TEST_F(SelectLine, highlights_the_current_line_while_waiting) {
     hl::set_idle_hook(nullptr);
     // The bar is taken off before returning.
     EXPECT_EQ(screen_cell(11, 7).attr, w->text_attr);
+}
+
+// The text of an inside row of the window at (10, 5).
+std::string shown(int r) {
+    std::string s = ui_test::cells_text(11, r, 7);
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::vector<std::string> items(int n) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back("item " + std::to_string(i));
+    return out;
+}
+
+// A window of 5 inside rows at (10, 5) over 12 lines: the lit line is always the one
+// returned, and the window scrolls to show it.
+TEST_F(SelectLine, a_list_longer_than_the_window_scrolls_and_returns_the_lit_line) {
+    struct Case {
+        const char *name;
+        int start;
+        std::vector<int> keys;
+        int want;
+        const char *top_row; // inside row 0 afterwards
+    };
+    const Case cases[] = {
+        {"enter on the first", 1, {key_enter}, 1, "item 1"},
+        {"down past the window",
+         1,
+         {key_down, key_down, key_down, key_down, key_down, key_enter},
+         6,
+         "item 2"},
+        {"up from the first wraps to the last", 1, {key_up, key_enter}, 12, "item 8"},
+        {"down from the last wraps to the first", 12, {key_down, key_enter}, 1, "item 1"},
+        {"a start below the window is shown", 9, {key_enter}, 9, "item 5"},
+        {"hot key of a hidden line", 1, {'k'}, 11, "item 1"},
+    };
+    for (const auto &c : cases) {
+        PopupWindow *w = create_window(10, 5, 7, 20);
+        show_window(w);
+        for (int k : c.keys)
+            hl::push_key(k);
+        EXPECT_EQ(select_line_of(w, items(12), c.start, "abcdefghijkl"), c.want) << c.name;
+        EXPECT_EQ(shown(6), c.top_row) << c.name;
+        close_window(w);
+    }
+}
+
+TEST_F(SelectLine, a_click_chooses_the_line_shown_in_that_row) {
+    PopupWindow *w = create_window(10, 5, 7, 20);
+    show_window(w);
+    static int lit_row = -1;
+    lit_row = -1;
+    hl::push_keys({key_up});  // to item 12: items 8..12 shown
+    hl::push_press(0, 15, 7); // inside row 1: item 9
+    EXPECT_EQ(select_line_of(w, items(12), 1, nullptr), 9);
+    hl::push_press(0, 15, 5); // top edge: Up, from 1 to 12
+    hl::set_idle_hook([] {
+        for (int r = 6; r <= 10; ++r)
+            if (hl::attr_at(11, r) == 0x70)
+                lit_row = r;
+        hl::push_key(key_enter);
+    });
+    EXPECT_EQ(select_line_of(w, items(12), 1, nullptr), 12);
+    hl::set_idle_hook(nullptr);
+    EXPECT_EQ(lit_row, 10); // the last inside row shows item 12, lit
+    EXPECT_EQ(shown(10), "item 12");
+    close_window(w);
 }
 
 } // namespace

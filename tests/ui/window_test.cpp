@@ -121,13 +121,13 @@ TEST_F(Window, owners_close_the_stack_in_order_with_their_fields) {
 
 TEST_F(Window, colour_changes_are_refused_for_equal_colours_and_on_monochrome) {
     PopupWindow *w = create_window(0, 0, 5, 10);
-    set_window_colours(w, 4, 7, 7, 0);
+    set_window_colours(w, slot_all, 7, 7, 0);
     EXPECT_EQ(w->text_attr, 15);
-    set_window_colours(w, 3, 1, 14, 128);
+    set_window_colours(w, slot_text, 1, 14, 128);
     EXPECT_EQ(w->text_attr, 0x9E);
     EXPECT_EQ(w->frame_attr, 15);
     w->current_attr = 0x11;
-    set_window_colours(w, 4, 0, 7, 8);
+    set_window_colours(w, slot_all, 0, 7, 8);
     EXPECT_EQ(w->frame_attr, 0x0F);
     EXPECT_EQ(w->highlight_attr, 0x0F);
     EXPECT_EQ(w->current_attr, w->text_attr);
@@ -135,9 +135,9 @@ TEST_F(Window, colour_changes_are_refused_for_equal_colours_and_on_monochrome) {
 
     ui_test::start_screen(80, 25, false);
     w = create_window(0, 0, 5, 10);
-    set_window_colours(w, 4, 4, 14, 0);
+    set_window_colours(w, slot_all, 4, 14, 0);
     EXPECT_EQ(w->text_attr, 15);
-    set_window_colours(w, 4, 7, 0, 0);
+    set_window_colours(w, slot_all, 7, 0, 0);
     EXPECT_EQ(w->text_attr, 0x70);
     close_window(w);
 }
@@ -194,11 +194,11 @@ TEST_F(Window, scrolls_down_and_up_blanking_the_freed_row) {
     w->text_attr = 0x1F;
     show_window(w);
     window_printf(w, "a\nb\nc");
-    scroll_window(w, key_down);
+    scroll_window(w, ScrollDirection::down);
     EXPECT_EQ(cells_text(1, 1, 1) + cells_text(1, 2, 1) + cells_text(1, 3, 1), " ab");
     EXPECT_EQ(screen_cell(1, 1).attr, 0x1F);
-    scroll_window(w, key_up);
-    scroll_window(w, key_up);
+    scroll_window(w, ScrollDirection::up);
+    scroll_window(w, ScrollDirection::up);
     EXPECT_EQ(cells_text(1, 1, 1) + cells_text(1, 2, 1) + cells_text(1, 3, 1), "b  ");
     close_window(w);
 }

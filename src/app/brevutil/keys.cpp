@@ -23,8 +23,8 @@ ui::OwnedWindow open_key_window() {
     if (!w)
         return owned;
     ui::set_frame_style(w, 1);
-    ui::set_window_colours(w, 4, 1, 15, 0);
-    ui::set_window_colours(w, 1, 1, 14, 0);
+    ui::set_window_colours(w, ui::slot_all, 1, 15, 0);
+    ui::set_window_colours(w, ui::slot_title, 1, 14, 0);
     ui::set_window_title(w, " brevutil keys ");
     ui::show_window(w);
     ui::window_printf(w, " Press keys or click; Esc twice leaves. %s: Scroll Lock.",

@@ -1,5 +1,10 @@
-// The menu bar on the headless terminal: moving between titles and lists, clicks,
-// the reader's Spawn labels and the items the reader's menu runs itself.
+// The reader's menu bar on the headless terminal: moving between titles and lists,
+// clicks, the Spawn labels, and the items the viewer runs itself.
+#include "reader/reader_keys.h"
+
+#include "reader/message_view.h"
+#include "reader/read_area.h"
+#include "reader_fixture.h"
 #include "ui/menu.h"
 
 #include "platform/terminal_headless.h"
@@ -11,11 +16,17 @@
 #include <string>
 
 using namespace ui;
+using reader::reader_menu_definition;
+using reader::spawn_label;
 namespace headless = platform::headless;
 
 namespace {
 
 const std::vector<std::string> no_commands;
+
+int reader_menu(const std::vector<std::string> &function_key_commands) {
+    return run_menu_bar(reader::reader_menu_title, reader_menu_definition(function_key_commands));
+}
 
 class MenuScreen : public ::testing::Test {
   protected:
@@ -24,11 +35,9 @@ class MenuScreen : public ::testing::Test {
         screen_open(terminal_);
         set_mouse_present(true);
         headless::set_idle_hook(nullptr);
-        reader_menu_hooks() = ReaderMenuHooks{};
     }
     void TearDown() override {
         headless::set_idle_hook(nullptr);
-        reader_menu_hooks() = ReaderMenuHooks{};
         screen_close();
     }
     platform::Terminal terminal_;
@@ -41,16 +50,16 @@ TEST_F(MenuScreen, keys_choose_items_across_titles) {
         int want;
     };
     const Case cases[] = {
-        {"enter opens the first title", {key_enter, key_enter}, 166},
-        {"down opens too", {key_down, key_down, key_enter}, 195},
+        {"enter opens the first title", {key_enter, key_enter}, key_alt_l},
+        {"down opens too", {key_down, key_down, key_enter}, key_f9},
         {"right past the last title wraps to Msgs",
          {key_left, key_right, key_enter, key_enter},
-         166},
-        {"page down in Msgs opens Misc", {key_enter, key_page_down, key_enter}, 27},
-        {"page up in Misc opens Msgs", {key_left, key_enter, key_page_up, key_enter}, 166},
+         key_alt_l},
+        {"page down in Msgs opens Misc", {key_enter, key_page_down, key_enter}, key_escape},
+        {"page up in Misc opens Msgs", {key_left, key_enter, key_page_up, key_enter}, key_alt_l},
         {"escape in a list goes back to the bar",
          {key_enter, key_escape, key_right, key_enter, key_enter},
-         158},
+         key_alt_a},
         {"escape on the bar leaves", {key_right, key_escape}, 0},
         {"save position 9",
          {key_right, key_right, key_right, key_right, key_enter, key_up, key_enter},
@@ -100,7 +109,7 @@ TEST_F(MenuScreen, clicks_open_titles_and_leave) {
     // column 24 is shared with title 1, which takes it.
     headless::push_press(0, 26, 1);
     headless::push_key(key_enter);
-    EXPECT_EQ(reader_menu(no_commands), 82);
+    EXPECT_EQ(reader_menu(no_commands), 'R');
     headless::push_press(1, 40, 1);
     EXPECT_EQ(reader_menu(no_commands), 0);
     headless::push_press(0, 0, 0);
@@ -149,26 +158,101 @@ TEST_F(MenuScreen, spawn_list_shows_the_function_key_commands) {
 }
 
 int ended_with = -1;
+std::string last_words;
 bool nodelist_edited = false;
 
-TEST_F(MenuScreen, complaint_prints_the_refund_and_ends_with_255) {
+} // namespace
+
+TEST(ReaderMenu, complaint_prints_the_refund_and_ends_with_255) {
+    reader_test::Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "text");
+    f.select(1);
+    f.s.hooks.run_menu_bar = run_menu_bar;
     ended_with = -1;
-    reader_menu_hooks().end_program = [](int code, const char *) { ended_with = code; };
-    headless::push_keys({key_left, key_enter, key_up, key_enter});
-    EXPECT_EQ(reader_menu(no_commands), 0);
+    last_words.clear();
+    f.s.hooks.exit_program = [](int code, const char *words) {
+        ended_with = code;
+        last_words = words ? words : "";
+    };
+    reader_test::keys({'/', key_left, key_enter, key_up, key_enter, key_escape});
+    std::uint16_t highest = 0;
+    (void)reader::view_message(f.s, highest, false);
     EXPECT_EQ(ended_with, 255);
+    EXPECT_NE(last_words.find(" $0.00 <=-Here's your refund.  Don't use it anymore."),
+              std::string::npos);
     EXPECT_NE(screen_row_text(1).find(" $0.00 <=-Here's your refund.  Don't use it anymore."),
               std::string::npos);
 }
 
-TEST_F(MenuScreen, nodelist_item_runs_its_hook_and_gives_no_key) {
+TEST(ReaderMenu, nodelist_item_runs_its_hook_and_the_viewer_stays) {
+    reader_test::Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "text");
+    f.select(1);
+    f.s.hooks.run_menu_bar = run_menu_bar;
     nodelist_edited = false;
-    reader_menu_hooks().edit_nodelist = [] { nodelist_edited = true; };
-    headless::push_keys({key_left, key_enter, key_up, key_up, key_enter});
-    EXPECT_EQ(reader_menu(no_commands), 0);
+    f.s.hooks.edit_nodelist = [] { nodelist_edited = true; };
+    reader_test::keys({'/', key_left, key_enter, key_up, key_up, key_enter, key_escape});
+    std::uint16_t highest = 0;
+    EXPECT_EQ(reader::view_message(f.s, highest, false), key_escape);
     EXPECT_TRUE(nodelist_edited);
-    headless::push_keys({key_left, key_enter, key_up, key_up, key_up, key_enter});
-    EXPECT_EQ(reader_menu(no_commands), 0);
+    // Without its hook the breakdown item says it is not there yet.
+    reader_test::keys(
+        {'/', key_left, key_enter, key_up, key_up, key_up, key_enter, 'x', key_escape});
+    EXPECT_EQ(reader::view_message(f.s, highest, false), key_escape);
+    bool said = false;
+    for (const auto &screen : reader_test::script().screens)
+        said = said || screen.find("Not available yet") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
-} // namespace
+// At 20 rows the Msgs list is cut to the screen and scrolls: the item lit or clicked is
+// the one chosen, never a neighbour (Node Info. must not delete the message).
+TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        const char *want;
+    };
+    // The list opens at row 2, 18 rows high: items 1 to 16 at rows 3 to 18.
+    const Case cases[] = {
+        {"node info by keys",
+         {'/', key_enter, key_down, key_down, key_down, key_down, key_down, key_down, key_down,
+          key_down, key_down, key_enter},
+         "Not available yet: Node Info. (^N)"},
+        {"node info by mouse",
+         {'/', key_enter, reader_test::click(5, 12)},
+         "Not available yet: Node Info. (^N)"},
+        {"the last item, scrolled to",
+         {'/', key_enter, key_up, key_enter},
+         "Not available yet: Reverse Search (^F6)"},
+        {"a click after scrolling",
+         {'/', key_enter, key_up, reader_test::click(5, 13)},
+         "Not available yet: Move/Forward (F10)"},
+        {"misc, the last item",
+         {'/', key_left, key_enter, key_up, key_up, key_up, key_enter},
+         "Not available yet: Breakdown Echo"},
+    };
+    for (const Case &c : cases) {
+        reader_test::Fixture f(20);
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_message(1, "text");
+        f.select(1);
+        f.s.hooks.run_menu_bar = run_menu_bar;
+        ui::set_mouse_present(true);
+        std::vector<int> k = c.keys;
+        const std::size_t shown = k.size();
+        k.push_back('x');
+        k.push_back(key_escape);
+        reader_test::script() = reader_test::Script{};
+        reader_test::script().keys.assign(k.begin(), k.end());
+        reader::read_area(f.s, false, false);
+        ui::set_mouse_present(false);
+        const auto &screens = reader_test::script().screens;
+        ASSERT_GT(screens.size(), shown) << c.name;
+        EXPECT_NE(screens[shown].find(c.want), std::string::npos) << c.name << "\n"
+                                                                  << screens[shown];
+        EXPECT_EQ(f.stored_header(1).attr2 & msgbase::attr2_deleted, 0) << c.name;
+    }
+}
