@@ -6,6 +6,7 @@
 #include "mail/packet.h"
 #include "msgbase/batch_append.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include "platform/output.h"
 
