@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
 #include "support/temp_dir.h"
+#include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 
@@ -60,7 +61,7 @@ TEST_F(WriterGlueTest, what_the_external_editor_leaves_decides_the_posting) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.editor);
         state.settings.editor = k.editor;
-        hl::push_key(k.stored ? 'S' : ' ');
+        hl::push_keys({ui::key_f10, k.stored ? 'S' : ' '}); // the header form, then the prompt
         app::write_new_message(state);
         want = static_cast<std::uint16_t>(want + (k.stored ? 1 : 0));
         EXPECT_EQ(count(), want);
