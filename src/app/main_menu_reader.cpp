@@ -93,6 +93,7 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.net_reply_to_echo = writer_net_reply;
     s.hooks.edit_message_text = writer_edit_text;
     s.hooks.edit_default_origin = writer_edit_origin;
+    s.hooks.return_receipt = writer_return_receipt;
     return s;
 }
 

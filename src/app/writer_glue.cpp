@@ -15,6 +15,7 @@
 #include "writer/header_editor.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
+#include "writer/return_receipt.h"
 
 namespace app {
 
@@ -179,6 +180,17 @@ void post_menu_message(ProgramState &state) {
 void writer_post_file(const std::string &work_file) {
     if (current_state)
         (void)writer::post_message(writer_context(*current_state), work_file);
+}
+
+void writer_return_receipt() {
+    if (!current_state)
+        return;
+    writer::ReceiptContext ctx;
+    ctx.base = &current_state->base;
+    ctx.identity = &current_state->identity;
+    ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
+    ctx.post_message = writer_post_file;
+    writer::offer_return_receipt(ctx);
 }
 
 } // namespace app

@@ -32,7 +32,8 @@ void writer_reply();
 void writer_net_reply();
 void writer_edit_text();
 void writer_edit_origin();
-// The posting of a prepared work file (return receipts).
+// The posting of a prepared work file, and the offer of a receipt for the message shown.
 void writer_post_file(const std::string &work_file);
+void writer_return_receipt();
 
 } // namespace app
