@@ -6,9 +6,11 @@
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
+#include "app/nodelist_glue.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
 #include "msgbase/message_base.h"
+#include "nodelist/lookup.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "ui/help.h"
@@ -181,6 +183,17 @@ Then command_shell(Menu &) {
     return Then::choose;
 }
 
+Then edit_headers(Menu &m) {
+    close(m);
+    static_cast<void>(edit_current_header(m.state, writer::HeaderEditMode::stored));
+    return Then::rebuild;
+}
+
+Then nodelist_review(Menu &) {
+    nodelist::scan_nodelist();
+    return Then::choose;
+}
+
 Then not_yet(Menu &m);
 
 struct MenuLine {
@@ -196,10 +209,10 @@ struct MenuLine {
 const MenuLine menu_lines[] = {
     {'A', nullptr, area_text, not_yet, false, false},
     {'C', nullptr, address_text, not_yet, false, false},
-    {'E', "[E]dit headers", nullptr, not_yet, true, true},
+    {'E', "[E]dit headers", nullptr, edit_headers, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
     {'I', "[I]nformation", nullptr, not_yet, false, false},
-    {'N', "[N]odelist review", nullptr, not_yet, false, false},
+    {'N', "[N]odelist review", nullptr, nodelist_review, false, false},
     {'O', "[O]rigin line edit", nullptr, not_yet, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
@@ -325,6 +338,7 @@ Then run_key(Menu &m, int key) {
 } // namespace
 
 void main_menu(ProgramState &state) {
+    const NodelistConnection connection(state);
     Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

@@ -1,10 +1,12 @@
 // The reader cannot see ProgramState; it gets the parts it uses, and its colour keys are
 // written back to the settings afterwards so the change lasts for the run.
 #include "app/main_menu_reader.h"
+#include "app/nodelist_glue.h"
 
 #include "app/shell_out.h"
 
 #include "msgbase/area_table.h"
+#include "nodelist/nodelist_editor.h"
 #include "reader/read_area.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -86,6 +88,8 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.run_menu_bar = ui::run_menu_bar;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
+    s.hooks.edit_nodelist = nodelist::edit_nodelist;
+    s.hooks.edit_header = edit_connected_header;
     return s;
 }
 

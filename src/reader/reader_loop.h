@@ -27,6 +27,7 @@ Next next_area(ReaderRun &r, int key);
 Next previous_area(ReaderRun &r, int key);
 Next back_to_thread_start(ReaderRun &r, int key);
 Next net_reply(ReaderRun &r, int key);
+Next edit_message_header(ReaderRun &r, int key);
 Next step_colour(ReaderRun &r, int key);
 
 } // namespace reader

@@ -41,6 +41,8 @@ struct ReaderHooks {
     // when given, were written to the console and should stay visible afterwards.
     void (*exit_program)(int exit_code, const char *last_words) = nullptr;
     void (*edit_nodelist)() = nullptr;
+    // The header editor over the current message of the area; the key that ended it.
+    int (*edit_header)() = nullptr;
     void (*echo_breakdown)() = nullptr;
     // The return-receipt check for a message that asks for one, as it is left.
     void (*return_receipt)() = nullptr;
