@@ -77,7 +77,8 @@ TEST(NodelistInTerminal, looks_nodes_up_and_renames_one) {
     ASSERT_TRUE(t.wait_for("F10=edit F9=list ESC=abort")) << t.screen();
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
-    t.keys({"C-n"}); // the message's origin; whatever it shows, a key closes it
+    t.keys({"C-n"}); // the message's origin, listed or not
+    ASSERT_TRUE(t.wait_for("Node Info")) << t.screen();
     t.keys({"Space"});
     t.keys({"q"});
     ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
