@@ -3,6 +3,7 @@
 // built yet answer with a note and leave the key that removes it as the next choice.
 #include "app/main_menu.h"
 
+#include "app/editor_glue.h"
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
@@ -19,6 +20,7 @@
 #include "ui/screen.h"
 #include "ui/select_line.h"
 #include "ui/window.h"
+#include "writer/macro.h"
 
 #include <cctype>
 #include <cstdio>
@@ -194,6 +196,11 @@ Then nodelist_review(Menu &) {
     return Then::choose;
 }
 
+Then text_editor(Menu &m) {
+    edit_text_file(m.state);
+    return Then::redraw;
+}
+
 Then not_yet(Menu &m);
 
 struct MenuLine {
@@ -225,7 +232,7 @@ const MenuLine menu_lines[] = {
     {'+', "[+]Print messages", nullptr, not_yet, false, true},
     {'K', "[K]ill Junk", nullptr, not_yet, false, false},
     {'!', nullptr, path_text, not_yet, false, false},
-    {' ', "Text Editor [SpaceBar]", nullptr, not_yet, false, false},
+    {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
     {'X', "E[X]port mail", nullptr, export_mail, false, false},
     {'#', "[#]Msg Area Maintenance", nullptr, companion_programs, false, false},
@@ -325,7 +332,7 @@ Then run_key(Menu &m, int key) {
         const std::string &command =
             m.state.function_key_commands[static_cast<std::size_t>(key - ui::key_alt_f1)];
         if (!command.empty())
-            ShellOut(command);
+            ShellOut(writer::expand_command(command, m.state.base));
         return Then::choose;
     }
     if (key == ui::key_home || key == ui::key_end || key == ui::key_page_up ||
@@ -339,6 +346,7 @@ Then run_key(Menu &m, int key) {
 
 void main_menu(ProgramState &state) {
     const NodelistConnection connection(state);
+    set_editor_state(&state); // for composing, whose editor hook has only a file name
     Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

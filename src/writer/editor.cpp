@@ -447,10 +447,14 @@ Then key_loop(Editor &e) {
 } // namespace
 
 bool is_message_work_file(const std::string &name) {
-    if (name.size() != 6)
+    // The work file may be named with the folder it lies in.
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string_view base =
+        std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.size() != 6)
         return false;
     for (std::size_t i = 0; i < 6; ++i)
-        if (platform::ascii_upper(name[i]) != "MSGTMP"[i])
+        if (platform::ascii_upper(base[i]) != "MSGTMP"[i])
             return false;
     return true;
 }
@@ -469,7 +473,8 @@ void run_editor(EditorSession &s) {
     Editor e{s, {}, nullptr, 18, 0};
     const ui::Screen &screen = ui::screen();
     const int columns = editor_columns(screen.width);
-    if (!editor_text_allocate(e.t, columns, editor_max_lines(columns))) {
+    const int lines = s.grid_lines > 0 ? s.grid_lines : editor_max_lines(columns);
+    if (!editor_text_allocate(e.t, columns, lines)) {
         ui::console_write("\nOut of memory\n");
         if (s.hooks.delete_work_files)
             s.hooks.delete_work_files();

@@ -18,7 +18,9 @@ bool joins_at_save(const Editor &e, bool block) {
            !editor_block_marked(e.t);
 }
 
-bool write_file(const std::string &name, const std::string &bytes, bool append) {
+bool write_file(const std::string &typed_name, const std::string &bytes, bool append) {
+    // An existing file keeps its name in whatever letter case it has.
+    const std::string name = platform::resolve_name(typed_name);
     if (!append)
         (void)platform::file_delete(name);
     platform::OwnedOpen o = platform::file_open_owned(

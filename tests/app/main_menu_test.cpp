@@ -184,7 +184,7 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {16, "Not available yet: [+]Print messages"},
         {17, "Not available yet: [K]ill Junk"},
         {18, "Not available yet: [!]Change msg path"},
-        {19, "Not available yet: Text Editor [SpaceBar]"},
+        {19, "File to edit:"},
         {22, "Select function"},
     };
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 #include "writer/editor.h"
 
 #include "editor_fixture.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,27 @@ TEST_F(Editing, file_functions_write_and_read_blocks) {
           {'y', key_ctrl_home, 147, "part.txt", key_enter, key_f10, key_f2}});
     EXPECT_EQ(saved("part.txt"), "old\r\nb\r\n");
     EXPECT_EQ(saved("notes.txt"), "old\r\nb\r\na\r\nb\r\n");
+}
+
+TEST_F(Editing, with_scroll_lock_on_deleting_rewraps_the_paragraph) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(
+        platform::write_whole_file("notes.txt", "one two three\r\nfour five\r\n\r\nsix\r\n"));
+    // Without Scroll Lock the lines stay; with it (F12 here) the next line's words move up.
+    edit({{ctrl('D')}, {key_f12, ctrl('D'), key_f2}});
+    EXPECT_NE(script().screens[1].find("│two three "), std::string::npos);
+    EXPECT_NE(script().screens[1].find("│four five "), std::string::npos);
+    EXPECT_EQ(saved("notes.txt"), "three four five\r\n\r\nsix\r\n");
+    EXPECT_TRUE(ui::scroll_lock_on());
+}
+
+TEST_F(Editing, without_memory_for_the_text_the_work_files_go) {
+    static bool deleted = false;
+    deleted = false;
+    session.hooks.delete_work_files = [] { deleted = true; };
+    platform::set_allocation_limit(1000);
+    writer::run_editor(session);
+    platform::set_allocation_limit(0);
+    EXPECT_TRUE(deleted);
+    EXPECT_NE(screen_text().find("Out of memory"), std::string::npos);
 }
