@@ -32,20 +32,26 @@ is_in() {
 
 status=0
 check_tree() {
-    local tree=$1 file folder used allowed
+    local tree=$1 file folder named used allowed
     while IFS=: read -r file line text; do
         folder=${file#"$tree"/}
         folder=${folder%%/*}
         is_in "$folder" "$ours" || continue
-        used=${text#*\"}
+        used=${text#*include}
+        named=${used#"${used%%[!$' \t']*}"} # without the blanks after "include"
+        used=${named:1}                      # nor the opening quote or angle bracket
+        while [[ $used == ../* ]]; do # "../msgbase/x.h" reaches a sibling folder
+            used=${used#../}
+        done
+        used=${used#src/}
         used=${used%%/*}
         is_in "$used" "$ours" || continue
         allowed="$folder ${may_use[$folder]}"
         [ "$tree" = tests ] && allowed="$allowed ${tests_also_use[$folder]:-}"
         is_in "$used" "$allowed" && continue
-        echo "$file:$line: $folder/ may not include ${text#*#include } (it may use: ${allowed% })"
+        echo "$file:$line: $folder/ may not include $named (it may use: ${allowed% })"
         status=1
-    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' \
+    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](\.\./)*(src/)?[a-z_]+/' \
                  --include='*.cpp' --include='*.h' "$tree")
 }
 

@@ -87,6 +87,9 @@ struct Settings {
     std::uint8_t tear_back = 0;
     std::uint8_t orig_fore = 6;
     std::uint8_t orig_back = 0;
+
+    // PACKEDUSER lines: who may change the Packed bit; nobody unless named.
+    std::vector<std::string> packed_users;
 };
 
 // Everything one reading of the file gives.

@@ -102,9 +102,10 @@ std::optional<std::string> read_config_text(const std::string &path) {
 
 } // namespace
 
+// Computed wide: on 8 bits a HEIGHT above 257 wrapped to a limit of a few names or none.
 std::size_t config_list_limit(std::uint16_t height) {
-    unsigned rows = height > 25 ? height : 25;
-    return static_cast<std::uint8_t>(rows - 2);
+    const std::size_t rows = height > 25 ? height : 25;
+    return rows - 2;
 }
 
 int parse_configuration(std::string_view text, const std::string &application, Configuration &out) {

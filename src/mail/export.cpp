@@ -141,7 +141,8 @@ void mark_handled(msgbase::MessageHeader &h) {
         h.attr2 |= msgbase::attr2_deleted;
 }
 
-// Steps 3 to 8 for one exportable message; false leaves it unmarked.
+// Reads one exportable message, opens the packet for its destination and writes it there;
+// false leaves it unmarked for the next run.
 bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
                     msgbase::MessageHeader &h, std::uint32_t index, unsigned &shown) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];

@@ -107,6 +107,11 @@ int batch_flush(BatchAppend &b) {
     return ok ? written : -1;
 }
 
+void batch_drop(BatchAppend &b) {
+    b.texts.clear();
+    b.head_count = 0;
+}
+
 int batch_close(BatchAppend &b) {
     if (b.area == 0)
         return 0;

@@ -41,6 +41,8 @@ void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
 // Writes what is queued; -1 when a write failed (the queue is dropped and failed set).
 // Otherwise the number of messages written.
 [[nodiscard]] int batch_flush(BatchAppend &b);
+// Drops what is queued, writing nothing.
+void batch_drop(BatchAppend &b);
 // Flushes and closes; -1 when the flush or the close of a written file failed.
 [[nodiscard]] int batch_close(BatchAppend &b);
 

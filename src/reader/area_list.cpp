@@ -89,8 +89,10 @@ std::uint16_t make_current(Session &s, std::uint16_t area) {
 
 } // namespace
 
-std::uint16_t area_list(Session &s) {
+std::uint16_t area_list(Session &s, bool *picked) {
     msgbase::MessageBaseState &b = *s.base;
+    if (picked)
+        *picked = false;
     ui::set_help_topic("arealist  ", 18, 0);
     ui::PopupWindow *w = open_list_window(" Listing areas for selection -- F10 to jump ");
     if (!w)
@@ -108,6 +110,8 @@ std::uint16_t area_list(Session &s) {
         }
         if (r >= 1 && r <= lines) {
             const std::uint16_t area = make_current(s, sc.line_map[static_cast<std::size_t>(r)]);
+            if (picked)
+                *picked = true;
             close_list_window(w);
             return area;
         }
@@ -118,6 +122,8 @@ std::uint16_t area_list(Session &s) {
         }
         if (r == ui::key_f10) {
             if (area_number_dialog(s).chosen) {
+                if (picked)
+                    *picked = true;
                 close_list_window(w);
                 return b.current_area;
             }

@@ -9,7 +9,7 @@
 namespace reader {
 
 // The picked area (made current, counted and selected), or on Escape the area that was
-// current, which the caller selects again.
-[[nodiscard]] std::uint16_t area_list(Session &s);
+// current, which the caller selects again. `picked`, when given, tells the two apart.
+[[nodiscard]] std::uint16_t area_list(Session &s, bool *picked = nullptr);
 
 } // namespace reader

@@ -30,13 +30,17 @@ void sink_clear(void *c) {
     clear_text_rows(session_of(c), first_text_row, text_rows_bottom());
 }
 
+// MCI pages keep their last text row empty, so they scroll one row less.
 void sink_scroll(void *c, bool up) {
+    const Session &s = session_of(c);
     const std::uint8_t saved = ui::screen().text_attribute;
-    ui::screen().text_attribute = text_attribute(session_of(c));
+    ui::screen().text_attribute = text_attribute(s);
+    const int bottom =
+        text_rows_bottom() - ((s.base->current_area_entry.attr & msgbase::area_mci) ? 1 : 0);
     if (up)
-        ui::scroll_rect_up(1, first_text_row, screen_width(), text_rows_bottom());
+        ui::scroll_rect_up(1, first_text_row, screen_width(), bottom);
     else
-        ui::scroll_rect_down(1, first_text_row, screen_width(), text_rows_bottom());
+        ui::scroll_rect_down(1, first_text_row, screen_width(), bottom);
     ui::screen().text_attribute = saved;
 }
 
@@ -126,6 +130,10 @@ void write_ansi_text(const Session &s, std::string_view text) {
         std::size_t end = text.find('\r', i);
         end = end == std::string_view::npos ? text.size() : end + 1;
         ui::console_write(text.substr(i, end - i));
+        // FidoNet lines end with a carriage return alone (the import drops line feeds):
+        // it ends the line, or every line would be drawn over the one before.
+        if (text[end - 1] == '\r' && (end == text.size() || text[end] != '\n'))
+            ui::console_write("\n");
         i = end;
         if (ui::key_waiting()) {
             const int key = ui::get_key();
@@ -142,14 +150,15 @@ void write_ansi_text(const Session &s, std::string_view text) {
 
 } // namespace
 
-bool load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
+void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     ui::screen().text_attribute = text_attribute(s);
     ui::close_pending_popup();
     clear_text_rows(s, first_text_row, screen_height() - 1);
+    // A message without a text, or whose text cannot be read (the read said why), is shown
+    // with its header and no lines, so the reader can move past it.
     auto text = msgbase::read_text(*s.base);
-    if (!text || text->empty())
-        return false;
-    m.text = std::move(*text);
+    m.text = text ? std::move(*text) : std::string();
+    cut_at_text_end(m.text);
     m.urgent = urgent_notice(m.text);
     if (s.thread_anchor == 0) {
         s.msgid = msgid_value(m.text);
@@ -173,7 +182,6 @@ bool load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
         (s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo)) != 0;
     m.pager.geometry.show_control_lines = *s.show_control_lines;
     m.pager.sink = {&s, sink_clear, sink_up, sink_down, sink_draw};
-    return true;
 }
 
 void show_first_page(Session &s, ShownMessage &m) {

@@ -17,8 +17,8 @@ struct ShownMessage {
     bool ansi = false;
 };
 
-// Reads and prepares the text; false when there is none or it is empty.
-[[nodiscard]] bool load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read);
+// Reads and prepares the text; a missing or unreadable text is shown as an empty one.
+void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read);
 // Draws the first page (or writes the whole ANSI text).
 void show_first_page(Session &s, ShownMessage &m);
 // Afterwards: typed-ahead keys dropped, colours reset, position shown.

@@ -74,13 +74,11 @@ Outcome viewer_not_yet(Viewer &, int key) {
     return Outcome::stay;
 }
 
-bool reload(Viewer &v) {
+void reload(Viewer &v) {
     v.m = ShownMessage{};
-    if (!load_message(v.s, v.m, v.highest))
-        return false;
+    load_message(v.s, v.m, v.highest);
     v.urgent_pending = !v.m.urgent.empty();
     show_first_page(v.s, v.m);
-    return true;
 }
 
 Outcome run_viewer_key(Viewer &v, int key) {
@@ -127,8 +125,10 @@ Outcome line_up(Viewer &v, int) {
 }
 
 Outcome to_top(Viewer &v, int) {
-    if (v.m.ansi)
-        return reload(v) ? Outcome::laid_out : give(v, 0);
+    if (v.m.ansi) {
+        reload(v);
+        return Outcome::laid_out;
+    }
     pager_home(v.m.pager);
     return Outcome::laid_out;
 }
@@ -171,6 +171,7 @@ Outcome print_message(Viewer &v, int) {
     auto text = msgbase::read_text(*s.base);
     if (!text)
         return give(v, 0);
+    cut_at_text_end(*text);
     if (!*s.show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
@@ -202,7 +203,8 @@ Outcome toggle_wrap(Viewer &v, int) {
 
 Outcome toggle_control_lines(Viewer &v, int) {
     *v.s.show_control_lines = !*v.s.show_control_lines;
-    return reload(v) ? Outcome::laid_out : give(v, 0);
+    reload(v);
+    return Outcome::laid_out;
 }
 
 Outcome stop_thread(Viewer &v, int) {
@@ -223,15 +225,22 @@ Outcome load_pointers(Viewer &v, int) {
     return Outcome::stay;
 }
 
-Outcome save_pointers(Viewer &v, int) {
+// The current area's progress first, as leaving the area stores it.
+void save_with_progress(const Viewer &v) {
     Session &s = v.s;
+    if (!v.personal)
+        msgbase::lastread_set(*s.lastread, s.base->current_area, v.highest);
     msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
+}
+
+Outcome save_pointers(Viewer &v, int) {
+    save_with_progress(v);
     return Outcome::stay;
 }
 
 Outcome exit_now(Viewer &v, int) {
     Session &s = v.s;
-    msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
+    save_with_progress(v);
     ui::console_write("\x1b[2J");
     if (s.hooks.exit_program)
         s.hooks.exit_program(0, nullptr);
@@ -330,10 +339,11 @@ int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
     if (const int key = quick_skip())
         return key;
     Viewer v{s, highest_read, personal, {}, false, 0};
-    if (!load_message(s, v.m, highest_read))
-        return 0;
+    load_message(s, v.m, highest_read);
     if (const int key = quick_skip())
         return key;
+    // The highest read now counts this message.
+    show_status_line(s, highest_read);
     v.urgent_pending = !v.m.urgent.empty();
     show_first_page(s, v.m);
     after_layout(s, v.m);

@@ -50,6 +50,19 @@ void restart_at(Pager &p, unsigned index) {
     p.position = line_table_get(*p.table, index);
 }
 
+// The text is laid out to its end at entry `end`: draw the full page that ends with the
+// last line. A page holds page_capacity lines; when some of them take more than one row
+// (long MCI lines), start later until the page reaches the end.
+void lay_out_last_page(Pager &p, unsigned end) {
+    const unsigned capacity = static_cast<unsigned>(page_capacity(p.geometry));
+    for (unsigned back = std::min(capacity, end); back > 0; --back) {
+        restart_at(p, end - back);
+        fill_page(p);
+        if (pager_exhausted(p))
+            return;
+    }
+}
+
 } // namespace
 
 std::uint32_t line_table_get(const LineTable &t, unsigned index) {
@@ -81,8 +94,27 @@ int page_rows(const PageGeometry &g) {
     return g.height - 6;
 }
 
+namespace {
+
+// Hidden control lines at the end of a text (a PATH line after the origin) would make an
+// empty display line: the text ends before them.
+bool only_hidden_lines_left(const Pager &p) {
+    if (p.geometry.show_control_lines)
+        return false;
+    std::size_t pos = p.position;
+    while (!is_text_end(p.text, pos)) {
+        if (p.text[pos] != '\x01')
+            return false;
+        const std::size_t cr = p.text.find('\r', pos);
+        pos = cr == std::string_view::npos ? p.text.size() : cr + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 bool pager_exhausted(const Pager &p) {
-    return is_text_end(p.text, p.position);
+    return is_text_end(p.text, p.position) || only_hidden_lines_left(p);
 }
 
 void pager_start(Pager &p) {
@@ -93,12 +125,11 @@ void pager_start(Pager &p) {
 
 void pager_lay_out_page(Pager &p) {
     fill_page(p);
-    const unsigned rows = static_cast<unsigned>(page_rows(p.geometry));
+    const int capacity = page_capacity(p.geometry);
     // The last page is always a full one: lay it out again from earlier.
-    if (pager_exhausted(p) && p.lines_on_page < page_capacity(p.geometry) && p.index > rows) {
-        restart_at(p, p.index - rows);
-        fill_page(p);
-    }
+    if (pager_exhausted(p) && p.lines_on_page < capacity &&
+        p.index > static_cast<unsigned>(capacity))
+        lay_out_last_page(p, p.index);
 }
 
 PageResult pager_page_down(Pager &p) {
@@ -127,7 +158,7 @@ void pager_line_down(Pager &p) {
 }
 
 void pager_line_up(Pager &p) {
-    const unsigned rows = static_cast<unsigned>(page_rows(p.geometry));
+    const unsigned rows = static_cast<unsigned>(page_capacity(p.geometry));
     if (p.index <= rows)
         return;
     if (p.sink.scroll_down)
@@ -149,9 +180,12 @@ void pager_end(Pager &p) {
         return;
     while (!pager_exhausted(p))
         (void)take_line(p, 0);
-    const unsigned rows = static_cast<unsigned>(page_rows(p.geometry));
-    restart_at(p, p.index > rows ? p.index - rows : 0);
-    pager_lay_out_page(p);
+    if (p.index > static_cast<unsigned>(page_capacity(p.geometry))) {
+        lay_out_last_page(p, p.index);
+    } else {
+        restart_at(p, 0);
+        pager_lay_out_page(p);
+    }
 }
 
 const char *pager_position_text(const Pager &p) {

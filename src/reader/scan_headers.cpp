@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::uint16_t batch_size = 5;
 constexpr std::uint16_t probe_bytes = 510;
+// Looking for a key redraws the screen first; the few hundred records between looks are read
+// long before a user could notice.
+constexpr unsigned key_check_batches = 64;
 
 // Space or Escape typed during a scan ends it; other keys are dropped.
 bool stop_key_typed() {
@@ -34,7 +37,6 @@ void show_progress(std::uint16_t number) {
         return;
     ui::window_gotoxy(note, 17, 0);
     ui::window_printf(note, "%-5u", static_cast<unsigned>(number));
-    ui::screen_refresh();
 }
 
 bool is_to_me(const Session &s, const msgbase::MessageHeader &h) {
@@ -153,12 +155,16 @@ std::uint16_t scan_headers(Session &s, std::uint16_t start, ScanKind kind, bool 
     Scan sc{s, kind, pattern, nocase_finder(pattern), std::move(*headers), {}, {}};
     std::uint16_t result = 0;
     ScanBatch b;
-    for (;;) {
-        if (stop_key_typed())
+    std::uint16_t count = 0; // forward: measured again whenever a batch would reach it
+    for (unsigned batches = 0;; ++batches) {
+        if (batches % key_check_batches == 0 && stop_key_typed())
             break;
-        const std::uint16_t count =
-            backward ? 0 : msgbase::count_messages_quietly(base.current_path, base.current_area);
-        b = next_scan_batch(b, start, count, backward);
+        ScanBatch next = next_scan_batch(b, start, count, backward);
+        if (!backward && (next.first == 0 || next.last - next.first + 1 < batch_size)) {
+            count = msgbase::count_messages_quietly(base.current_path, base.current_area);
+            next = next_scan_batch(b, start, count, backward);
+        }
+        b = next;
         if (b.first == 0)
             break;
         show_progress(b.first);

@@ -20,6 +20,9 @@ namespace {
 constexpr char underscores[] = "______________________________________________________________"
                                "________________";
 
+// Looking for a key redraws the screen first, which costs more than reading a message.
+constexpr unsigned key_check_messages = 256;
+
 const char *mask_of(std::size_t length) {
     return underscores + (sizeof underscores - 1 - length);
 }
@@ -185,9 +188,6 @@ void show_progress(std::uint16_t number) {
         return;
     ui::window_gotoxy(note, 12, 0);
     ui::window_printf(note, "%-5u", static_cast<unsigned>(number));
-    // Drawing every number would cost more than the search itself on a terminal.
-    if (number % 64 == 0)
-        ui::screen_refresh();
 }
 
 // The found message, or 0 at the end of the area, on a key or when a file failed.
@@ -195,9 +195,9 @@ std::uint16_t run_search(Search &se, std::uint16_t n, bool backward) {
     const std::uint16_t count = se.s.base->message_count;
     ui::show_note(" Searching:        ");
     ui::screen_refresh();
-    while (n >= 1 && n <= count) {
+    for (unsigned looked = 0; n >= 1 && n <= count; ++looked) {
         show_progress(n);
-        if (stop_key_typed())
+        if (looked % key_check_messages == 0 && stop_key_typed())
             return 0;
         if (!msgbase::header_scan_read(se.headers, n, se.h))
             return 0;

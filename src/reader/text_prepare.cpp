@@ -64,6 +64,11 @@ void cut_seen_by(std::string &text) {
         text.erase(seen, path - seen);
 }
 
+void cut_at_text_end(std::string &text) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+}
+
 void remove_trailing_returns(std::string &text) {
     while (!text.empty() && text.back() == '\r')
         text.pop_back();

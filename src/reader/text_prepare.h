@@ -21,5 +21,8 @@ namespace reader {
 // Removes the SEEN-BY lines that follow the last origin line, keeping any PATH line.
 void cut_seen_by(std::string &text);
 void remove_trailing_returns(std::string &text);
+// A text ends at its first NUL: a stored length that counts more (the NUL, an added
+// carriage return, bytes past a short Packed text) must not show as lines.
+void cut_at_text_end(std::string &text);
 
 } // namespace reader

@@ -28,8 +28,8 @@ using ViewerAction = Outcome (*)(Viewer &v, int key);
 Outcome hand_back(Viewer &v, int key);
 // " Not available yet "; the key that removes it is the next command.
 Outcome viewer_not_yet(Viewer &v, int key);
-// Loads and draws the message again; false when it has no text any more.
-[[nodiscard]] bool reload(Viewer &v);
+// Loads and draws the message again.
+void reload(Viewer &v);
 // Runs the command of a key as if it was typed (the menu bar's choice).
 Outcome run_viewer_key(Viewer &v, int key);
 

@@ -10,6 +10,7 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "writer/form_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,16 +22,8 @@ namespace {
 constexpr char name_mask[] = "___________________________________"; // 35
 constexpr char number_mask[] = "_____";
 
-struct WindowCloser {
-    void operator()(ui::PopupWindow *w) const {
-        ui::free_fields(w);
-        ui::close_window(w);
-    }
-};
-using OwnedWindow = std::unique_ptr<ui::PopupWindow, WindowCloser>;
-
-OwnedWindow open_dialog(int height, int width, const char *title, const char *keys_line) {
-    OwnedWindow w(ui::create_window(4, ui::screen().height - 7, height, width));
+ui::OwnedWindow open_dialog(int height, int width, const char *title, const char *keys_line) {
+    ui::OwnedWindow w = ui::open_window(4, ui::screen().height - 7, height, width);
     if (!w)
         return w;
     ui::set_window_title(w.get(), title);
@@ -46,16 +39,6 @@ ui::FormField *labelled(ui::PopupWindow *w, int row, const char *label, const ch
     if (f && topic)
         ui::set_field_help(f, topic, 10, 3);
     return f;
-}
-
-void trim_right(char *text) {
-    std::size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == ' ')
-        text[--n] = '\0';
-}
-
-std::uint16_t number_of(const char *text) {
-    return static_cast<std::uint16_t>(ui::leading_number(text));
 }
 
 bool is_net_area_now() {
@@ -114,11 +97,11 @@ void fill_entry(CarbonEntry &entry, const CarbonForm &f, bool net) {
     entry.name = f.name;
     if (!net)
         return;
-    entry.zone = number_of(f.zone);
-    entry.net = number_of(f.net);
-    entry.node = number_of(f.node);
-    entry.point = number_of(f.point);
-    entry.cost = number_of(f.cost);
+    entry.zone = field_number(f.zone);
+    entry.net = field_number(f.net);
+    entry.node = field_number(f.node);
+    entry.point = field_number(f.point);
+    entry.cost = field_number(f.cost);
 }
 
 void show_error_and_wait(const char *text) {
@@ -131,7 +114,7 @@ char bomb_zone[6] = "";
 char bomb_net[6] = "";
 
 void start_from_own_address(char *field, std::uint16_t own) {
-    if (number_of(field) == 0)
+    if (field_number(field) == 0)
         std::snprintf(field, 6, "%u", own);
 }
 
@@ -148,7 +131,7 @@ bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone, std
 
 bool carbon_dialog(CarbonEntry &entry) {
     bool net = is_net_area_now();
-    OwnedWindow w =
+    ui::OwnedWindow w =
         open_dialog(net ? 12 : 6, 55, " Who gets this carbon? ", " F10 to accept or ESC to abort");
     if (!w)
         return false;
@@ -160,10 +143,10 @@ bool carbon_dialog(CarbonEntry &entry) {
     for (;;) {
         if (ui::run_form(w.get()) == ui::key_escape)
             return false;
-        trim_right(form->name);
+        cut_trailing_blanks(form->name);
         if (!net)
             break;
-        if (number_of(form->zone) != 0 && number_of(form->net) != 0)
+        if (field_number(form->zone) != 0 && field_number(form->net) != 0)
             break;
         show_error_and_wait(" You must fill in all fields! ");
     }
@@ -175,7 +158,7 @@ bool carbon_dialog(CarbonEntry &entry) {
 
 bool bomb_run_dialog(BombTarget &target) {
     const nodelist::NodelistSession &s = nodelist::nodelist_session();
-    OwnedWindow w = open_dialog(8, 40, " Bomb Run ", " F10 to bomb net shown or ESC to abort");
+    ui::OwnedWindow w = open_dialog(8, 40, " Bomb Run ", " F10 to bomb net shown or ESC to abort");
     if (!w)
         return false;
     if (s.current_address) {
@@ -189,7 +172,7 @@ bool bomb_run_dialog(BombTarget &target) {
     for (;;) {
         if (ui::run_form(w.get()) == ui::key_escape)
             return false;
-        std::uint16_t zone = number_of(bomb_zone), net = number_of(bomb_net);
+        std::uint16_t zone = field_number(bomb_zone), net = field_number(bomb_net);
         if (zone == 0 || net == 0) {
             show_error_and_wait(" You must fill in all fields! ");
         } else if (!s.index || !net_has_nodes(*s.index, zone, net)) {

@@ -19,6 +19,16 @@ std::string address(const char *keyword, std::uint16_t zone, std::uint16_t net, 
     return buf;
 }
 
+// Names and subjects come from other systems' packets; a line end inside one would add a
+// line of its own (a false DEST, say) for the editor to act on.
+std::string one_line(std::string_view value) {
+    std::string out(value);
+    for (char &ch : out)
+        if (ch == '\r' || ch == '\n')
+            ch = ' ';
+    return out;
+}
+
 } // namespace
 
 std::string message_info_text(const WriterContext &c, ComposeMode mode, const ParentTexts &parent) {
@@ -30,22 +40,22 @@ std::string message_info_text(const WriterContext &c, ComposeMode mode, const Pa
         out += address("ORIG", h.orig_zone, h.orig_net, h.orig_node, h.orig_point,
                        c.identity->current_address.domain);
         out += address("DEST", h.dest_zone, h.dest_net, h.dest_node, h.dest_point,
-                       *c.destination_domain);
+                       one_line(*c.destination_domain));
     }
     if (mode != ComposeMode::new_message) {
         out += "REPLY\r\n";
-        out += "FROM " + parent.from + "\r\n";
-        out += "DATE " + parent.date + "\r\n";
-        out += "WASTO " + parent.to + "\r\n";
+        out += "FROM " + one_line(parent.from) + "\r\n";
+        out += "DATE " + one_line(parent.date) + "\r\n";
+        out += "WASTO " + one_line(parent.to) + "\r\n";
     }
     if (mode == ComposeMode::net_reply)
         out += "ECHO2NET\r\n";
     else if (is_echo_area(area))
         out += "ECHO\r\n";
-    out += "TO " + h.to + "\r\n";
-    out += "SUBJ " + h.subj + "\r\n";
-    out += "WRITER " + h.from + "\r\n";
-    out += "AREANAME " + area.name + "\r\n";
+    out += "TO " + one_line(h.to) + "\r\n";
+    out += "SUBJ " + one_line(h.subj) + "\r\n";
+    out += "WRITER " + one_line(h.from) + "\r\n";
+    out += "AREANAME " + one_line(area.name) + "\r\n";
     out += "AREA# " + std::to_string(area.number) + "\r\n";
     out += "AREAATTRIB " + std::to_string(area.attr) + "\r\n";
     out += "MSGATTRIB " + std::to_string(h.attr) + "\r\n";

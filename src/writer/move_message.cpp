@@ -14,6 +14,8 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "writer/fixed_texts.h"
+#include "writer/form_text.h"
+#include "writer/writer_context.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,14 +26,6 @@ namespace {
 
 using msgbase::AreaEntry;
 using msgbase::MessageHeader;
-
-bool is_net_area(const AreaEntry &a) {
-    return (a.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
-}
-
-bool is_echo_area(const AreaEntry &a) {
-    return (a.attr & (msgbase::area_echo | msgbase::area_alt_echo)) != 0;
-}
 
 std::string address_text(std::uint16_t zone, std::uint16_t net, std::uint16_t node,
                          std::uint16_t point) {
@@ -212,12 +206,6 @@ struct MoveForm {
     char carbon_to[36] = "";
 };
 
-void trim_right(char *text) {
-    std::size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == ' ')
-        text[--n] = '\0';
-}
-
 ui::FormField *labelled_field(ui::PopupWindow *w, int row, const char *label, int column,
                               const char *mask, char *buffer, char type, const char *topic) {
     ui::put_label(w, 2, row, label);
@@ -248,7 +236,7 @@ bool build_move_form(ui::PopupWindow *w, MoveForm &form, std::uint16_t count) {
 
 // Checks the answers on F10; a refusal shows why and the form goes on.
 bool move_form_accepted(MoveForm &form, std::uint16_t count) {
-    trim_right(form.carbon_to);
+    cut_trailing_blanks(form.carbon_to);
     const char *error = nullptr;
     long number = ui::leading_number(form.number);
     long area = ui::leading_number(form.area);
@@ -283,19 +271,11 @@ void keep_move_choices(const MoveForm &form, MoveChoices &choices) {
     choices.carbon_to = form.carbon_to;
 }
 
-struct WindowCloser {
-    void operator()(ui::PopupWindow *w) const {
-        ui::free_fields(w);
-        ui::close_window(w);
-    }
-};
-
 } // namespace
 
 void move_message(MoveContext &ctx, MoveChoices &choices) {
     msgbase::MessageBaseState &b = *ctx.base;
-    std::unique_ptr<ui::PopupWindow, WindowCloser> w(
-        ui::create_window(4, ui::screen().height - 7, 11, 62));
+    ui::OwnedWindow w = ui::open_window(4, ui::screen().height - 7, 11, 62);
     if (!w)
         return;
     ui::set_window_title(w.get(), " Move/Forward/CC Message ");

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
+#include "writer/writer_context.h"
 
 #include <cctype>
 
@@ -14,10 +15,6 @@ namespace {
 
 // Private, Kill, Local and Receipt.
 constexpr std::uint16_t receipt_attributes = 0x2181;
-
-bool is_net_area(const msgbase::AreaEntry &a) {
-    return (a.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
-}
 
 bool write_work_file(const std::string &name, const std::string &text) {
     auto o =

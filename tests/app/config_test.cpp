@@ -180,15 +180,17 @@ TEST(ConfigLists, the_limit_follows_the_height_given_so_far) {
     struct Case {
         std::string head;
         std::size_t want;
+        int given = 60;
     };
     const Case cases[] = {
         {"", 23},
         {"HEIGHT 20\n", 23},
         {"HEIGHT 50\n", 48},
-        {"HEIGHT 270\n", 12}, // 268 kept on 8 bits
+        {"HEIGHT 258\n", 60}, // on 8 bits the limit wrapped to 0
+        {"HEIGHT 270\n", 268, 300},
     };
     for (const auto &c : cases) {
-        app::Configuration conf = parse(c.head + aliases(60));
+        app::Configuration conf = parse(c.head + aliases(c.given));
         EXPECT_EQ(conf.user_names.size(), c.want) << c.head;
         EXPECT_EQ(conf.own_addresses.size(), c.want) << c.head;
         EXPECT_EQ(conf.message_paths.size(), c.want) << c.head;

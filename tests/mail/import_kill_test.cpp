@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,6 +113,36 @@ TEST(ImportKill, killed_at_random_moments_leaves_no_header_without_its_text) {
         if (HasFailure())
             return;
     }
+}
+
+// Kills while one packet is tossed, then a run to the end: the reruns resume where the
+// killed runs got to, so no message is stored twice.
+TEST(ImportKill, reruns_after_kills_store_every_message_once) {
+    MailSystem sys;
+    quiet_system(sys);
+    std::string packet = sys.settings.inbound + "0000000c.pkt";
+    ASSERT_TRUE(platform::write_whole_file(packet, packet_of(20000)));
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> delay_us(2000, 30000);
+    int kills = 0;
+    for (int round = 0; round < 12 && platform::file_exists(packet); ++round, ++kills)
+        killed_import(sys, std::chrono::microseconds(delay_us(random)), 0);
+    if (platform::file_exists(packet)) {
+        EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    }
+    EXPECT_FALSE(platform::file_exists(packet));
+    expect_complete_texts(sys);
+    std::map<std::string, int> seen;
+    for (std::uint16_t area : {1, 2, 3}) {
+        for (const auto &h : sys.headers(area))
+            ++seen[h.subj];
+    }
+    EXPECT_EQ(seen.size(), 20000u);
+    int repeats = 0;
+    for (const auto &[subj, n] : seen)
+        repeats += n - 1;
+    EXPECT_LE(repeats, kills);
+    EXPECT_GE(kills, 2); // the test is only worth its time when it does kill
 }
 
 // A full disk: the texts cannot be written, so the packet must stay for the next run.

@@ -82,6 +82,18 @@ TEST(MessageList, picks_the_highlighted_line_on_a_short_screen) {
     EXPECT_NE(inside_row(script().screens[0], 2).find("00083 Anna Berg"), std::string::npos);
 }
 
+TEST(MessageList, a_click_picks_the_line_clicked) {
+    Fixture f(20);
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_messages(1, 100);
+    f.select(1, 40);
+    ui::set_mouse_present(true);
+    keys({});
+    platform::headless::push_press(0, 10, 5); // the fifth line inside the frame
+    EXPECT_EQ(message_list(f.s), 44);
+    ui::set_mouse_present(false);
+}
+
 TEST(MessageList, jumps_by_number_or_stays_when_the_dialog_is_left) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);

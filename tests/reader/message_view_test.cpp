@@ -2,6 +2,7 @@
 // file, urgent notices, the quick skip and the mouse map.
 #include "reader/message_view.h"
 
+#include "msgbase/compression.h"
 #include "reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -220,12 +221,15 @@ TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
     EXPECT_EQ(view_message(f.s, highest, true), key_escape); // no area change in personal mode
 }
 
-TEST(ViewMessage, an_empty_text_gives_zero) {
+TEST(ViewMessage, an_empty_text_shows_the_header_and_page_down_moves_on) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);
     f.add_message(1, "");
     f.select(1);
-    EXPECT_EQ(view(f, {}).key, 0);
+    const Viewed v = view(f, {key_page_down});
+    EXPECT_EQ(v.key, key_ctrl_page_down);
+    EXPECT_EQ(v.highest, 1);
+    EXPECT_NE(script().screens[0].find(" END 0"), std::string::npos);
 }
 
 TEST(ViewerPressKey, maps_presses_to_keys) {
@@ -428,4 +432,126 @@ TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
     EXPECT_FALSE(said_deleted);
     EXPECT_TRUE(said_why);
     EXPECT_EQ(f.s.base->current_header.attr2 & msgbase::attr2_deleted, 0);
+}
+
+namespace {
+int exited_with = -1;
+} // namespace
+
+TEST(ViewMessage, saving_the_pointers_stores_this_areas_progress_first) {
+    struct Case {
+        const char *name;
+        int key;
+        bool personal;
+        std::uint16_t want;
+    };
+    for (const Case c :
+         {Case{"save", ctrl_key('S'), false, 3}, Case{"exit now", key_alt_x, false, 3},
+          Case{"personal mode stores nothing", ctrl_key('S'), true, 0}}) {
+        Fixture f;
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_messages(1, 4);
+        f.select(1, 3);
+        exited_with = -1;
+        f.s.hooks.exit_program = [](int code, const char *) { exited_with = code; };
+        keys({c.key, key_escape});
+        std::uint16_t highest = 0;
+        (void)view_message(f.s, highest, c.personal);
+        msgbase::LastReadTable saved;
+        ASSERT_TRUE(msgbase::lastread_create(saved, 50));
+        msgbase::load_lastread(saved, f.dir, 1);
+        EXPECT_EQ(msgbase::lastread_get(saved, 1), c.want) << c.name;
+        EXPECT_EQ(exited_with, c.key == key_alt_x ? 0 : -1) << c.name;
+    }
+}
+
+TEST(ViewMessage, mci_pages_end_with_the_last_line_and_keep_their_last_row_empty) {
+    Fixture f;
+    f.add_area(1, "MCI", msgbase::area_mci);
+    f.add_message(1, numbered_lines(30));
+    f.select(1);
+    const Viewed v = view(f, {key_page_down, key_up, key_page_down, key_page_down});
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[1].find(" END 30"), std::string::npos);
+    EXPECT_NE(screens[1].find("\nline 13\n"), std::string::npos);
+    EXPECT_NE(screens[1].find("\nline 30\n"), std::string::npos);
+    // Up: line 12 comes in at the top, line 30 goes, row 24 stays empty.
+    EXPECT_NE(screens[2].find("\nline 12\n"), std::string::npos);
+    EXPECT_EQ(screens[2].find("line 30"), std::string::npos);
+    EXPECT_EQ(v.key, key_ctrl_page_down);
+    EXPECT_EQ(trimmed(row_bytes(24)), "");
+}
+
+// Stored as the demo stores long texts: written, read back with its NUL and compressed.
+void add_packed_message(Fixture &f, std::uint16_t area, const std::string &text) {
+    auto m = msgbase::new_message_open(f.dir, area);
+    ASSERT_TRUE(m);
+    msgbase::MessageHeader h;
+    h.from = "Anna Berg";
+    h.to = "All";
+    h.subj = "Packed";
+    ASSERT_EQ(msgbase::new_message_write(*m, text), 0);
+    ASSERT_EQ(msgbase::new_message_end_text(*m, h), 0);
+    const auto back = msgbase::new_message_read_back(*m, h);
+    ASSERT_TRUE(back);
+    const auto packed = msgbase::compress_text(*back);
+    ASSERT_TRUE(packed);
+    ASSERT_EQ(msgbase::new_message_overwrite_text(
+                  *m, std::string_view(packed->data.get(), packed->size), h),
+              0);
+    ASSERT_GT(msgbase::new_message_finish(*m, h, platform::LocalTime{}), 0);
+}
+
+TEST(ViewMessage, a_packed_text_ends_with_its_last_line) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_packed_message(f, 1, numbered_lines(300));
+    f.select(1);
+    ASSERT_NE(f.base.current_header.attr2 & msgbase::attr2_packed, 0);
+    (void)view(f, {key_end, key_escape});
+    EXPECT_NE(script().screens[1].find(" END 300"), std::string::npos) << script().screens[1];
+    EXPECT_EQ(trimmed(row_bytes(24)), "line 300");
+}
+
+TEST(ViewMessage, stops_at_the_texts_end_whatever_follows_its_nul) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    // What a stored length that counts the NUL and an added carriage return reads back.
+    f.add_message(1, std::string("line 1\rline 2\r\r\0", 16));
+    f.select(1);
+    (void)view(f, {key_escape});
+    EXPECT_NE(script().screens[0].find(" END 2"), std::string::npos) << script().screens[0];
+}
+
+TEST(ViewMessage, hidden_control_lines_at_the_end_make_no_empty_last_line) {
+    Fixture f;
+    f.add_area(1, "Echo", msgbase::area_echo);
+    std::string body;
+    for (int i = 1; i <= 200; ++i)
+        body += "word " + std::to_string(i) + " of a longer text\r";
+    const std::string tail = "--- x\r * Origin: y (1:2/3)\rSEEN-BY: 1/2\r\x01PATH: 1/2\r";
+    f.add_message(1, body + tail);
+    add_packed_message(f, 1, body + tail);
+    for (std::uint16_t n : {1, 2}) {
+        f.select(1, n);
+        (void)view(f, {key_end, key_escape});
+        EXPECT_NE(script().screens[1].find(" END 202"), std::string::npos) << n;
+        EXPECT_EQ(trimmed(row_bytes(24)), " * Origin: y (1:2/3)") << n;
+    }
+    f.show_control_lines = true;
+    (void)view(f, {key_end, key_escape});
+    EXPECT_EQ(trimmed(row_bytes(24)), "\x01PATH: 1/2");
+}
+
+TEST(ViewMessage, ansi_lines_ending_in_a_carriage_return_alone_go_on_the_next_row) {
+    Fixture f;
+    f.add_area(1, "ANSI", msgbase::area_ansi);
+    f.add_message(1, "\x1b[1mfirst\rsecond\r\nthird\rfourth");
+    f.select(1);
+    (void)view(f, {key_escape});
+    EXPECT_EQ(trimmed(row_bytes(6)), "first");
+    EXPECT_EQ(trimmed(row_bytes(7)), "second");
+    EXPECT_EQ(trimmed(row_bytes(8)), "third");
+    EXPECT_EQ(trimmed(row_bytes(9)), "fourth");
 }

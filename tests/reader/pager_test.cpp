@@ -130,3 +130,35 @@ TEST(LineTable, index_starts_again_at_zero_after_lines_minus_two) {
     EXPECT_EQ(line_index_after(t.table, 297), 298u);
     EXPECT_EQ(line_index_after(t.table, 298), 0u);
 }
+
+// MCI pages hold one line less; their last page must still end with the last line, and
+// lines that take two rows must not keep the end out of reach.
+TEST(Pager, mci_pages_reach_the_last_line) {
+    struct Case {
+        const char *name;
+        int two_row_line; // 0: none
+        Shown last_page;
+    };
+    for (const Case &c : {Case{"one row each", 0, {"line 13", "line 30"}},
+                          Case{"a line of two rows", 20, {"line 14", "line 30"}}}) {
+        Fixture f(30);
+        f.pager.geometry.mci = true;
+        static int doubled = 0;
+        doubled = c.two_row_line;
+        f.pager.sink.draw_line = [](void *ctx, int row, std::string_view line, LineKind) {
+            static_cast<Rows *>(ctx)->row[static_cast<std::size_t>(row)] = std::string(line);
+            return line == "line " + std::to_string(doubled) ? 2 : 1;
+        };
+        pager_start(f.pager);
+        EXPECT_EQ(f.rows.row[23], "line 18") << c.name;
+        EXPECT_EQ(pager_page_down(f.pager), PageResult::stayed) << c.name;
+        EXPECT_STREQ(pager_position_text(f.pager), " END") << c.name;
+        EXPECT_EQ(f.pager.index, 30u) << c.name;
+        EXPECT_EQ(f.rows.row[6], c.last_page.first) << c.name;
+        EXPECT_EQ(pager_page_down(f.pager), PageResult::next_message) << c.name;
+        pager_home(f.pager);
+        pager_end(f.pager);
+        EXPECT_STREQ(pager_position_text(f.pager), " END") << c.name;
+        EXPECT_EQ(f.rows.row[6], c.last_page.first) << c.name;
+    }
+}

@@ -38,8 +38,11 @@ TEST(ReadArea, starts_after_the_pointer_and_stores_the_highest_read) {
     keys({key_right, key_right, key_right, key_right, key_left, key_escape});
     read_area(f.s, false, false);
     EXPECT_EQ(shown_numbers(), (Numbers{"5", "6", "7", "8", "9", "8"}));
-    EXPECT_NE(script().screens[0].find("New @ #00005 -- 00010 messages -- Area #0001"),
+    // The message shown counts as read: the first new one is the next.
+    EXPECT_NE(script().screens[0].find("New @ #00006 -- 00010 messages -- Area #0001"),
               std::string::npos);
+    EXPECT_NE(script().screens[4].find("New @ #00010 -- 00010 messages"), std::string::npos);
+    EXPECT_NE(script().screens[5].find("New @ #00010 -- 00010 messages"), std::string::npos);
     EXPECT_EQ(msgbase::lastread_get(f.lastread, 1), 9);
     EXPECT_EQ(f.base.current_message, 8);
 }
@@ -196,4 +199,41 @@ TEST(ReadArea, follows_no_thread_while_thread_commands_are_missing) {
             row5 = screen.find('\n', row5) + 1;
         EXPECT_NE(screen[row5], '=') << key;
     }
+}
+
+TEST(ReadArea, the_last_message_shown_leaves_no_new_messages) {
+    AreaOfTen f;
+    msgbase::lastread_set(f.lastread, 1, 8);
+    f.select(1);
+    keys({key_right, key_escape});
+    read_area(f.s, false, false);
+    EXPECT_EQ(shown_numbers(), (Numbers{"9", "10"}));
+    EXPECT_NE(script().screens[0].find("New @ #00010"), std::string::npos);
+    EXPECT_NE(script().screens[1].find("No New msgs -- 00010 messages"), std::string::npos);
+}
+
+TEST(ReadArea, moves_past_an_empty_or_unreadable_message) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, "first");
+    f.add_message(1, "");
+    f.add_message(1, "third");
+    f.select(1, 1);
+    keys({key_right, key_right, key_escape});
+    read_area(f.s, false, false);
+    EXPECT_EQ(shown_numbers(), (Numbers{"1", "2", "3"}));
+    EXPECT_NE(script().screens[1].find("Fm: Anna Berg"), std::string::npos);
+    EXPECT_EQ(msgbase::lastread_get(f.lastread, 1), 3);
+
+    // With the text file cut short the later texts are unreadable: each message still
+    // shows its header.
+    ASSERT_TRUE(platform::write_whole_file(f.dir + "MTEXT.001", "x"));
+    msgbase::lastread_set(f.lastread, 1, 0);
+    f.select(1, 1);
+    keys({key_right, key_right, key_right, key_right, key_right, key_escape, key_escape});
+    read_area(f.s, false, false);
+    bool reached_third = false;
+    for (const auto &n : shown_numbers())
+        reached_third = reached_third || n == "3";
+    EXPECT_TRUE(reached_third);
 }

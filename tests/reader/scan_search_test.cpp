@@ -90,6 +90,7 @@ TEST(ScanHeaders, backward_scan_examines_each_batch_from_its_top) {
     f.select(1);
     EXPECT_EQ(all_found(f, ScanKind::subject, "budget", true), (std::vector<int>{11, 9, 2, 1}));
     EXPECT_EQ(scan_headers(f.s, 13, ScanKind::subject, true, "Budget"), 11);
+    f.base.message_count = 1; // counted before the others came: forward scans look again
     EXPECT_EQ(all_found(f, ScanKind::subject, "Budget"), (std::vector<int>{1, 2, 9, 11}));
 }
 

@@ -63,3 +63,11 @@ TEST_F(MessageInfoTest, without_makeinfo_the_file_is_only_deleted) {
     write_message_info(c, ComposeMode::new_message, {});
     EXPECT_FALSE(exists("MSGTMP.INF"));
 }
+
+TEST_F(MessageInfoTest, a_line_end_inside_a_field_cannot_add_a_line) {
+    base.current_header.subj = "Hi\r\nDEST 9:9/9.9@evil";
+    write_message_info(c, ComposeMode::reply, {"A\nB", "C", "D"});
+    const std::string info = file("MSGTMP.INF");
+    EXPECT_NE(info.find("\r\nSUBJ Hi  DEST 9:9/9.9@evil\r\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nFROM A B\r\n"), std::string::npos) << info;
+}

@@ -1,0 +1,167 @@
+// The writer may not see app/ or the reader, so their pieces reach it as hooks: the shell
+// hand-over, the reader's line breaking and header display, the dialogs and editors.
+#include "app/writer_glue.h"
+
+#include "app/shell_out.h"
+#include "reader/line_layout.h"
+#include "reader/message_header_view.h"
+#include "reader/session.h"
+#include "reader/text_prepare.h"
+#include "writer/carbon_dialog.h"
+#include "writer/compose.h"
+#include "writer/editor.h"
+#include "writer/origins.h"
+#include "writer/post_message.h"
+
+namespace app {
+
+namespace {
+
+ProgramState *current_state = nullptr;
+
+std::size_t reader_next_line(std::string_view text, std::size_t pos, int width, std::string &line) {
+    reader::DisplayLine d = reader::next_line(text, pos, width, true);
+    line = std::move(d.text);
+    return d.next;
+}
+
+// The new message's header where the reader shows headers, in the reader's colours.
+void show_new_header() {
+    if (!current_state)
+        return;
+    reader::Session s;
+    s.base = &current_state->base;
+    s.identity = &current_state->identity;
+    s.lastread = &current_state->lastread_table;
+    s.colours.head_fore = current_state->settings.head_color;
+    s.colours.head_back = current_state->settings.head_back;
+    s.colours.stat_fore = current_state->settings.stat_color;
+    s.colours.stat_back = current_state->settings.stat_back;
+    reader::show_header(s, true);
+}
+
+void delete_files() {
+    if (current_state)
+        writer::delete_work_files(writer_context(*current_state));
+}
+
+void edit_origin_hook() {
+    if (current_state)
+        writer::edit_default_origin(current_state->default_origin);
+}
+
+void mini_editor(const std::string &file) {
+    if (!current_state)
+        return;
+    writer::EditorSession s;
+    s.file_name = file;
+    s.base = &current_state->base;
+    s.wrap_on = &current_state->wrap_on;
+    s.always_default_origin = &current_state->always_default_origin;
+    s.function_keys.assign(current_state->function_key_commands.begin(),
+                           current_state->function_key_commands.end());
+    s.hooks.shell_out = ShellOut;
+    s.hooks.edit_default_origin = edit_origin_hook;
+    s.hooks.delete_work_files = delete_files;
+    writer::run_editor(s);
+}
+
+writer::WriterSettings settings_of(const Settings &s) {
+    writer::WriterSettings w;
+    w.editor = s.editor;
+    w.ansi_editor = s.ansi_editor;
+    w.template_command = s.template_command;
+    w.wrap = s.wrap;
+    w.attributes = s.attributes;
+    w.netboard = s.netboard;
+    w.altboard = s.altboard;
+    w.before_quote = s.before_quote;
+    w.after_before = s.after_before;
+    w.after_quote = s.after_quote;
+    w.make_info = s.make_info;
+    w.no_point = s.no_point;
+    w.no_intl = s.no_intl;
+    w.compress = s.compress;
+    return w;
+}
+
+} // namespace
+
+writer::WriterContext &writer_context(ProgramState &state) {
+    static writer::WriterContext c;
+    current_state = &state;
+    c.base = &state.base;
+    c.areas = &state.area_table;
+    c.area_settings = area_settings(state);
+    c.identity = &state.identity;
+    c.nodelist = &state.nodelist_index;
+    c.default_origin = &state.default_origin;
+    c.destination_domain = &state.destination_domain;
+    c.pending_reply_id = &state.pending_reply_id;
+    c.pending_assoc_name = &state.pending_assoc_name;
+    c.wrap_on = &state.wrap_on;
+    c.always_default_origin = &state.always_default_origin;
+    c.show_control_lines = &state.show_control_lines;
+    c.settings = settings_of(state.settings);
+    c.serial_file = state.base.current_path + msgid_serial_file;
+    c.hooks.shell_out = ShellOut;
+    c.hooks.run_editor = mini_editor;
+    c.hooks.carbon_dialog = writer::carbon_dialog;
+    c.hooks.bomb_dialog = writer::bomb_run_dialog;
+    c.hooks.show_header = show_new_header;
+    c.hooks.next_line = reader_next_line;
+    c.hooks.cut_seen_by = reader::cut_seen_by;
+    return c;
+}
+
+void write_new_message(ProgramState &state) {
+    writer::new_message(writer_context(state));
+}
+
+void write_reply(ProgramState &state) {
+    writer::reply(writer_context(state));
+}
+
+void write_net_reply(ProgramState &state) {
+    writer::net_reply_to_echo(writer_context(state));
+}
+
+void write_edited_text(ProgramState &state) {
+    writer::edit_message_text(writer_context(state));
+}
+
+void write_default_origin(ProgramState &state) {
+    writer::edit_default_origin(state.default_origin);
+}
+
+void writer_new_message() {
+    if (current_state)
+        write_new_message(*current_state);
+}
+
+void writer_reply() {
+    if (current_state)
+        write_reply(*current_state);
+}
+
+void writer_net_reply() {
+    if (current_state)
+        write_net_reply(*current_state);
+}
+
+void writer_edit_text() {
+    if (current_state)
+        write_edited_text(*current_state);
+}
+
+void writer_edit_origin() {
+    if (current_state)
+        write_default_origin(*current_state);
+}
+
+void writer_post_file(const std::string &work_file) {
+    if (current_state)
+        (void)writer::post_message(writer_context(*current_state), work_file);
+}
+
+} // namespace app
