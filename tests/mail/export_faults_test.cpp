@@ -7,6 +7,8 @@
 #include "msgbase/batch_append.h"
 #include "msgbase/reporter.h"
 
+#include "platform/output.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,8 +18,6 @@ using namespace mail;
 using namespace mailtest;
 
 namespace {
-
-void quiet(std::string_view) {}
 
 msgbase::MessageHeader local(std::uint16_t attr2, std::uint16_t node, const std::string &subj) {
     msgbase::MessageHeader h;
@@ -101,7 +101,7 @@ void expect_each_once(const MailSystem &sys, int count) {
 }
 
 MailSystem &quiet_base(MailSystem &sys) {
-    msgbase::reporter().console = quiet;
+    platform::output_sink() = platform::silent_output_sink();
     return sys;
 }
 

@@ -7,6 +7,8 @@
 #include "msgbase/reporter.h"
 #include "packet_builder.h"
 
+#include "platform/output.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,8 +18,6 @@ using namespace mail;
 using namespace mailtest;
 
 namespace {
-
-void quiet(std::string_view) {}
 
 RawMessage echo(const std::string &tag, const std::string &subj, const std::string &body) {
     RawMessage m;
@@ -61,7 +61,7 @@ void expect_each_once(const MailSystem &sys, int count) {
 }
 
 MailSystem &quiet_base(MailSystem &sys) {
-    msgbase::reporter().console = quiet;
+    platform::output_sink() = platform::silent_output_sink();
     return sys;
 }
 

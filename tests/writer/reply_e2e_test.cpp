@@ -58,7 +58,7 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
     t.keys({"PageDown"});
     t.keys({"PageDown"}); // area 3, an echo area
-    ASSERT_TRUE(t.wait_for("FidoNet chatter")) << t.screen();
+    ASSERT_TRUE(t.wait_for("#3/FidoNet chat)")) << t.screen();
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
     const std::uint16_t parent = shown_number(t.screen());
