@@ -2,6 +2,7 @@
 // hand-over, the reader's line breaking and header display, the dialogs and editors.
 #include "app/writer_glue.h"
 
+#include "app/editor_glue.h"
 #include "app/shell_out.h"
 #include "reader/line_layout.h"
 #include "reader/message_header_view.h"
@@ -40,30 +41,9 @@ void show_new_header() {
     reader::show_header(s, true);
 }
 
-void delete_files() {
-    if (current_state)
-        writer::delete_work_files(writer_context(*current_state));
-}
-
-void edit_origin_hook() {
-    if (current_state)
-        writer::edit_default_origin(current_state->default_origin);
-}
-
 void mini_editor(const std::string &file) {
-    if (!current_state)
-        return;
-    writer::EditorSession s;
-    s.file_name = file;
-    s.base = &current_state->base;
-    s.wrap_on = &current_state->wrap_on;
-    s.always_default_origin = &current_state->always_default_origin;
-    s.function_keys.assign(current_state->function_key_commands.begin(),
-                           current_state->function_key_commands.end());
-    s.hooks.shell_out = ShellOut;
-    s.hooks.edit_default_origin = edit_origin_hook;
-    s.hooks.delete_work_files = delete_files;
-    writer::run_editor(s);
+    if (current_state)
+        run_mini_editor(*current_state, file);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {
