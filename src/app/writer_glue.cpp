@@ -72,6 +72,11 @@ void with_reader_message(void (*command)(ProgramState &)) {
     (void)msgbase::read_header(st.base, false);
 }
 
+void mini_editor(const std::string &file) {
+    if (current_state)
+        run_mini_editor(*current_state, file);
+}
+
 writer::WriterSettings settings_of(const Settings &s) {
     writer::WriterSettings w;
     w.editor = s.editor;
@@ -111,7 +116,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.settings = settings_of(state.settings);
     c.serial_file = state.base.current_path + msgid_serial_file;
     c.hooks.shell_out = ShellOut;
-    c.hooks.run_editor = run_mini_editor_on;
+    c.hooks.run_editor = mini_editor;
     c.hooks.edit_header = header_form;
     c.hooks.carbon_dialog = writer::carbon_dialog;
     c.hooks.bomb_dialog = writer::bomb_run_dialog;
