@@ -100,6 +100,7 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.edit_message_text = writer_edit_text;
     s.hooks.edit_default_origin = writer_edit_origin;
     s.hooks.return_receipt = writer_return_receipt;
+    s.hooks.move_message = writer_move_message;
     s.hooks.edit_nodelist = nodelist::edit_nodelist;
     s.hooks.edit_header = edit_connected_header;
     return s;

@@ -13,6 +13,7 @@
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
 #include "writer/header_editor.h"
+#include "writer/move_message.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
 #include "writer/return_receipt.h"
@@ -196,6 +197,37 @@ void writer_return_receipt() {
     ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
     ctx.post_message = writer_post_file;
     writer::offer_return_receipt(ctx);
+}
+
+namespace {
+
+// The header form in new mode over the copy being moved, where the form expects it.
+void edit_moved_header(msgbase::MessageHeader &h) {
+    if (!current_state)
+        return;
+    msgbase::MessageHeader &current = current_state->base.current_header;
+    std::swap(current, h);
+    (void)header_form(writer::HeaderFormMode::new_message);
+    std::swap(current, h);
+}
+
+} // namespace
+
+void writer_move_message() {
+    if (!current_state)
+        return;
+    ProgramState &st = *current_state;
+    static writer::MoveChoices choices; // kept for the rest of the run
+    writer::MoveContext ctx;
+    ctx.base = &st.base;
+    ctx.areas = &st.area_table;
+    const msgbase::AreaSettings settings = area_settings(st);
+    ctx.settings = &settings;
+    ctx.identity = &st.identity;
+    ctx.default_origin = st.default_origin;
+    ctx.new_attributes = st.settings.attributes;
+    ctx.edit_new_header = edit_moved_header;
+    writer::move_message(ctx, choices);
 }
 
 } // namespace app
