@@ -10,6 +10,7 @@
 #include "app/nodelist_glue.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
+#include "app/writer_glue.h"
 #include "msgbase/message_base.h"
 #include "nodelist/lookup.h"
 #include "platform/environment.h"
@@ -201,6 +202,22 @@ Then text_editor(Menu &m) {
     return Then::redraw;
 }
 
+Then write_message(Menu &m) {
+    if (!prepare_menu_message(m.state)) {
+        (void)msgbase::read_header(m.state.base, false);
+        return Then::choose;
+    }
+    close(m);
+    post_menu_message(m.state);
+    (void)msgbase::read_header(m.state.base, false);
+    return Then::rebuild;
+}
+
+Then origin_line_edit(Menu &m) {
+    write_default_origin(m.state);
+    return Then::choose;
+}
+
 Then not_yet(Menu &m);
 
 struct MenuLine {
@@ -220,12 +237,12 @@ const MenuLine menu_lines[] = {
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
     {'I', "[I]nformation", nullptr, not_yet, false, false},
     {'N', "[N]odelist review", nullptr, nodelist_review, false, false},
-    {'O', "[O]rigin line edit", nullptr, not_yet, false, false},
+    {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
     {'S', "[S]can messages", nullptr, not_yet, true, true},
     {'T', nullptr, name_text, not_yet, false, false},
-    {'W', "[W]rite message", nullptr, not_yet, true, false},
+    {'W', "[W]rite message", nullptr, write_message, true, false},
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},

@@ -4,6 +4,7 @@
 #include "app/nodelist_glue.h"
 
 #include "app/shell_out.h"
+#include "app/writer_glue.h"
 
 #include "msgbase/area_table.h"
 #include "nodelist/nodelist_editor.h"
@@ -90,6 +91,13 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.is_addressed_to_user = is_addressed_to_user;
     s.hooks.edit_nodelist = nodelist::edit_nodelist;
     s.hooks.edit_header = edit_connected_header;
+    (void)writer_context(state); // the writing hooks work over this state
+    s.hooks.reply = writer_reply;
+    s.hooks.new_message = writer_new_message;
+    s.hooks.net_reply_to_echo = writer_net_reply;
+    s.hooks.edit_message_text = writer_edit_text;
+    s.hooks.edit_default_origin = writer_edit_origin;
+    s.hooks.return_receipt = writer_return_receipt;
     return s;
 }
 
