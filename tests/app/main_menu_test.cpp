@@ -197,8 +197,8 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader, the prompt and the
-            // writing dialogs close first.
+            // A note leaves its key as the next choice; the reader, the prompt, the
+            // header editor and the writing dialogs close first.
             if (c.line == 3 || c.line == 6 || c.line == 7 || c.line == 9 || c.line == 12 ||
                 c.line == 22)
                 k.push_back(key_escape);
