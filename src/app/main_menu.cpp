@@ -7,10 +7,12 @@
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
+#include "app/nodelist_glue.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
 #include "app/writer_glue.h"
 #include "msgbase/message_base.h"
+#include "nodelist/lookup.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "ui/help.h"
@@ -184,6 +186,17 @@ Then command_shell(Menu &) {
     return Then::choose;
 }
 
+Then edit_headers(Menu &m) {
+    close(m);
+    static_cast<void>(edit_current_header(m.state, writer::HeaderEditMode::stored));
+    return Then::rebuild;
+}
+
+Then nodelist_review(Menu &) {
+    nodelist::scan_nodelist();
+    return Then::choose;
+}
+
 Then text_editor(Menu &m) {
     edit_text_file(m.state);
     return Then::redraw;
@@ -220,10 +233,10 @@ struct MenuLine {
 const MenuLine menu_lines[] = {
     {'A', nullptr, area_text, not_yet, false, false},
     {'C', nullptr, address_text, not_yet, false, false},
-    {'E', "[E]dit headers", nullptr, not_yet, true, true},
+    {'E', "[E]dit headers", nullptr, edit_headers, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
     {'I', "[I]nformation", nullptr, not_yet, false, false},
-    {'N', "[N]odelist review", nullptr, not_yet, false, false},
+    {'N', "[N]odelist review", nullptr, nodelist_review, false, false},
     {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
@@ -349,6 +362,7 @@ Then run_key(Menu &m, int key) {
 } // namespace
 
 void main_menu(ProgramState &state) {
+    const NodelistConnection connection(state);
     set_editor_state(&state); // for composing, whose editor hook has only a file name
     Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);

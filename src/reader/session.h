@@ -41,6 +41,8 @@ struct ReaderHooks {
     // when given, were written to the console and should stay visible afterwards.
     void (*exit_program)(int exit_code, const char *last_words) = nullptr;
     void (*edit_nodelist)() = nullptr;
+    // The header editor over the current message of the area; the key that ended it.
+    int (*edit_header)() = nullptr;
     void (*echo_breakdown)() = nullptr;
     // The writing commands over the current message and area, and the default origin
     // dialog. The reader puts its message back afterwards.

@@ -173,9 +173,9 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
     const Case cases[] = {
         {1, "Not available yet: [A]rea change"},
         {2, "Not available yet: [C]hange address"},
-        {3, "Not available yet: [E]dit headers"},
+        {3, "Message Header Editor"},
         {5, "Not available yet: [I]nformation"},
-        {6, "Not available yet: [N]odelist review"},
+        {6, " No nodelist available. "},
         {7, " Default Origin "},
         {9, "#1 of 3 in Area #1"},
         {10, "Not available yet: [S]can messages"},
@@ -198,7 +198,8 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             const std::size_t shown = k.size(); // the screen when the next key is given
             // A note leaves its key as the next choice; the reader, the prompt and the
             // writing dialogs close first.
-            if (c.line == 7 || c.line == 9 || c.line == 12 || c.line == 22)
+            if (c.line == 3 || c.line == 6 || c.line == 7 || c.line == 9 || c.line == 12 ||
+                c.line == 22)
                 k.push_back(key_escape);
             k.push_back('d');
             run_keys(f, k);
