@@ -381,8 +381,7 @@ TEST_F(StoreTest, a_bomb_run_writes_one_header_per_listed_node_of_the_net) {
             p[f * 2 + 1] = static_cast<char>(recs[i][f] >> 8);
         }
     }
-    if (nodelist::index_record(index, 2).node != 7)
-        GTEST_SKIP() << "index record layout differs";
+    ASSERT_EQ(nodelist::index_record(index, 2).node, 7);
     c.nodelist = &index;
     ASSERT_EQ(store("Bomb\r\n", {}, BombTarget{2, 100}), 0);
     ASSERT_EQ(count(), 3);
