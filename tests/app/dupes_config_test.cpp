@@ -18,7 +18,7 @@ TEST(ConfigDupes, counts_clamp_and_refuse_a_sign) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {"", 0},
+        {"ALIAS Sysop\n", 0},
         {"DUPES 100000\n", 100000}, // past 16 bits
         {"dupes 0\n", 0},
         {"DUPES -5\n", 0},             // not a huge number by wrapping
