@@ -387,8 +387,14 @@ void write_summary(const ImportRun &run) {
 
 void import_all_packets(ImportRun &run) {
     for (const auto &e : platform::dir_search(run.settings.inbound + "*.PKT")) {
-        if (import_packet(run, run.settings.inbound + e.name) < 0)
+        std::string path = run.settings.inbound + e.name;
+        int r = import_packet(run, path);
+        if (r < 0) {
+            say(run, format(r == -2 ? "\nNot enough memory for packet %s; packet kept\n"
+                                    : "\nCan't read packet %s; packet kept\n",
+                            path.c_str()));
             ++run.problems;
+        }
     }
 }
 
