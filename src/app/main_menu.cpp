@@ -389,7 +389,6 @@ Then run_key(Menu &m, int key) {
 
 void main_menu(ProgramState &state) {
     const NodelistConnection connection(state);
-    set_editor_state(&state); // for composing, whose editor hook has only a file name
     Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

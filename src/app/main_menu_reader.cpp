@@ -13,6 +13,7 @@
 #include "ui/menu.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "writer/macro.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,9 @@ reader::Session session_of(ProgramState &state) {
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.shell_out = ShellOut;
+    s.hooks.expand_command = [](const std::string &command, const msgbase::MessageBaseState &b) {
+        return writer::expand_command(command, b);
+    };
     s.hooks.run_menu_bar = ui::run_menu_bar;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
@@ -96,6 +100,7 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.edit_message_text = writer_edit_text;
     s.hooks.edit_default_origin = writer_edit_origin;
     s.hooks.return_receipt = writer_return_receipt;
+    s.hooks.move_message = writer_move_message;
     s.hooks.edit_nodelist = nodelist::edit_nodelist;
     s.hooks.edit_header = edit_connected_header;
     return s;

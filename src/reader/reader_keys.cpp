@@ -47,7 +47,7 @@ const ReaderKey table[] = {
     {key_f7, hand_back, edit_message_header, nullptr, msgs, " Edit Hdr (F7) "},
     {key_ctrl_e, hand_back, reader_not_yet, nullptr, msgs, " Export Msg (^E) "},
     {'+', print_message, nullptr, nullptr, msgs, " Print Msgs (+) "},
-    {key_f10, hand_back, reader_not_yet, nullptr, msgs, " Move/Forward (F10) "},
+    {key_f10, hand_back, move_current_message, nullptr, msgs, " Move/Forward (F10) "},
     {key_f2, hand_back, open_scanner, nullptr, msgs, " Scan Msgs (F2) "},
     {key_ctrl_home, first_message, show_again, nullptr, msgs, " First Msg (^HOME) "},
     {key_ctrl_end, last_message, show_again, nullptr, msgs, " Last Msg (^END) "},

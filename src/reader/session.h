@@ -53,6 +53,12 @@ struct ReaderHooks {
     void (*edit_default_origin)() = nullptr;
     // The return-receipt check for a message that asks for one, as it is left.
     void (*return_receipt)() = nullptr;
+    // Move, forward or carbon-copy a message of the area; the area and message are
+    // current again afterwards.
+    void (*move_message)() = nullptr;
+    // An FKEY command with the current message's fields put in, shell-quoted.
+    std::string (*expand_command)(const std::string &command,
+                                  const msgbase::MessageBaseState &base) = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
                                  const std::vector<std::string> &user_names,
                                  std::uint16_t user_number) = nullptr;

@@ -5,6 +5,7 @@
 #include "app/program_state.h"
 #include "msgbase/lastread.h"
 #include "platform/environment.h"
+#include "platform/process.h"
 #include "reader/reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -197,8 +198,8 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader, the prompt, the lists
-            // and the dialogs close first.
+            // A note leaves its key as the next choice; the reader, the prompt, the lists,
+            // the header editor and the dialogs close first.
             for (int closes : {1, 2, 3, 6, 7, 9, 10, 11, 12, 18, 22})
                 if (c.line == closes)
                     k.push_back(key_escape);
@@ -232,4 +233,29 @@ TEST(MainMenu, on_24_rows_every_line_can_be_shown_and_chosen) {
     run_keys(f, {key_up, click(10, 1), key_escape, 'd'});
     ui::set_mouse_present(false);
     EXPECT_NE(script().screens[2].find(" Select default address "), std::string::npos);
+}
+
+TEST(MainMenu, fkey_commands_get_the_message_fields_shell_quoted) {
+    struct Case {
+        const char *where;
+        std::vector<int> keys;
+    };
+    const char *sender = "x; touch PWNED"; // PWNED would land in the current folder
+    ASSERT_FALSE(platform::file_exists("PWNED"));
+    for (const Case &c : {Case{"menu", {key_alt_f1, 'd'}},
+                          Case{"reader", {'r', key_alt_f1, key_escape, key_escape, 'd'}}}) {
+        SCOPED_TRACE(c.where);
+        MenuFixture f;
+        const std::string out = f.dir + "sender.txt";
+        f.state.function_key_commands[0] = "printf '%s' *f > " + platform::shell_quote(out);
+        // The menu uses the header in memory; the reader reads the stored one.
+        ASSERT_TRUE(msgbase::read_header(f.state.base, false));
+        f.state.base.current_header.from = sender;
+        ASSERT_TRUE(msgbase::write_header(f.state.base));
+        script() = Script{};
+        script().keys.assign(c.keys.begin(), c.keys.end());
+        app::main_menu(f.state);
+        EXPECT_FALSE(platform::file_exists("PWNED"));
+        EXPECT_EQ(platform::read_whole_file(out).value_or(""), sender);
+    }
 }
