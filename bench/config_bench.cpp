@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/console.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@
 namespace {
 
 void quiet() {
-    app::console() = app::Console{[](std::string_view) {}, [](std::string_view) {}};
+    platform::output_sink() = platform::silent_output_sink();
     msgbase::reporter().error = [](std::string_view) {};
 }
 

@@ -3,6 +3,7 @@
 #include "msgbase/lzhuf.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,8 +151,6 @@ void pack_and_unpack(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void silent(std::string_view) {}
-
 } // namespace
 
 BENCHMARK_CAPTURE(compress, generated_message, generated_text);
@@ -159,7 +158,7 @@ BENCHMARK_CAPTURE(compress, vector_message, vector_text);
 BENCHMARK_CAPTURE(decompress, generated_message, generated_text);
 BENCHMARK_CAPTURE(decompress, vector_message, vector_text);
 BENCHMARK(pack_and_unpack)->Setup([](const benchmark::State &) {
-    msgbase::reporter().console = silent;
+    platform::output_sink() = platform::silent_output_sink();
 });
 
 BENCHMARK_MAIN();

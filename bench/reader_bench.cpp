@@ -4,6 +4,7 @@
 #include "msgbase/message_header.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/message_view.h"
 #include "reader/read_area.h"
@@ -52,7 +53,7 @@ struct Base {
         dir = std::string(d ? d : ".") + "/";
         ui::screen_open(platform::headless::start(80, 25, true, false), 80, 25);
         platform::headless::set_idle_hook(give_key);
-        msgbase::reporter().console = [](std::string_view) {};
+        platform::output_sink() = platform::silent_output_sink();
         (void)msgbase::lastread_create(lastread, 10);
         state.current_path = dir;
         state.current_area = 1;

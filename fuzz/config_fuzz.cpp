@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/console.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static bool quiet = [] {
-        app::console() = app::Console{[](std::string_view) {}, [](std::string_view) {}};
+        platform::output_sink() = platform::silent_output_sink();
         msgbase::reporter().error = [](std::string_view) {};
         return true;
     }();

@@ -4,6 +4,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "platform/output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +53,8 @@ mail::MailSettings &settings() {
         m.areas = {{"NET", msgbase::area_net, 0, 1, 0, 0},
                    {"ECHO", msgbase::area_echo | msgbase::area_comp_ok, 0, 2, 0, 0}};
         m.io = {quiet, no_wait, no_batch};
-        msgbase::reporter().console = quiet;
         msgbase::reporter().error = quiet;
-        msgbase::reporter().error_output = quiet;
+        platform::output_sink() = platform::silent_output_sink();
         return m;
     }();
     return s;

@@ -11,6 +11,9 @@ if [ -n "$files" ]; then
     clang-format --dry-run --Werror $files
 fi
 
+echo "== layers"
+bash scripts/check_layers.sh
+
 echo "== gcc build and tests"
 bash scripts/build.sh build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVORA_WERROR=ON
 ctest --test-dir build-ci --output-on-failure -j "$(nproc)"
@@ -26,15 +29,5 @@ echo "== fuzz"
 bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVORA_FUZZ=ON \
     -DBREVORA_TESTS=OFF -DBREVORA_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-for f in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
-    name=$(basename "$f")
-    corpus="fuzz/corpus/${name#fuzz_}"
-    mkdir -p "build-fuzz/corpus-$name"
-    seeds=()
-    [ -d "$corpus" ] && seeds=("$corpus")
-    echo "-- $name"
-    "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 \
-        "build-fuzz/corpus-$name" "${seeds[@]}" 2>&1 | tail -n 3
-done
+bash scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-30}"
 echo "all checks passed"

@@ -34,6 +34,23 @@ void print_usage(std::FILE *out) {
         std::fprintf(out, "  %-10s %s\n", c.name, c.usage);
 }
 
+bool asks_for_help(const std::vector<std::string> &args) {
+    for (const std::string &a : args)
+        if (a == "--help" || a == "-h")
+            return true;
+    return false;
+}
+
+// One command's usage. It reads no configuration, so it works where none is found.
+void print_command_usage(const app::brevutil::Command &c) {
+    const std::string usage = c.usage;
+    const auto colon = usage.find(": ");
+    const std::string args = colon == std::string::npos ? "" : " " + usage.substr(0, colon);
+    const std::string what = colon == std::string::npos ? usage : usage.substr(colon + 2);
+    std::printf("usage: brevutil [--config FILE] [--app NAME] %s%s\n%s\n", c.name, args.c_str(),
+                what.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -59,6 +76,10 @@ int main(int argc, char **argv) {
     for (const auto &c : app::brevutil::commands()) {
         if (args[i] == c.name) {
             std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+            if (asks_for_help(rest)) {
+                print_command_usage(c);
+                return 0;
+            }
             return c.run(options, rest);
         }
     }

@@ -87,6 +87,9 @@ struct Settings {
     std::uint8_t tear_back = 0;
     std::uint8_t orig_fore = 6;
     std::uint8_t orig_back = 0;
+
+    // PACKEDUSER lines: who may change the Packed bit; nobody unless named.
+    std::vector<std::string> packed_users;
 };
 
 // Everything one reading of the file gives.
@@ -121,7 +124,7 @@ struct ConfigRequest {
 [[nodiscard]] std::string find_config_file(const std::string &name);
 
 // Finds, reads and parses the configuration. An empty file name means "Brevora.CFG".
-// Writes the parsing progress lines to app::console(); reports the two failures through
+// Writes the parsing progress lines on the output road; reports the two failures through
 // msgbase::reporter().error (no wait: the caller decides).
 [[nodiscard]] int load_configuration(const std::string &file, const std::string &application,
                                      Configuration &out);

@@ -129,6 +129,11 @@ const Keyword keywords[] = {
     TEXT("NODELIST", nodelist, 78),
     FLAG("NONODELIST", no_nodelist, true),
     FLAG("NOCHECK", nodelist_check, false),
+    {"PACKEDUSER",
+     [](std::string_view a, Configuration &c) {
+         if (std::string n = text_cut(a, 35); !n.empty())
+             c.settings.packed_users.push_back(std::move(n));
+     }},
     TEXT("INBOUND", inbound, 80),
     TEXT("OUTBOUND", outbound, 80),
     NUMBER8("DOMAIL", domail),

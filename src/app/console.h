@@ -1,19 +1,12 @@
-// The console streams of start-up and the batch passes. Plain standard output and error
-// until the screen toolkit points them at its console interpreter; tests capture them.
+// The console lines of start-up and the batch passes. They take platform's output road,
+// which the screen toolkit points at its console interpreter; tests capture them there.
 #pragma once
 
 #include <string_view>
 
 namespace app {
 
-struct Console {
-    void (*out)(std::string_view text); // standard output
-    void (*err)(std::string_view text); // standard error
-};
-
-Console &console();
-[[nodiscard]] Console standard_console();
-void console_out(std::string_view text);
-void console_err(std::string_view text);
+void console_out(std::string_view text); // standard output
+void console_err(std::string_view text); // standard error
 
 } // namespace app

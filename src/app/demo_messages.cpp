@@ -1,6 +1,7 @@
-// Messages of the demo base: threads with MSGID and REPLY lines, quotes, echomail with
-// tear, origin, SEEN-BY and PATH lines, netmail with addresses, long texts stored
-// compressed, and a few deleted, kept and urgent messages.
+// Messages of the demo base: threads of questions and answers with MSGID and REPLY lines
+// and quotes of the message answered, echomail with tear, origin, SEEN-BY and PATH lines,
+// netmail with addresses, long reports stored compressed, and a few deleted, kept and
+// urgent messages.
 #include "app/demo_messages.h"
 
 #include "app/demo_text.h"
@@ -8,7 +9,7 @@
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
-#include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include <cstdio>
 #include <string_view>
@@ -99,13 +100,17 @@ MessageHeader header(const std::string &from, const std::string &to, const std::
     return h;
 }
 
-// One thread per topic: each message answers the one before it in the same topic.
+// One thread per topic: each message answers the one before it in the same thread.
 struct Thread {
-    std::string subject;
+    const Topic *topic = nullptr;
     std::string last_id;
     std::string last_author;
     std::string last_body;
 };
+
+std::string first_name(const std::string &name) {
+    return name.substr(0, name.find(' '));
+}
 
 std::string echo_trailer(Random &r, int node) {
     char origin[128];
@@ -119,47 +124,63 @@ std::string echo_trailer(Random &r, int node) {
     return "--- Brevora demo\r" + std::string(origin) + seen;
 }
 
+// A message of a thread as people write one: a greeting, the lines it answers quoted, the
+// answer (or the question that opens the thread) and a signature. Leaves the thread
+// pointing at it, so the next message answers this one.
+std::string thread_message(Random &r, Thread &t, const std::string &id, const std::string &from,
+                           const std::string &to, int quote_lines) {
+    const bool reply = !t.last_id.empty();
+    std::string text = "\x01MSGID: " + id + "\r";
+    if (reply)
+        text += "\x01REPLY: " + t.last_id + "\r";
+    const std::string body = reply ? answer(r, *t.topic) : t.topic->opening;
+    text += (to == "All" ? "Hello All" : "Hi " + first_name(to)) + ",\r\r";
+    if (reply)
+        text += quote_of(t.last_body, t.last_author, quote_lines);
+    text += body + "\r\r" + (r.below(2) ? "Cheers,\r" : "Regards,\r") + first_name(from) + "\r";
+    t.last_id = id;
+    t.last_author = from;
+    t.last_body = body;
+    return text;
+}
+
+// Local chat: a few subjects of the board's own users.
 int write_local(const std::string &path) {
     Writer w{path, 1, false, 0};
     Random r{101};
-    std::vector<Thread> threads(5);
+    std::vector<Thread> threads;
+    for (int subject : {3, 9, 7, 4, 1})
+        threads.push_back({&topic(subject), "", "", ""});
     for (int n = 1; n <= 40; ++n) {
         Thread &t = threads[static_cast<std::size_t>(r.below(5))];
         const bool reply = !t.last_id.empty();
         const std::string from = pick_name(r);
         const std::string to = n % 5 == 0 ? demo_user : reply ? t.last_author : "All";
-        if (t.subject.empty())
-            t.subject = pick_topic(r);
-        MessageHeader h = header(from, to, reply ? "Re: " + t.subject : t.subject);
+        MessageHeader h =
+            header(from, to, reply ? std::string("Re: ") + t.topic->subject : t.topic->subject);
         h.attr = msgbase::attr_local;
         if (n == 3 || n == 7)
             h.attr2 |= msgbase::attr2_deleted;
         if (n == 4)
             h.attr2 |= msgbase::attr2_keep;
-        const std::string id = msgid("2:250/1", 1, n);
-        std::string text = "\x01MSGID: " + id + "\r";
-        if (reply)
-            text += "\x01REPLY: " + t.last_id + "\r";
-        const std::string body = paragraph(r, 20 + r.below(120)) + "\r\r" + paragraph(r, 15) + "\r";
-        text += "Hello " + to + ",\r\r";
-        if (reply)
-            text += quote_of(t.last_body, t.last_author, 4);
-        text += body + "\rCheers, " + from + "\r";
+        const std::string text = thread_message(r, t, msgid("2:250/1", 1, n), from, to, 4);
         if (store(w, h, text) < 0)
             return -1;
-        t = {t.subject, id, from, body};
     }
     return 0;
 }
 
 int write_netmail(const std::string &path) {
+    static const char *const subjects[] = {
+        "Nodelist segment",  "Meeting notes", "Returned mail", "Modems for the swap",
+        "Your point number", "DEMO.ZIP",      "Call me back",  "Route test"};
     Writer w{path, 2, false, 0};
     Random r{202};
     for (int n = 1; n <= 15; ++n) {
         const bool outgoing = n % 4 == 0;
         const std::string other = pick_name(r);
         MessageHeader h = header(outgoing ? demo_user : other, outgoing ? other : demo_user,
-                                 n == 6 ? "DEMO.ZIP" : pick_topic(r));
+                                 subjects[(n - 1) % 8]);
         const int node = 2 + r.below(20);
         (outgoing ? h.dest_node : h.orig_node) = static_cast<std::uint16_t>(node);
         h.attr = msgbase::attr_private | (outgoing ? msgbase::attr_local | msgbase::attr_sent : 0);
@@ -174,28 +195,33 @@ int write_netmail(const std::string &path) {
         std::snprintf(intl, sizeof intl, "\x01INTL 2:250/%u 2:250/%u\r", h.dest_node, h.orig_node);
         std::string text = intl;
         text += "\x01MSGID: " + msgid(outgoing ? "2:250/1" : "2:250/2", 2, n) + "\r";
-        if (n == 2 || n == 11)
+        if (n == 7 || n == 15)
             text += "\x01URGENT Please call me back before the weekend!\r";
-        text += "Hi " + h.to + ",\r\r" + paragraph(r, 40 + r.below(80)) + "\r\r" +
-                paragraph(r, 25) + "\r\rRegards,\r" + h.from + "\r";
+        text += "Hi " + first_name(h.to) + ",\r\r" + netmail_body(n - 1) + "\r\rRegards,\r" +
+                first_name(h.from) + "\r";
         if (store(w, h, text) < 0)
             return -1;
     }
     return 0;
 }
 
+// The echo: threads on every subject, now and then a long report of its own.
 int write_echo(const std::string &path) {
     Writer w{path, 3, true, 0};
     Random r{303};
-    std::vector<Thread> threads(12);
+    std::vector<Thread> threads;
+    for (int subject = 0; subject < 10; ++subject)
+        threads.push_back({&topic(subject), "", "", ""});
     for (int n = 1; n <= 220; ++n) {
-        Thread &t = threads[static_cast<std::size_t>(r.below(12))];
-        const bool reply = !t.last_id.empty();
+        const bool report = n % 17 == 0;
+        Thread &t = threads[static_cast<std::size_t>(r.below(10))];
+        const bool reply = !report && !t.last_id.empty();
         const std::string from = n % 29 == 0 ? demo_user : pick_name(r);
         const std::string to = n % 7 == 0 ? demo_user : reply ? t.last_author : "All";
-        if (t.subject.empty())
-            t.subject = pick_topic(r);
-        MessageHeader h = header(from, to, reply ? "Re: " + t.subject : t.subject);
+        const std::string subject = report  ? long_subject(n / 17 % 3, n / 17)
+                                    : reply ? std::string("Re: ") + t.topic->subject
+                                            : t.topic->subject;
+        MessageHeader h = header(from, to, subject);
         const int node = 2 + r.below(30);
         h.orig_node = static_cast<std::uint16_t>(node);
         h.attr2 = msgbase::attr2_echo;
@@ -206,20 +232,15 @@ int write_echo(const std::string &path) {
         if (n < 150)
             h.attr |= msgbase::attr_sent;
         const std::string id = msgid(("2:250/" + std::to_string(node)).c_str(), 3, n);
-        std::string text = "\x01MSGID: " + id + "\r";
-        if (reply)
-            text += "\x01REPLY: " + t.last_id + "\r";
-        text += "\x01PID: Brevora demo\r";
-        const std::string body = n % 17 == 0
-                                     ? article(r, 3000 + static_cast<std::size_t>(r.below(6000)))
-                                     : paragraph(r, 30 + r.below(150)) + "\r";
-        text += "Hi " + to + ",\r\r";
-        if (reply)
-            text += quote_of(t.last_body, t.last_author, 3 + r.below(4));
-        text += body + "\r" + echo_trailer(r, node);
+        std::string text;
+        if (report)
+            text = "\x01MSGID: " + id + "\r\x01PID: Brevora demo\r" +
+                   long_text(r, n / 17 % 3, 3000 + static_cast<std::size_t>(r.below(6000)));
+        else
+            text = thread_message(r, t, id, from, to, 2 + r.below(4));
+        text += "\r" + echo_trailer(r, node);
         if (store(w, h, text) < 0)
             return -1;
-        t = {t.subject, id, from, body};
     }
     return 0;
 }
@@ -227,15 +248,14 @@ int write_echo(const std::string &path) {
 int write_screen_code_areas(const std::string &path) {
     Writer ansi{path, 4, false, 0};
     for (int n = 0; n < 5; ++n) {
-        MessageHeader h = header("Pixel Painter", "All", "ANSI picture " + std::to_string(n + 1));
+        MessageHeader h = header("Pixel Painter", "All", ansi_title(n));
         if (store(ansi, h, ansi_picture(n)) < 0)
             return -1;
     }
     Writer mci{path, 5, false, 0};
     for (int n = 0; n < 6; ++n) {
-        MessageHeader h =
-            header("Lounge Host", n % 2 ? demo_user : "All", "Greetings " + std::to_string(n + 1));
-        if (store(mci, h, mci_greeting(n)) < 0)
+        MessageHeader h = header("Lounge Host", n % 2 ? demo_user : "All", mci_subject(n));
+        if (store(mci, h, mci_notice(n)) < 0)
             return -1;
     }
     return 0;
@@ -245,6 +265,13 @@ int write_file_announce(const std::string &path) {
     Writer w{path, 6, false, 0};
     Random r{606};
     const char *const files[] = {"NEWS.TXT", "README.TXT", "PATCH.TXT", "GONE.TXT", "TIPS.TXT"};
+    const char *const about[] = {
+        "What happened on the board this month, and what comes next.",
+        "Start here: how to find your way around the board and where help is.",
+        "A patch for the door game. It changes nothing you would notice; try deleting it.",
+        "This one was removed from the file area after the announcement went out.",
+        "Small tips for the reader, one per line, collected from the chatter echo.",
+    };
     for (int n = 0; n < 5; ++n) {
         MessageHeader h = header("File Robot", "All", std::string("New file: ") + files[n]);
         h.attr2 = msgbase::attr2_echo;
@@ -255,7 +282,7 @@ int write_file_announce(const std::string &path) {
         text += std::string("The file ") + files[n] +
                 " has arrived in the file area.\r"
                 "Press V to view it.\r\r" +
-                paragraph(r, 30) + "\r\r" + echo_trailer(r, 1);
+                about[n] + "\r\r" + echo_trailer(r, 1);
         if (store(w, h, text) < 0)
             return -1;
     }
@@ -266,25 +293,24 @@ int write_long_articles(const std::string &path) {
     Writer w{path, 7, true, 0};
     Random r{707};
     const std::size_t sizes[] = {2500, 5000, 9000, 16000, 24000, 32000, 48000, 60000};
+    const char *const authors[] = {"Eva Falk", "Nodelist Clerk", "Mail Statistics"};
     for (std::size_t n = 0; n < std::size(sizes); ++n) {
-        MessageHeader h = header(pick_name(r), n % 3 == 0 ? demo_user : "All",
-                                 "Article of " + std::to_string(sizes[n]) + " bytes");
+        const int kind = static_cast<int>(n % 3);
+        MessageHeader h = header(authors[kind], n % 3 == 0 ? demo_user : "All",
+                                 long_subject(kind, static_cast<int>(n / 3) + 1));
         h.attr = msgbase::attr_local;
-        if (store(w, h, article(r, sizes[n])) < 0)
+        if (store(w, h, long_text(r, kind, sizes[n])) < 0)
             return -1;
     }
     return 0;
 }
 
-void quiet_console(std::string_view) {}
-
 } // namespace
 
 int write_demo_messages(const std::string &path) {
     // The compressor's progress lines would only clutter the command's output.
-    msgbase::Reporter &rep = msgbase::reporter();
-    const auto console = rep.console;
-    rep.console = quiet_console;
+    const platform::OutputSink sink = platform::output_sink();
+    platform::output_sink() = platform::silent_output_sink();
     int rc = 0;
     for (int (*step)(const std::string &) :
          {write_local, write_netmail, write_echo, write_screen_code_areas, write_file_announce,
@@ -292,7 +318,7 @@ int write_demo_messages(const std::string &path) {
         if (rc == 0)
             rc = step(path);
     }
-    rep.console = console;
+    platform::output_sink() = sink;
     return rc;
 }
 

@@ -1,5 +1,6 @@
 // Where brevora.hlp is looked for besides the current directory and PATH: beside the
-// program, its installed share folder, a source tree's data/ and the configured data folder.
+// program, its share folder and the configured data folder. The build copies the file into
+// BUILD/share/brevora/, so a program run from any build tree finds it as an installed one does.
 #include "app/help_location.h"
 
 #include "platform/environment.h"
@@ -11,7 +12,6 @@ std::vector<std::string> help_data_dirs() {
     if (const auto bin = platform::program_directory()) {
         dirs.push_back(*bin);
         dirs.push_back(*bin + "../share/brevora/");
-        dirs.push_back(*bin + "../../data/"); // BUILD/src/ of a source tree
     }
     dirs.emplace_back(BREVORA_DATA_DIR);
     return dirs;

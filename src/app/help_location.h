@@ -7,8 +7,8 @@
 
 namespace app {
 
-// Beside the program, in its installed data directory (relative to the program and the
-// configured one), and in the source tree's data/ for a program run from its build tree.
+// Beside the program and in its data directory, relative to the program (installed, or in
+// its build tree) and the configured one.
 [[nodiscard]] std::vector<std::string> help_data_dirs();
 
 } // namespace app

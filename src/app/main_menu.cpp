@@ -3,11 +3,13 @@
 // built yet answer with a note and leave the key that removes it as the next choice.
 #include "app/main_menu.h"
 
+#include "app/editor_glue.h"
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
+#include "app/writer_glue.h"
 #include "msgbase/message_base.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -17,6 +19,7 @@
 #include "ui/screen.h"
 #include "ui/select_line.h"
 #include "ui/window.h"
+#include "writer/macro.h"
 
 #include <cctype>
 #include <cstdio>
@@ -181,6 +184,27 @@ Then command_shell(Menu &) {
     return Then::choose;
 }
 
+Then text_editor(Menu &m) {
+    edit_text_file(m.state);
+    return Then::redraw;
+}
+
+Then write_message(Menu &m) {
+    if (!prepare_menu_message(m.state)) {
+        (void)msgbase::read_header(m.state.base, false);
+        return Then::choose;
+    }
+    close(m);
+    post_menu_message(m.state);
+    (void)msgbase::read_header(m.state.base, false);
+    return Then::rebuild;
+}
+
+Then origin_line_edit(Menu &m) {
+    write_default_origin(m.state);
+    return Then::choose;
+}
+
 Then not_yet(Menu &m);
 
 struct MenuLine {
@@ -200,19 +224,19 @@ const MenuLine menu_lines[] = {
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
     {'I', "[I]nformation", nullptr, not_yet, false, false},
     {'N', "[N]odelist review", nullptr, not_yet, false, false},
-    {'O', "[O]rigin line edit", nullptr, not_yet, false, false},
+    {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
     {'S', "[S]can messages", nullptr, not_yet, true, true},
     {'T', nullptr, name_text, not_yet, false, false},
-    {'W', "[W]rite message", nullptr, not_yet, true, false},
+    {'W', "[W]rite message", nullptr, write_message, true, false},
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
     {'+', "[+]Print messages", nullptr, not_yet, false, true},
     {'K', "[K]ill Junk", nullptr, not_yet, false, false},
     {'!', nullptr, path_text, not_yet, false, false},
-    {' ', "Text Editor [SpaceBar]", nullptr, not_yet, false, false},
+    {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
     {'X', "E[X]port mail", nullptr, export_mail, false, false},
     {'#', "[#]Msg Area Maintenance", nullptr, companion_programs, false, false},
@@ -312,7 +336,7 @@ Then run_key(Menu &m, int key) {
         const std::string &command =
             m.state.function_key_commands[static_cast<std::size_t>(key - ui::key_alt_f1)];
         if (!command.empty())
-            ShellOut(command);
+            ShellOut(writer::expand_command(command, m.state.base));
         return Then::choose;
     }
     if (key == ui::key_home || key == ui::key_end || key == ui::key_page_up ||
@@ -325,6 +349,7 @@ Then run_key(Menu &m, int key) {
 } // namespace
 
 void main_menu(ProgramState &state) {
+    set_editor_state(&state); // for composing, whose editor hook has only a file name
     Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

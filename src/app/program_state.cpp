@@ -1,6 +1,7 @@
 // Filling the program-wide record from the configuration, and the personal-mail test.
 #include "app/program_state.h"
 
+#include "app/shell_out.h"
 #include "platform/ascii.h"
 
 namespace app {
@@ -15,6 +16,7 @@ void apply_configuration(ProgramState &state, Configuration &&config) {
     state.always_default_origin = state.settings.use_default;
     state.skip_deleted = state.settings.skip_deleted != 0;
     state.quiet = !state.settings.bell;
+    swap_settings() = swap_settings_from(state.settings);
 }
 
 msgbase::AreaSettings area_settings(const ProgramState &state) {

@@ -39,14 +39,12 @@ struct ProgramState {
     msgbase::MessageBaseState base;
     msgbase::AreaEntry default_area = msgbase::default_area_entry(0);
     msgbase::AreaTable area_table;
-    std::uint16_t area_count = 0;
-    std::uint16_t highest_area = 0;
 
     // Identity: current_user_name and current_address.
     msgbase::Identity identity;
     std::string destination_domain; // of the message being written
 
-    std::string text_buffer; // the current message's text
+    // Taken from the parent or the text being edited, for the message being saved.
     std::string pending_reply_id;
     std::string pending_assoc_name;
 
@@ -64,8 +62,6 @@ struct ProgramState {
 
     std::uint16_t screen_width = 80;
     std::uint16_t screen_height = 25;
-    std::uint16_t video_segment = 0xB800; // 0xB000 on a monochrome screen
-    std::uint8_t text_attribute = 0x07;
 };
 
 // Moves a configuration in, with the toggles that start from its settings.

@@ -1,35 +1,20 @@
 // Connecting start-up's console and reports to the screen toolkit.
 #include "app/screen_glue.h"
 
-#include "app/console.h"
 #include "app/ui_reporter.h"
 #include "msgbase/reporter.h"
 #include "platform/break_exit.h"
 #include "platform/terminal.h"
-#include "ui/ansi_console.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 
-#include <string>
-
 namespace app {
-namespace {
-
-void screen_out(std::string_view text) {
-    ui::console_write(text, platform::OutputStream::out);
-}
-void screen_err(std::string_view text) {
-    ui::console_write(text, platform::OutputStream::err);
-}
-
-} // namespace
 
 bool screen_start() {
+    // The open screen takes the output road: the console interpreter on a terminal, plain
+    // text with the screen sequences removed without one. The pop-ups then stay lines.
     ui::screen_open(platform::open_terminal());
-    // The console interpreter also serves without a terminal: it prints plain text with
-    // the screen sequences removed. The pop-ups then stay plain lines.
-    console() = Console{screen_out, screen_err};
     if (!ui::screen_interactive())
         return false;
     install_ui_reporter();
@@ -55,7 +40,6 @@ void screen_install_break() {
 
 void screen_finish() {
     ui::screen_close();
-    console() = standard_console();
     msgbase::reporter() = msgbase::console_reporter();
 }
 

@@ -16,7 +16,7 @@ constexpr const char *version_text = "MBrv 1.17";
 constexpr const char *clear_screen = "\x1b[2J";
 
 void begin(ProgramState &state, const StartupHooks &hooks) {
-    state.video_segment = hooks.open_screen() ? 0xB000 : 0xB800;
+    (void)hooks.open_screen(); // colour or monochrome changes nothing after this
     console_err("\x1b[2J\x1b[0mLoading help...\n");
     hooks.install_break();
     hooks.load_help();
@@ -105,8 +105,6 @@ void open_areas(ProgramState &state) {
     console_err("\nLoading areas...");
     msgbase::AreaSettings areas = area_settings(state);
     state.area_table = msgbase::load_areas(areas, base.current_path);
-    state.area_count = static_cast<std::uint16_t>(state.area_table.entries.size());
-    state.highest_area = msgbase::highest_area(state.area_table);
     state.default_area = msgbase::AreaEntry{"Unknown", 0, 0, 0, 0, 0};
     base.current_area_entry = state.default_area;
     (void)msgbase::select_area(state.area_table, areas, base.current_area, base.current_area_entry,

@@ -1,15 +1,11 @@
-// msgbase reports through pop-ups and the console; in non-terminal mode the pop-ups
-// print themselves as lines and the wait returns at once.
+// msgbase reports through pop-ups; in non-terminal mode the pop-ups print themselves as
+// lines and the wait returns at once.
 #include "app/ui_reporter.h"
 
 #include "msgbase/reporter.h"
-#include "platform/terminal.h"
-#include "ui/ansi_console.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
-
-#include <string>
 
 namespace app {
 namespace {
@@ -26,20 +22,11 @@ void report_close() {
 void report_wait() {
     ui::wait_key_and_dismiss();
 }
-void report_error_line(std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    ui::console_write(text, platform::OutputStream::err);
-}
-void report_console(std::string_view text) {
-    ui::console_write(text, platform::OutputStream::out);
-}
 
 } // namespace
 
 void install_ui_reporter() {
-    msgbase::reporter() = msgbase::Reporter{report_error, report_note,       report_close,
-                                            report_wait,  report_error_line, report_console};
+    msgbase::reporter() = msgbase::Reporter{report_error, report_note, report_close, report_wait};
 }
 
 } // namespace app

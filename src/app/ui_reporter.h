@@ -4,7 +4,7 @@
 
 namespace app {
 
-// Fills msgbase::reporter() with the pop-ups, the wait and console output.
+// Fills msgbase::reporter() with the pop-ups and the wait.
 void install_ui_reporter();
 
 } // namespace app

@@ -1,18 +1,16 @@
-// The export run. Header records are rewritten in place under a lock on the record, since
-// the BBS and the tosser may be changing other records of the same file meanwhile.
+// The export run: each area's headers are scanned through msgbase, and the handled ones
+// are marked once the packet bytes they stand for are on disk.
 #include "mail/export.h"
 
-#include "msgbase/compression.h"
-#include "msgbase/message_base.h"
 #include "platform/memory.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace mail {
 namespace {
 
-constexpr int record_lock_wait_ms = 10000;
 constexpr std::size_t longest_area_tag = 132;
 
 std::string format(const char *fmt, auto... args) {
@@ -21,67 +19,8 @@ std::string format(const char *fmt, auto... args) {
     return buf;
 }
 
-std::uint32_t record_count(OpenArea &area) {
-    auto size = platform::file_handle_size(area.header_file);
-    return size ? static_cast<std::uint32_t>(*size / msgbase::header_record_size) : 0;
-}
-
-constexpr std::uint32_t records_per_block = 256;
-constexpr std::size_t text_block = 64 * 1024;
 constexpr std::size_t marks_per_flush = 512;
-
-// The record at index, from the block read ahead; a block ends at the index when the scan
-// runs backwards.
-std::optional<msgbase::MessageHeader> read_record(OpenArea &area, std::uint32_t index,
-                                                  bool backwards = false) {
-    if (index < area.records_first || index >= area.records_first + area.records_count) {
-        std::uint32_t first = index;
-        if (backwards)
-            first = index + 1 >= records_per_block ? index + 1 - records_per_block : 0;
-        area.records.resize(std::size_t{records_per_block} * msgbase::header_record_size);
-        long got = platform::file_pread(area.header_file, area.records.data(), area.records.size(),
-                                        std::uint64_t{first} * msgbase::header_record_size);
-        area.records_first = first;
-        area.records_count =
-            got > 0 ? static_cast<std::uint32_t>(got) / msgbase::header_record_size : 0;
-        if (index >= first + area.records_count)
-            return std::nullopt;
-    }
-    return msgbase::header_decode(area.records.data() + std::size_t{index - area.records_first} *
-                                                            msgbase::header_record_size);
-}
-
-// Writes runs of consecutive records with one lock and one write each.
-bool write_records(OpenArea &area, const std::vector<const PendingMark *> &run) {
-    std::string bytes;
-    for (const PendingMark *m : run) {
-        auto r = msgbase::header_encode(m->header);
-        bytes.append(reinterpret_cast<const char *>(r.data()), r.size());
-    }
-    std::uint64_t at = std::uint64_t{run.front()->index} * msgbase::header_record_size;
-    if (!platform::file_lock_wait(area.header_file, at, bytes.size(), record_lock_wait_ms))
-        return false;
-    bool ok = platform::file_pwrite(area.header_file, bytes.data(), bytes.size(), at) ==
-              static_cast<long>(bytes.size());
-    platform::file_unlock(area.header_file, at, bytes.size());
-    return ok;
-}
-
-// The stored bytes of a text: len bytes at offset, from the block read ahead.
-std::optional<std::string_view> read_stored(OpenArea &area, std::uint32_t offset, std::size_t len) {
-    std::uint64_t end = std::uint64_t{offset} + len;
-    if (offset < area.texts_first || end > area.texts_first + area.texts.size()) {
-        area.texts.resize(std::max(text_block, len));
-        long got =
-            platform::file_pread(area.text_file, area.texts.data(), area.texts.size(), offset);
-        area.texts.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        area.texts_first = offset;
-    }
-    std::size_t from = static_cast<std::size_t>(offset - area.texts_first);
-    if (from >= area.texts.size())
-        return std::nullopt;
-    return std::string_view(area.texts).substr(from, len);
-}
+constexpr std::size_t pending_bytes = 256 * 1024;
 
 bool is_exportable(const msgbase::MessageHeader &h) {
     return (h.attr & msgbase::attr_local) && !(h.attr & msgbase::attr_orphan) &&
@@ -89,53 +28,122 @@ bool is_exportable(const msgbase::MessageHeader &h) {
            (h.attr2 & (msgbase::attr2_echo | msgbase::attr2_net));
 }
 
-// The text as stored (up to the byte at text_length - 1 or its first NUL), decompressed
-// when Packed. None leaves the message for the next run.
-std::optional<std::string> read_export_text(OpenArea &area, const msgbase::MessageHeader &h) {
-    std::size_t len = h.text_length;
-    if (len == 0)
-        return std::nullopt;
-    auto stored = read_stored(area, h.text_offset, len);
-    if (!stored)
-        return std::nullopt;
-    if (h.attr2 & msgbase::attr2_packed) {
-        auto plain = msgbase::decompress_text(*stored);
-        if (!plain)
-            return std::nullopt;
-        return std::string(plain->data.get(), plain->size);
-    }
-    std::string_view text = stored->substr(0, std::min(stored->size(), len - 1));
-    text = text.substr(0, text.find('\0'));
-    if (text.empty())
-        return std::nullopt;
-    return std::string(text);
+// The messages about to go into the packet, written down before the packet is flushed and
+// removed once they are marked: a pass killed in between leaves the marks to the next
+// run, which writes them when the packet holds the messages.
+std::string journal_name(const MailSettings &s) {
+    return s.message_path + "EXPORT.RSM";
 }
 
-// Packet bytes first, then the marks: a message is never marked before it is in the packet.
-void write_marks(ExportRun &run, OpenArea &area) {
+void append_number(std::string &out, unsigned long v) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+// The journal is overwritten from its start and ends at its "E" line; what follows is
+// left from a longer one. "N" says nothing is pending.
+bool put_journal(ExportRun &run, std::string_view lines) {
+    if (!run.journal.is_open()) {
+        auto f = platform::file_open_owned(journal_name(run.settings), platform::Access::read_write,
+                                           platform::Share::deny_none, platform::open_create);
+        if (!f.ok())
+            return false;
+        run.journal = std::move(f.file);
+    }
+    return platform::file_pwrite(run.journal.get(), lines.data(), lines.size(), 0) ==
+           static_cast<long>(lines.size());
+}
+
+bool write_journal(ExportRun &run, std::uint16_t area_number,
+                   const std::vector<PendingMark> &marks) {
+    std::string lines = "K ";
+    append_number(lines, static_cast<unsigned long>(run.packet.end));
+    lines += ' ';
+    lines += run.packet.name;
+    lines += '\n';
+    for (const PendingMark &m : marks) {
+        if (!m.exported)
+            continue;
+        const msgbase::MessageHeader &h = m.header;
+        lines += 'M';
+        const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
+                                        h.dest_net,  h.dest_node, h.dest_point};
+        for (std::uint32_t v : values) {
+            lines += ' ';
+            append_number(lines, v);
+        }
+        lines += '\n';
+    }
+    lines += "E\n";
+    run.journal_pending = put_journal(run, lines);
+    return run.journal_pending;
+}
+
+void clear_journal(ExportRun &run) {
+    if (run.journal_pending && put_journal(run, "N\n"))
+        run.journal_pending = false;
+}
+
+// Packet bytes first, then the marks: a message is never marked before it is in the
+// packet. Only what reached the packet is counted.
+void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
+    const msgbase::AreaEntry &entry = run.settings.areas[area_index];
+    bool journaled = !run.packet.pending.empty() && write_journal(run, entry.number, area.marks);
     bool packet_ok = flush_outbound_packet(run.packet) == 0;
-    std::vector<const PendingMark *> batch;
+    std::vector<const msgbase::MessageHeader *> batch;
+    std::uint32_t first = 0, next = 0;
+    bool marks_ok = true;
     auto flush = [&] {
-        if (!batch.empty() && !write_records(area, batch))
-            ++run.problems;
+        if (!batch.empty() && !msgbase::area_scan_rewrite(area.scan, first, batch))
+            marks_ok = false;
         batch.clear();
     };
+    unsigned written = 0, lost = 0;
     for (const PendingMark &m : area.marks) {
         if (m.exported && !packet_ok) {
-            ++run.problems;
+            ++lost;
             continue;
         }
-        if (!batch.empty() && batch.back()->index + 1 != m.index)
+        written += m.exported ? 1 : 0;
+        if (!batch.empty() && next != m.index)
             flush();
-        batch.push_back(&m);
+        if (batch.empty())
+            first = m.index;
+        batch.push_back(&m.header);
+        next = m.index + 1;
     }
     flush();
     area.marks.clear();
+    // Once the marks are written, or when the packet did not take the messages, there is
+    // nothing left for the next run to mark.
+    if (journaled && (marks_ok || !packet_ok))
+        clear_journal(run);
+    if (lost != 0) {
+        run.settings.io.console(format("\nCan't write packet %s; %u msgs of %s left for the next "
+                                       "run\n",
+                                       run.packet.name.c_str(), lost, entry.name.c_str()));
+        run.problems += static_cast<int>(lost);
+    }
+    if (!marks_ok) {
+        run.settings.io.console(format("\nCan't mark exported msgs in area #%u %s\n",
+                                       unsigned{entry.number}, entry.name.c_str()));
+        ++run.problems;
+    }
+    if (area_index < mail_counter_slots)
+        run.counters[area_index] = static_cast<std::uint16_t>(run.counters[area_index] + written);
+    run.total += written;
 }
 
-void finish_packet(ExportRun &run, OpenArea &area) {
-    write_marks(run, area);
-    close_outbound_packet(run.packet);
+void close_packet(ExportRun &run) {
+    if (run.packet.open && close_outbound_packet(run.packet) != 0) {
+        run.settings.io.console("\nCan't close packet " + run.packet.name + "\n");
+        ++run.problems;
+    }
+}
+
+void finish_packet(ExportRun &run, std::size_t area_index, OpenArea &area) {
+    write_marks(run, area_index, area);
+    close_packet(run);
 }
 
 std::string area_tag(const msgbase::AreaEntry &area) {
@@ -195,12 +203,33 @@ void mark_handled(msgbase::MessageHeader &h) {
         h.attr2 |= msgbase::attr2_deleted;
 }
 
-// Steps 3 to 8 for one exportable message; false leaves it unmarked.
+// The date as the packet carries it and the rewritten header keeps it: 19 characters,
+// blank-padded.
+std::string packet_date(std::string_view date) {
+    std::string out(msgbase::date_field_size - 1, ' ');
+    for (std::size_t i = 0; i < out.size() && i < date.size(); ++i)
+        out[i] = date[i] == '\0' ? ' ' : date[i];
+    return out;
+}
+
+// What a message's header becomes once it is in a packet: its destination as sent, the
+// packet's date, the marks.
+void mark_exported(msgbase::MessageHeader &h, const NetAddress &to) {
+    h.dest_zone = to.zone;
+    h.dest_net = to.net;
+    h.dest_node = to.node;
+    h.dest_point = to.point;
+    h.date = packet_date(h.date);
+    mark_handled(h);
+}
+
+// Reads one exportable message, opens the packet for its destination and writes it there;
+// false leaves it unmarked for the next run.
 bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
-                    msgbase::MessageHeader &h, std::uint32_t index, bool &first) {
+                    msgbase::MessageHeader &h, std::uint32_t index, unsigned &shown) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];
     h.attr &= static_cast<std::uint16_t>(~msgbase::attr_sent);
-    auto text = read_export_text(area, h);
+    auto text = msgbase::area_scan_text(area.scan, h);
     if (!text)
         return false;
     NetAddress to = export_destination(run.settings, entry, h);
@@ -210,7 +239,7 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         // Reopening the same file would append to it all the same.
         run.packet.address = to;
     } else if (!packet_serves(run.packet, h)) {
-        finish_packet(run, area);
+        finish_packet(run, area_index, area);
         if (open_outbound_packet(run.settings, to, h.attr, h.attr2, run.packet) != 0) {
             ++run.problems;
             return false;
@@ -220,23 +249,19 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     h.dest_net = to.net;
     h.dest_node = to.node;
     h.dest_point = to.point;
-    if (first)
+    if (shown == 0)
         run.settings.io.console("\n");
-    first = false;
-    std::uint16_t count = 0;
-    if (area_index < mail_counter_slots)
-        count = ++run.counters[area_index];
-    run.settings.io.console(format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1,
-                                   unsigned{count}, entry.name.c_str()));
+    ++shown;
+    run.settings.io.console(
+        format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1, shown, entry.name.c_str()));
     PackedMessage m = packed_from_header(h);
     std::string tag = area_tag(entry);
     if (write_packed_message(run.settings, run.packet, m, *text, echo ? &tag : nullptr) != 0) {
         ++run.problems;
-        finish_packet(run, area);
+        finish_packet(run, area_index, area);
         return false;
     }
     h.date = m.date.substr(0, msgbase::date_field_size - 1);
-    ++run.total;
     return true;
 }
 
@@ -264,21 +289,71 @@ void write_summary(const ExportRun &run) {
 void scan_area(ExportRun &run, std::size_t i) {
     const msgbase::AreaEntry &a = run.settings.areas[i];
     run.settings.io.console(format("\nScanning area %s...\n", a.name.c_str()));
-    const std::string &path = run.settings.message_path;
-    auto header = platform::file_open(msgbase::header_file_name(path, a.number),
-                                      platform::Access::read_write, platform::Share::deny_none);
-    auto text = platform::file_open(msgbase::text_file_name(path, a.number), platform::Access::read,
-                                    platform::Share::deny_none);
-    if (header.ok() && text.ok()) {
-        OpenArea area;
-        area.header_file = header.file;
-        area.text_file = text.file;
-        export_area(run, i, area, find_scan_start(area));
+    OpenArea area;
+    auto opened = msgbase::area_scan_open(area.scan, run.settings.message_path, a.number);
+    if (opened == msgbase::AreaScanOpen::missing)
+        return;
+    if (opened == msgbase::AreaScanOpen::failed) {
+        run.settings.io.console(format("Can't open the message files of area #%u %s for "
+                                       "writing; its mail stays for the next run\n",
+                                       unsigned{a.number}, a.name.c_str()));
+        ++run.problems;
+        return;
     }
-    if (header.ok())
-        platform::file_close(header.file);
-    if (text.ok())
-        platform::file_close(text.file);
+    export_area(run, i, area, find_scan_start(area));
+    (void)msgbase::area_scan_close(area.scan); // the marks are written, only read since
+}
+
+// Marks what a killed pass put into a packet without marking it: only when the packet
+// holds more than it did before that flush.
+void replay_journal(ExportRun &run) {
+    std::string name = journal_name(run.settings);
+    auto text = platform::read_whole_file(name);
+    if (!text)
+        return;
+    unsigned long long end_before = 0;
+    char packet_name[1024] = {};
+    bool committed = false;
+    if (std::sscanf(text->c_str(), "K %llu %1023[^\n]", &end_before, packet_name) == 2) {
+        std::string path = platform::resolve_name(packet_name);
+        auto f =
+            platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
+        auto size = f.ok() ? platform::file_handle_size(f.file.get()) : std::nullopt;
+        committed = size && find_packet_end(f.file.get(), *size) > end_before;
+    }
+    std::size_t at = text->find('\n');
+    while (committed && at != std::string::npos) {
+        std::size_t next = text->find('\n', at + 1);
+        if (next == std::string::npos || text->compare(at + 1, 2, "E\n") == 0)
+            break; // the end, or a line the kill cut short
+        unsigned area = 0, zone = 0, net = 0, node = 0, point = 0;
+        unsigned long index = 0;
+        std::string line = text->substr(at + 1, next - at - 1);
+        at = next;
+        if (std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &area, &index, &zone, &net, &node,
+                        &point) != 6)
+            continue;
+        msgbase::AreaScan scan;
+        if (msgbase::area_scan_open(scan, run.settings.message_path,
+                                    static_cast<std::uint16_t>(area)) != msgbase::AreaScanOpen::ok)
+            continue;
+        auto h = msgbase::area_scan_read(scan, static_cast<std::uint32_t>(index));
+        if (h && !(h->attr2 & msgbase::attr2_scanned)) {
+            NetAddress to{static_cast<std::uint16_t>(zone),
+                          static_cast<std::uint16_t>(net),
+                          static_cast<std::uint16_t>(node),
+                          static_cast<std::uint16_t>(point),
+                          {}};
+            mark_exported(*h, to);
+            if (!msgbase::area_scan_rewrite(scan, static_cast<std::uint32_t>(index), {&*h}))
+                ++run.problems;
+        }
+        (void)msgbase::area_scan_close(scan);
+    }
+    if (!platform::file_delete(name)) {
+        run.settings.io.console("\nCan't delete " + name + "\n");
+        ++run.problems;
+    }
 }
 
 } // namespace
@@ -291,9 +366,19 @@ int export_mail(MailSettings &settings) {
         return 1;
     }
     settings.io.console("\nExporting mail...\n");
+    platform::OwnedFile pass_lock;
+    if (!lock_mail_pass(settings, pass_lock))
+        return 1;
+    replay_journal(run);
     for (std::size_t i = 0; i < settings.areas.size(); ++i) {
         if (is_mail_area(settings.areas[i]))
             scan_area(run, i);
+    }
+    close_packet(run);
+    if (run.journal.is_open()) {
+        (void)run.journal.close(); // what it says is read back, if need be, by the next run
+        if (!run.journal_pending)
+            (void)platform::file_delete(journal_name(settings));
     }
     const std::string &out = settings.outbound;
     (void)settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
@@ -304,36 +389,33 @@ int export_mail(MailSettings &settings) {
 }
 
 std::uint32_t find_scan_start(OpenArea &area) {
-    std::uint32_t n = record_count(area);
-    if (n == 0)
-        return 0;
-    std::uint32_t i = n - 1;
-    for (; i > 0; --i) {
-        auto h = read_record(area, i, true);
-        if (!h || (h->attr2 & msgbase::attr2_scanned))
-            break;
+    std::uint32_t n = msgbase::area_scan_count(area.scan);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        auto h = msgbase::area_scan_read(area.scan, i);
+        if (!h || !(h->attr2 & msgbase::attr2_scanned))
+            return i;
     }
-    return i;
+    return n;
 }
 
 void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start) {
-    std::uint32_t n = record_count(area);
-    bool first = true;
-    for (std::uint32_t i = start != 0 ? start - 1 : 0; i < n; ++i) {
-        auto h = read_record(area, i);
+    std::uint32_t n = msgbase::area_scan_count(area.scan);
+    unsigned shown = 0;
+    for (std::uint32_t i = start; i < n; ++i) {
+        auto h = msgbase::area_scan_read(area.scan, i);
         if (!h)
             break;
         if (h->attr2 & msgbase::attr2_scanned)
             continue;
         bool exportable = is_exportable(*h);
-        if (exportable && !export_message(run, area_index, area, *h, i, first))
+        if (exportable && !export_message(run, area_index, area, *h, i, shown))
             continue;
         mark_handled(*h);
         area.marks.push_back({i, std::move(*h), exportable});
-        if (area.marks.size() >= marks_per_flush)
-            write_marks(run, area);
+        if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
+            write_marks(run, area_index, area);
     }
-    finish_packet(run, area);
+    write_marks(run, area_index, area);
 }
 
 } // namespace mail

@@ -6,6 +6,7 @@
 #include "mail/import.h"
 #include "mail/mail_settings.h"
 #include "mail/packet_writer.h"
+#include "msgbase/area_scan.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
 
@@ -18,10 +19,14 @@ namespace mail {
 struct ExportRun {
     explicit ExportRun(MailSettings &s) : settings(s) {}
     MailSettings &settings;
+    // Messages written into packets, per area and in all.
     std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
     std::uint32_t total = 0;
-    OutboundPacket packet;
-    int problems = 0; // messages left for the next run because a packet could not be written
+    OutboundPacket packet; // stays open across areas while they share it
+    // The messages of the packet flush under way (kept open, overwritten in place).
+    platform::OwnedFile journal;
+    bool journal_pending = false; // it names messages not yet marked
+    int problems = 0;             // messages left for the next run, areas that could not be scanned
 };
 
 // A rewritten header waiting until the packet bytes it stands for are on disk.
@@ -32,21 +37,15 @@ struct PendingMark {
 };
 
 struct OpenArea {
-    platform::File header_file; // read/write
-    platform::File text_file;   // read
-    // Blocks read ahead, as a buffered stream would.
-    std::vector<unsigned char> records;
-    std::uint32_t records_first = 0;
-    std::uint32_t records_count = 0;
-    std::string texts;
-    std::uint64_t texts_first = 0;
+    msgbase::AreaScan scan;
     std::vector<PendingMark> marks;
 };
 
 // The whole run with ROUTE.BAT and the summary; returns the number of problems.
 int export_mail(MailSettings &settings);
 
-// Where the scan of an area begins: the last Scanned record from the end, or 0.
+// Where the scan of an area begins: its first record not yet Scanned (the count when
+// there is none), so that messages left unmarked by an earlier run go out now.
 [[nodiscard]] std::uint32_t find_scan_start(OpenArea &area);
 // Exports one area (position in the table) from the start index.
 void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start);

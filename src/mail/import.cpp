@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace mail {
@@ -75,41 +76,34 @@ const NetAddress *message_address(const MailSettings &s, const PackedMessage &m)
 // limit is still charged for each packet as if it had a buffer of its own.
 int load_packet(const std::string &path, ImportRun &run, std::string_view &out) {
     out = {};
-    auto r = platform::file_open(path, platform::Access::read, platform::Share::deny_none);
+    auto r = platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
     if (!r.ok())
         return -1;
-    auto size = platform::file_handle_size(r.file);
-    if (!size) {
-        platform::file_close(r.file);
+    auto size = platform::file_handle_size(r.file.get());
+    if (!size)
         return -1;
-    }
     auto want = static_cast<std::size_t>(*size);
-    if (want <= packet_header_size) {
-        platform::file_close(r.file);
+    if (want <= packet_header_size)
         return 0; // short: the caller discards it
-    }
-    if (!platform::allocation_fits(want + 1)) {
-        platform::file_close(r.file);
+    if (!platform::allocation_fits(want + 1))
         return -2;
-    }
     if (run.packet_capacity < want + 1) {
         run.packet_buffer.reset();
         run.packet_capacity = 0;
         run.packet_buffer = platform::try_allocate(want + 1);
-        if (!run.packet_buffer) {
-            platform::file_close(r.file);
+        if (!run.packet_buffer)
             return -2;
-        }
         run.packet_capacity = want + 1;
     }
-    long got = platform::file_read(r.file, run.packet_buffer.get(), want);
-    platform::file_close(r.file);
+    long got = platform::file_read(r.file.get(), run.packet_buffer.get(), want);
     if (got < 0)
         return -1;
     run.packet_buffer[static_cast<std::size_t>(got)] = '\0';
     out = std::string_view(run.packet_buffer.get(), static_cast<std::size_t>(got));
     return 0;
 }
+
+bool checkpoint(ImportRun &run, std::optional<std::size_t> pos);
 
 void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_size) {
     PackedMessage msg;
@@ -123,6 +117,9 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
         const NetAddress &cur = run.settings.current_address;
         if (msg.dest_net == cur.net && msg.dest_node == cur.node)
             (void)store_imported_message(run, msg);
+        // Everything before stream.pos is queued, so a checkpoint may point there.
+        if (run.area && msgbase::batch_full(run.area->batch))
+            (void)checkpoint(run, stream.pos);
     }
 }
 
@@ -161,7 +158,6 @@ void fill_stored_header(const PackedMessage &m, msgbase::MessageHeader &h) {
     h.date = m.date;
     h.timesread = 0;
     h.date_stamp = {};
-    h.text_offset = 0;
     h.orig_zone = m.orig_zone;
     h.orig_net = m.orig_net;
     h.orig_node = m.orig_node;
@@ -205,39 +201,163 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
 constexpr std::size_t most_open_areas = 64;
 
 int open_target(ImportRun &run, std::uint16_t number) {
-    if (run.area && run.area->number == number)
+    if (run.area && run.area->batch.area == number)
         return 0;
     run.area = nullptr;
     for (auto &a : run.open_areas) {
-        if (a.number == number)
+        if (a.batch.area == number)
             run.area = &a;
     }
     if (!run.area) {
         if (run.open_areas.size() >= most_open_areas)
             import_close_area(run);
-        AreaAppender fresh;
-        if (appender_open(fresh, run.settings.message_path, number) != 0) {
-            say(run, "\nCan't open message base file(s)\n");
+        ImportArea fresh;
+        if (msgbase::batch_open(fresh.batch, run.settings.message_path, number) != 0) {
+            say(run, format("\nCan't open message base file(s) of area #%u; packet kept\n",
+                            unsigned{number}));
             ++run.problems;
+            run.resume.broken = true;
             return -1;
         }
         run.open_areas.push_back(std::move(fresh));
         run.area = &run.open_areas.back();
     }
+    ImportArea &a = *run.area;
+    // The first message for this area since the rerun began: look for what the
+    // interrupted run stored, among the records there are now.
+    if (auto hit = run.resume.cursors.find(number); hit != run.resume.cursors.end()) {
+        a.resuming = true;
+        a.resume_from = hit->second;
+        a.resume_to = msgbase::batch_record_count(a.batch).value_or(0);
+        run.resume.cursors.erase(hit);
+    }
     say(run, "\n");
     return 0;
 }
 
-// Flushes every open area; true when all messages queued so far reached their areas.
-bool flush_areas(ImportRun &run) {
-    bool ok = !run.write_failed;
-    for (auto &a : run.open_areas) {
-        if (appender_flush(a) != 0 || a.failed)
-            ok = false;
-        a.failed = false;
+// The identity of a packet's bytes for its resume file: its size and a hash of its first
+// and last 4 KB (FNV-1a), so a new packet of the same name never takes an old file.
+std::string packet_identity(std::string_view packet) {
+    constexpr std::size_t part = 4096;
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&](std::string_view bytes) {
+        for (char c : bytes) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+    };
+    mix(packet.substr(0, part));
+    if (packet.size() > part)
+        mix(packet.substr(std::max(part, packet.size() - part)));
+    char line[64];
+    std::snprintf(line, sizeof line, "S %zu %016llx", packet.size(),
+                  static_cast<unsigned long long>(h));
+    return line;
+}
+
+// Reads the resume file of the packet: where to start and the cursors of the areas written
+// since the last checkpoint. A file of another packet is removed.
+void load_resume(ImportRun &run, std::string_view packet) {
+    PacketResume &r = run.resume;
+    r.identity = packet_identity(packet);
+    r.started = false;
+    r.broken = false;
+    r.start = packet_header_size;
+    r.cursors.clear();
+    auto text = platform::read_whole_file(r.name);
+    if (!text)
+        return;
+    std::size_t at = 0;
+    bool ours = false;
+    for (std::size_t nl; (nl = text->find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string_view line(text->data() + at, nl - at);
+        if (line.starts_with("S ")) {
+            ours = line == r.identity;
+            if (!ours)
+                break;
+            continue;
+        }
+        unsigned long long a = 0, b = 0;
+        std::string l(line);
+        if (ours && std::sscanf(l.c_str(), "P %llu", &a) == 1 && a <= packet.size()) {
+            r.start = static_cast<std::size_t>(a);
+            r.cursors.clear();
+        } else if (ours && std::sscanf(l.c_str(), "A %llu %llu", &a, &b) == 2 && a <= 0xffff) {
+            r.cursors.emplace(static_cast<std::uint16_t>(a), static_cast<std::uint32_t>(b));
+        }
     }
-    run.write_failed = false;
+    if (!ours) {
+        (void)platform::file_delete(r.name);
+        r.cursors.clear();
+        return;
+    }
+    r.started = true;
+}
+
+bool append_resume(ImportRun &run, const std::string &lines) {
+    auto f = platform::file_open_owned(run.resume.name, platform::Access::write,
+                                       platform::Share::deny_none,
+                                       platform::open_create | platform::open_append);
+    bool ok = f.ok() && platform::file_write(f.file.get(), lines.data(), lines.size()) ==
+                            static_cast<long>(lines.size());
+    ok = f.ok() && f.file.close() && ok;
+    if (!ok)
+        say(run, "\nCan't write " + run.resume.name + "; packet kept\n");
     return ok;
+}
+
+// Writes every queued message: first the record counts of the areas about to be written
+// into the resume file, then the areas, then (when all of this packet so far is stored)
+// the offset pos, when given. False when something was not stored.
+bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
+    PacketResume &r = run.resume;
+    std::string lines;
+    if (!r.started)
+        lines = r.identity + "\n";
+    for (auto &a : run.open_areas) {
+        if (a.batch.head_count == 0 || a.journaled)
+            continue;
+        auto count = msgbase::batch_record_count(a.batch);
+        lines += format("A %u %lu\n", unsigned{a.batch.area},
+                        static_cast<unsigned long>(count.value_or(0)));
+        a.journaled = true;
+    }
+    bool ok = true;
+    if (!lines.empty() && !r.name.empty()) {
+        ok = append_resume(run, lines);
+        r.started = r.started || ok;
+    }
+    for (auto &a : run.open_areas) {
+        int n = ok ? msgbase::batch_flush(a.batch) : -1;
+        if (!ok)
+            msgbase::batch_drop(a.batch);
+        if (n < 0 || a.batch.failed) {
+            ok = false;
+            a.batch.failed = false;
+        } else {
+            for (std::uint16_t slot : a.pending_slots) {
+                if (slot < mail_counter_slots)
+                    ++run.counters[slot];
+            }
+            run.total += static_cast<std::uint32_t>(n);
+        }
+        a.pending_slots.clear();
+    }
+    if (!ok)
+        r.broken = true;
+    if (r.broken || r.name.empty())
+        return false;
+    if (!pos)
+        return true;
+    for (auto &a : run.open_areas)
+        a.journaled = false;
+    if (!pos)
+        return true;
+    if (!append_resume(run, format("P %zu\n", *pos))) {
+        r.broken = true;
+        return false;
+    }
+    return true;
 }
 
 void write_summary(const ImportRun &run) {
@@ -269,7 +389,13 @@ void import_bundles(ImportRun &run) {
     for (const char *day : days) {
         for (const auto &bundle : platform::dir_search(in + "*." + day + "?")) {
             // The bundle name is its own argument: it never becomes part of a command line.
-            (void)run.settings.io.run_batch("UNARC.BAT", {bundle.name, dir});
+            int code = run.settings.io.run_batch("UNARC.BAT", {bundle.name, dir});
+            if (code != 0) {
+                say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", bundle.name.c_str())
+                                  : format("\nUNARC.BAT failed for %s (exit code %d)\n",
+                                           bundle.name.c_str(), code));
+                ++run.problems;
+            }
             import_all_packets(run);
         }
     }
@@ -285,6 +411,9 @@ int import_mail(MailSettings &settings) {
     }
     ImportRun run(settings);
     settings.io.console("\nImporting mail...");
+    platform::OwnedFile pass_lock;
+    if (!lock_mail_pass(settings, pass_lock))
+        return 1;
     if (settings.netboard == 0)
         settings.netboard = 1;
     import_all_packets(run);
@@ -296,14 +425,29 @@ int import_mail(MailSettings &settings) {
     return run.problems;
 }
 
+namespace {
+
+void delete_or_say(ImportRun &run, const std::string &path, const char *what) {
+    if (!platform::file_delete(path)) {
+        say(run, format("\nCan't delete %s %s\n", what, path.c_str()));
+        ++run.problems;
+    }
+}
+
+} // namespace
+
+std::string resume_file_name(const std::string &packet) {
+    return packet + ".RSM";
+}
+
 int import_packet(ImportRun &run, const std::string &path) {
     run.packet_message_number = 0;
     std::string_view packet;
     if (int r = load_packet(path, run, packet); r < 0)
         return r;
     if (packet.size() <= packet_header_size) {
-        (void)platform::file_delete(path);
         say(run, "\nShort packet discarded.\n");
+        delete_or_say(run, path, "packet");
         return 0;
     }
     std::size_t buffer_size = std::min(packet.size() - (packet_header_size - 1), packet_buffer_max);
@@ -319,21 +463,38 @@ int import_packet(ImportRun &run, const std::string &path) {
     if (!own) {
         say(run, format("Packet isn't ours; addressed to %u:%u/%u.%u\n", unsigned{h.dest_zone},
                         unsigned{h.dest_net}, unsigned{h.dest_node}, unsigned{h.dest_point}));
-        set_packet_aside(run.settings, path);
+        (void)set_packet_aside(run.settings, path);
         ++run.problems;
         return 0;
     }
     run.settings.current_address = *own;
-    PacketStream stream{packet, packet_header_size, false};
+    run.resume.name = resume_file_name(path);
+    load_resume(run, packet);
+    run.area = nullptr;
+    for (auto &a : run.open_areas) {
+        a.journaled = false;
+        a.resuming = false;
+    }
+    if (run.resume.start > packet_header_size)
+        say(run, format("Resuming the packet at byte %zu\n", run.resume.start));
+    PacketStream stream{packet, run.resume.start, false};
     import_messages(run, stream, buffer_size);
     // Everything of this packet is on disk before the packet goes; a packet whose messages
-    // could not all be written stays for the next run rather than losing them.
-    if (!flush_areas(run)) {
+    // could not all be written stays for the next run, which resumes where this one ended.
+    bool stored = checkpoint(run, packet.size());
+    run.resume.name.clear();
+    if (!stored) {
         say(run, "\nCan't write message base file(s); packet kept\n");
         ++run.problems;
         return 0;
     }
-    (void)platform::file_delete(path);
+    if (!platform::file_delete(path)) {
+        // The resume file now says the packet is done, so it is not stored again.
+        say(run, format("\nCan't delete packet %s\n", path.c_str()));
+        ++run.problems;
+        return 0;
+    }
+    delete_or_say(run, resume_file_name(path), "resume file");
     return 0;
 }
 
@@ -360,43 +521,66 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     }
     if (open_target(run, number) != 0)
         return 2;
-    std::uint16_t count = 0;
-    if (index >= 0 && static_cast<std::size_t>(index) < mail_counter_slots)
-        count = ++run.counters[static_cast<std::size_t>(index)];
+    auto slot = static_cast<std::uint16_t>(
+        index >= 0 && static_cast<std::size_t>(index) < mail_counter_slots ? index
+                                                                           : mail_counter_slots);
+    std::uint16_t count = slot < mail_counter_slots ? ++run.shown[slot] : 0;
     ++run.packet_message_number;
     say_progress(run, msg.echomail ? std::string_view(msg.area_tag) : "NETMAIL", number, count);
-    ++run.total;
     msgbase::MessageHeader &h = run.header;
     fill_stored_header(msg, h);
     bool comp_ok =
         index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
     std::string stored;
-    if (comp_ok && msg.text.size() > run.settings.compress &&
-        compress_for_area(run, h, msg.text, stored)) {
-        appender_add(*run.area, h, stored);
-        return 0;
+    bool packed = comp_ok && msg.text.size() > run.settings.compress &&
+                  compress_for_area(run, h, msg.text, stored);
+    ImportArea &a = *run.area;
+    if (a.resuming) {
+        if (msgbase::batch_find_stored(a.batch, a.resume_from, a.resume_to, h))
+            return 0; // an interrupted run stored it
+        // The interrupted run stored a prefix of this area's messages, and not this one.
+        a.resuming = false;
     }
-    appender_add(*run.area, h, msg.text);
+    msgbase::batch_add(a.batch, h, packed ? std::string_view(stored) : std::string_view(msg.text));
+    a.pending_slots.push_back(slot);
     return 0;
 }
 
-void set_packet_aside(const MailSettings &settings, const std::string &path) {
+bool set_packet_aside(const MailSettings &settings, const std::string &path) {
     std::size_t name_start = path.find_last_of("/\\:");
     name_start = name_start == std::string::npos ? 0 : name_start + 1;
     std::size_t dot = path.rfind('.');
-    std::string aside =
-        (dot != std::string::npos && dot >= name_start ? path.substr(0, dot) : path) + ".BKT";
-    if (platform::file_rename(path, aside))
-        settings.io.console("\nPacket set aside as " + aside + "\n");
-    else
+    std::string stem = dot != std::string::npos && dot >= name_start ? path.substr(0, dot) : path;
+    static constexpr std::string_view lasts = "T123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (char last : lasts) {
+        std::string aside = stem + ".BK" + last;
+        if (platform::file_exists(platform::resolve_name(aside)))
+            continue;
+        if (platform::file_rename(path, aside)) {
+            settings.io.console("\nPacket set aside as " + aside + "\n");
+            return true;
+        }
         settings.io.console("\nCan't set packet aside as " + aside + "\n");
+        return false;
+    }
+    settings.io.console("\nCan't set packet aside: " + stem + ".BK? are all taken\n");
+    return false;
 }
 
 void import_close_area(ImportRun &run) {
+    // Mid-packet (too many areas open at once) the queues are written as at a checkpoint,
+    // without an offset to resume at.
+    bool any = false;
+    for (auto &a : run.open_areas)
+        any = any || a.batch.head_count != 0;
+    if (any && !checkpoint(run, std::nullopt) && run.resume.name.empty())
+        ++run.problems;
     for (auto &a : run.open_areas) {
-        if (appender_close(a) != 0 || a.failed) {
+        if (msgbase::batch_close(a.batch) != 0) {
+            say(run,
+                format("\nCan't close message base file(s) of area #%u\n", unsigned{a.batch.area}));
             ++run.problems;
-            run.write_failed = true;
+            run.resume.broken = true;
         }
     }
     run.open_areas.clear();

@@ -2,9 +2,9 @@
 // directory (packets, then bundles unpacked by UNARC.BAT), one packet, one message.
 #pragma once
 
-#include "mail/area_appender.h"
 #include "mail/mail_settings.h"
 #include "mail/packed_message.h"
+#include "msgbase/batch_append.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,19 +16,46 @@ namespace mail {
 
 inline constexpr std::size_t mail_counter_slots = 4096;
 
+// One area open for the run, with what its queued messages count for.
+struct ImportArea {
+    msgbase::BatchAppend batch;
+    std::vector<std::uint16_t> pending_slots; // counter slot of each queued message
+    bool journaled = false; // its record count is in the resume file since the last checkpoint
+    // A rerun looks for what an interrupted run stored among these records.
+    bool resuming = false;
+    std::uint32_t resume_from = 0;
+    std::uint32_t resume_to = 0;
+};
+
+// How far a packet got, in a small file beside it ("NAME.PKT.RSM"): an identity line for
+// the packet ("S size hash"), then for each checkpoint the record counts of the areas
+// about to be written ("A area count") and, once all of them are written, the offset of
+// the first message not yet handled ("P offset"). A rerun starts at the last P and finds
+// the messages stored after it by their headers, so nothing is stored twice.
+struct PacketResume {
+    std::string name;      // the file's name; empty when no packet is being tossed
+    std::string identity;  // the S line of this packet
+    bool started = false;  // the file holds this packet's S line
+    std::size_t start = 0; // where this toss began in the packet
+    bool broken = false;   // a message of this packet did not reach its area
+    std::unordered_map<std::uint16_t, std::uint32_t> cursors; // area -> first record to look at
+};
+
 struct ImportRun {
     explicit ImportRun(MailSettings &s) : settings(s) {}
     MailSettings &settings;
+    // Messages stored, per area table slot and in all.
     std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
     std::uint32_t total = 0;
+    std::vector<std::uint16_t> shown = std::vector<std::uint16_t>(mail_counter_slots);
     std::uint16_t packet_message_number = 0;
     bool mailerless = false;
     // Areas stay open across a packet, so that messages of interleaved areas cost no
     // reopening; everything is flushed before a packet is deleted.
-    std::vector<AreaAppender> open_areas;
-    AreaAppender *area = nullptr; // the target of the last message
-    bool write_failed = false;    // some message of this packet did not reach its area
-    int problems = 0;             // packets or areas that could not be handled
+    std::vector<ImportArea> open_areas;
+    ImportArea *area = nullptr; // the target of the last message
+    PacketResume resume;
+    int problems = 0; // packets or areas that could not be handled
     // The last echo tag looked up and its table position, since tags come in runs.
     std::string last_tag;
     int last_tag_index = -1;
@@ -44,13 +71,18 @@ struct ImportRun {
 // not be handled (unreadable or refused packets, unknown areas, unwritable area files).
 int import_mail(MailSettings &settings);
 
-// 0 done (also for short and refused packets), -1 cannot open, -2 no memory.
+// 0 done (also for short, refused and kept packets), -1 cannot open, -2 no memory.
 [[nodiscard]] int import_packet(ImportRun &run, const std::string &path);
-// 0 stored, 1 unknown area, 2 area files cannot be opened.
+// 0 queued (or found stored by an earlier run), 1 unknown area, 2 area files cannot be
+// opened.
 [[nodiscard]] int store_imported_message(ImportRun &run, PackedMessage &msg);
-// Renames a refused packet to ".BKT", replacing an older one.
-void set_packet_aside(const MailSettings &settings, const std::string &path);
-// Flushes and closes the open area.
+// Renames a refused packet to the first free name of ".BKT", ".BK1" ... ".BK9", ".BKA" ...
+// ".BKZ", so that no earlier refused packet is replaced; false after its message when
+// none is free or the rename failed.
+bool set_packet_aside(const MailSettings &settings, const std::string &path);
+// Writes what is queued and closes every open area.
 void import_close_area(ImportRun &run);
+// The resume file of a packet.
+[[nodiscard]] std::string resume_file_name(const std::string &packet);
 
 } // namespace mail

@@ -3,6 +3,7 @@
 // later lines, which is how other tossers read them too.
 #include "mail/import_text.h"
 
+#include "msgbase/charset.h"
 #include "platform/ascii.h"
 
 #include <algorithm>
@@ -190,9 +191,21 @@ void remove_seen_by(std::string &text) {
 
 } // namespace
 
+namespace {
+
+// Byte 141 is a soft return only in texts of code page 437.
+bool has_soft_returns(std::string_view text) {
+    return text.find(static_cast<char>(soft_return)) != std::string_view::npos &&
+           msgbase::text_is_cp437(text);
+}
+
+} // namespace
+
 void clean_packet_text(std::string &text) {
     // Most texts hold neither byte; leave them untouched.
-    std::size_t first = std::min(text.find('\n'), text.find(static_cast<char>(soft_return)));
+    bool soft = has_soft_returns(text);
+    std::size_t first = std::min(text.find('\n'), soft ? text.find(static_cast<char>(soft_return))
+                                                       : std::string::npos);
     if (first == std::string::npos)
         return;
     std::string out(text, 0, first);
@@ -201,7 +214,7 @@ void clean_packet_text(std::string &text) {
         char ch = text[i];
         if (ch == '\n')
             continue;
-        if (static_cast<unsigned char>(ch) == soft_return) {
+        if (soft && static_cast<unsigned char>(ch) == soft_return) {
             if (!out.empty() && out.back() == ' ')
                 continue;
             ch = ' ';
@@ -270,8 +283,7 @@ void process_imported_text(PackedMessage &msg) {
 }
 
 void take_imported_text(PackedMessage &msg, std::string_view raw) {
-    if (raw.find('\n') == std::string_view::npos &&
-        raw.find(static_cast<char>(soft_return)) == std::string_view::npos) {
+    if (raw.find('\n') == std::string_view::npos && !has_soft_returns(raw)) {
         msg.text.assign(raw.substr(area_line(raw, msg)));
     } else {
         msg.text.assign(raw);

@@ -10,7 +10,8 @@
 
 namespace mail {
 
-// Removes line feeds; a soft return (141) goes after a blank and becomes a blank elsewhere.
+// Removes line feeds; a soft return (141) goes after a blank and becomes a blank elsewhere,
+// in texts of code page 437 only (byte 141 is a letter in CP866, UTF-8 and others).
 void clean_packet_text(std::string &text);
 // Takes an "AREA:" first line as the echomail tag.
 void take_area_line(PackedMessage &msg);

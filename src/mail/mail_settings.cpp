@@ -1,19 +1,14 @@
-// Default services of the mail passes: standard output, no key wait, batch files run
+// Default services of the mail passes: the output road, no key wait, batch files run
 // from the current directory or PATH with separate arguments.
 #include "mail/mail_settings.h"
 
+#include "msgbase/pass_lock.h"
 #include "platform/environment.h"
+#include "platform/output.h"
 #include "platform/process.h"
-
-#include <cstdio>
 
 namespace mail {
 namespace {
-
-void write_stdout(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
 
 void no_wait() {}
 
@@ -27,7 +22,24 @@ int run_found_batch(const std::string &name, const std::vector<std::string> &arg
 } // namespace
 
 MailIo console_mail_io() {
-    return {write_stdout, no_wait, run_found_batch};
+    return {platform::output_out, no_wait, run_found_batch};
+}
+
+bool lock_mail_pass(const MailSettings &settings, platform::OwnedFile &held) {
+    using msgbase::PassLock;
+    PassLock got = msgbase::take_pass_lock(settings.message_path, 0, held);
+    if (got == PassLock::busy) {
+        settings.io.console("\nAnother mail pass is using this message base; waiting...\n");
+        got = msgbase::take_pass_lock(settings.message_path, settings.pass_lock_wait_ms, held);
+    }
+    if (got == PassLock::taken)
+        return true;
+    settings.io.console(
+        got == PassLock::busy
+            ? "\nAnother mail pass is still using this message base; nothing done.\n"
+            : "\nCan't open " + msgbase::pass_lock_file_name(settings.message_path) +
+                  "; nothing done.\n");
+    return false;
 }
 
 bool mail_pass_waits(std::uint8_t domail) {

@@ -4,6 +4,7 @@
 
 #include "mail/outbound.h"
 #include "msgbase/area_table.h"
+#include "platform/files.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@
 namespace mail {
 
 struct MailIo {
-    void (*console)(std::string_view text); // plain scrolling output
+    void (*console)(std::string_view text); // the output road; tests record it
     void (*wait_key)();                     // the pause after a summary
     // Runs UNARC.BAT or ROUTE.BAT with its arguments kept apart; the exit code.
     int (*run_batch)(const std::string &name, const std::vector<std::string> &args);
@@ -32,7 +33,12 @@ struct MailSettings {
     std::uint8_t domail = 0;
     std::vector<msgbase::AreaEntry> areas;
     MailIo io = console_mail_io();
+    int pass_lock_wait_ms = 60000; // how long a pass waits for another on the same base
 };
+
+// Takes the message base's pass lock into `held`, waiting with a note while another pass
+// holds it; false after saying why the pass cannot run.
+[[nodiscard]] bool lock_mail_pass(const MailSettings &settings, platform::OwnedFile &held);
 
 // DOMAIL 2, 4 and 6 run the passes without the pause after their totals.
 [[nodiscard]] bool mail_pass_waits(std::uint8_t domail);

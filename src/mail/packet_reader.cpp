@@ -92,7 +92,9 @@ int read_packed_message(PacketStream &stream, std::size_t buffer_size, bool mail
             return -2;
         if (at(b, 0) == 2 && at(b, 1) == 0)
             break;
-        if (stream.eof || (at(b, 0) == 0 && at(b, 1) == 0))
+        // Two zeros end the packet; anything else is garbage, skipped up to the next byte 2,
+        // however near the packet's end the block reaches.
+        if (at(b, 0) == 0 && at(b, 1) == 0)
             return -2;
         const void *two = b.size > 1 ? std::memchr(b.bytes + 1, 2, b.size - 1) : nullptr;
         std::size_t skip =

@@ -1,11 +1,13 @@
-// Outbound packets stay complete whenever they are closed: every message is written
-// together with the end-of-packet zeros, and the next one starts over them.
+// Outbound packets stay complete at every moment: new messages and their end zeros are
+// written beyond the old end zeros first, and only then do the first two bytes of the
+// new messages replace them, so a full disk or a kill never leaves a broken packet.
 #include "mail/packet_writer.h"
 
 #include "mail/packet.h"
 #include "platform/clock.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace mail {
@@ -39,15 +41,51 @@ std::vector<std::string_view> words(std::string_view s) {
 }
 
 bool append_to_file(const std::string &path, std::string_view data) {
-    auto r = platform::file_open(path, platform::Access::write, platform::Share::deny_none,
-                                 platform::open_create | platform::open_append);
+    auto r = platform::file_open_owned(path, platform::Access::write, platform::Share::deny_none,
+                                       platform::open_create | platform::open_append);
     if (!r.ok())
         return false;
-    bool ok =
-        platform::file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
-    platform::file_close(r.file);
-    return ok;
+    bool ok = platform::file_write(r.file.get(), data.data(), data.size()) ==
+              static_cast<long>(data.size());
+    return r.file.close() && ok;
 }
+
+// Reads a packet in blocks for find_packet_end.
+struct BlockReader {
+    platform::File &file;
+    std::uint64_t size;
+    std::string block;
+    std::uint64_t first = 0;
+
+    // The byte at pos, or -1 past the end or on a read error.
+    int at(std::uint64_t pos) {
+        if (pos >= size)
+            return -1;
+        if (pos < first || pos >= first + block.size()) {
+            block.resize(1 << 20);
+            long got = platform::file_pread(file, block.data(), block.size(), pos);
+            block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            first = pos;
+            if (block.empty())
+                return -1;
+        }
+        return static_cast<unsigned char>(block[static_cast<std::size_t>(pos - first)]);
+    }
+    // The position after the next NUL from pos, or none.
+    std::optional<std::uint64_t> after_nul(std::uint64_t pos) {
+        for (;;) {
+            if (at(pos) < 0)
+                return std::nullopt;
+            std::size_t from = static_cast<std::size_t>(pos - first);
+            const void *nul = std::memchr(block.data() + from, 0, block.size() - from);
+            if (nul)
+                return first +
+                       static_cast<std::uint64_t>(static_cast<const char *>(nul) - block.data()) +
+                       1;
+            pos = first + block.size();
+        }
+    }
+};
 
 std::string directory_part(std::string_view word) {
     std::size_t at = word.rfind('\\');
@@ -122,42 +160,68 @@ std::string outbound_packet_name(const MailSettings &settings, const NetAddress 
                         attr2);
 }
 
+std::uint64_t find_packet_end(platform::File &f, std::uint64_t size) {
+    BlockReader r{f, size, {}, 0};
+    std::uint64_t pos = packet_header_size;
+    for (;;) {
+        int lo = r.at(pos), hi = r.at(pos + 1);
+        if (lo == 0 && hi == 0)
+            return pos;
+        if (lo != 2 || hi != 0)
+            break;
+        std::optional<std::uint64_t> next = pos + packed_fixed_size;
+        for (int s = 0; s < 5 && next; ++s)
+            next = r.after_nul(*next);
+        if (!next)
+            return pos; // a message cut short: the end goes where it began
+        pos = *next;
+    }
+    // Not a packet this program wrote: append where its end zeros are, as they stand.
+    return size >= 2 ? size - 2 : size;
+}
+
 int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std::uint16_t attr,
                          std::uint16_t attr2, OutboundPacket &packet) {
     std::string dir = outbound_directory(settings.outbound, primary_zone(settings), to.zone);
-    if (!platform::dir_exists(dir) && !platform::make_directory(dir))
+    if (!platform::dir_exists(dir) && !platform::make_directory(dir)) {
+        settings.io.console("\nCan't make outbound directory " + dir + "\n");
         return -1;
+    }
     std::string name = with_flavour(
         outbound_name(settings.outbound, primary_zone(settings), to, "OUT"), attr, attr2);
     std::string path = platform::resolve_name(name);
     auto size = platform::file_size(path);
     // A file too short to hold a header and the end bytes is started afresh.
     bool fresh = !size || *size < packet_header_size + 2;
-    auto r = platform::file_open(fresh ? name : path, platform::Access::read_write,
-                                 platform::Share::deny_none,
-                                 fresh ? platform::open_create | platform::open_truncate
-                                       : unsigned{platform::open_existing});
-    if (!r.ok())
+    auto r = platform::file_open_owned(fresh ? name : path, platform::Access::read_write,
+                                       platform::Share::deny_none,
+                                       fresh ? platform::open_create | platform::open_truncate
+                                             : unsigned{platform::open_existing});
+    if (!r.ok()) {
+        settings.io.console("\nCan't open packet " + name + "\n");
         return -1;
-    packet.file = r.file;
+    }
+    packet.file = std::move(r.file);
     packet.address = to;
     packet.name = name;
     packet.open = true;
     packet.pending.clear();
     packet.failed = false;
     if (!fresh) {
-        if (platform::file_seek(packet.file, static_cast<std::int64_t>(*size) - 2) < 0) {
-            close_outbound_packet(packet);
-            return -1;
-        }
+        packet.end = find_packet_end(packet.file.get(), *size);
         return 0;
     }
     auto header = encode_packet_header(new_packet_header(settings.current_address, to));
-    if (platform::file_write(packet.file, header.data(), header.size()) !=
-        static_cast<long>(header.size())) {
-        close_outbound_packet(packet);
+    std::string start(reinterpret_cast<const char *>(header.data()), header.size());
+    start.append(2, '\0');
+    if (platform::file_pwrite(packet.file.get(), start.data(), start.size(), 0) !=
+        static_cast<long>(start.size())) {
+        settings.io.console("\nCan't write packet " + name + "\n");
+        packet.open = false;
+        (void)packet.file.close();
         return -1;
     }
+    packet.end = packet_header_size;
     settings.io.console("\nCreated packet " + name + "\n");
     return 0;
 }
@@ -167,53 +231,68 @@ int flush_outbound_packet(OutboundPacket &packet) {
         return packet.failed ? -1 : 0;
     if (packet.pending.empty())
         return 0;
-    packet.pending.append(2, '\0');
-    bool ok = platform::file_write(packet.file, packet.pending.data(), packet.pending.size()) ==
-                  static_cast<long>(packet.pending.size()) &&
-              platform::file_seek(packet.file, -2, platform::Whence::current) >= 0;
-    packet.pending.clear();
+    std::string &p = packet.pending;
+    p.append(2, '\0');
+    platform::File &f = packet.file.get();
+    bool ok = platform::file_pwrite(f, p.data() + 2, p.size() - 2, packet.end + 2) ==
+              static_cast<long>(p.size() - 2);
+    if (packet_after_write)
+        packet_after_write();
+    ok = ok && platform::file_pwrite(f, p.data(), 2, packet.end) == 2;
+    if (packet_after_write)
+        packet_after_write();
+    if (ok)
+        packet.end += p.size() - 2;
+    p.clear();
     packet.failed = !ok;
     return ok ? 0 : -1;
 }
 
-void close_outbound_packet(OutboundPacket &packet) {
-    if (packet.open) {
-        (void)flush_outbound_packet(packet);
-        platform::file_close(packet.file);
-    }
+int close_outbound_packet(OutboundPacket &packet) {
+    if (!packet.open)
+        return 0;
+    int r = flush_outbound_packet(packet);
     packet.open = false;
+    if (!packet.file.close())
+        r = -1;
+    return r;
 }
 
 int write_packed_message(const MailSettings &settings, OutboundPacket &packet, PackedMessage &msg,
                          std::string_view text, const std::string *area_tag) {
-    constexpr std::size_t flush_bytes = 256 * 1024;
-    std::string bytes = encode_packed_message(msg, text, area_tag);
-    packet.pending.append(bytes, 0, bytes.size() - 2);
-    if (packet.pending.size() >= flush_bytes && flush_outbound_packet(packet) != 0)
-        return -1;
     if (packet.failed)
         return -1;
     NetAddress to{msg.dest_zone, msg.dest_net, msg.dest_node, msg.dest_point, {}};
     std::uint16_t zone0 = primary_zone(settings);
-    if (msg.attr & msgbase::attr_freq)
-        write_request_lines(outbound_name(settings.outbound, zone0, to, "REQ"), msg.subj);
-    else if (msg.attr & msgbase::attr_file)
-        write_attach_lines(
-            with_flavour(outbound_name(settings.outbound, zone0, to, "FLO"), msg.attr, msg.attr2),
-            msg.subj);
+    std::string flow;
+    bool flow_ok = true;
+    if (msg.attr & msgbase::attr_freq) {
+        flow = outbound_name(settings.outbound, zone0, to, "REQ");
+        flow_ok = write_request_lines(flow, msg.subj);
+    } else if (msg.attr & msgbase::attr_file) {
+        flow =
+            with_flavour(outbound_name(settings.outbound, zone0, to, "FLO"), msg.attr, msg.attr2);
+        flow_ok = write_attach_lines(flow, msg.subj);
+    }
+    if (!flow_ok) {
+        settings.io.console("\nCan't write flow file " + flow + "\n");
+        return -1;
+    }
+    std::string bytes = encode_packed_message(msg, text, area_tag);
+    packet.pending.append(bytes, 0, bytes.size() - 2);
     return 0;
 }
 
-void write_request_lines(const std::string &path, std::string_view subject) {
+bool write_request_lines(const std::string &path, std::string_view subject) {
     std::string lines;
     for (std::string_view w : words(subject)) {
         lines += w;
         lines += '\n';
     }
-    (void)append_to_file(platform::resolve_name(path), lines);
+    return append_to_file(platform::resolve_name(path), lines);
 }
 
-void write_attach_lines(const std::string &path, std::string_view subject) {
+bool write_attach_lines(const std::string &path, std::string_view subject) {
     std::string lines;
     for (std::string_view w : words(subject)) {
         std::string dir = directory_part(w);
@@ -223,7 +302,7 @@ void write_attach_lines(const std::string &path, std::string_view subject) {
         for (const auto &f : found)
             lines += dir + f.name + "\r\n";
     }
-    (void)append_to_file(platform::resolve_name(path), lines);
+    return append_to_file(platform::resolve_name(path), lines);
 }
 
 } // namespace mail

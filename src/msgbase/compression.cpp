@@ -5,6 +5,7 @@
 #include "msgbase/lzhuf.h"
 #include "msgbase/reporter.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,7 @@ void console_line(const char *format, std::size_t a, std::size_t b = 0) {
     int n = std::snprintf(line, sizeof line, format, static_cast<unsigned>(a),
                           static_cast<unsigned>(b));
     if (n > 0)
-        reporter().console(std::string_view(line, static_cast<std::size_t>(n)));
+        platform::output_out(std::string_view(line, static_cast<std::size_t>(n)));
 }
 
 void show_compress_progress(std::size_t count) {
@@ -128,10 +129,10 @@ std::optional<TextBuffer> compress_text(std::string_view text) {
     }
     auto encoder = lzhuf_encoder_alloc();
     if (!encoder) {
-        reporter().console("\n\x1b[1CCouldn't allocate encode buffers!\n");
+        platform::output_out("\n\x1b[1CCouldn't allocate encode buffers!\n");
         return std::nullopt;
     }
-    reporter().console("\x1b[1CCompressing...\n");
+    platform::output_out("\x1b[1CCompressing...\n");
     auto stream_size = lzhuf_encode(*encoder, bytes_of(text), bytes_of(out.get(), capacity),
                                     show_compress_progress);
     encoder.reset();
@@ -147,7 +148,7 @@ std::optional<TextBuffer> compress_text(std::string_view text) {
 std::optional<TextBuffer> decompress_text(std::string_view stored) {
     std::size_t length = stored_length(stored);
     if (length < packed_min_length || length > stored_max_length) {
-        reporter().console("\n\x1b[1CError in textsize\n");
+        platform::output_out("\n\x1b[1CError in textsize\n");
         return std::nullopt;
     }
     auto start = stream_start(stored);
@@ -163,14 +164,14 @@ std::optional<TextBuffer> decompress_text(std::string_view stored) {
     }
     auto decoder = lzhuf_decoder_alloc();
     if (!decoder) {
-        reporter().console("\n\x1b[1CCouldn't allocate decode buffers!\n");
+        platform::output_out("\n\x1b[1CCouldn't allocate decode buffers!\n");
         return std::nullopt;
     }
-    reporter().console("\x1b[13;2H");
+    platform::output_out("\x1b[13;2H");
     bool ok = lzhuf_decode(*decoder, bytes_of(stored.substr(*start)), bytes_of(out.get(), capacity),
                            length, show_decompress_progress);
     decoder.reset();
-    reporter().console("\x1b[13;2H                            ");
+    platform::output_out("\x1b[13;2H                            ");
     if (!ok)
         return std::nullopt;
     out[length] = 0;

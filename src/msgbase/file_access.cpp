@@ -22,16 +22,16 @@ std::uint64_t &header_writes() {
     return n;
 }
 
-std::optional<platform::File> open_waiting(const std::string &name, platform::Access access,
-                                           platform::Share share, unsigned flags, int attempts,
-                                           const OpenTexts &texts) {
+std::optional<platform::OwnedFile> open_waiting(const std::string &name, platform::Access access,
+                                                platform::Share share, unsigned flags, int attempts,
+                                                const OpenTexts &texts) {
     bool noted = false;
     for (int attempt = 1;; ++attempt) {
         auto r = platform::file_open(name, access, share, flags);
         if (r.ok()) {
             if (noted)
                 reporter().close_popup();
-            return r.file;
+            return platform::OwnedFile(r.file);
         }
         if (r.error != platform::OpenError::access_denied) {
             show(reporter().error, texts.failed_error, texts.wait_after_failed);
@@ -47,6 +47,23 @@ std::optional<platform::File> open_waiting(const std::string &name, platform::Ac
         }
         platform::clock().sleep_one_second();
     }
+}
+
+std::optional<std::uint64_t> lock_file_end(platform::File &f, std::uint64_t length,
+                                           std::uint64_t unit, int wait_ms) {
+    for (int tries = 0; tries < 100; ++tries) {
+        auto size = platform::file_handle_size(f);
+        if (!size)
+            return std::nullopt;
+        std::uint64_t start = *size / unit * unit;
+        if (!platform::file_lock_wait(f, start, length, wait_ms))
+            return std::nullopt;
+        auto again = platform::file_handle_size(f);
+        if (again && *again / unit * unit == start)
+            return start;
+        platform::file_unlock(f, start, length);
+    }
+    return std::nullopt;
 }
 
 } // namespace msgbase

@@ -22,10 +22,17 @@ struct OpenTexts {
 
 // Up to `attempts` opens one second apart while access is denied (0: until it succeeds).
 // The note is removed once the file opens; failures report once and give none.
-[[nodiscard]] std::optional<platform::File> open_waiting(const std::string &name,
-                                                         platform::Access access,
-                                                         platform::Share share, unsigned flags,
-                                                         int attempts, const OpenTexts &texts);
+[[nodiscard]] std::optional<platform::OwnedFile> open_waiting(const std::string &name,
+                                                              platform::Access access,
+                                                              platform::Share share, unsigned flags,
+                                                              int attempts, const OpenTexts &texts);
+
+// Locks `length` bytes where the file ends, the end rounded down to whole units of `unit`
+// bytes (a torn last header record is overwritten instead of shifting every later one).
+// Another writer may append while we wait, so the end is checked again once the lock is
+// ours. The start of the locked region, or none when the lock could not be had.
+[[nodiscard]] std::optional<std::uint64_t> lock_file_end(platform::File &f, std::uint64_t length,
+                                                         std::uint64_t unit, int wait_ms);
 
 // Counts the headers this program has written, so read-ahead knows when it is stale.
 [[nodiscard]] std::uint64_t &header_writes();

@@ -7,6 +7,7 @@
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 namespace msgbase {
 namespace {
@@ -36,7 +37,7 @@ RecordRead read_record(platform::File &f, std::uint16_t number, MessageHeader &o
 }
 
 void report_seek_error(const platform::File &f) {
-    reporter().error_output("\nSEEK ERROR " + platform::system_error_text(f.error));
+    platform::output_error_line("\nSEEK ERROR " + platform::system_error_text(f.error));
 }
 
 MessageHeader &target(MessageBaseState &state, bool into_scratch) {
@@ -54,17 +55,18 @@ bool holds(const HeaderScan &scan, std::uint16_t number) {
 // the records the file holds now (a writer may be appending there).
 void read_ahead(HeaderScan &scan, std::uint16_t first) {
     scan.ahead_first = scan.ahead_count = 0;
-    auto size = platform::file_handle_size(scan.file);
+    auto size = platform::file_handle_size(scan.file.get());
     std::uint64_t records = size ? *size / header_record_size : 0;
     if (records < first)
         return;
     std::uint64_t count = std::min<std::uint64_t>(ahead_records, records - first + 1);
     std::uint64_t at = record_offset(first), len = count * header_record_size;
     scan.ahead.resize(len);
-    if (!platform::file_read_lock_wait(scan.file, at, len, reader_lock_wait_ms))
+    platform::File &f = scan.file.get();
+    if (!platform::file_read_lock_wait(f, at, len, reader_lock_wait_ms))
         return;
-    long n = platform::file_pread(scan.file, scan.ahead.data(), len, at);
-    platform::file_unlock(scan.file, at, len);
+    long n = platform::file_pread(f, scan.ahead.data(), len, at);
+    platform::file_unlock(f, at, len);
     if (n < static_cast<long>(header_record_size))
         return;
     scan.ahead_first = first;
@@ -80,19 +82,18 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
         return false;
     if (state.current_message == 0 || state.current_message > state.message_count)
         state.current_message = 1;
-    auto r = platform::file_open(header_file_name(state.current_path, state.current_area),
-                                 Access::read, Share::deny_none);
+    auto r = platform::file_open_owned(header_file_name(state.current_path, state.current_area),
+                                       Access::read, Share::deny_none);
     if (!r.ok()) {
         bool denied = r.error == platform::OpenError::access_denied;
         reporter().error(denied ? "Access temporarily denied." : "Can't open msg datafile");
         return false;
     }
-    RecordRead got = read_record(r.file, state.current_message, target(state, into_scratch));
+    RecordRead got = read_record(r.file.get(), state.current_message, target(state, into_scratch));
     if (got == RecordRead::failed)
-        report_seek_error(r.file);
+        report_seek_error(r.file.get());
     else if (got == RecordRead::locked)
         reporter().error("Access temporarily denied.");
-    platform::file_close(r.file);
     return got == RecordRead::ok;
 }
 
@@ -107,22 +108,20 @@ bool write_header(MessageBaseState &state) {
     if (!f)
         return false;
     std::uint64_t at = record_offset(n);
-    if (!platform::file_lock_wait(*f, at, header_record_size, writer_lock_wait_ms)) {
+    if (!platform::file_lock_wait(f->get(), at, header_record_size, writer_lock_wait_ms)) {
         reporter().error(texts.denied_error);
         reporter().wait();
-        platform::file_close(*f);
         return false;
     }
     ++header_writes();
     HeaderRecord record = header_encode(state.current_header);
-    long written = platform::file_pwrite(*f, record.data(), record.size(), at);
-    bool ok = written == static_cast<long>(record.size());
+    long written = platform::file_pwrite(f->get(), record.data(), record.size(), at);
+    platform::file_unlock(f->get(), at, header_record_size);
+    bool ok = written == static_cast<long>(record.size()) && f->close();
     if (!ok) {
         reporter().error(" Seek error! ");
         reporter().wait();
     }
-    platform::file_unlock(*f, at, header_record_size);
-    platform::file_close(*f);
     return ok;
 }
 
@@ -134,7 +133,7 @@ std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_
     if (!f)
         return std::nullopt;
     HeaderScan scan;
-    scan.file = *f;
+    scan.file = std::move(*f);
     return scan;
 }
 
@@ -152,14 +151,14 @@ bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out
         header_decode_into(scan.ahead.data() + at, out);
         return true;
     }
-    RecordRead got = read_record(scan.file, number, out);
+    RecordRead got = read_record(scan.file.get(), number, out);
     if (got == RecordRead::failed)
-        report_seek_error(scan.file);
+        report_seek_error(scan.file.get());
     return got == RecordRead::ok;
 }
 
 void header_scan_close(HeaderScan &scan) {
-    platform::file_close(scan.file);
+    (void)scan.file.close(); // only read
 }
 
 } // namespace msgbase

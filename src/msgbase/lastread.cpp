@@ -44,18 +44,21 @@ void load_lastread(LastReadTable &table, const std::string &message_path,
                    std::uint16_t user_number) {
     if (table.pointers.empty() || user_number == 0)
         return;
-    auto r = platform::file_open(lastread_file_name(message_path), Access::read, Share::deny_none);
+    auto r =
+        platform::file_open_owned(lastread_file_name(message_path), Access::read, Share::deny_none);
     if (!r.ok())
         return;
     std::string bytes(table.pointers.size() * 2, '\0');
-    long n =
-        platform::file_pread(r.file, bytes.data(), bytes.size(), record_offset(table, user_number));
-    platform::file_close(r.file);
-    // Only whole words that were there replace pointers; the rest keep their values.
-    for (long i = 0; i + 1 < n; i += 2) {
-        auto lo = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        auto hi = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i) + 1]);
-        table.pointers[static_cast<std::size_t>(i / 2)] = static_cast<std::uint16_t>(lo | hi << 8);
+    long n = platform::file_pread(r.file.get(), bytes.data(), bytes.size(),
+                                  record_offset(table, user_number));
+    // Byte by byte: a record that ends inside a word replaces its low byte and keeps the
+    // high byte that was there; what the file does not hold keeps its value.
+    for (long i = 0; i < n; ++i) {
+        auto byte = static_cast<std::uint16_t>(
+            static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]));
+        std::uint16_t &p = table.pointers[static_cast<std::size_t>(i / 2)];
+        p = i % 2 == 0 ? static_cast<std::uint16_t>((p & 0xff00) | byte)
+                       : static_cast<std::uint16_t>((p & 0x00ff) | byte << 8);
     }
 }
 
@@ -64,9 +67,10 @@ void save_lastread(const LastReadTable &table, const std::string &message_path,
     if (table.pointers.empty() || user_number == 0)
         return;
     std::string name = lastread_file_name(message_path);
-    auto r = platform::file_open(name, Access::read_write, Share::deny_none);
+    auto r = platform::file_open_owned(name, Access::read_write, Share::deny_none);
     if (!r.ok())
-        r = platform::file_open(name, Access::read_write, Share::deny_none, platform::open_create);
+        r = platform::file_open_owned(name, Access::read_write, Share::deny_none,
+                                      platform::open_create);
     if (!r.ok())
         return;
     std::string bytes;
@@ -76,9 +80,10 @@ void save_lastread(const LastReadTable &table, const std::string &message_path,
         bytes.push_back(static_cast<char>(p >> 8));
     }
     // Other users' records are never touched; a record beyond the end grows the file.
-    (void)platform::file_pwrite(r.file, bytes.data(), bytes.size(),
+    // Failures here are silent by design: the file keeps what it held.
+    (void)platform::file_pwrite(r.file.get(), bytes.data(), bytes.size(),
                                 record_offset(table, user_number));
-    platform::file_close(r.file);
+    (void)r.file.close();
 }
 
 } // namespace msgbase

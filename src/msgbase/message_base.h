@@ -48,8 +48,9 @@ struct MessageBaseState {
 // in place) unless the area is ANSI, and decompressed when Packed. Without its NUL.
 [[nodiscard]] std::optional<std::string> read_text(MessageBaseState &state);
 
-// Cleans line feeds and soft returns as the stored-text rules say, and ends the text with
-// a carriage return. Returns whether anything changed.
+// Cleans line feeds and soft returns as the stored-text rules say (soft returns only in
+// texts of code page 437), and ends the text with a carriage return. Returns whether
+// anything changed.
 bool clean_text(std::string &text);
 
 struct AppendResult {
@@ -64,7 +65,7 @@ struct AppendResult {
 // Scans over many headers and texts keep the file open across reads. A scan in order
 // reads records ahead in blocks; a header rewritten by this program drops the block.
 struct HeaderScan {
-    platform::File file;
+    platform::OwnedFile file;
     std::vector<unsigned char> ahead;
     std::uint16_t ahead_first = 0; // number of the first record held, 0 = none
     std::uint16_t ahead_count = 0;
@@ -77,7 +78,7 @@ struct HeaderScan {
 void header_scan_close(HeaderScan &scan);
 
 struct TextScan {
-    platform::File file;
+    platform::OwnedFile file;
 };
 [[nodiscard]] std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area);
 // The text of `h`, cleaned and decompressed like read_text but never rewritten.

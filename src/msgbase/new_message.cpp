@@ -17,26 +17,8 @@ constexpr std::uint64_t text_lock_length = 65535;
 // text_length counts the text, its NUL and one byte more in 16 bits.
 constexpr std::uint32_t max_text_bytes = 65535 - 2;
 
-// Locks `length` bytes where the file ends (the header file rounded down to whole records,
-// so a torn last record is overwritten instead of shifting every later one). Another
-// writer may append while we wait, so the end is checked again once the lock is ours.
-std::optional<std::uint64_t> lock_end(platform::File &f, std::uint64_t length, std::uint64_t unit) {
-    for (int tries = 0; tries < 100; ++tries) {
-        auto size = platform::file_handle_size(f);
-        if (!size)
-            return std::nullopt;
-        std::uint64_t start = *size / unit * unit;
-        if (!platform::file_lock_wait(f, start, length, writer_lock_wait_ms))
-            return std::nullopt;
-        auto again = platform::file_handle_size(f);
-        if (again && *again / unit * unit == start)
-            return start;
-        platform::file_unlock(f, start, length);
-    }
-    return std::nullopt;
-}
-
-std::optional<platform::File> open_for_append(const std::string &name, std::string_view failed) {
+std::optional<platform::OwnedFile> open_for_append(const std::string &name,
+                                                   std::string_view failed) {
     OpenTexts texts{" Awaiting access... ", {}, failed, false, true};
     return open_waiting(name, Access::read_write, Share::deny_none, platform::open_create, 0,
                         texts);
@@ -44,16 +26,14 @@ std::optional<platform::File> open_for_append(const std::string &name, std::stri
 
 void release_text(NewMessage &m) {
     if (m.text_locked)
-        platform::file_unlock(m.text_file, m.text_lock_start, text_lock_length);
+        platform::file_unlock(m.text_file.get(), m.text_lock_start, text_lock_length);
     m.text_locked = false;
-    platform::file_close(m.text_file);
 }
 
 void release_header(NewMessage &m) {
     if (m.header_locked)
-        platform::file_unlock(m.header_file, m.header_lock_start, header_record_size);
+        platform::file_unlock(m.header_file.get(), m.header_lock_start, header_record_size);
     m.header_locked = false;
-    platform::file_close(m.header_file);
 }
 
 } // namespace
@@ -65,8 +45,9 @@ std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_
     auto hf = open_for_append(header_file_name(path, area), " Can't open message base ");
     if (!hf)
         return std::nullopt;
-    m.header_file = *hf;
-    auto hstart = lock_end(m.header_file, header_record_size, header_record_size);
+    m.header_file = std::move(*hf);
+    auto hstart = lock_file_end(m.header_file.get(), header_record_size, header_record_size,
+                                writer_lock_wait_ms);
     if (!hstart) {
         reporter().error(" Can't open message base ");
         reporter().wait();
@@ -80,8 +61,8 @@ std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_
         release_header(m);
         return std::nullopt;
     }
-    m.text_file = *tf;
-    auto tstart = lock_end(m.text_file, text_lock_length, 1);
+    m.text_file = std::move(*tf);
+    auto tstart = lock_file_end(m.text_file.get(), text_lock_length, 1, writer_lock_wait_ms);
     if (!tstart || *tstart > 0xffffffffu) {
         reporter().error(" Can't open message files ");
         reporter().wait();
@@ -99,7 +80,7 @@ int new_message_write(NewMessage &m, std::string_view bytes) {
     // A longer text would wrap text_length; what does not fit is left out.
     std::size_t room = max_text_bytes - m.text_bytes;
     std::size_t len = bytes.size() < room ? bytes.size() : room;
-    long n = platform::file_pwrite(m.text_file, bytes.data(), len,
+    long n = platform::file_pwrite(m.text_file.get(), bytes.data(), len,
                                    std::uint64_t{m.text_offset} + m.text_bytes);
     if (n < static_cast<long>(len)) {
         reporter().error(" Can't write message text ");
@@ -111,12 +92,12 @@ int new_message_write(NewMessage &m, std::string_view bytes) {
 
 int new_message_end_text(NewMessage &m, MessageHeader &h) {
     const char nul = 0;
-    long n =
-        platform::file_pwrite(m.text_file, &nul, 1, std::uint64_t{m.text_offset} + m.text_bytes);
+    long n = platform::file_pwrite(m.text_file.get(), &nul, 1,
+                                   std::uint64_t{m.text_offset} + m.text_bytes);
     h.text_offset = m.text_offset;
     h.text_length = static_cast<std::uint16_t>(m.text_bytes + 2);
     if (m.text_locked)
-        platform::file_unlock(m.text_file, m.text_lock_start, text_lock_length);
+        platform::file_unlock(m.text_file.get(), m.text_lock_start, text_lock_length);
     m.text_locked = false;
     if (n != 1) {
         reporter().error(" Can't write message text ");
@@ -127,17 +108,20 @@ int new_message_end_text(NewMessage &m, MessageHeader &h) {
 
 std::optional<std::string> new_message_read_back(NewMessage &m, const MessageHeader &h) {
     std::string bytes(h.text_length, '\0');
-    long n = platform::file_pread(m.text_file, bytes.data(), bytes.size(), h.text_offset);
+    long n = platform::file_pread(m.text_file.get(), bytes.data(), bytes.size(), h.text_offset);
     if (h.text_length == 0 || n < static_cast<long>(h.text_length) - 1)
         return std::nullopt;
+    // The NUL and the byte after it are not part of the text, nor of the length the
+    // Packed form records.
     bytes[h.text_length - 1u] = '\0';
+    bytes.resize(bytes.find('\0'));
     return bytes;
 }
 
 int new_message_overwrite_text(NewMessage &m, std::string_view stored, MessageHeader &h) {
     if (stored.size() > 0xffff)
         return -1;
-    long n = platform::file_pwrite(m.text_file, stored.data(), stored.size(), h.text_offset);
+    long n = platform::file_pwrite(m.text_file.get(), stored.data(), stored.size(), h.text_offset);
     if (n != static_cast<long>(stored.size())) {
         reporter().error(" Can't write message text ");
         return -1;
@@ -152,13 +136,20 @@ int new_message_finish(NewMessage &m, MessageHeader &h, const platform::LocalTim
     h.timesread = 0;
     h.attr2 |= attr2_treated;
     release_text(m);
+    bool text_closed = m.text_file.close();
     ++header_writes();
     HeaderRecord record = header_encode(h);
-    long n =
-        platform::file_pwrite(m.header_file, record.data(), record.size(), m.header_lock_start);
-    auto size = platform::file_handle_size(m.header_file);
+    long n = platform::file_pwrite(m.header_file.get(), record.data(), record.size(),
+                                   m.header_lock_start);
+    auto size = platform::file_handle_size(m.header_file.get());
     release_header(m);
-    if (n != static_cast<long>(record.size()) || !size) {
+    bool header_closed = m.header_file.close();
+    if (!text_closed) {
+        reporter().error(" Can't write message text ");
+        reporter().wait();
+        return -1;
+    }
+    if (n != static_cast<long>(record.size()) || !size || !header_closed) {
         reporter().error(" Can't write message header ");
         reporter().wait();
         return -1;
@@ -169,6 +160,9 @@ int new_message_finish(NewMessage &m, MessageHeader &h, const platform::LocalTim
 void new_message_abandon(NewMessage &m) {
     release_text(m);
     release_header(m);
+    // Nothing of the message is kept, so a failed close loses nothing.
+    (void)m.text_file.close();
+    (void)m.header_file.close();
 }
 
 int append_message(const std::string &path, std::uint16_t area, MessageHeader &h,
@@ -189,8 +183,9 @@ AppendResult append_text(const std::string &path, std::uint16_t area, std::strin
     AppendResult result;
     if (text.empty())
         return result;
-    auto r = platform::file_open(text_file_name(path, area), Access::read_write, Share::deny_write,
-                                 platform::open_create | platform::open_append);
+    auto r =
+        platform::file_open_owned(text_file_name(path, area), Access::read_write, Share::deny_write,
+                                  platform::open_create | platform::open_append);
     if (!r.ok()) {
         bool denied = r.error == platform::OpenError::access_denied;
         reporter().error(denied ? " Access temporarily denied " : " Can't open text database ");
@@ -199,25 +194,23 @@ AppendResult append_text(const std::string &path, std::uint16_t area, std::strin
     }
     std::size_t total = prefix1.size() + prefix2.size() + text.size() + suffix.size();
     if (total > max_text_bytes) {
-        platform::file_close(r.file);
         reporter().error(" Message text too long ");
         reporter().wait();
         return result;
     }
     // The end as this open finds it: nobody else writes while we deny writing.
-    auto end = platform::file_handle_size(r.file);
+    auto end = platform::file_handle_size(r.file.get());
     if (!end || *end > 0xffffffffu) {
         reporter().error(" Error finding EOF ");
-        platform::file_close(r.file);
         reporter().wait();
         return result;
     }
     std::string all;
     all.reserve(total + 1);
     all.append(prefix1).append(prefix2).append(text).append(suffix).push_back('\0');
-    long n = platform::file_write(r.file, all.data(), all.size());
-    platform::file_close(r.file);
-    if (n != static_cast<long>(all.size())) {
+    long n = platform::file_write(r.file.get(), all.data(), all.size());
+    bool closed = r.file.close();
+    if (n != static_cast<long>(all.size()) || !closed) {
         reporter().error(" Can't write message text ");
         reporter().wait();
         return result;

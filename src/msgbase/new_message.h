@@ -16,8 +16,8 @@ namespace msgbase {
 struct NewMessage {
     std::string path;
     std::uint16_t area = 0;
-    platform::File header_file;
-    platform::File text_file;
+    platform::OwnedFile header_file;
+    platform::OwnedFile text_file;
     std::uint64_t header_lock_start = 0; // the header file's size when opened
     std::uint64_t text_lock_start = 0;   // the text file's size when opened
     bool header_locked = false;
@@ -33,8 +33,9 @@ struct NewMessage {
 [[nodiscard]] int new_message_write(NewMessage &m, std::string_view bytes);
 // Writes the NUL, sets `text_offset` and `text_length` of `h` and unlocks the text region.
 [[nodiscard]] int new_message_end_text(NewMessage &m, MessageHeader &h);
-// The stored text as written, for compressing it: `h.text_length` bytes from its offset,
-// NUL at text_length - 1. None when fewer than text_length - 1 bytes could be read.
+// The stored text as written, for compressing it: the bytes from its offset up to its NUL
+// (at most text_length - 1 of them). None when fewer than text_length - 1 bytes could be
+// read.
 [[nodiscard]] std::optional<std::string> new_message_read_back(NewMessage &m,
                                                                const MessageHeader &h);
 // Writes the compressed form over the plain text (the file is not shortened) and marks

@@ -2,11 +2,13 @@
 // writing the cleaned text back in place), and decompressing Packed texts.
 #include <cstring>
 
+#include "msgbase/charset.h"
 #include "msgbase/compression.h"
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 
 namespace msgbase {
 namespace {
@@ -58,7 +60,7 @@ std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h)
     if (locked)
         platform::file_unlock(f, h.text_offset, lock_len);
     if (n < 0) {
-        reporter().error_output(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
+        platform::output_error_line(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
         return std::nullopt;
     }
     if (static_cast<std::size_t>(n) < len)
@@ -85,17 +87,18 @@ std::optional<std::string> unpack(const StoredText &t) {
 
 // Writes the cleaned text and its NUL over the stored one; false leaves the header as is.
 bool rewrite_in_place(const std::string &name, std::uint32_t offset, const std::string &text) {
-    auto r = platform::file_open(name, Access::read_write, Share::deny_write);
+    auto r = platform::file_open_owned(name, Access::read_write, Share::deny_write);
     if (!r.ok())
         return false;
+    platform::File &f = r.file.get();
     std::size_t len = text.size() + 1;
-    bool ok = platform::file_lock_wait(r.file, offset, len, writer_lock_wait_ms);
+    bool ok = platform::file_lock_wait(f, offset, len, writer_lock_wait_ms);
     if (ok) {
-        ok = platform::file_pwrite(r.file, text.c_str(), len, offset) == static_cast<long>(len);
-        platform::file_unlock(r.file, offset, len);
+        ok = platform::file_pwrite(f, text.c_str(), len, offset) == static_cast<long>(len);
+        platform::file_unlock(f, offset, len);
     }
-    platform::file_close(r.file);
-    return ok;
+    // A close that reports an error leaves the header as it was.
+    return r.file.close() && ok;
 }
 
 // Cleaning, then decompressing: what every reader of a stored text does after reading.
@@ -110,7 +113,9 @@ std::optional<std::string> finish_text(StoredText &&t, const MessageHeader &h,
     if (needs_cleaning(h, area)) {
         std::size_t before = text.size();
         clean_text(text);
-        rewrite = text.size() < before && !t.shortened && !text.empty();
+        // A text of another character set is cleaned for showing only: its stored bytes
+        // stay as they came.
+        rewrite = text.size() < before && !t.shortened && !text.empty() && text_is_cp437(text);
     }
     return text;
 }
@@ -120,7 +125,7 @@ std::optional<std::string> finish_text(StoredText &&t, const MessageHeader &h,
 bool clean_text(std::string &text) {
     const char *p = text.data();
     bool has_lf = std::memchr(p, line_feed, text.size()) != nullptr;
-    bool has_soft = std::memchr(p, soft_return, text.size()) != nullptr;
+    bool has_soft = std::memchr(p, soft_return, text.size()) != nullptr && text_is_cp437(text);
     bool changed = false;
     if (has_lf || has_soft) {
         std::string out;
@@ -129,7 +134,7 @@ bool clean_text(std::string &text) {
             auto c = static_cast<unsigned char>(text[i]);
             if (c == line_feed)
                 continue;
-            if (c == soft_return) {
+            if (c == soft_return && has_soft) {
                 if (i == 0 || text[i - 1] != ' ')
                     out.push_back(' ');
                 continue;
@@ -154,8 +159,8 @@ std::optional<std::string> read_text(MessageBaseState &state) {
     auto f = open_waiting(name, Access::read, Share::deny_none, platform::open_existing, 3, texts);
     if (!f)
         return std::nullopt;
-    auto stored = read_stored(*f, h);
-    platform::file_close(*f);
+    auto stored = read_stored(f->get(), h);
+    (void)f->close(); // only read
     if (!stored)
         return std::nullopt;
     bool rewrite = false;
@@ -176,12 +181,12 @@ std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t ar
                           platform::open_existing, 3, texts);
     if (!f)
         return std::nullopt;
-    return TextScan{*f};
+    return TextScan{std::move(*f)};
 }
 
 std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                           const AreaEntry &area) {
-    auto stored = read_stored(scan.file, h);
+    auto stored = read_stored(scan.file.get(), h);
     if (!stored)
         return std::nullopt;
     bool rewrite = false;
@@ -189,7 +194,7 @@ std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h
 }
 
 void text_scan_close(TextScan &scan) {
-    platform::file_close(scan.file);
+    (void)scan.file.close(); // only read
 }
 
 } // namespace msgbase

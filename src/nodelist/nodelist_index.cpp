@@ -4,6 +4,7 @@
 #include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 
 #include <cstdio>
 
@@ -25,7 +26,7 @@ std::unique_ptr<char[]> allocate_index(std::uint32_t &count) {
         if (p)
             return p;
         if (count < 512) {
-            msgbase::reporter().console("\nScrew it, can't load nodelist.\n");
+            platform::output_out("\nScrew it, can't load nodelist.\n");
             return nullptr;
         }
         count /= 2;
@@ -33,7 +34,7 @@ std::unique_ptr<char[]> allocate_index(std::uint32_t &count) {
         std::snprintf(line, sizeof line,
                       "\nInsufficient memory for whole nodelist index...trying %ld nodes...",
                       static_cast<long>(count));
-        msgbase::reporter().console(line);
+        platform::output_out(line);
     }
 }
 
@@ -44,7 +45,7 @@ long read_records(platform::File &f, char *into, std::size_t bytes) {
         std::size_t want = bytes - done < read_piece ? bytes - done : read_piece;
         long n = platform::file_read(f, into + done, want);
         if (n < 0) {
-            msgbase::reporter().error_output("Error: " + platform::system_error_text(f.error));
+            platform::output_error_line("Error: " + platform::system_error_text(f.error));
             return -1;
         }
         if (n == 0)
@@ -78,14 +79,14 @@ void load_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir) 
     auto records = allocate_index(count);
     if (!records)
         return;
-    auto r = platform::file_open(name, platform::Access::read, platform::Share::deny_none);
+    auto r = platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
     if (!r.ok()) {
         msgbase::reporter().error(" Can't open nodelist ");
         return;
     }
-    msgbase::reporter().console("\nReading nodelist...");
-    long got = read_records(r.file, records.get(), std::size_t{count} * index_record_size);
-    platform::file_close(r.file);
+    platform::output_out("\nReading nodelist...");
+    long got = read_records(r.file.get(), records.get(), std::size_t{count} * index_record_size);
+    (void)r.file.close(); // only read
     if (got < 0)
         return;
     // Only whole records that were really read count as nodes.

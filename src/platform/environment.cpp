@@ -98,8 +98,20 @@ std::uint64_t memory_available() {
     return 640 * 1024;
 }
 
+std::uint64_t memory_in_use() {
+    std::ifstream in("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    if (!(in >> size >> resident))
+        return 0;
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
 int process_id() {
     return static_cast<int>(::getpid());
+}
+
+bool standard_output_is_terminal() {
+    return ::isatty(1) == 1;
 }
 
 } // namespace platform

@@ -22,6 +22,10 @@ void env_unset(const std::string &name);
 [[nodiscard]] std::optional<std::string> program_directory();
 // The memory available to the process, in bytes.
 [[nodiscard]] std::uint64_t memory_available();
+// The memory the process holds (its resident set), in bytes.
+[[nodiscard]] std::uint64_t memory_in_use();
 [[nodiscard]] int process_id();
+// Whether standard output is a terminal rather than a file or a pipe.
+[[nodiscard]] bool standard_output_is_terminal();
 
 } // namespace platform

@@ -32,6 +32,9 @@ struct InputEvent {
     int button = 0;
     int column = 0;
     int row = 0;
+    // The key is a character typed as text (its code page 437 byte, which may equal a
+    // scan-code key's number); key 0 for one code page 437 lacks.
+    bool typed = false;
 };
 
 enum class OutputStream { out, err };

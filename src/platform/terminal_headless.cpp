@@ -3,6 +3,7 @@
 #include "platform/terminal_headless.h"
 
 #include "platform/cp437.h"
+#include "platform/terminal_input.h"
 
 #include <deque>
 
@@ -174,6 +175,17 @@ void push_keys(std::initializer_list<int> codes) {
 void push_text(std::string_view text) {
     for (char c : text)
         push_key(static_cast<unsigned char>(c));
+}
+
+void push_terminal_bytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DecodedInput d = decode_input(bytes, false);
+        if (d.consumed <= 0)
+            break;
+        if (d.event.kind != InputKind::none)
+            push(d.event);
+        bytes.remove_prefix(static_cast<std::size_t>(d.consumed));
+    }
 }
 
 void push_press(int button, int column, int row) {

@@ -21,6 +21,9 @@ void push_key(int code);
 void push_keys(std::initializer_list<int> codes);
 // Every byte of text as one key (its character code).
 void push_text(std::string_view text);
+// Bytes as a terminal sends them (UTF-8 text, escape sequences), decoded as the real
+// backend decodes them.
+void push_terminal_bytes(std::string_view bytes);
 void push_press(int button, int column, int row); // 0 left, 1 right, 2 middle; 0-based
 void push_move(int column, int row);
 void push_resize(int width, int height);

@@ -300,8 +300,12 @@ DecodedInput decode_utf8(std::string_view b, bool more) {
         cp = (cp << 6) | (cont & 0x3F);
     }
     auto byte = unicode_to_cp437(cp);
-    // A character the screen cannot show cannot be typed into it either.
-    return decoded(n, byte && *byte >= 0x20 ? key_event(*byte) : InputEvent{});
+    // A character the screen cannot show cannot be typed into it either: key 0, refused.
+    InputEvent e;
+    e.kind = InputKind::key;
+    e.key = byte && *byte >= 0x20 ? *byte : 0;
+    e.typed = true;
+    return decoded(n, e);
 }
 
 } // namespace

@@ -175,10 +175,13 @@ Outcome print_message(Viewer &v, int) {
     if (!*s.show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
-    (void)s.printer.print(printable_message(s, *text));
+    const bool printed = s.printer.print(printable_message(s, *text)) == 0;
     v.m.text = std::move(*text);
     v.m.pager.text = v.m.text;
-    ui::show_note(" Complete ");
+    if (printed)
+        ui::show_note(" Complete ");
+    else
+        ui::show_error(" Print spooler refused the job ");
     ui::wait_input_and_dismiss();
     return Outcome::stay;
 }
@@ -195,6 +198,13 @@ Outcome toggle_origin(Viewer &v, int) {
 
 Outcome toggle_wrap(Viewer &v, int) {
     toggle_wrapping(v.s);
+    return Outcome::stay;
+}
+
+Outcome edit_default_origin(Viewer &v, int key) {
+    if (!v.s.hooks.edit_default_origin)
+        return viewer_not_yet(v, key);
+    v.s.hooks.edit_default_origin();
     return Outcome::stay;
 }
 

@@ -42,6 +42,13 @@ struct ReaderHooks {
     void (*exit_program)(int exit_code, const char *last_words) = nullptr;
     void (*edit_nodelist)() = nullptr;
     void (*echo_breakdown)() = nullptr;
+    // The writing commands over the current message and area, and the default origin
+    // dialog. The reader puts its message back afterwards.
+    void (*reply)() = nullptr;
+    void (*new_message)() = nullptr;
+    void (*net_reply_to_echo)() = nullptr;
+    void (*edit_message_text)() = nullptr;
+    void (*edit_default_origin)() = nullptr;
     // The return-receipt check for a message that asks for one, as it is left.
     void (*return_receipt)() = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,

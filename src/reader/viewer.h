@@ -48,6 +48,7 @@ Outcome print_message(Viewer &v, int key);
 Outcome toggle_deleted(Viewer &v, int key);
 Outcome toggle_origin(Viewer &v, int key);
 Outcome toggle_wrap(Viewer &v, int key);
+Outcome edit_default_origin(Viewer &v, int key);
 Outcome toggle_control_lines(Viewer &v, int key);
 Outcome stop_thread(Viewer &v, int key);
 Outcome start_thread(Viewer &v, int key);

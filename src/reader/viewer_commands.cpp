@@ -43,8 +43,10 @@ void offer_assoc_delete(const Session &s) {
         ui::show_note(format(" Delete %s? (Y-n) ", file->name.c_str()));
         const int key = ui::wait_prompt_key(ui::pending_popup());
         if (key == 'y' || key == 'Y' || key == ui::key_enter) {
-            (void)platform::file_delete(file->full_name);
-            ui::show_note(format(" %s is dead. ", file->name.c_str()));
+            if (platform::file_delete(file->full_name))
+                ui::show_note(format(" %s is dead. ", file->name.c_str()));
+            else
+                ui::show_error(format(" Can't delete %s ", file->name.c_str()));
             return;
         }
         if (key == 'n' || key == 'N' || key == ui::key_escape) {

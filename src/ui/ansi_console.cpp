@@ -3,7 +3,7 @@
 // or is swallowed here; nothing reaches the terminal.
 #include "ui/ansi_console.h"
 
-#include "platform/cp437.h"
+#include "platform/output.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -28,7 +28,7 @@ struct Parser {
 };
 
 struct Console {
-    Parser parsers[2]; // interactive output uses the first for both streams
+    Parser parser; // both streams draw on the one screen
     int fg = 7, bg = 0;
     bool bold = false, blink = false, reverse = false, conceal = false;
     int saved_col = 0, saved_row = 0;
@@ -286,31 +286,40 @@ template <typename Emit> void feed(Parser &p, std::uint8_t ch, bool act, Emit em
     }
 }
 
-void write_plain(std::string_view bytes, OutputStream stream) {
-    Parser &p = console().parsers[stream == OutputStream::err ? 1 : 0];
-    std::string out;
+void draw(std::string_view bytes) {
+    Parser &p = console().parser;
     for (char b : bytes)
-        feed(p, static_cast<std::uint8_t>(b), false, [&](std::uint8_t ch) {
-            if (ch == '\n' || ch == '\r' || ch == '\t')
-                out += static_cast<char>(ch);
-            else if (ch >= 0x20)
-                platform::append_utf8(out, platform::cp437_to_unicode(ch));
-        });
-    if (!out.empty())
-        terminal().write_plain(stream, out);
+        feed(p, static_cast<std::uint8_t>(b), true, control_or_text);
+    screen_refresh();
+}
+
+// Without a terminal the screen's backend prints the plain text (tests capture it there).
+void screen_sink_write(OutputStream stream, std::string_view bytes) {
+    if (screen_interactive()) {
+        draw(bytes);
+        return;
+    }
+    std::string text = platform::plain_text_of(stream, bytes);
+    if (!text.empty())
+        terminal().write_plain(stream, text);
+}
+
+platform::ProgressLines screen_sink_progress(OutputStream) {
+    return screen_interactive() ? platform::ProgressLines::throttled
+                                : platform::ProgressLines::dropped;
 }
 
 } // namespace
 
+platform::OutputSink screen_output_sink() {
+    return platform::OutputSink{screen_sink_write, screen_sink_progress};
+}
+
 void console_write(std::string_view bytes, OutputStream stream) {
-    if (!screen_interactive()) {
-        write_plain(bytes, stream);
-        return;
-    }
-    Parser &p = console().parsers[0];
-    for (char b : bytes)
-        feed(p, static_cast<std::uint8_t>(b), true, control_or_text);
-    screen_refresh();
+    if (screen_interactive())
+        draw(bytes);
+    else
+        platform::output(stream, bytes);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // scrolling). In non-terminal mode it becomes plain text with the sequences removed.
 #pragma once
 
+#include "platform/output.h"
 #include "platform/terminal.h"
 
 #include <string_view>
@@ -12,6 +13,10 @@ namespace ui {
 
 using platform::OutputStream;
 
+// The output sink of an open screen: drawn by this interpreter on a terminal, else the
+// plain text on the backend's streams. screen_open installs it, screen_close takes it away.
+[[nodiscard]] platform::OutputSink screen_output_sink();
+// Draws on a terminal; without one the bytes take the output road.
 void console_write(std::string_view bytes, OutputStream stream = OutputStream::out);
 void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void console_error_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace ui {
@@ -80,9 +81,12 @@ FormField *add_field(PopupWindow *w, int column, int row, const char *mask, char
                      char type) {
     if (!w || !platform::allocation_fits(sizeof(FormField)))
         return nullptr;
-    auto *f = new (std::nothrow) FormField;
-    if (!f)
+    std::unique_ptr<FormField> owned(new (std::nothrow) FormField);
+    if (!owned)
         return nullptr;
+    FormField *f = owned.get();
+    w->fields.reserve(w->fields.size() + 1);
+    w->fields.push_back(std::move(owned));
     f->mask = mask ? mask : "";
     f->buffer = buffer;
     f->type = type;
@@ -152,12 +156,7 @@ void pad_fields(PopupWindow *w) {
 void free_fields(PopupWindow *w) {
     if (!w)
         return;
-    FormField *f = w->first_field;
-    while (f) {
-        FormField *next = f->next;
-        delete f;
-        f = next;
-    }
+    w->fields.clear();
     w->first_field = nullptr;
     w->last_field = nullptr;
 }

@@ -29,7 +29,7 @@ struct FormField {
     FormField *previous = nullptr;
 };
 
-// Appended to the window's field list; null when memory is short.
+// Appended to the window's field list, which the window owns; null when memory is short.
 [[nodiscard]] FormField *add_field(PopupWindow *w, int column, int row, const char *mask,
                                    char *buffer, char type);
 void set_field_help(FormField *field, const char *topic, int left, int top);
@@ -44,6 +44,7 @@ void pad_fields(PopupWindow *w);
 [[nodiscard]] int run_form(PopupWindow *w);
 // The key that ended the editing of one field.
 [[nodiscard]] int edit_field(PopupWindow *w, FormField *field);
+// Drops the fields, for a window that gets new ones; closing the window drops them too.
 void free_fields(PopupWindow *w);
 
 [[nodiscard]] std::size_t field_length(const FormField &field);

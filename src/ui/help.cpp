@@ -93,14 +93,14 @@ void show_help() {
     int cursor_col = 0, cursor_row = 0;
     get_cursor(cursor_col, cursor_row);
     set_cursor(0, screen().height);
-    if (PopupWindow *w = create_window(h.left, h.top, topic->rows, topic->width)) {
+    if (OwnedWindow owned = open_window(h.left, h.top, topic->rows, topic->width)) {
+        PopupWindow *w = owned.get();
         set_window_title(w, " Help! ");
         set_window_attr(w, slot_all, 0x70);
         set_frame_style(w, 5);
         show_window(w);
         write_topic(w, help_topic_lines(*text, *topic));
         wait_key_or_any_press();
-        close_window(w);
     }
     set_cursor(cursor_col, cursor_row);
 }

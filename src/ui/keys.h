@@ -24,6 +24,10 @@ inline constexpr int scroll_lock_key = key_f12;
 // Waits for a key, running the clock; help on the hot key. Ctrl-C runs the break handler.
 [[nodiscard]] int get_key();
 [[nodiscard]] bool key_waiting();
+// Whether the last key get_key returned was a character typed as text: its code is then
+// a code page 437 byte even where it equals a key such as Up (200); 0 for a character
+// code page 437 lacks.
+[[nodiscard]] bool last_key_typed();
 [[nodiscard]] bool scroll_lock_on();
 void set_scroll_lock(bool on);
 void update_clock();

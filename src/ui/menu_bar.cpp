@@ -87,14 +87,13 @@ int pull_down(const MenuEntry &e, int index) {
     int width = static_cast<int>(longest) + 2;
     // Below the bar down to the last row; a longer list scrolls inside.
     int height = std::min(static_cast<int>(e.items.size()) + 2, std::max(3, screen().height - 2));
-    PopupWindow *w = create_window(menu_list_left(index, width), 2, height, width);
+    OwnedWindow owned = open_window(menu_list_left(index, width), 2, height, width);
+    PopupWindow *w = owned.get();
     if (!w)
         return 0;
     colour_window(w, 4);
     show_window(w);
-    int result = select_line_of(w, e.items, 1, nullptr);
-    close_window(w);
-    return result;
+    return select_line_of(w, e.items, 1, nullptr);
 }
 
 // 0: back to the bar; otherwise the chosen code.
@@ -173,7 +172,8 @@ int run_menu_bar(const char *title, const MenuDefinition &menu) {
     set_cursor(0, screen().height + 1);
     set_help_topic("kmenu     ", 30, 10);
     int code = 0;
-    if (PopupWindow *w = create_window(0, 0, 3, 80)) {
+    if (OwnedWindow owned = open_window(0, 0, 3, 80)) {
+        PopupWindow *w = owned.get();
         colour_window(w, 6);
         set_window_title(w, title);
         show_window(w);
@@ -182,7 +182,6 @@ int run_menu_bar(const char *title, const MenuDefinition &menu) {
             draw_title(bar, k, w->text_attr);
         make_current(bar, 0);
         code = run_bar(bar);
-        close_window(w);
     }
     set_help_topic("", 0, 0);
     set_cursor(cursor_col, cursor_row);

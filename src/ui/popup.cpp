@@ -3,6 +3,8 @@
 
 #include "ui/popup_state.h"
 
+#include "platform/output.h"
+
 #include <algorithm>
 #include <string>
 
@@ -46,7 +48,7 @@ void print_line(const PopupLook &look, const char *title, std::string_view text)
     line += body;
     line += '\n';
     auto stream = &look == &error_look ? platform::OutputStream::err : platform::OutputStream::out;
-    terminal().write_plain(stream, line);
+    platform::output(stream, line);
 }
 
 void show_popup(const PopupLook &look, const char *title, std::string_view text, int width) {

@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
+#include "platform/output.h"
+#include "ui/ansi_console.h"
 #include "ui/input_queue.h"
 
 #include <algorithm>
@@ -119,6 +121,7 @@ void screen_open(const platform::Terminal &backend, int width, int height) {
     s.monochrome = !backend.has_colours();
     input::reset();
     screen_invalidate();
+    platform::output_sink() = screen_output_sink();
 }
 
 void screen_resize(int width, int height) {
@@ -139,8 +142,10 @@ void screen_resize(int width, int height) {
 
 void screen_close() {
     Renderer &r = renderer();
+    platform::output_flush();
     r.backend.shutdown();
     r.backend = platform::non_terminal();
+    platform::output_sink() = platform::standard_output_sink();
 }
 
 bool screen_interactive() {

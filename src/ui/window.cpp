@@ -3,6 +3,7 @@
 #include "ui/window.h"
 
 #include "platform/memory.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/popup_state.h"
 
@@ -96,6 +97,17 @@ PopupWindow *create_window(int left, int top, int height, int width) {
         topmost->above = w;
     topmost = w;
     return w;
+}
+
+PopupWindow::PopupWindow() = default;
+PopupWindow::~PopupWindow() = default;
+
+void WindowCloser::operator()(PopupWindow *w) const {
+    close_window(w);
+}
+
+OwnedWindow open_window(int left, int top, int height, int width) {
+    return OwnedWindow(create_window(left, top, height, width));
 }
 
 void set_frame_style(PopupWindow *w, int style) {

@@ -6,6 +6,7 @@
 #include "ui/screen.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +33,15 @@ struct PopupWindow {
     std::uint8_t current_attr = 15; // where a caller keeps text_attr while changing it
     PopupWindow *above = nullptr;
     PopupWindow *below = nullptr;
+    // The window owns its fields; first and last are the ends of their Tab order.
+    std::vector<std::unique_ptr<FormField>> fields;
     FormField *first_field = nullptr;
     FormField *last_field = nullptr;
+
+    PopupWindow();
+    ~PopupWindow(); // where FormField is complete
+    PopupWindow(const PopupWindow &) = delete;
+    PopupWindow &operator=(const PopupWindow &) = delete;
 };
 
 inline constexpr int frame_style_count = 7;
@@ -42,8 +50,17 @@ inline constexpr int frame_style_count = 7;
 [[nodiscard]] PopupWindow *top_window();
 
 // Null when memory for the record or its saved cells is short. Clamped to the screen
-// and moved left or up to fit; not drawn yet.
+// and moved left or up to fit; not drawn yet. The caller closes it with close_window.
 [[nodiscard]] PopupWindow *create_window(int left, int top, int height, int width);
+
+struct WindowCloser {
+    void operator()(PopupWindow *w) const;
+};
+// A window closed when its owner goes: on every way out of the function that opened it,
+// the last opened first, as the stack wants.
+using OwnedWindow = std::unique_ptr<PopupWindow, WindowCloser>;
+// create_window with an owner; empty when memory is short.
+[[nodiscard]] OwnedWindow open_window(int left, int top, int height, int width);
 void set_frame_style(PopupWindow *w, int style);
 // The attributes of a window that the colour setters change.
 enum WindowSlot : int { slot_frame, slot_title, slot_highlight, slot_text, slot_all };

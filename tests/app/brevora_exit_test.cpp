@@ -2,6 +2,7 @@
 // exit codes of its start-up failures.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-run-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("run");
 }
 
 struct Outcome {

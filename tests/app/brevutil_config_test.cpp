@@ -2,6 +2,7 @@
 // the file cannot be used.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-util-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("util");
 }
 
 int brevutil(const std::string &dir, const std::string &args, std::string &out) {

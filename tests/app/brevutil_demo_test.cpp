@@ -2,6 +2,7 @@
 // carries the help file the reader's F1 needs.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-demo-run-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("demo-run");
 }
 
 TEST(BrevutilDemo, copies_the_help_file_from_any_working_directory) {

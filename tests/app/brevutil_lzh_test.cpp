@@ -1,6 +1,7 @@
 // The built brevutil's lzh command on the published vectors, through real pipes and files.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,8 @@ using platform::shell_quote;
 class BrevutilLzh : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/brevora-lzh-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        ASSERT_NE(d, nullptr);
-        dir_ = std::string(d) + "/";
+        dir_ = test_support::scratch_dir("lzh");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         std::error_code ignored;

@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "msgbase/reporter.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,16 @@ struct Capture {
     Capture() {
         captured_out.clear();
         captured_error.clear();
-        app::console() =
-            app::Console{[](std::string_view t) { captured_out += t; }, [](std::string_view) {}};
+        platform::output_sink() = platform::OutputSink{
+            [](platform::OutputStream s, std::string_view t) {
+                if (s == platform::OutputStream::out)
+                    captured_out += t;
+            },
+            [](platform::OutputStream) { return platform::ProgressLines::kept; }};
         msgbase::reporter().error = [](std::string_view t) { captured_error += t; };
     }
     ~Capture() {
-        app::console() = app::standard_console();
+        platform::output_sink() = platform::standard_output_sink();
         msgbase::reporter() = msgbase::console_reporter();
         platform::set_allocation_limit(0);
     }

@@ -6,10 +6,12 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,9 +19,7 @@ namespace {
 
 std::string demo_dir() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/brevora-demo-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        const std::string path = std::string(d ? d : ".") + "/";
+        const std::string path = test_support::scratch_dir("demo");
         EXPECT_EQ(app::write_demo_base(path, {}), 0);
         return path;
     }();
@@ -32,6 +32,15 @@ msgbase::MessageBaseState area_state(std::uint16_t area) {
     s.current_area = area;
     s.message_count = msgbase::count_messages_quietly(s.current_path, area);
     return s;
+}
+
+// The value of a control line ("\x01MSGID: ..."), empty when the text has none.
+std::string control_value(const std::string &text, const std::string &name) {
+    const auto at = text.find("\x01" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const auto from = at + name.size() + 3;
+    return text.substr(from, text.find('\r', from) - from);
 }
 
 } // namespace
@@ -93,4 +102,36 @@ TEST(DemoBase, keeps_pointers_and_refuses_to_write_twice) {
     EXPECT_EQ(app::write_demo_base(demo_dir(), {}), -2);
     EXPECT_TRUE(platform::file_exists(demo_dir() + "Brevora.CFG"));
     EXPECT_TRUE(platform::file_exists(demo_dir() + "nodelist/QNL_IDX.BBS"));
+}
+
+TEST(DemoBase, replies_quote_the_message_they_answer) {
+    for (std::uint16_t area : {1, 3}) {
+        msgbase::MessageBaseState s = area_state(area);
+        s.current_area_entry.attr = area == 3 ? msgbase::area_echo | msgbase::area_comp_ok : 0;
+        std::map<std::string, std::pair<std::string, std::string>> by_id; // id: author, text
+        int quoted = 0;
+        for (std::uint16_t n = 1; n <= s.message_count; ++n) {
+            s.current_message = n;
+            ASSERT_TRUE(msgbase::read_header(s, false));
+            const auto text = msgbase::read_text(s);
+            ASSERT_TRUE(text) << n;
+            by_id[control_value(*text, "MSGID")] = {s.current_header.from, *text};
+            const auto parent = by_id.find(control_value(*text, "REPLY"));
+            if (parent == by_id.end())
+                continue;
+            std::string prefix = " ";
+            for (std::size_t i = 0; i < parent->second.first.size(); ++i)
+                if (i == 0 || parent->second.first[i - 1] == ' ')
+                    prefix += parent->second.first[i];
+            prefix += "> ";
+            const auto at = text->find("\r" + prefix);
+            ASSERT_NE(at, std::string::npos) << area << " #" << n << " quotes no " << prefix;
+            const auto from = at + 1 + prefix.size();
+            const std::string line = text->substr(from, text->find('\r', from) - from);
+            EXPECT_NE(parent->second.second.find(line), std::string::npos)
+                << area << " #" << n << ": " << line;
+            ++quoted;
+        }
+        EXPECT_GT(quoted, 10) << area;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/program_state.h"
+#include "platform/output.h"
 #include "reader/reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ TEST(MailPass, domail_decides_the_pause_after_the_totals) {
         bool asked_to_pause; // the main menu asks, start-up only in its attended modes
         bool waits;
     };
-    app::Console saved = app::console();
-    app::console() = app::Console{[](std::string_view) {}, [](std::string_view) {}};
+    platform::OutputSink saved = platform::output_sink();
+    platform::output_sink() = platform::silent_output_sink();
     for (const auto &c : {Case{0, true, true}, Case{1, true, true}, Case{2, true, false},
                           Case{3, true, true}, Case{4, true, false}, Case{5, true, true},
                           Case{6, true, false}, Case{2, false, false}, Case{1, false, false}}) {
@@ -33,7 +34,7 @@ TEST(MailPass, domail_decides_the_pause_after_the_totals) {
                 << int{c.domail} << " " << c.asked_to_pause;
         }
     }
-    app::console() = saved;
+    platform::output_sink() = saved;
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST(MainMenu, reading_needs_an_area_and_messages) {
     keys({'r', 'w', key_escape, key_escape});
     app::main_menu(f.state);
     EXPECT_NE(script().screens[1].find("None here"), std::string::npos);
-    EXPECT_NE(script().screens[2].find("Not available yet"), std::string::npos); // W works
+    EXPECT_NE(script().screens[2].find(" Message Header Editor "), std::string::npos); // W works
 }
 
 TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
@@ -176,15 +176,15 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {3, "Not available yet: [E]dit headers"},
         {5, "Not available yet: [I]nformation"},
         {6, "Not available yet: [N]odelist review"},
-        {7, "Not available yet: [O]rigin line edit"},
+        {7, " Default Origin "},
         {9, "#1 of 3 in Area #1"},
         {10, "Not available yet: [S]can messages"},
         {11, "Not available yet: [T]oggle current name"},
-        {12, "Not available yet: [W]rite message"},
+        {12, " Message Header Editor "},
         {16, "Not available yet: [+]Print messages"},
         {17, "Not available yet: [K]ill Junk"},
         {18, "Not available yet: [!]Change msg path"},
-        {19, "Not available yet: Text Editor [SpaceBar]"},
+        {19, "File to edit:"},
         {22, "Select function"},
     };
     for (const Case &c : cases) {
@@ -196,8 +196,9 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader and the prompt close first.
-            if (c.line == 9 || c.line == 22)
+            // A note leaves its key as the next choice; the reader, the prompt and the
+            // writing dialogs close first.
+            if (c.line == 7 || c.line == 9 || c.line == 12 || c.line == 22)
                 k.push_back(key_escape);
             k.push_back('d');
             run_keys(f, k);

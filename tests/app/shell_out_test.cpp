@@ -3,7 +3,9 @@
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 #include "platform/terminal_headless.h"
+#include "support/temp_dir.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -19,9 +21,7 @@ namespace hl = platform::headless;
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-shell-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("shell");
 }
 
 class ShellOutTest : public ::testing::Test {
@@ -88,6 +88,77 @@ TEST_F(ShellOutTest, batch_arguments_stay_separate) {
     EXPECT_EQ(app::shell_out_batch(script, {"a b; rm -rf x", "$(echo hi)", out}), 0);
     EXPECT_EQ(platform::read_whole_file(out).value_or(""), "a b; rm -rf x|$(echo hi)");
     std::filesystem::remove_all(dir);
+}
+
+// With SWAP on: the swap file stands while the child runs and is gone after it.
+class SwapTest : public ShellOutTest {
+  protected:
+    test_support::TempDir dir{"swap"};
+    void SetUp() override {
+        ShellOutTest::SetUp();
+        app::swap_settings() = app::SwapSettings{};
+        app::swap_settings().swap = true;
+        app::swap_settings().file = dir.file("BrevSwap.$#$");
+    }
+    void TearDown() override {
+        app::swap_settings() = app::SwapSettings{};
+    }
+};
+
+TEST_F(SwapTest, results_of_not_found_path_names_and_exit_codes) {
+    std::string marker = dir.file("ran");
+    struct Case {
+        std::string command;
+        int want;
+    };
+    for (const auto &c : {
+             Case{"no-such-program-here 'x' ; touch " + marker, 99}, // searched, not found
+             Case{"/no/such/program", 127},       // a path is not searched: it runs and fails
+             Case{"sh -c 'exit 5'", 5},           // found along PATH, arguments kept
+             Case{"  sh -c 'exit 6'\nexit 7", 6}, // leading blanks; the line ends the command
+             Case{"", 1},
+         })
+        EXPECT_EQ(app::SpawnCommand(c.command), c.want) << c.command;
+    EXPECT_FALSE(platform::file_exists(marker));
+    EXPECT_FALSE(platform::file_exists(app::swap_settings().file));
+}
+
+TEST_F(SwapTest, the_swap_file_stands_while_the_child_runs) {
+    const std::string &file = app::swap_settings().file;
+    EXPECT_EQ(app::SpawnCommand("test -f " + platform::shell_quote(file)), 0);
+    EXPECT_FALSE(platform::file_exists(file));
+    std::string said = hl::plain_output(platform::OutputStream::out);
+    EXPECT_NE(said.find(" bytes to disk file `" + file + "'...\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\r\n\x1b[KOne moment, reloading..."), std::string::npos) << said;
+}
+
+TEST_F(SwapTest, without_a_swap_file_the_command_runs_unswapped) {
+    app::swap_settings().file = dir.file("missing/BrevSwap.$#$");
+    std::string marker = dir.file("ran");
+    EXPECT_EQ(app::SpawnCommand("touch " + platform::shell_quote(marker)), 0);
+    EXPECT_TRUE(platform::file_exists(marker));
+    EXPECT_NE(
+        hl::plain_output(platform::OutputStream::out)
+            .find("\nERROR! Cannot Swap to EMS or Disk File `" + app::swap_settings().file + "'\n"),
+        std::string::npos);
+}
+
+TEST_F(ShellOutTest, says_when_the_directory_cannot_be_taken_back) {
+    test_support::TempDir dir("gone");
+    std::string home = platform::current_directory();
+    std::string gone = dir.file("sub");
+    ASSERT_TRUE(platform::make_directory(gone));
+    ASSERT_TRUE(platform::change_directory(gone));
+    static std::string shown;
+    shown.clear();
+    hl::set_idle_hook([] {
+        shown = hl::row_text(23);
+        hl::push_key('x');
+    });
+    app::ShellOut("rmdir " + platform::shell_quote(gone));
+    hl::set_idle_hook(nullptr);
+    EXPECT_NE(shown.find("Can't return to " + gone), std::string::npos) << shown;
+    ASSERT_TRUE(platform::change_directory(home));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/output.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +26,7 @@ inline std::string &events() {
 }
 
 inline std::string make_temp_dir() {
-    char tmpl[] = "/tmp/brevora-app-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("app");
 }
 
 inline app::StartupHooks recording_hooks() {
@@ -50,6 +50,13 @@ inline app::StartupHooks recording_hooks() {
     return h;
 }
 
+// Console text as is, progress lines included.
+inline platform::OutputSink recording_sink() {
+    return platform::OutputSink{
+        [](platform::OutputStream, std::string_view t) { events() += t; },
+        [](platform::OutputStream) { return platform::ProgressLines::kept; }};
+}
+
 struct StartupFixture : ::testing::Test {
     std::string dir = make_temp_dir();
     app::ProgramState state;
@@ -57,17 +64,14 @@ struct StartupFixture : ::testing::Test {
 
     void SetUp() override {
         events().clear();
-        app::console() = app::Console{[](std::string_view t) { events() += t; },
-                                      [](std::string_view t) { events() += t; }};
+        platform::output_sink() = recording_sink();
         auto &r = msgbase::reporter();
         r.error = [](std::string_view t) { events() += "[error" + std::string(t) + "]"; };
         r.note = [](std::string_view t) { events() += "[note" + std::string(t) + "]"; };
-        r.console = [](std::string_view t) { events() += t; };
-        r.error_output = [](std::string_view t) { events() += t; };
         platform::clock().sleep_one_second = [] { events() += "[sleep]"; };
     }
     void TearDown() override {
-        app::console() = app::standard_console();
+        platform::output_sink() = platform::standard_output_sink();
         msgbase::reporter() = msgbase::console_reporter();
         platform::clock() = platform::real_clock();
         platform::set_allocation_limit(0);

@@ -49,13 +49,10 @@ TEST_F(StartupTest, no_memory_for_the_lastread_table_ends_with_254) {
 // given back: a failure that ends without a wait must still be readable afterwards.
 TEST_F(StartupTest, failures_without_a_wait_are_readable_after_the_screen_closes) {
     hooks.open_screen = [] {
-        app::console() = app::Console{[](std::string_view) {}, [](std::string_view) {}};
+        platform::output_sink() = platform::silent_output_sink();
         return false;
     };
-    hooks.close_screen = [] {
-        app::console() = app::Console{[](std::string_view t) { events() += t; },
-                                      [](std::string_view t) { events() += t; }};
-    };
+    hooks.close_screen = [] { platform::output_sink() = startup_test::recording_sink(); };
     struct Case {
         std::string lines;
         std::size_t allocation_limit;

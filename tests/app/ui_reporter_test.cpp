@@ -2,6 +2,7 @@
 #include "app/ui_reporter.h"
 
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -25,7 +26,7 @@ TEST(UiReporter, shows_pop_ups_and_waits_for_a_key) {
     msgbase::reporter().note(" Saved ");
     msgbase::reporter().close_popup();
     EXPECT_EQ(ui::pending_popup(), nullptr);
-    msgbase::reporter().console("\x1b[2Jprogress");
+    platform::output_out("\x1b[2Jprogress");
     EXPECT_EQ(ui::screen_row_text(0).substr(0, 8), "progress");
     msgbase::reporter() = msgbase::console_reporter();
 }
@@ -35,8 +36,8 @@ TEST(UiReporter, prints_lines_without_a_terminal) {
     app::install_ui_reporter();
     msgbase::reporter().error(" Can't open datafile ");
     msgbase::reporter().wait();
-    msgbase::reporter().error_output("Error: disk full");
-    msgbase::reporter().console("\x1b[2J\x1b[0;1;31mImported 3\x1b[0m\n");
+    platform::output_error_line("Error: disk full");
+    platform::output_out("\x1b[2J\x1b[0;1;31mImported 3\x1b[0m\n");
     EXPECT_EQ(hl::plain_output(platform::OutputStream::err),
               "ERROR! Can't open datafile\nError: disk full\n");
     EXPECT_EQ(hl::plain_output(platform::OutputStream::out), "Imported 3\n");

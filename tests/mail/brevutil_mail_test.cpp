@@ -69,7 +69,7 @@ TEST(BrevutilImport, packet_fields_print_without_terminal_controls) {
                       platform::shell_quote(out);
     EXPECT_EQ(platform::run_command(cmd), 1);
     std::string printed = platform::read_whole_file(out).value_or("");
-    EXPECT_NE(printed.find("Msg in unknown area \"EVIL]2;owned"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Msg in unknown area \"EVIL2;owned"), std::string::npos) << printed;
     for (char c : printed) {
         auto u = static_cast<unsigned char>(c);
         EXPECT_TRUE(c == '\n' || c == '\t' || (u >= 0x20 && u != 0x7f && (u < 0x80 || u > 0x9f)))
@@ -100,3 +100,25 @@ TEST(BrevutilExport, writes_packets_and_fails_without_a_configuration) {
 }
 
 } // namespace
+
+TEST(BrevutilImport, a_log_holds_the_totals_without_a_line_per_message) {
+    MailSystem sys;
+    std::string config = write_config(sys);
+    std::string messages;
+    for (int i = 0; i < 3; ++i) {
+        RawMessage m;
+        m.text = "AREA:FIDO.CHAT\rtext " + std::to_string(i) + "\r";
+        messages += raw_message(m);
+    }
+    ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "4e2f0a1b.pkt",
+                                           raw_header({}) + messages + packet_end));
+    std::string out = sys.root + "out.txt";
+    std::string cmd = platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
+                      " --config " + platform::shell_quote(config) + " import > " +
+                      platform::shell_quote(out) + " 2>&1";
+    EXPECT_EQ(platform::run_command(cmd), 0);
+    std::string printed = platform::read_whole_file(out).value_or("");
+    EXPECT_NE(printed.find("Total msgs imported: 3\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Pkt area"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\r'), std::string::npos) << printed;
+}

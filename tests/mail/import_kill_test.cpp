@@ -4,10 +4,12 @@
 #include "mail_fixture.h"
 #include "msgbase/reporter.h"
 #include "packet_builder.h"
+#include "platform/output.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,7 +56,7 @@ void expect_complete_texts(const MailSystem &sys) {
 
 MailSystem &quiet_system(MailSystem &sys) {
     sys.settings.io = {quiet, no_wait, no_batch};
-    msgbase::reporter().console = quiet;
+    platform::output_sink() = platform::silent_output_sink();
     return sys;
 }
 
@@ -73,7 +75,7 @@ void killed_import(MailSystem &sys, std::chrono::microseconds after, int write) 
     if (pid == 0) {
         kill_at_write = write;
         if (write != 0)
-            mail::appender_after_write = die_at_chosen_write;
+            msgbase::batch_after_write = die_at_chosen_write;
         (void)mail::import_mail(sys.settings);
         _exit(0);
     }
@@ -111,6 +113,36 @@ TEST(ImportKill, killed_at_random_moments_leaves_no_header_without_its_text) {
         if (HasFailure())
             return;
     }
+}
+
+// Kills while one packet is tossed, then a run to the end: the reruns resume where the
+// killed runs got to, so no message is stored twice.
+TEST(ImportKill, reruns_after_kills_store_every_message_once) {
+    MailSystem sys;
+    quiet_system(sys);
+    std::string packet = sys.settings.inbound + "0000000c.pkt";
+    ASSERT_TRUE(platform::write_whole_file(packet, packet_of(20000)));
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> delay_us(2000, 30000);
+    int kills = 0;
+    for (int round = 0; round < 12 && platform::file_exists(packet); ++round, ++kills)
+        killed_import(sys, std::chrono::microseconds(delay_us(random)), 0);
+    if (platform::file_exists(packet)) {
+        EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    }
+    EXPECT_FALSE(platform::file_exists(packet));
+    expect_complete_texts(sys);
+    std::map<std::string, int> seen;
+    for (std::uint16_t area : {1, 2, 3}) {
+        for (const auto &h : sys.headers(area))
+            ++seen[h.subj];
+    }
+    EXPECT_EQ(seen.size(), 20000u);
+    int repeats = 0;
+    for (const auto &[subj, n] : seen)
+        repeats += n - 1;
+    EXPECT_LE(repeats, kills);
+    EXPECT_GE(kills, 2); // the test is only worth its time when it does kill
 }
 
 // A full disk: the texts cannot be written, so the packet must stay for the next run.

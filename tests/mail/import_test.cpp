@@ -309,20 +309,23 @@ TEST(ImportMail, stores_long_texts_plain_without_memory_to_compress) {
     EXPECT_EQ(sys.stored_text(3, got[0]), body);
 }
 
-TEST(SetPacketAside, gives_the_file_name_the_extension_bkt) {
+// Refused packets of the same name are all kept: each takes the first free name.
+TEST(SetPacketAside, takes_the_first_free_bkt_name_and_keeps_earlier_ones) {
     struct Case {
-        const char *name, *aside;
+        const char *name, *first, *second;
     };
-    for (const auto &c : {Case{"a.pkt", "a.BKT"}, Case{"NOEXT", "NOEXT.BKT"},
-                          Case{"two.dots.PKT", "two.dots.BKT"}}) {
+    for (const auto &c : {Case{"a.pkt", "a.BKT", "a.BK1"}, Case{"NOEXT", "NOEXT.BKT", "NOEXT.BK1"},
+                          Case{"two.dots.PKT", "two.dots.BKT", "two.dots.BK1"}}) {
         MailSystem sys;
         std::string dir = sys.root + "in.box/";
         ASSERT_TRUE(platform::make_directory(dir));
+        put_file(dir + c.name, "old");
+        EXPECT_TRUE(set_packet_aside(sys.settings, dir + c.name));
         put_file(dir + c.name, "new");
-        put_file(dir + c.aside, "old");
-        set_packet_aside(sys.settings, dir + c.name);
+        EXPECT_TRUE(set_packet_aside(sys.settings, dir + c.name));
         EXPECT_FALSE(platform::file_exists(dir + c.name)) << c.name;
-        EXPECT_EQ(platform::read_whole_file(dir + c.aside).value_or(""), "new") << c.name;
+        EXPECT_EQ(platform::read_whole_file(dir + c.first).value_or(""), "old") << c.name;
+        EXPECT_EQ(platform::read_whole_file(dir + c.second).value_or(""), "new") << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,9 +58,7 @@ inline int record_batch(const std::string &name, const std::vector<std::string> 
 }
 
 inline std::string make_temp_dir() {
-    char tmpl[] = "/tmp/brevora-mail-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("mail");
 }
 
 struct MailSystem {

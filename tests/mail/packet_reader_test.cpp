@@ -72,15 +72,15 @@ TEST(ReadPackedMessage, mailerless_packets_store_no_cost) {
     EXPECT_EQ(got[0].date, r.date);
 }
 
-TEST(ReadPackedMessage, skips_garbage_only_while_the_block_does_not_reach_the_end) {
+TEST(ReadPackedMessage, skips_garbage_between_messages_in_blocks_of_any_size) {
     std::string one = raw_message(RawMessage{});
     // A lone 2 without its 0 and other bytes between messages.
     std::string garbage("\x07\x02\x05\x02", 4);
-    std::string body = one + garbage + one + packet_end;
-    // Small blocks: each read stops short of the end, so the search resynchronises.
-    EXPECT_EQ(read_all(body, one.size()).size(), 2u);
-    // A block reaching the packet's end ends the packet at the garbage.
-    EXPECT_EQ(read_all(body).size(), 1u);
+    std::string body = one + garbage + one + garbage + one + packet_end;
+    // Small blocks stop short of the end; a whole-packet block reaches it: the search
+    // resynchronises either way.
+    EXPECT_EQ(read_all(body, one.size()).size(), 3u);
+    EXPECT_EQ(read_all(body).size(), 3u);
 }
 
 TEST(ReadPackedMessage, cuts_a_message_at_the_block_end_and_resynchronises) {

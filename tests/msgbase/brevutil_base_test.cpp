@@ -4,6 +4,7 @@
 
 #include "msgbase/compression.h"
 #include "platform/process.h"
+#include "support/tmux_session.h"
 
 using msgbase_test::MsgbaseTest;
 
@@ -112,4 +113,55 @@ TEST_F(BrevutilBaseTest, bad_arguments_and_missing_messages_fail) {
         EXPECT_EQ(brevutil(c.args), "") << c.args;
         EXPECT_EQ(exit_code, c.code) << c.args;
     }
+}
+
+TEST_F(BrevutilBaseTest, eight_bit_controls_in_fields_are_escaped) {
+    // 128-159 act as CSI, OSC and friends on some terminals; 160 and above are letters.
+    write_file("MDATA.001",
+               foreign_record("Csi\x9b", "Osc\x9d", "Nel\x85 caf\xe9\xa0", 0, 2, 0, 0) +
+                   foreign_record("Lo\x80", "Hi\x9f", "Ok", 0, 2, 0, 0));
+    write_file("MTEXT.001", std::string("\r\0", 2));
+    const std::string out = brevutil("headers 1");
+    EXPECT_EQ(exit_code, 0);
+    for (const char *shown :
+         {"\tCsi\\x9b\tOsc\\x9d\tNel\\x85 caf\xe9\xa0\t", "\tLo\\x80\tHi\\x9f\t"})
+        EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
+}
+
+TEST_F(BrevutilBaseTest, headers_says_which_record_it_could_not_read) {
+    write_file("MDATA.001", foreign_record("Ann", "All", "One", 0, 2, 0, 0) +
+                                foreign_record("Bob", "All", "Two", 0, 2, 0, 0));
+    write_file("MTEXT.001", std::string("\r\0", 2));
+    std::string out;
+    {
+        auto held = platform::file_open_owned(dir + "MDATA.001", platform::Access::read_write,
+                                              platform::Share::deny_none);
+        ASSERT_TRUE(held.ok());
+        // The first record, as a writer holds it: the scan gives up after its waits (about
+        // ten seconds), which makes this test slow.
+        ASSERT_TRUE(platform::file_lock(held.file.get(), 0, 190));
+        out = brevutil("headers 1");
+    }
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(out, "");
+    const std::string err = file("err");
+    EXPECT_NE(err.find("header of message 1 from " + dir + "MDATA.001"), std::string::npos) << err;
+}
+
+TEST_F(BrevutilBaseTest, text_on_a_terminal_shows_controls_escaped) {
+    if (!test_support::TmuxSession::available())
+        GTEST_SKIP() << "tmux is not installed";
+    std::string text = "Clear\x1b[2J\rCsi\x9b"
+                       "1mx\r";
+    text += '\0';
+    write_file("MDATA.001",
+               foreign_record("Ann", "All", "Ctl", 0, static_cast<unsigned>(text.size()), 0, 0));
+    write_file("MTEXT.001", text);
+    test_support::TmuxSession t("text");
+    const std::string bin = std::string(BREVORA_BIN_DIR) + "/brevutil";
+    ASSERT_TRUE(t.start(platform::shell_quote(bin) + " --config " +
+                        platform::shell_quote(dir + "brev.cfg") +
+                        " text 1 1 2>/dev/null; sleep 30"));
+    ASSERT_TRUE(t.wait_for("Csi\\x9b1mx")) << t.screen();
+    EXPECT_NE(t.screen().find("Clear\\x1b[2J\n"), std::string::npos) << t.screen();
 }

@@ -3,6 +3,7 @@
 
 #include "msgbase/reporter.h"
 #include "platform/memory.h"
+#include "platform/output.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +36,27 @@ void rec_close() {
 void rec_wait() {
     log() += "wait|";
 }
-void rec_error_output(std::string_view t) {
-    log() += "error_output:" + std::string(t) + "|";
+void rec_output(platform::OutputStream s, std::string_view t) {
+    if (s == platform::OutputStream::err)
+        log() += "error_output:" + std::string(t.substr(0, t.size() - t.ends_with('\n'))) + "|";
+    else
+        log() += "console:" + std::string(t) + "|";
 }
-void rec_console(std::string_view t) {
-    log() += "console:" + std::string(t) + "|";
+platform::ProgressLines rec_progress(platform::OutputStream) {
+    return platform::ProgressLines::kept;
 }
 
 class Compression : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = msgbase::reporter();
-        msgbase::reporter() = {rec_error, rec_note,         rec_close,
-                               rec_wait,  rec_error_output, rec_console};
+        msgbase::reporter() = {rec_error, rec_note, rec_close, rec_wait};
+        platform::output_sink() = {rec_output, rec_progress};
         log().clear();
     }
     void TearDown() override {
         msgbase::reporter() = saved_;
+        platform::output_sink() = platform::standard_output_sink();
         platform::set_allocation_limit(0);
     }
     msgbase::Reporter saved_{};

@@ -88,6 +88,24 @@ TEST_F(MsgbaseTest, loading_keeps_what_the_file_does_not_hold) {
     EXPECT_EQ(lastread_get(t, 26), 5);
 }
 
+// A file ending inside a word gives that word its low byte and keeps its high byte.
+TEST_F(MsgbaseTest, loading_a_record_cut_at_an_odd_byte_keeps_the_half_word) {
+    LastReadTable t;
+    ASSERT_TRUE(lastread_create(t, 50));
+    for (std::uint16_t a = 1; a <= 50; ++a)
+        lastread_set(t, a, 0x1234);
+    std::string f(100 + 5, '\0'); // user 2's record: two words and one byte
+    f[100] = 7;
+    f[102] = 8;
+    f[104] = 9;
+    write_file("LASTREAD.BBS", f);
+    load_lastread(t, dir, 2);
+    EXPECT_EQ(lastread_get(t, 1), 7);
+    EXPECT_EQ(lastread_get(t, 2), 8);
+    EXPECT_EQ(lastread_get(t, 3), 0x1209);
+    EXPECT_EQ(lastread_get(t, 4), 0x1234);
+}
+
 TEST_F(MsgbaseTest, nothing_happens_without_tracked_areas) {
     LastReadTable t;
     save_lastread(t, dir, 1);

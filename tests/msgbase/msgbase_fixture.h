@@ -14,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/output.h"
+#include "support/temp_dir.h"
 
 namespace msgbase_test {
 
@@ -35,21 +37,31 @@ inline msgbase::Reporter recording_reporter() {
     return msgbase::Reporter{
         [](std::string_view t) { shown().push_back("error:" + std::string(t)); },
         [](std::string_view t) { shown().push_back("note:" + std::string(t)); },
-        [] { shown().push_back("close"); },
-        [] { shown().push_back("wait"); },
-        [](std::string_view t) { shown().push_back("errout:" + std::string(t)); },
-        [](std::string_view t) { shown().push_back("console:" + std::string(t)); }};
+        [] { shown().push_back("close"); }, [] { shown().push_back("wait"); }};
+}
+
+// Console text as "console:" entries, error lines (without their line feed) as "errout:".
+inline platform::OutputSink recording_sink() {
+    return platform::OutputSink{
+        [](platform::OutputStream s, std::string_view t) {
+            if (s == platform::OutputStream::err)
+                shown().push_back("errout:" +
+                                  std::string(t.substr(0, t.size() - t.ends_with('\n'))));
+            else
+                shown().push_back("console:" + std::string(t));
+        },
+        [](platform::OutputStream) { return platform::ProgressLines::kept; }};
 }
 
 class MsgbaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/msgbase_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
+        dir = test_support::scratch_dir("msgbase");
+        ASSERT_FALSE(dir.empty());
         saved_reporter = msgbase::reporter();
         saved_clock = platform::clock();
         msgbase::reporter() = recording_reporter();
+        platform::output_sink() = recording_sink();
         platform::clock().sleep_one_second = [] {
             ++sleeps();
             if (on_sleep())
@@ -61,6 +73,7 @@ class MsgbaseTest : public ::testing::Test {
     }
     void TearDown() override {
         msgbase::reporter() = saved_reporter;
+        platform::output_sink() = platform::standard_output_sink();
         platform::clock() = saved_clock;
         platform::set_allocation_limit(0);
         std::error_code ec;

@@ -1,3 +1,4 @@
+#include "msgbase/compression.h"
 #include "msgbase/new_message.h"
 
 #include "msgbase_fixture.h"
@@ -63,13 +64,37 @@ TEST_F(MsgbaseTest, a_compressed_form_overwrites_the_plain_text_in_place) {
     ASSERT_EQ(new_message_end_text(*m, h), 0);
     auto back = new_message_read_back(*m, h);
     ASSERT_TRUE(back);
-    EXPECT_EQ(*back, std::string("plain text here\r\0\0", 18));
+    EXPECT_EQ(*back, "plain text here\r");
     ASSERT_EQ(new_message_overwrite_text(*m, std::string("packed\0", 7), h), 0);
     ASSERT_EQ(new_message_finish(*m, h, noon), 1);
     EXPECT_EQ(h.text_offset, 3u);
     EXPECT_EQ(h.text_length, 7);
     EXPECT_TRUE(h.attr2 & attr2_packed);
     EXPECT_EQ(file("MTEXT.001"), std::string("oldpacked\0ext here\r\0", 20));
+}
+
+// The Packed form records the length of the text alone: neither its NUL nor the byte after
+// it, which text_length also counts.
+TEST_F(MsgbaseTest, a_text_read_back_for_packing_records_its_own_length) {
+    std::string text;
+    while (text.size() < 3000)
+        text += "a line of the long message\r";
+    auto m = new_message_open(dir, 1);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(new_message_write(*m, text), 0);
+    MessageHeader h = header_to("All");
+    ASSERT_EQ(new_message_end_text(*m, h), 0);
+    auto back = new_message_read_back(*m, h);
+    ASSERT_TRUE(back);
+    auto packed = compress_text(*back);
+    ASSERT_TRUE(packed);
+    std::string stored(packed->data.get(), packed->size);
+    EXPECT_EQ(stored.substr(0, stored.find('\r')), std::to_string(text.size()));
+    ASSERT_EQ(new_message_overwrite_text(*m, stored, h), 0);
+    ASSERT_EQ(new_message_finish(*m, h, noon), 1);
+    auto plain = decompress_text(file("MTEXT.001").substr(h.text_offset, h.text_length));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(std::string(plain->data.get(), plain->size), text);
 }
 
 TEST_F(MsgbaseTest, a_torn_last_header_is_overwritten_rather_than_shifting_the_records) {

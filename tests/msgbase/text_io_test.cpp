@@ -112,6 +112,42 @@ TEST_F(TextTest, a_cleaned_text_is_written_back_shorter_and_marked_treated) {
     EXPECT_EQ(read_text(st), "Hi\rthere\r");
 }
 
+// Byte 141 is "Н" in CP866 and part of "э" in UTF-8: texts whose CHRS line names such a
+// set are read with it and never rewritten; a CP437 text is cleaned as before.
+TEST_F(TextTest, texts_of_other_character_sets_keep_byte_141_and_are_not_rewritten) {
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"\x01"
+         "CHRS: CP866 2\r\x8d\xae\xa2\xae\xa5\r",
+         "\x01"
+         "CHRS: CP866 2\r\x8d\xae\xa2\xae\xa5\r"},
+        {"\x01"
+         "CHRS: UTF-8 4\r\xd1\x8d\r\n",
+         "\x01"
+         "CHRS: UTF-8 4\r\xd1\x8d\r"},
+        {"\x01"
+         "CHRS: KOI8-R 2\rok\r",
+         "\x01"
+         "CHRS: KOI8-R 2\rok\r"},
+    };
+    for (const Case &c : cases) {
+        std::string bytes = c.text + std::string("\0?", 2);
+        auto st = store({bytes, 0, static_cast<std::uint16_t>(bytes.size())});
+        EXPECT_EQ(read_text(st), c.shown);
+        EXPECT_EQ(file("MTEXT.001"), bytes);
+        EXPECT_FALSE(stored_header().attr2 & attr2_treated);
+    }
+    std::string cp437 = std::string("\x01"
+                                    "CHRS: IBMPC 2\ra\x8d"
+                                    "b\r") +
+                        std::string("\0?", 2);
+    auto st = store({cp437, 0, static_cast<std::uint16_t>(cp437.size())});
+    EXPECT_EQ(read_text(st), "\x01"
+                             "CHRS: IBMPC 2\ra b\r");
+}
+
 TEST_F(TextTest, texts_that_are_not_rewritten) {
     struct Case {
         const char *what;

@@ -4,6 +4,8 @@
 #include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/output.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,7 @@ namespace {
 std::string shown;
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-nodelist-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("nodelist");
 }
 
 struct Capture {
@@ -27,12 +27,16 @@ struct Capture {
     Capture() {
         shown.clear();
         auto &r = msgbase::reporter();
-        r.console = [](std::string_view t) { shown += t; };
         r.error = [](std::string_view t) { shown += "[error]" + std::string(t); };
-        r.error_output = [](std::string_view t) { shown += "[stderr]" + std::string(t); };
+        platform::output_sink() = platform::OutputSink{
+            [](platform::OutputStream s, std::string_view t) {
+                shown += (s == platform::OutputStream::err ? "[stderr]" : "") + std::string(t);
+            },
+            [](platform::OutputStream) { return platform::ProgressLines::kept; }};
     }
     ~Capture() {
         msgbase::reporter() = msgbase::console_reporter();
+        platform::output_sink() = platform::standard_output_sink();
         platform::set_allocation_limit(0);
         std::filesystem::remove_all(dir);
     }

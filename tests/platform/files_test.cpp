@@ -1,5 +1,6 @@
 // Sharing modes, record locks, wildcard search and name resolution.
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ using namespace platform;
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-files-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("files");
 }
 
 const Access accesses[] = {Access::read, Access::write, Access::read_write};

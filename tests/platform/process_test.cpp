@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ using namespace platform;
 
 namespace {
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-proc-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("proc");
 }
 } // namespace
 

@@ -348,6 +348,25 @@ TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
     EXPECT_NE(printed.find("\nBody line\n"), std::string::npos);
     EXPECT_EQ(printed.find("MSGID"), std::string::npos);
     EXPECT_EQ(printed.find("SEEN-BY"), std::string::npos);
+
+    f.s.printer.print = [](std::string_view) { return -1; };
+    (void)view(f, {'+', key_escape, key_escape});
+    EXPECT_NE(script().screens[1].find("Print spooler refused the job"), std::string::npos);
+    EXPECT_EQ(script().screens[1].find("Complete"), std::string::npos);
+}
+
+// A file the system will not let go of (proc files cannot be unlinked, even by root).
+TEST(ViewMessage, a_file_that_cannot_be_deleted_is_not_called_dead) {
+    Fixture f;
+    f.add_area(1, "Files", msgbase::area_public);
+    f.add_message(1, "\x01"
+                     "ASSOC: status\rnews");
+    ASSERT_TRUE(platform::write_whole_file(f.dir + "FILES.BBS", "/proc/self/ 0 Files\n"));
+    f.s.flsearch = f.dir + "FILES.BBS";
+    f.select(1, 1);
+    (void)view(f, {ctrl_key('D'), 'Y', key_escape, key_escape});
+    EXPECT_NE(script().screens[2].find("Can't delete status"), std::string::npos);
+    EXPECT_EQ(script().screens[2].find("is dead"), std::string::npos);
 }
 
 TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {

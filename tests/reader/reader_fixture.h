@@ -6,8 +6,10 @@
 #include "msgbase/new_message.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
+#include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -105,9 +107,7 @@ struct Fixture {
     reader::Session s;
 
     explicit Fixture(int height = 25) {
-        char tmpl[] = "/tmp/brevora-reader-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        dir = std::string(d ? d : ".") + "/";
+        dir = test_support::scratch_dir("reader");
         ui::screen_open(platform::headless::start(80, height, true, false), 80, height);
         script() = Script{};
         while (ui::key_waiting()) // what an earlier test left queued
@@ -130,8 +130,9 @@ struct Fixture {
         s.wrap_on = &wrap_on;
         s.pending_assoc_name = &assoc;
         s.hooks.is_addressed_to_user = addressed_to;
+        // The coder's console lines would land on the screen under test.
+        platform::output_sink() = platform::silent_output_sink();
         msgbase::Reporter &rep = msgbase::reporter();
-        rep.console = [](std::string_view) {};
         rep.note = ui::show_note;
         rep.error = ui::show_error;
         rep.close_popup = ui::close_pending_popup;

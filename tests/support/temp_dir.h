@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace test_support {
 
@@ -18,7 +21,9 @@ class TempDir {
             path_ = tmpl + "/";
     }
     ~TempDir() {
-        if (!path_.empty() && std::getenv("BREVORA_KEEP_TEMP") == nullptr) {
+        // A forked child (a death test, a killed writer) that ends through exit() must not
+        // take the folder from the test that is still using it.
+        if (!path_.empty() && getpid() == owner_ && std::getenv("BREVORA_KEEP_TEMP") == nullptr) {
             std::error_code ec;
             // Tests make files read-only to provoke errors; give the owner the bits back.
             for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
@@ -41,6 +46,15 @@ class TempDir {
 
   private:
     std::string path_;
+    pid_t owner_ = getpid();
 };
+
+// A folder that lives until the test program ends, for helpers that hand out a path. ctest
+// runs every test in a program of its own, so there it is removed after each test.
+inline std::string scratch_dir(const char *tag) {
+    static std::vector<std::unique_ptr<TempDir>> dirs;
+    dirs.push_back(std::make_unique<TempDir>(tag));
+    return dirs.back()->path();
+}
 
 } // namespace test_support

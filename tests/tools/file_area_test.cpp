@@ -3,6 +3,7 @@
 
 #include "msgbase/reporter.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,7 @@ struct RecordingReporter {
 };
 
 std::string write_list(const std::string &text) {
-    char tmpl[] = "/tmp/brevora-flsearch-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    const std::string name = std::string(d ? d : ".") + "/FILES.BBS";
+    const std::string name = test_support::scratch_dir("flsearch") + "FILES.BBS";
     EXPECT_TRUE(platform::write_whole_file(name, text));
     return name;
 }

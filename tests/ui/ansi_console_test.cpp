@@ -1,6 +1,7 @@
 // The console interpreter: text, teletype controls and the ANSI.SYS sequences, drawn
 // into the virtual screen; plain text without a terminal.
 #include "headless_screen.h"
+#include "platform/output.h"
 
 using namespace ui;
 using ui_test::row;
@@ -128,6 +129,16 @@ TEST_F(Console, is_plain_text_without_a_terminal) {
     console_write("to stderr\x1b[K\n", OutputStream::err);
     EXPECT_EQ(platform::headless::plain_output(OutputStream::out), "Loading help...\nMail é\n");
     EXPECT_EQ(platform::headless::plain_output(OutputStream::err), "to stderr\n");
+}
+
+// brevora without a terminal prints what brevutil prints for the same pass.
+TEST_F(Console, without_a_terminal_prints_the_bytes_of_the_plain_road_less_progress) {
+    ui::screen_open(platform::headless::start_batch());
+    console_write("\x1b[2J\nImporting mail...");
+    console_write("\x1b[KPkt area \x1b]0;X (#1) -=> Msg area 2 (#1)\r");
+    console_write("\n\x1b[1;31mImported 1 msgs to area #2 F\x82\x7f.\x1b[0m\n");
+    EXPECT_EQ(platform::headless::plain_output(OutputStream::out),
+              platform::plain_text("\nImporting mail...\nImported 1 msgs to area #2 F\x82.\n"));
 }
 
 } // namespace

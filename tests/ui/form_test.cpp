@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/terminal_headless.h"
+#include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -326,9 +327,7 @@ TEST(FormChecks, accept_and_refuse_with_their_texts) {
 }
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-form-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("form");
 }
 
 SavedScreen shown_under_help;

@@ -4,6 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ using namespace ui;
 namespace {
 
 std::string temp_dir() {
-    char tmpl[] = "/tmp/brevora-help-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string("./");
+    return test_support::scratch_dir("help");
 }
 
 TEST(HelpIndex, skips_comment_lines_before_the_first_topic) {

@@ -2,6 +2,7 @@
 #include "headless_screen.h"
 
 #include "platform/memory.h"
+#include "ui/form.h"
 
 using namespace ui;
 using ui_test::cells_text;
@@ -92,6 +93,30 @@ TEST_F(Window, closing_restores_the_covered_cells_and_the_window_below) {
     close_window(a);
     EXPECT_EQ(top_window(), nullptr);
     EXPECT_EQ(row(0), "underneath the windows");
+}
+
+// The owners go in reverse order on every way out, the fields with their window (the
+// sanitizer build reports a field left behind).
+TEST_F(Window, owners_close_the_stack_in_order_with_their_fields) {
+    put_string_at(1, 1, "underneath the windows");
+    auto open_two = [](bool leave_early) {
+        OwnedWindow a = open_window(0, 0, 4, 12);
+        show_window(a.get());
+        char buffer[3] = "  ";
+        EXPECT_NE(add_field(a.get(), 1, 1, "__", buffer, 'a'), nullptr);
+        if (leave_early)
+            return 1;
+        OwnedWindow b = open_window(5, 0, 3, 10);
+        show_window(b.get());
+        EXPECT_NE(add_field(b.get(), 1, 1, "__", buffer, 'a'), nullptr);
+        EXPECT_EQ(top_window(), b.get());
+        return 2;
+    };
+    for (bool early : {true, false}) {
+        EXPECT_EQ(open_two(early), early ? 1 : 2);
+        EXPECT_EQ(top_window(), nullptr);
+        EXPECT_EQ(row(0), "underneath the windows");
+    }
 }
 
 TEST_F(Window, colour_changes_are_refused_for_equal_colours_and_on_monochrome) {

@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "msgbase/area_change.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 namespace app::brevutil {
 namespace {
@@ -19,7 +20,7 @@ void to_stderr(std::string_view text) {
 
 // Pop-ups become lines on the error output; there is nobody to wait for.
 msgbase::Reporter stderr_reporter() {
-    return msgbase::Reporter{to_stderr, to_stderr, [] {}, [] {}, to_stderr, to_stderr};
+    return msgbase::Reporter{to_stderr, to_stderr, [] {}, [] {}};
 }
 
 std::optional<std::uint16_t> parse_number(const std::string &text, unsigned highest) {
@@ -34,7 +35,7 @@ std::optional<std::uint16_t> parse_number(const std::string &text, unsigned high
 
 std::optional<ProgramState> open_base(const Options &options) {
     msgbase::reporter() = stderr_reporter();
-    app::console().out = app::console().err;
+    platform::output_sink() = platform::error_output_sink();
     Configuration config;
     if (load_configuration(options.config_file, options.application, config) != config_ok)
         return std::nullopt;
@@ -47,8 +48,6 @@ std::optional<ProgramState> open_base(const Options &options) {
     if (!state.own_addresses.empty())
         state.identity.current_address = state.own_addresses.front();
     state.area_table = msgbase::load_areas(area_settings(state), state.base.current_path);
-    state.area_count = static_cast<std::uint16_t>(state.area_table.entries.size());
-    state.highest_area = msgbase::highest_area(state.area_table);
     return state;
 }
 
@@ -58,13 +57,41 @@ void select_base_area(ProgramState &state, std::uint16_t area) {
     base.current_message = base.message_count > 0 ? 1 : 0;
 }
 
+namespace {
+
+bool is_control(unsigned char c) {
+    return c < 32 || (c >= 127 && c < 160);
+}
+
+void put_escaped(std::string &out, unsigned char c) {
+    char esc[8];
+    std::snprintf(esc, sizeof esc, "\\x%02x", c);
+    out += esc;
+}
+
+} // namespace
+
 std::string printable_field(const std::string &field) {
     std::string out;
     for (unsigned char c : field) {
-        if (c < 32 || c == 127) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
+        if (is_control(c))
+            put_escaped(out, c);
+        else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+std::string printable_text(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || c == '\n') {
+            out += '\n';
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c != '\t' && is_control(c)) {
+            put_escaped(out, c);
         } else {
             out.push_back(static_cast<char>(c));
         }

@@ -21,9 +21,13 @@ namespace app::brevutil {
 // and its message count.
 void select_base_area(ProgramState &state, std::uint16_t area);
 
-// Field bytes come from other systems: control bytes (tabs and escapes included) become
-// \xHH so they neither split the columns nor reach the terminal.
+// Field bytes come from other systems: control bytes (tabs and escapes included) and the
+// 8-bit controls 128-159 (read as CSI or OSC by some terminals) become \xHH, so they
+// neither split the columns nor reach the terminal.
 [[nodiscard]] std::string printable_field(const std::string &field);
+// A message text for a terminal: line ends (CR, LF or both) as line feeds, tabs as they
+// are, every other control as \xHH as in printable_field.
+[[nodiscard]] std::string printable_text(std::string_view text);
 
 // An area number from the command line: 1 to 4095.
 [[nodiscard]] std::optional<std::uint16_t> parse_area_number(const std::string &text);

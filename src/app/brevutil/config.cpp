@@ -3,6 +3,7 @@
 #include "app/brevutil/command.h"
 #include "app/config_dump.h"
 #include "app/console.h"
+#include "platform/output.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ namespace {
 
 int run_config(const Options &options, const std::vector<std::string> &) {
     // Progress lines go to the error output so that standard output holds only values.
-    app::console().out = app::console().err;
+    platform::output_sink() = platform::error_output_sink();
     Configuration c;
     if (load_configuration(options.config_file, options.application, c) != config_ok)
         return 3;

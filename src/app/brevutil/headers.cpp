@@ -35,6 +35,11 @@ int run_headers(const Options &options, const std::vector<std::string> &args) {
     msgbase::MessageHeader h;
     for (unsigned n = 1; n <= base.message_count; ++n) {
         if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h)) {
+            // The scan says nothing when the record stays locked or the file ends early.
+            std::fprintf(stderr,
+                         "brevutil: can't read the header of message %u from %s (locked by "
+                         "another program, or the file is shorter)\n",
+                         n, msgbase::header_file_name(base.current_path, *area).c_str());
             rc = 1;
             break;
         }

@@ -15,12 +15,13 @@ namespace {
 
 const char *const button_names[] = {"left", "right", "middle"};
 
-ui::PopupWindow *open_key_window() {
+ui::OwnedWindow open_key_window() {
     const ui::Screen &s = ui::screen();
     int width = std::min(64, s.width);
-    ui::PopupWindow *w = ui::create_window((s.width - width) / 2, 1, s.height - 3, width);
+    ui::OwnedWindow owned = ui::open_window((s.width - width) / 2, 1, s.height - 3, width);
+    ui::PopupWindow *w = owned.get();
     if (!w)
-        return nullptr;
+        return owned;
     ui::set_frame_style(w, 1);
     ui::set_window_colours(w, ui::slot_all, 1, 15, 0);
     ui::set_window_colours(w, ui::slot_title, 1, 14, 0);
@@ -28,7 +29,7 @@ ui::PopupWindow *open_key_window() {
     ui::show_window(w);
     ui::window_printf(w, " Press keys or click; Esc twice leaves. %s: Scroll Lock.",
                       platform::keys::key_name(ui::scroll_lock_key).c_str());
-    return w;
+    return owned;
 }
 
 void show_status() {
@@ -61,16 +62,16 @@ int run_keys(const app::brevutil::Options &, const std::vector<std::string> &) {
     ui::set_mouse_present(t.has_mouse());
     ui::screen().text_attribute = 0x17;
     ui::clear_screen();
-    ui::PopupWindow *w = open_key_window();
+    ui::OwnedWindow window = open_key_window();
     ui::set_idle_hook(show_status); // the Scroll Lock key itself never reaches us
     int escapes = 0;
     while (escapes < 2) {
         ui::KeyOrPress in = ui::wait_key_or_press();
-        show_input(w, in);
+        show_input(window.get(), in);
         escapes = !in.press && in.key == ui::key_escape ? escapes + 1 : 0;
     }
     ui::set_idle_hook(nullptr);
-    ui::close_window(w);
+    window.reset();
     ui::screen_close();
     return 0;
 }

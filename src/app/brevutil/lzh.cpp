@@ -2,7 +2,7 @@
 // (compress, decompress N) or in the stored Packed framing (pack, unpack).
 #include "app/brevutil/command.h"
 #include "msgbase/compression.h"
-#include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include <charconv>
 #include <cstdio>
@@ -64,13 +64,15 @@ int run_unpack(std::string_view input) {
 
 // Only the coder's failure lines, which start a new line; progress lines and cursor moves
 // would litter a script's error output.
-void failures_to_stderr(std::string_view text) {
+void failures_to_stderr(platform::OutputStream, std::string_view text) {
     if (!text.starts_with('\n'))
         return;
-    std::string line(text);
-    for (std::size_t at; (at = line.find("\x1b[1C")) != std::string::npos;)
-        line.erase(at, 4);
-    std::fputs(line.c_str() + 1, stderr);
+    std::string line = platform::plain_text(text.substr(1));
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+platform::ProgressLines no_progress(platform::OutputStream) {
+    return platform::ProgressLines::dropped;
 }
 
 int run(const Options &, const std::vector<std::string> &args) {
@@ -79,7 +81,7 @@ int run(const Options &, const std::vector<std::string> &args) {
         return 2;
     }
     // Standard output carries the data: progress lines would corrupt it.
-    msgbase::reporter().console = failures_to_stderr;
+    platform::output_sink() = platform::OutputSink{failures_to_stderr, no_progress};
     const std::string &mode = args[0];
     std::string input = read_stdin();
     if (mode == "compress")

@@ -1,10 +1,12 @@
 // brevutil text AREA N: the bytes of one message text exactly as the reader gets them,
-// cleaned (and rewritten in place) or decompressed as reading does.
+// cleaned (and rewritten in place) or decompressed as reading does; on a terminal with
+// its controls escaped.
 #include <cstdio>
 #include <string>
 
 #include "app/brevutil/base_access.h"
 #include "msgbase/message_base.h"
+#include "platform/environment.h"
 
 namespace app::brevutil {
 namespace {
@@ -33,7 +35,14 @@ int run_text(const Options &options, const std::vector<std::string> &args) {
     auto text = msgbase::read_text(base);
     if (!text)
         return 1;
-    std::fwrite(text->data(), 1, text->size(), stdout);
+    // A file or a pipe gets the bytes exactly; a terminal would act on the controls of a
+    // text from another system, so it is shown them escaped.
+    if (platform::standard_output_is_terminal()) {
+        const std::string shown = printable_text(*text);
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+    } else {
+        std::fwrite(text->data(), 1, text->size(), stdout);
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

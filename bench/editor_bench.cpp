@@ -1,0 +1,127 @@
+// What one key costs the mini editor on a 65,000-byte text, drawing on the headless
+// screen included: typing a character, typing with the paragraph rewrapped (Scroll
+// Lock on), and reformatting the whole text as one paragraph. Each benchmark runs one
+// editor session; every iteration is one key given when the editor waits for it.
+#include "platform/files.h"
+#include "platform/terminal_headless.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+#include "writer/editor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t text_bytes = 65000;
+
+// One paragraph of words of 1 to 9 letters in lines of about 70 characters.
+std::string paragraph_text() {
+    std::string text;
+    std::string line;
+    for (int n = 0; text.size() < text_bytes; n = (n + 7) % 9) {
+        line += std::string(static_cast<std::size_t>(n + 1), static_cast<char>('a' + n)) + " ";
+        if (line.size() > 68) {
+            line.pop_back();
+            text += line + "\r\n";
+            line.clear();
+        }
+    }
+    text.resize(text_bytes);
+    return text;
+}
+
+struct Run {
+    benchmark::State *state = nullptr;
+    std::vector<int> keys; // given in turn, one per iteration
+    std::size_t next = 0;
+    bool started = false;
+    bool done = false;
+    std::chrono::steady_clock::time_point last;
+    std::vector<double> key_ms;
+};
+Run run;
+
+// The editor waits for a key: the key before this one is finished.
+void give_key() {
+    if (run.done)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (run.started)
+        run.key_ms.push_back(std::chrono::duration<double, std::milli>(now - run.last).count());
+    run.started = true;
+    if (run.state->KeepRunning()) {
+        platform::headless::push_key(run.keys[run.next++ % run.keys.size()]);
+        run.last = std::chrono::steady_clock::now();
+        return;
+    }
+    run.done = true;
+    platform::headless::push_keys({ui::key_ctrl_a, 'y'}); // leave without saving
+}
+
+void edit_text(benchmark::State &state, std::vector<int> keys, std::vector<int> first_keys,
+               bool scroll_lock) {
+    char dir[] = "/tmp/brevora-editor-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string file = std::string(dir) + "/text.txt";
+    if (!platform::write_whole_file(file, paragraph_text())) {
+        state.SkipWithError("no text file");
+        return;
+    }
+    ui::screen_open(platform::headless::start(80, 25));
+    ui::set_scroll_lock(scroll_lock);
+    writer::EditorSession s;
+    s.file_name = file;
+    s.grid_lines = 1000; // room for the whole text
+    run = Run{};
+    run.state = &state;
+    run.keys = std::move(keys);
+    for (int k : first_keys)
+        platform::headless::push_key(k);
+    platform::headless::set_idle_hook(give_key);
+    writer::run_editor(s);
+    platform::headless::set_idle_hook(nullptr);
+    ui::close_pending_popup();
+    // The machine is shared: the 99th percentile shows the cost of a key better than the
+    // single slowest one, which a scheduler tick (about 4 ms) can make.
+    std::sort(run.key_ms.begin(), run.key_ms.end());
+    if (!run.key_ms.empty()) {
+        state.counters["p99_key_ms"] = run.key_ms[run.key_ms.size() * 99 / 100];
+        state.counters["slowest_key_ms"] = run.key_ms.back();
+    }
+    (void)platform::file_delete(file);
+    rmdir(dir);
+}
+
+// Insert mode in the middle of the text; the line wraps now and then.
+void BM_EditorTypeCharacter(benchmark::State &state) {
+    std::vector<int> start(450, ui::key_down);
+    edit_text(state, {'x'}, start, false);
+}
+BENCHMARK(BM_EditorTypeCharacter);
+
+// Scroll Lock on at the start of the one paragraph: every wrap rewraps all that follows.
+void BM_EditorTypeWithParagraphRewrap(benchmark::State &state) {
+    edit_text(state, {'x', 'y', 'z', ' '}, {}, true);
+}
+BENCHMARK(BM_EditorTypeWithParagraphRewrap);
+
+// Reformatting the whole text from its first line (Ctrl-Home, then Alt-B).
+void BM_EditorReformatParagraph(benchmark::State &state) {
+    edit_text(state, {ui::key_ctrl_home, ui::key_f4}, {}, false);
+}
+BENCHMARK(BM_EditorReformatParagraph);
+
+} // namespace
+
+BENCHMARK_MAIN();

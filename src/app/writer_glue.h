@@ -1,0 +1,39 @@
+// The writer's view of the program state, and the writing commands the main menu and the
+// reader start. The writer keeps a few things for the whole run (the quote string, the
+// MSGID counter), so one context lives here and is brought up to date before each use.
+#pragma once
+
+#include "app/program_state.h"
+#include "writer/writer_context.h"
+
+namespace app {
+
+// Where the last MSGID serial is kept: beside the message files, so every copy of the
+// program on one base sees it.
+inline constexpr const char *msgid_serial_file = "BRVMSGID.DAT";
+
+// The context over `state`, with its hooks filled in.
+[[nodiscard]] writer::WriterContext &writer_context(ProgramState &state);
+
+// The writing commands over the state last given to writer_context (or to these).
+void write_new_message(ProgramState &state);
+void write_reply(ProgramState &state);
+void write_net_reply(ProgramState &state);
+void write_edited_text(ProgramState &state);
+void write_default_origin(ProgramState &state);
+// The main menu's [W]rite: the header first (false on Escape), then, with the menu
+// closed, the posting.
+[[nodiscard]] bool prepare_menu_message(ProgramState &state);
+void post_menu_message(ProgramState &state);
+// For the reader's hooks: the same over the state last given, each putting the reader's
+// message back afterwards.
+void writer_new_message();
+void writer_reply();
+void writer_net_reply();
+void writer_edit_text();
+void writer_edit_origin();
+// The posting of a prepared work file, and the offer of a receipt for the message shown.
+void writer_post_file(const std::string &work_file);
+void writer_return_receipt();
+
+} // namespace app

@@ -1,0 +1,125 @@
+// Record rewrites take a lock on the records, since the BBS and the tosser may be
+// changing other records of the same file meanwhile.
+#include "msgbase/area_scan.h"
+
+#include "msgbase/compression.h"
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+
+#include <algorithm>
+
+namespace msgbase {
+namespace {
+
+constexpr std::uint32_t records_per_block = 256;
+constexpr std::size_t text_block = 64 * 1024;
+
+// The stored bytes of a text: len bytes at offset, from the block read ahead.
+std::optional<std::string_view> read_stored(AreaScan &scan, std::uint32_t offset, std::size_t len) {
+    std::uint64_t end = std::uint64_t{offset} + len;
+    if (offset < scan.texts_first || end > scan.texts_first + scan.texts.size()) {
+        scan.texts.resize(std::max(text_block, len));
+        long got = platform::file_pread(scan.text_file.get(), scan.texts.data(), scan.texts.size(),
+                                        offset);
+        scan.texts.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        scan.texts_first = offset;
+    }
+    std::size_t from = static_cast<std::size_t>(offset - scan.texts_first);
+    if (from >= scan.texts.size())
+        return std::nullopt;
+    return std::string_view(scan.texts).substr(from, len);
+}
+
+} // namespace
+
+AreaScanOpen area_scan_open(AreaScan &scan, const std::string &path, std::uint16_t area) {
+    auto header = platform::file_open_owned(
+        header_file_name(path, area), platform::Access::read_write, platform::Share::deny_none);
+    if (!header.ok())
+        return header.error == platform::OpenError::not_found ? AreaScanOpen::missing
+                                                              : AreaScanOpen::failed;
+    auto text = platform::file_open_owned(text_file_name(path, area), platform::Access::read,
+                                          platform::Share::deny_none);
+    if (!text.ok())
+        return AreaScanOpen::failed;
+    scan = AreaScan{};
+    scan.header_file = std::move(header.file);
+    scan.text_file = std::move(text.file);
+    return AreaScanOpen::ok;
+}
+
+bool area_scan_close(AreaScan &scan) {
+    bool ok = scan.header_file.close();
+    (void)scan.text_file.close(); // only read
+    return ok;
+}
+
+std::uint32_t area_scan_count(AreaScan &scan) {
+    auto size = platform::file_handle_size(scan.header_file.get());
+    return size ? static_cast<std::uint32_t>(*size / header_record_size) : 0;
+}
+
+std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index, bool backwards) {
+    if (index < scan.records_first || index >= scan.records_first + scan.records_count) {
+        std::uint32_t first = index;
+        if (backwards)
+            first = index + 1 >= records_per_block ? index + 1 - records_per_block : 0;
+        scan.records.resize(std::size_t{records_per_block} * header_record_size);
+        long got =
+            platform::file_pread(scan.header_file.get(), scan.records.data(), scan.records.size(),
+                                 std::uint64_t{first} * header_record_size);
+        scan.records_first = first;
+        scan.records_count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
+        if (index >= first + scan.records_count)
+            return std::nullopt;
+    }
+    return header_decode(scan.records.data() +
+                         std::size_t{index - scan.records_first} * header_record_size);
+}
+
+bool area_scan_rewrite(AreaScan &scan, std::uint32_t first,
+                       const std::vector<const MessageHeader *> &headers) {
+    if (headers.empty())
+        return true;
+    std::string bytes;
+    bytes.reserve(headers.size() * header_record_size);
+    for (const MessageHeader *h : headers) {
+        auto r = header_encode(*h);
+        bytes.append(reinterpret_cast<const char *>(r.data()), r.size());
+    }
+    std::uint64_t at = std::uint64_t{first} * header_record_size;
+    platform::File &f = scan.header_file.get();
+    if (!platform::file_lock_wait(f, at, bytes.size(), writer_lock_wait_ms))
+        return false;
+    ++header_writes();
+    bool ok =
+        platform::file_pwrite(f, bytes.data(), bytes.size(), at) == static_cast<long>(bytes.size());
+    platform::file_unlock(f, at, bytes.size());
+    // What was read ahead may now be stale.
+    if (first < scan.records_first + scan.records_count &&
+        first + headers.size() > scan.records_first)
+        scan.records_count = 0;
+    return ok;
+}
+
+std::optional<std::string> area_scan_text(AreaScan &scan, const MessageHeader &h) {
+    std::size_t len = h.text_length;
+    if (len == 0)
+        return std::nullopt;
+    auto stored = read_stored(scan, h.text_offset, len);
+    if (!stored)
+        return std::nullopt;
+    if (h.attr2 & attr2_packed) {
+        auto plain = decompress_text(*stored);
+        if (!plain)
+            return std::nullopt;
+        return std::string(plain->data.get(), plain->size);
+    }
+    std::string_view text = stored->substr(0, std::min(stored->size(), len - 1));
+    text = text.substr(0, text.find('\0'));
+    if (text.empty())
+        return std::nullopt;
+    return std::string(text);
+}
+
+} // namespace msgbase

@@ -1,0 +1,49 @@
+// Going over every header of an area for a batch pass (the exporter, later kill-junk and
+// receipts): records read ahead in blocks, in either direction, their texts read ahead
+// too, and runs of scanned records rewritten in place under one record lock each.
+#pragma once
+
+#include "msgbase/message_header.h"
+#include "platform/files.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace msgbase {
+
+struct AreaScan {
+    platform::OwnedFile header_file; // read/write
+    platform::OwnedFile text_file;   // read
+    std::vector<unsigned char> records;
+    std::uint32_t records_first = 0;
+    std::uint32_t records_count = 0;
+    std::string texts;
+    std::uint64_t texts_first = 0;
+};
+
+enum class AreaScanOpen { ok, missing, failed };
+// Opens both files of an area (never creating them). `missing` when the area has no
+// files yet (nothing to scan), `failed` when they exist but cannot be opened for it.
+[[nodiscard]] AreaScanOpen area_scan_open(AreaScan &scan, const std::string &path,
+                                          std::uint16_t area);
+// Closes both; false when the header file's close reported an error.
+[[nodiscard]] bool area_scan_close(AreaScan &scan);
+
+// Headers in the file now.
+[[nodiscard]] std::uint32_t area_scan_count(AreaScan &scan);
+// The record at index (0-based), from the block read ahead; a block ends at the index
+// when the scan runs backwards.
+[[nodiscard]] std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index,
+                                                          bool backwards = false);
+// Writes headers over the consecutive records from index `first`, with one lock and one
+// write. False when the lock or the write failed.
+[[nodiscard]] bool area_scan_rewrite(AreaScan &scan, std::uint32_t first,
+                                     const std::vector<const MessageHeader *> &headers);
+// The text of h as stored (up to the byte at text_length - 1 or its first NUL),
+// decompressed when Packed. None for an empty or unreadable text.
+[[nodiscard]] std::optional<std::string> area_scan_text(AreaScan &scan, const MessageHeader &h);
+
+} // namespace msgbase

@@ -1,0 +1,169 @@
+// The batch runs take the same region locks as a new message stored by the reader: the
+// text region from the file's end (at least 65,535 bytes), then the header region.
+#include "msgbase/batch_append.h"
+
+#include "msgbase/file_access.h"
+#include "msgbase/message_base.h"
+
+#include <algorithm>
+
+namespace msgbase {
+namespace {
+
+constexpr std::size_t flush_text_bytes = 1 << 20;
+constexpr std::size_t flush_headers = 2048;
+constexpr std::uint64_t least_text_lock = 65535;
+constexpr std::uint32_t records_per_read = 16; // a rerun's match is usually the first
+
+// Writes bytes at the end of f under a lock of lock_len bytes; `at` gets where they went.
+bool write_at_end(platform::File &f, std::string_view bytes, std::uint64_t lock_len,
+                  std::uint64_t unit, std::uint64_t &at) {
+    auto end = lock_file_end(f, lock_len, unit, writer_lock_wait_ms);
+    if (!end)
+        return false;
+    at = *end;
+    // Text offsets are 32 bits: a text file past 4 GB takes nothing more.
+    bool ok = unit != 1 || at + bytes.size() <= 0xffffffffu;
+    ok = ok && platform::file_pwrite(f, bytes.data(), bytes.size(), at) ==
+                   static_cast<long>(bytes.size());
+    platform::file_unlock(f, at, lock_len);
+    if (batch_after_write)
+        batch_after_write();
+    return ok;
+}
+
+bool same_message(const MessageHeader &a, const MessageHeader &b) {
+    return a.text_length == b.text_length && a.attr == b.attr && a.attr2 == b.attr2 &&
+           a.cost == b.cost && a.orig_zone == b.orig_zone && a.orig_net == b.orig_net &&
+           a.orig_node == b.orig_node && a.orig_point == b.orig_point &&
+           a.dest_zone == b.dest_zone && a.dest_net == b.dest_net && a.dest_node == b.dest_node &&
+           a.dest_point == b.dest_point && a.date == b.date && a.from == b.from && a.to == b.to &&
+           a.subj == b.subj;
+}
+
+platform::OwnedFile open_area_file(const std::string &name) {
+    auto r = platform::file_open_owned(name, platform::Access::read_write,
+                                       platform::Share::deny_none, platform::open_create);
+    return std::move(r.file);
+}
+
+} // namespace
+
+int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
+    platform::OwnedFile text = open_area_file(text_file_name(path, area));
+    if (!text.is_open())
+        return -1;
+    platform::OwnedFile header = open_area_file(header_file_name(path, area));
+    if (!header.is_open())
+        return -1;
+    b.text_file = std::move(text);
+    b.header_file = std::move(header);
+    b.area = area;
+    b.texts.clear();
+    b.head_count = 0;
+    b.failed = false;
+    return 0;
+}
+
+void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored) {
+    if (b.head_count < b.heads.size())
+        b.heads[b.head_count] = header;
+    else
+        b.heads.push_back(header);
+    b.heads[b.head_count++].text_offset = static_cast<std::uint32_t>(b.texts.size());
+    b.texts += stored;
+    b.texts.push_back('\0');
+}
+
+bool batch_full(const BatchAppend &b) {
+    return b.texts.size() >= flush_text_bytes || b.head_count >= flush_headers;
+}
+
+int batch_flush(BatchAppend &b) {
+    if (b.head_count == 0)
+        return 0;
+    std::uint64_t text_at = 0;
+    bool ok = write_at_end(b.text_file.get(), b.texts,
+                           std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
+    std::string records;
+    if (ok) {
+        records.reserve(b.head_count * header_record_size);
+        for (std::size_t i = 0; i < b.head_count; ++i) {
+            MessageHeader &h = b.heads[i];
+            h.text_offset = static_cast<std::uint32_t>(h.text_offset + text_at);
+            auto r = header_encode(h);
+            records.append(reinterpret_cast<const char *>(r.data()), r.size());
+        }
+        std::uint64_t header_at = 0;
+        ok = write_at_end(b.header_file.get(), records, records.size(), header_record_size,
+                          header_at);
+        b.last_run_first = static_cast<std::uint32_t>(header_at / header_record_size);
+    }
+    int written = static_cast<int>(b.head_count);
+    b.texts.clear();
+    b.head_count = 0;
+    if (!ok)
+        b.failed = true;
+    return ok ? written : -1;
+}
+
+void batch_drop(BatchAppend &b) {
+    b.texts.clear();
+    b.head_count = 0;
+}
+
+int batch_close(BatchAppend &b) {
+    if (b.area == 0)
+        return 0;
+    int r = batch_flush(b);
+    bool closed = b.text_file.close();
+    closed = b.header_file.close() && closed;
+    b.area = 0;
+    return r < 0 || !closed ? -1 : 0;
+}
+
+std::optional<std::uint32_t> batch_record_count(BatchAppend &b) {
+    auto size = platform::file_handle_size(b.header_file.get());
+    if (!size)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*size / header_record_size);
+}
+
+bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
+                       const MessageHeader &header) {
+    std::vector<unsigned char> block(std::size_t{records_per_read} * header_record_size);
+    MessageHeader stored;
+    for (std::uint32_t first = from; first < to; first += records_per_read) {
+        std::uint32_t want = std::min(records_per_read, to - first);
+        long got = platform::file_pread(b.header_file.get(), block.data(),
+                                        std::size_t{want} * header_record_size,
+                                        std::uint64_t{first} * header_record_size);
+        std::uint32_t count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            header_decode_into(block.data() + std::size_t{i} * header_record_size, stored);
+            if (same_message(stored, header)) {
+                from = first + i + 1;
+                return true;
+            }
+        }
+        if (count < want)
+            return false;
+    }
+    return false;
+}
+
+int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
+               std::string_view stored) {
+    BatchAppend b;
+    if (batch_open(b, path, area) != 0)
+        return -1;
+    batch_add(b, header, stored);
+    if (batch_flush(b) != 1)
+        return -1;
+    header = b.heads.front();
+    if (batch_close(b) != 0)
+        return -1;
+    return static_cast<int>(b.last_run_first + 1);
+}
+
+} // namespace msgbase

@@ -1,0 +1,63 @@
+// Appending many messages to one area at once, for the tosser and other bulk writers.
+// Messages are gathered in memory and written in runs: the texts first, under one lock on
+// the new text region, then the headers under one lock on theirs, so that the BBS or
+// another tosser never sees a header whose text is not complete.
+#pragma once
+
+#include "msgbase/message_header.h"
+#include "platform/files.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace msgbase {
+
+struct BatchAppend {
+    std::uint16_t area = 0; // 0 = not open
+    platform::OwnedFile header_file;
+    platform::OwnedFile text_file;
+    std::string texts; // pending text bytes, each with its NUL
+    // The first head_count are pending, their offsets relative to texts; the headers past
+    // them are kept so that their strings' room serves the next messages.
+    std::vector<MessageHeader> heads;
+    std::size_t head_count = 0;
+    bool failed = false;              // a run could not be written since the flag was last cleared
+    std::uint32_t last_run_first = 0; // record index of the first header the last run wrote
+};
+
+// Called after each write to a file of the area; tests stop the process there.
+inline void (*batch_after_write)() = nullptr;
+
+// Opens (creating when missing) both files of an area, without waiting or messages: the
+// caller says what a failure means for its pass. -1 when either cannot be opened.
+[[nodiscard]] int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area);
+// Queues one message: stored (a plain text or a Packed form) is written as is, followed by
+// one NUL; the header keeps its text_length. Nothing is written until batch_flush.
+void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored);
+// Whether the queue is large enough to be written now.
+[[nodiscard]] bool batch_full(const BatchAppend &b);
+// Writes what is queued; -1 when a write failed (the queue is dropped and failed set).
+// Otherwise the number of messages written.
+[[nodiscard]] int batch_flush(BatchAppend &b);
+// Drops what is queued, writing nothing.
+void batch_drop(BatchAppend &b);
+// Flushes and closes; -1 when the flush or the close of a written file failed.
+[[nodiscard]] int batch_close(BatchAppend &b);
+
+// The area's header count now, or none.
+[[nodiscard]] std::optional<std::uint32_t> batch_record_count(BatchAppend &b);
+// Looks for a stored record equal to `header` in everything but its text offset, among
+// the record indexes [from, to). Found: from is moved past it. For a rerun that must not
+// store again what an interrupted run already stored.
+[[nodiscard]] bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
+                                     const MessageHeader &header);
+
+// One message appended by itself under the same protocol: stored and a NUL go at the end
+// of the text file, then the header at the end of the header file. The new message's
+// number, or -1 (nothing reported).
+[[nodiscard]] int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
+                             std::string_view stored);
+
+} // namespace msgbase

@@ -1,0 +1,111 @@
+// Screens are placed by their first message: near the end they are moved back so the
+// last screen is always full.
+#include "reader/message_list.h"
+
+#include "reader/selection_dialogs.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace reader {
+
+namespace {
+
+struct ListScreen {
+    int first = 1; // F
+    int drawn = 0;
+};
+
+int placed(int first, int count, int lines) {
+    if (count <= lines - 1)
+        return 1;
+    if (count - first < lines)
+        return count - lines + 1;
+    return std::max(first, 1);
+}
+
+int draw_messages(Session &s, ui::PopupWindow *w, int first, int lines) {
+    const msgbase::MessageBaseState &b = *s.base;
+    ui::close_pending_popup();
+    ui::clear_window(w);
+    ui::window_gotoxy(w, 0, 0);
+    auto scan = msgbase::header_scan_open(b.current_path, b.current_area);
+    if (!scan)
+        return 0;
+    msgbase::MessageHeader h;
+    int drawn = 0;
+    for (int n = first; drawn < lines && n <= b.message_count; ++n) {
+        if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h))
+            break;
+        ui::window_printf(w, "%s%05u %-17.17s %-17.17s  %.34s", drawn ? "\n" : "", n,
+                          h.from.c_str(), h.to.c_str(), h.subj.c_str());
+        ++drawn;
+    }
+    msgbase::header_scan_close(*scan);
+    return drawn;
+}
+
+// The next screen's first message for a paging key; 0 for a key that does nothing.
+int paged(int key, const ListScreen &sc, int count, int lines) {
+    switch (key) {
+    case ui::key_page_up:
+    case ui::key_left:
+        if (sc.first == 1 && count > lines - 1)
+            return count; // placed on the last screen
+        return std::max(1, sc.first - (lines - 2));
+    case ui::key_page_down:
+    case ui::key_right:
+        if (sc.first + sc.drawn - 1 >= count)
+            return 1;
+        return sc.first + sc.drawn;
+    case ui::key_home:
+        return 1;
+    case ui::key_end:
+        return count;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::uint16_t message_list(Session &s) {
+    msgbase::MessageBaseState &b = *s.base;
+    ui::set_help_topic("messlist  ", 18, 0);
+    char title[64];
+    std::snprintf(title, sizeof title, " Listing Area#%u for selection -- F10 to jump ",
+                  static_cast<unsigned>(b.current_area));
+    ui::PopupWindow *w = open_list_window(title);
+    if (!w)
+        return b.current_message;
+    const std::uint16_t remembered = b.current_message;
+    const int count = b.message_count;
+    const int lines = std::max(2, screen_height() - 2);
+    ListScreen sc{b.current_message, 0};
+    for (;;) {
+        sc.first = placed(sc.first, count, lines);
+        sc.drawn = draw_messages(s, w, sc.first, lines);
+        const int r = ui::select_line(w, 1, nullptr);
+        if (r == 0 || (r >= 1 && r <= sc.drawn)) {
+            b.current_message =
+                r == 0 ? remembered : static_cast<std::uint16_t>(std::min(sc.first + r - 1, count));
+            close_list_window(w);
+            return b.current_message;
+        }
+        if (r == ui::key_f10) {
+            const DialogChoice d = message_number_dialog(s);
+            if (d.chosen)
+                sc.first = d.number;
+            continue;
+        }
+        if (const int first = paged(r, sc, count, lines); first != 0)
+            sc.first = first;
+        else
+            ui::beep();
+    }
+}
+
+} // namespace reader

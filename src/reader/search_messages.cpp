@@ -1,0 +1,278 @@
+// The search reads headers and texts through msgbase's scan handles, so a body search
+// over a whole area opens each file once instead of once per message.
+#include "reader/search_messages.h"
+
+#include "platform/ascii.h"
+#include "reader/text_search.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace reader {
+
+namespace {
+
+constexpr char underscores[] = "______________________________________________________________"
+                               "________________";
+
+// Looking for a key redraws the screen first, which costs more than reading a message.
+constexpr unsigned key_check_messages = 256;
+
+const char *mask_of(std::size_t length) {
+    return underscores + (sizeof underscores - 1 - length);
+}
+
+template <std::size_t N> std::string_view text_of(const std::array<char, N> &buffer) {
+    return {buffer.data(), std::strlen(buffer.data())};
+}
+
+template <std::size_t N> void trim_buffer(std::array<char, N> &buffer) {
+    buffer[N - 1] = '\0';
+    buffer[trim_trailing_blanks(text_of(buffer)).size()] = '\0';
+}
+
+void trim_texts(SearchCriteria &c) {
+    trim_buffer(c.from);
+    trim_buffer(c.to);
+    trim_buffer(c.subj);
+    for (auto &b : c.body)
+        trim_buffer(b);
+}
+
+bool is_set(const std::array<char, 2> &flag) {
+    return flag[0] == 'X' || flag[0] == 'x';
+}
+
+bool has_criteria(const SearchCriteria &c) {
+    if (is_set(c.personal))
+        return true;
+    bool any = c.from[0] || c.to[0] || c.subj[0];
+    for (const auto &b : c.body)
+        any = any || b[0];
+    return any;
+}
+
+template <std::size_t N>
+void text_field(ui::PopupWindow *w, int column, int row, std::array<char, N> &buffer,
+                const char *help) {
+    ui::FormField *f = ui::add_field(w, column, row, mask_of(N - 1), buffer.data(), 'a');
+    ui::set_field_help(f, help, 40, 6);
+}
+
+void flag_field(ui::PopupWindow *w, int column, int row, std::array<char, 2> &flag,
+                const char *help) {
+    if (!is_set(flag))
+        flag[0] = '-';
+    ui::FormField *f = ui::add_field(w, column, row, "_", flag.data(), 'O');
+    ui::set_field_help(f, help, 40, 6);
+}
+
+void add_criteria_fields(ui::PopupWindow *w, SearchCriteria &c) {
+    ui::put_label(w, 1, 2, "From:");
+    text_field(w, 7, 2, c.from, "findfrom  ");
+    ui::put_label(w, 1, 3, "To:");
+    text_field(w, 7, 3, c.to, "findto    ");
+    ui::put_label(w, 1, 4, "Subj:");
+    text_field(w, 7, 4, c.subj, "findsubj  ");
+    ui::put_label(w, 1, 5, "Message body text:");
+    text_field(w, 0, 6, c.body[0], "bodytext  ");
+    ui::put_label(w, 1, 7, "Exclude:  [ ]");
+    flag_field(w, 12, 7, c.exclude, "exclude   ");
+    ui::put_label(w, 1, 8, "Personal: [ ]");
+    flag_field(w, 12, 8, c.personal, "tome      ");
+    ui::put_label(w, 1, 9, "Match any:[ ]");
+    flag_field(w, 12, 9, c.match_any, "matchany  ");
+    ui::put_label(w, 18, 9, "Backwards: [ ]");
+    flag_field(w, 30, 9, c.backwards, "backward  ");
+    for (int i = 1; i < 4; ++i) {
+        ui::put_label(w, 1, 8 + 2 * i, "Additional body text:");
+        text_field(w, 0, 9 + 2 * i, c.body[static_cast<std::size_t>(i)], "bodytext  ");
+    }
+}
+
+// True when F10 asked for the search; Escape keeps what was typed.
+bool criteria_dialog(SearchCriteria &c) {
+    ui::PopupWindow *w = ui::create_window(0, screen_height() - 11, 18, 80);
+    if (!w)
+        return false;
+    ui::set_frame_style(w, 1);
+    ui::set_window_title(w, " Message Search Criteria ");
+    ui::show_window(w);
+    ui::window_gotoxy(w, 0, 0);
+    ui::window_puts(w, " ESC to save, F10 to save & search");
+    add_criteria_fields(w, c);
+    ui::pad_fields(w);
+    int key = 0;
+    do
+        key = ui::run_form(w);
+    while (key != ui::key_f10 && key != ui::key_escape);
+    ui::free_fields(w);
+    ui::close_window(w);
+    trim_texts(c);
+    return key == ui::key_f10;
+}
+
+struct Search {
+    Session &s;
+    const SearchCriteria &c;
+    bool exclude, any;
+    NocaseFinder subj;
+    std::array<NocaseFinder, 4> body;
+    bool wants_text = false;
+    msgbase::HeaderScan headers;
+    std::optional<msgbase::TextScan> texts;
+    msgbase::MessageHeader &h; // the scratch header
+};
+
+struct Tally {
+    const Search &se;
+    int matches = 0, mismatches = 0;
+
+    // The outcome after Exclude, counted.
+    bool count(bool ok) {
+        ok = ok != se.exclude;
+        ++(ok ? matches : mismatches);
+        return ok;
+    }
+};
+
+// 1 found, -1 rejected, 0 undecided yet.
+int header_tests(Search &se, Tally &t) {
+    const SearchCriteria &c = se.c;
+    auto decide = [&](bool ok) { return t.count(ok) ? (se.any ? 1 : 0) : (se.any ? 0 : -1); };
+    int r = 0;
+    if (is_set(c.personal) && se.s.hooks.is_addressed_to_user)
+        r = decide(
+            se.s.hooks.is_addressed_to_user(se.h, se.s.area_settings.user_names, se.s.user_number));
+    if (r == 0 && c.to[0])
+        r = decide(platform::equal_nocase(trim_trailing_blanks(se.h.to), text_of(c.to)));
+    if (r == 0 && c.from[0])
+        r = decide(platform::equal_nocase(trim_trailing_blanks(se.h.from), text_of(c.from)));
+    if (r == 0 && c.subj[0])
+        r = decide(nocase_contains(se.subj, subject_core(se.h.subj)));
+    return r;
+}
+
+bool passes(Search &se) {
+    Tally t{se};
+    if (const int r = header_tests(se, t); r != 0)
+        return r > 0;
+    if (se.wants_text) {
+        const auto text =
+            se.texts ? msgbase::text_scan_read(*se.texts, se.h, se.s.base->current_area_entry)
+                     : std::nullopt;
+        if (!text || text->empty())
+            return false;
+        for (std::size_t i = 0; i < se.body.size(); ++i)
+            if (se.c.body[i][0] && !t.count(nocase_contains(se.body[i], *text)) && !se.any)
+                return false;
+    }
+    return t.matches > 0 && (se.any || t.mismatches == 0);
+}
+
+bool stop_key_typed() {
+    if (!ui::key_waiting())
+        return false;
+    const int key = ui::get_key();
+    return key == ' ' || key == ui::key_escape;
+}
+
+void show_progress(std::uint16_t number) {
+    ui::PopupWindow *note = ui::pending_popup();
+    if (!note)
+        return;
+    ui::window_gotoxy(note, 12, 0);
+    ui::window_printf(note, "%-5u", static_cast<unsigned>(number));
+}
+
+// The found message, or 0 at the end of the area, on a key or when a file failed.
+std::uint16_t run_search(Search &se, std::uint16_t n, bool backward) {
+    const std::uint16_t count = se.s.base->message_count;
+    ui::show_note(" Searching:        ");
+    ui::screen_refresh();
+    for (unsigned looked = 0; n >= 1 && n <= count; ++looked) {
+        show_progress(n);
+        if (looked % key_check_messages == 0 && stop_key_typed())
+            return 0;
+        if (!msgbase::header_scan_read(se.headers, n, se.h))
+            return 0;
+        if (passes(se))
+            return n;
+        n = static_cast<std::uint16_t>(backward ? n - 1 : n + 1);
+    }
+    return 0;
+}
+
+std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t first, bool backward) {
+    msgbase::MessageBaseState &b = *s.base;
+    auto headers = msgbase::header_scan_open(b.current_path, b.current_area);
+    if (!headers)
+        return 0;
+    Search se{s,
+              c,
+              is_set(c.exclude),
+              is_set(c.match_any),
+              nocase_finder(text_of(c.subj)),
+              {},
+              false,
+              std::move(*headers),
+              {},
+              b.scratch_header};
+    for (std::size_t i = 0; i < c.body.size(); ++i) {
+        se.body[i] = nocase_finder(text_of(c.body[i]));
+        se.wants_text = se.wants_text || c.body[i][0];
+    }
+    if (se.wants_text)
+        se.texts = msgbase::text_scan_open(b.current_path, b.current_area);
+    const std::uint16_t found = se.wants_text && !se.texts ? 0 : run_search(se, first, backward);
+    if (se.texts)
+        msgbase::text_scan_close(*se.texts);
+    msgbase::header_scan_close(se.headers);
+    return found;
+}
+
+} // namespace
+
+SearchCriteria &search_criteria() {
+    static SearchCriteria c;
+    return c;
+}
+
+std::uint16_t search_messages(Session &s, bool again, bool reverse) {
+    msgbase::MessageBaseState &b = *s.base;
+    if (b.message_count < 2)
+        return 0;
+    SearchCriteria &c = search_criteria();
+    trim_texts(c);
+    if (!has_criteria(c))
+        again = false;
+    if (!again && !criteria_dialog(c))
+        return b.current_message;
+    if (again && reverse)
+        c.backwards[0] = is_set(c.backwards) ? '-' : 'X';
+    const bool backward = is_set(c.backwards);
+    const std::uint16_t start = b.current_message;
+    std::uint16_t first = 0;
+    if (backward)
+        first = static_cast<std::uint16_t>(start - 1); // from message 1: nothing to search
+    else
+        first = start >= b.message_count ? 1 : static_cast<std::uint16_t>(start + 1);
+    const std::uint16_t found = first == 0 ? 0 : search_from(s, c, first, backward);
+    if (found != 0) {
+        ui::close_pending_popup();
+        b.current_message = found;
+        return found;
+    }
+    ui::show_note("Complete.");
+    ui::wait_input_and_dismiss();
+    b.current_message = start;
+    (void)msgbase::read_header(b, false);
+    return start;
+}
+
+} // namespace reader

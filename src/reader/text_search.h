@@ -1,0 +1,28 @@
+// Looking for a text inside message bytes, ignoring the case of ASCII letters only (the
+// stored texts are code page 437, whose other letters the BBS never folds).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace reader {
+
+// A pattern prepared once for many texts: Horspool's skips over folded bytes, so a body
+// search over a whole area stays near the speed of reading it.
+struct NocaseFinder {
+    std::string folded;
+    std::array<std::uint32_t, 256> skip{};
+};
+
+[[nodiscard]] NocaseFinder nocase_finder(std::string_view pattern);
+// An empty pattern is found in every text.
+[[nodiscard]] bool nocase_contains(const NocaseFinder &finder, std::string_view text);
+[[nodiscard]] bool nocase_contains(std::string_view text, std::string_view pattern);
+
+// Without blanks at the end, and then without a leading "RE: " in any letter case.
+[[nodiscard]] std::string_view subject_core(std::string_view subject);
+[[nodiscard]] std::string_view trim_trailing_blanks(std::string_view s);
+
+} // namespace reader

@@ -1,0 +1,20 @@
+// The save prompt's dialogs for more addressees: one carbon copy, or every node of a net.
+#pragma once
+
+#include "writer/writer_context.h"
+
+namespace writer {
+
+// Fills one carbon addressee; false when the user gave up (Escape, or no name outside
+// net areas).
+[[nodiscard]] bool carbon_dialog(CarbonEntry &entry);
+
+// Asks for the zone and net whose every listed node gets a copy; they are kept for the
+// next use during the run. False on Escape.
+[[nodiscard]] bool bomb_run_dialog(BombTarget &target);
+
+// Whether the index lists at least one node of the net.
+[[nodiscard]] bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone,
+                                 std::uint16_t net);
+
+} // namespace writer

@@ -1,0 +1,502 @@
+// The editor's window and key loop: each key from the typeahead or the keyboard goes
+// through one table to the edit it stands for; the window shows the grid around the
+// cursor after every key.
+#include "writer/editor.h"
+
+#include "platform/ascii.h"
+#include "platform/files.h"
+#include "platform/scroll_lock.h"
+#include "ui/ansi_console.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/window.h"
+#include "writer/editor_screen.h"
+#include "writer/macro.h"
+#include "writer/macro_prompts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace writer {
+namespace {
+
+constexpr int ctrl(char c) {
+    return c - 'A' + 1;
+}
+
+// Without the console's own Scroll Lock, the switch key of ui/keys.h stands in for it.
+bool scroll_lock() {
+    if (std::optional<bool> led = platform::console_scroll_lock())
+        return *led;
+    return ui::scroll_lock_on();
+}
+
+void not_available_yet() {
+    ui::show_note(" Not available yet ");
+    ui::wait_key_and_dismiss();
+}
+
+const msgbase::MessageBaseState &base_of(const Editor &e) {
+    static const msgbase::MessageBaseState none;
+    return e.s.base ? *e.s.base : none;
+}
+
+bool is_message(const Editor &e) {
+    return is_message_work_file(e.s.file_name);
+}
+
+void type_char(Editor &e, unsigned char ch) {
+    if (!editor_type(e.t, ch))
+        ui::show_error(" End of Buffer ");
+}
+
+Then move(Editor &e, int key) {
+    EditorText &t = e.t;
+    switch (key) {
+    case ui::key_left:
+        editor_left(t);
+        break;
+    case ui::key_right:
+        editor_right(t);
+        break;
+    case ui::key_up:
+        t.line = std::max(t.line - 1, 0);
+        break;
+    case ui::key_down:
+        t.line = std::min(t.line + 1, t.max_lines - 1);
+        break;
+    case ui::key_ctrl_left:
+        editor_word_left(t);
+        break;
+    case ui::key_ctrl_right:
+        editor_word_right(t);
+        break;
+    case ui::key_home:
+        t.col = 0;
+        break;
+    case ui::key_end:
+        editor_end_of_line(t);
+        break;
+    case ctrl('T'):
+        t.line = e.top;
+        t.col = 0;
+        break;
+    case ctrl('B'):
+        t.line = std::min(e.top + e.rows - 1, t.max_lines - 1);
+        editor_end_of_line(t);
+        break;
+    case ui::key_page_up:
+        e.top = std::max(e.top - e.rows, 0);
+        t.line = e.top;
+        t.col = 0;
+        break;
+    case ui::key_page_down:
+        e.top = std::clamp(e.top + e.rows, 0, std::max(t.max_lines - e.rows, 0));
+        t.line = e.top;
+        break;
+    case ui::key_ctrl_page_up:
+        editor_paragraph_up(t);
+        break;
+    case ui::key_ctrl_page_down:
+        editor_paragraph_down(t);
+        break;
+    case ui::key_ctrl_home:
+        t.line = 0;
+        t.col = 0;
+        break;
+    default: { // Ctrl-End
+        const int last = std::max(editor_last_text_line(t), 0);
+        e.top = (last / e.rows) * e.rows;
+        t.line = std::min(editor_last_text_line(t) + 1, t.max_lines - 1);
+        t.col = 0;
+        break;
+    }
+    }
+    return Then::stay;
+}
+
+Then edit(Editor &e, int key) {
+    EditorText &t = e.t;
+    switch (key) {
+    case ui::key_enter:
+        editor_enter(t);
+        break;
+    case ui::key_tab:
+        if (!editor_tab(t))
+            ui::show_error(" End of Buffer ");
+        break;
+    case ui::key_shift_tab:
+        editor_back_tab(t);
+        break;
+    case ui::key_backspace:
+        (void)editor_backspace(t);
+        break;
+    case ui::key_delete:
+        editor_delete_char(t);
+        break;
+    case ctrl('D'):
+        editor_delete_word(t);
+        break;
+    case ctrl('Y'):
+    case 160: // Alt-D
+        editor_delete_line(t, t.line);
+        break;
+    case 149: // Alt-Y
+        editor_clear_to_end(t);
+        break;
+    case ui::key_insert:
+        t.insert = !t.insert;
+        break;
+    case 176: // Alt-B
+    case ui::key_f4:
+        if (!editor_reformat(t, false))
+            ui::beep();
+        break;
+    default:
+        break;
+    }
+    return Then::stay;
+}
+
+Then block(Editor &e, int key) {
+    EditorText &t = e.t;
+    BlockResult r = BlockResult::done;
+    switch (key) {
+    case ui::key_f5:
+        editor_mark_begin(t);
+        return Then::stay;
+    case ui::key_f6:
+        editor_mark_end(t);
+        return Then::stay;
+    case 150: // Alt-U
+    case ui::key_f10:
+        t.block_begin = 0;
+        t.block_end = 0;
+        return Then::stay;
+    case ui::key_f7:
+    case ui::key_f8:
+        r = editor_block_copy(t, key == ui::key_f7);
+        break;
+    default: // F9
+        r = editor_block_delete(t);
+        break;
+    }
+    if (r == BlockResult::onto_itself) {
+        ui::show_error("Can't move/copy a block onto itself");
+        ui::wait_key_and_dismiss();
+    } else if (r != BlockResult::done) {
+        ui::beep();
+    }
+    return Then::stay;
+}
+
+Then erase(Editor &e, int) {
+    if (yes_no(" Erase text window\n Are you sure? (y/N)") == 'Y') {
+        editor_clear(e.t);
+        e.top = 0;
+    }
+    return Then::stay;
+}
+
+Then quoting(Editor &e, int key) {
+    if (key == ctrl('Q'))
+        editor_start_quoting(e.t);
+    else
+        editor_unquote(e.t);
+    return Then::stay;
+}
+
+Then quote_string(Editor &e, int) {
+    ui::set_help_topic("quotshelp ", 2, 2);
+    std::string q = answer_or_die("Enter quote string:", 6, e.t.quote);
+    if (!q.empty()) {
+        if (q.size() < 6 && q.back() != ' ')
+            q += ' ';
+        e.t.quote = q;
+    }
+    ui::set_help_topic("edithelp  ", 2, 2);
+    return Then::stay;
+}
+
+// The next key after a note, with its help topic meanwhile.
+int key_after_note(const char *note, const char *topic) {
+    ui::set_help_topic(topic, 2, 2);
+    ui::show_note(note);
+    const int key = ui::get_key();
+    ui::close_pending_popup();
+    ui::set_help_topic("edithelp  ", 2, 2);
+    return key;
+}
+
+Then literal(Editor &e, int) {
+    const int key = key_after_note(" Press literal key: ", "lithelp   ") & 0xFF;
+    if (key != 0) // a NUL would end the stored text
+        type_char(e, static_cast<unsigned char>(key));
+    return Then::stay;
+}
+
+Then macro(Editor &e, int) {
+    const int key = key_after_note(" Press macro key: ", "macrohelp ");
+    if (run_macro(key, base_of(e), e.s.typeahead) == 0 && key != ui::key_escape) {
+        ui::show_error(" Undefined macro key ");
+        ui::wait_key_and_dismiss();
+    }
+    return Then::stay;
+}
+
+void shell(Editor &e, const std::string &command) {
+    if (!e.s.hooks.shell_out) {
+        not_available_yet();
+        return;
+    }
+    e.s.hooks.shell_out(command);
+    editor_draw(e, true);
+}
+
+Then function_key(Editor &e, int key) {
+    const std::size_t slot = static_cast<std::size_t>(key - ui::key_alt_f1);
+    if (slot < e.s.function_keys.size() && !e.s.function_keys[slot].empty())
+        shell(e, expand_command(e.s.function_keys[slot], base_of(e), Substitution::shell_quoted));
+    return Then::stay;
+}
+
+Then jump_to_shell(Editor &e, int) {
+    shell(e, "");
+    return Then::stay;
+}
+
+Then message_toggles(Editor &e, int key) {
+    if (!is_message(e))
+        return Then::stay;
+    if (key == ctrl('E')) {
+        if (!e.s.hooks.edit_header)
+            not_available_yet();
+        else
+            e.s.hooks.edit_header();
+        editor_draw(e, true);
+        return Then::stay;
+    }
+    bool scratch = false;
+    bool &flag = key == ctrl('O')
+                     ? (e.s.always_default_origin ? *e.s.always_default_origin : scratch)
+                     : (e.s.wrap_on ? *e.s.wrap_on : scratch);
+    flag = !flag;
+    if (key == ctrl('W')) {
+        ui::show_note(flag ? " Wrap at save on " : " Wrap at save off ");
+        ui::wait_key_and_dismiss();
+    } else if (flag) {
+        if (e.s.hooks.edit_default_origin)
+            e.s.hooks.edit_default_origin();
+        else
+            not_available_yet();
+    } else {
+        ui::show_note(" Looking up Origin line in ORIGINS.BBS ");
+        ui::wait_key_and_dismiss();
+    }
+    return Then::stay;
+}
+
+Then leave(Editor &, int key) {
+    if (key == ui::key_f2)
+        return Then::save;
+    if (key == ctrl('A')) {
+        const int answer = yes_no(" Abort entry of this\n file? (Y/n)");
+        return answer == 'Y' || answer == ui::key_enter ? Then::abort : Then::stay;
+    }
+    const int answer = yes_no(" Exit Mini Text Editor\n Save file? (Y/n)");
+    if (answer == 'Y' || answer == ui::key_enter)
+        return Then::save;
+    return answer == 'N' ? Then::abort : Then::stay;
+}
+
+Then files(Editor &e, int key) {
+    switch (key) {
+    case 161: // Alt-F
+        editor_file_menu(e);
+        break;
+    case 159: // Alt-S
+        (void)editor_save(e, e.s.file_name, false, false);
+        break;
+    case 166: // Alt-L
+        editor_load_function(e);
+        break;
+    case 174: // Alt-C
+        editor_change_name(e);
+        break;
+    case 147: // Alt-R
+        editor_read_block(e);
+        break;
+    default: // Alt-W
+        editor_write_block(e);
+        break;
+    }
+    return Then::stay;
+}
+
+struct EditorKey {
+    int key;
+    Then (*run)(Editor &, int);
+};
+
+const EditorKey editor_keys[] = {
+    {ui::key_enter, edit},
+    {ui::key_tab, edit},
+    {ui::key_shift_tab, edit},
+    {ui::key_backspace, edit},
+    {ui::key_delete, edit},
+    {ctrl('D'), edit},
+    {ctrl('Y'), edit},
+    {160, edit}, // Alt-D
+    {149, edit}, // Alt-Y
+    {ui::key_insert, edit},
+    {176, edit}, // Alt-B
+    {ui::key_f4, edit},
+    {ui::key_left, move},
+    {ui::key_right, move},
+    {ui::key_up, move},
+    {ui::key_down, move},
+    {ui::key_ctrl_left, move},
+    {ui::key_ctrl_right, move},
+    {ui::key_home, move},
+    {ui::key_end, move},
+    {ctrl('T'), move},
+    {ctrl('B'), move},
+    {ui::key_page_up, move},
+    {ui::key_page_down, move},
+    {ui::key_ctrl_page_up, move},
+    {ui::key_ctrl_page_down, move},
+    {ui::key_ctrl_home, move},
+    {ui::key_ctrl_end, move},
+    {ui::key_f5, block},
+    {ui::key_f6, block},
+    {150, block}, // Alt-U
+    {ui::key_f10, block},
+    {ui::key_f7, block},
+    {ui::key_f8, block},
+    {ui::key_f9, block},
+    {ui::key_f3, erase},
+    {ctrl('Q'), quoting},
+    {ctrl('U'), quoting},
+    {144, quote_string},  // Alt-Q
+    {153, literal},       // Alt-P
+    {178, macro},         // Alt-M
+    {164, jump_to_shell}, // Alt-J
+    {161, files},         // Alt-F
+    {159, files},         // Alt-S
+    {166, files},         // Alt-L
+    {174, files},         // Alt-C
+    {147, files},         // Alt-R
+    {145, files},         // Alt-W
+    {ctrl('E'), message_toggles},
+    {ctrl('O'), message_toggles},
+    {ctrl('W'), message_toggles},
+    {ui::key_f2, leave},
+    {173, leave}, // Alt-X
+    {ctrl('A'), leave},
+};
+
+// The next key: from the typeahead (a byte of 128 or more there is a character), else
+// the keyboard. Sets `typed` for a character that must be typed whatever its code.
+int next_key(Editor &e, bool &typed) {
+    if (!e.s.typeahead.empty()) {
+        const auto b = static_cast<unsigned char>(e.s.typeahead.front());
+        e.s.typeahead.erase(0, 1);
+        typed = b >= 128;
+        return b;
+    }
+    const int key = ui::get_key();
+    typed = ui::last_key_typed();
+    return key;
+}
+
+Then run_key(Editor &e, int key, bool typed) {
+    if (typed && key == 0) { // a character code page 437 lacks: refused, never stored
+        ui::beep();
+        return Then::stay;
+    }
+    if (typed || (key >= 32 && key <= 126)) {
+        type_char(e, static_cast<unsigned char>(key));
+        return Then::stay;
+    }
+    if (key >= ui::key_alt_f1 && key <= ui::key_alt_f10)
+        return function_key(e, key);
+    for (const EditorKey &k : editor_keys)
+        if (k.key == key)
+            return k.run(e, key);
+    return Then::stay;
+}
+
+Then key_loop(Editor &e) {
+    for (;;) {
+        editor_draw(e, false);
+        if (e.s.typeahead.empty() && e.t.quote_mode) {
+            e.t.reflow_as_typed = scroll_lock();
+            editor_quote_step(e.t);
+            continue;
+        }
+        bool typed = false;
+        const int key = next_key(e, typed);
+        e.t.reflow_as_typed = scroll_lock();
+        const Then then = run_key(e, key, typed);
+        if (then != Then::stay)
+            return then;
+    }
+}
+
+} // namespace
+
+bool is_message_work_file(const std::string &name) {
+    // The work file may be named with the folder it lies in.
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string_view base =
+        std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.size() != 6)
+        return false;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (platform::ascii_upper(base[i]) != "MSGTMP"[i])
+            return false;
+    return true;
+}
+
+std::string editor_quote_string(const std::string &to) {
+    std::string q = " ";
+    if (!to.empty() && to[0] != ' ')
+        q += to[0];
+    const std::size_t blank = to.find(' ');
+    if (blank != std::string::npos && blank + 1 < to.size() && to[blank + 1] != ' ')
+        q += to[blank + 1];
+    return q + "> ";
+}
+
+void run_editor(EditorSession &s) {
+    Editor e{s, {}, nullptr, 18, 0};
+    const ui::Screen &screen = ui::screen();
+    const int columns = editor_columns(screen.width);
+    const int lines = s.grid_lines > 0 ? s.grid_lines : editor_max_lines(columns);
+    if (!editor_text_allocate(e.t, columns, lines)) {
+        ui::console_write("\nOut of memory\n");
+        if (s.hooks.delete_work_files)
+            s.hooks.delete_work_files();
+        return;
+    }
+    ui::set_help_topic("edithelp  ", 2, 2);
+    if (!editor_open_window(e))
+        return;
+    e.t.quote = editor_quote_string(s.base ? s.base->current_header.to : std::string());
+    editor_load_file(e, 0);
+    const Then then = key_loop(e);
+    if (then == Then::abort) {
+        if (is_message(e))
+            (void)platform::file_delete(s.file_name);
+    } else if (e.t.end > 0) {
+        (void)editor_save(e, s.file_name, false, false);
+    }
+    ui::close_pending_popup();
+    editor_close_window(e);
+    // Shown after the window closes so that it stays until the caller's next screen.
+    if (then == Then::abort)
+        ui::show_note(" Aborted ");
+}
+
+} // namespace writer

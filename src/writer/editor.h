@@ -1,0 +1,51 @@
+// The mini text editor: one text file in a window, with word wrap, paragraph
+// reformatting, quoting, line blocks, file functions and macros.
+#pragma once
+
+#include "msgbase/message_base.h"
+
+#include <string>
+#include <vector>
+
+namespace writer {
+
+// What the editor starts in other subsystems; app/ fills them in. A missing one answers
+// " Not available yet ".
+struct EditorHooks {
+    // A command line, or the command interpreter for an empty one, with the screen
+    // handed over meanwhile.
+    void (*shell_out)(const std::string &command) = nullptr;
+    // Ctrl-E: the header form in new mode on the current header, then the header shown
+    // again above the editor window.
+    void (*edit_header)() = nullptr;
+    // Ctrl-O once the default origin is switched on.
+    void (*edit_default_origin)() = nullptr;
+    // No memory for the text: deletes MSGTMP and MSGTMP.INF.
+    void (*delete_work_files)() = nullptr;
+};
+
+struct EditorSession {
+    // The file edited; "MSGTMP" (any case) is a message body. Load and Change Name
+    // change it.
+    std::string file_name = "MSGTMP";
+    // The current area, message and header (the new message's header while composing):
+    // the quote string, the escapes of macros and FKEY commands, the ANSI flag.
+    msgbase::MessageBaseState *base = nullptr;
+    bool *wrap_on = nullptr;                // joining at save; Ctrl-W flips it
+    bool *always_default_origin = nullptr;  // Ctrl-O flips it
+    std::vector<std::string> function_keys; // FKEY slots 1-10
+    std::string typeahead;                  // keys taken before the keyboard (macros)
+    EditorHooks hooks;
+    int grid_lines = 0; // 0: 32,766 / columns; benchmarks measure larger texts
+};
+
+// Opens the window, loads the file, edits it, and saves it (or, aborted, deletes MSGTMP).
+void run_editor(EditorSession &s);
+
+// The quote string for text written to `to`: a blank, the first letter of the name and
+// of its second word, and "> ".
+[[nodiscard]] std::string editor_quote_string(const std::string &to);
+
+[[nodiscard]] bool is_message_work_file(const std::string &name);
+
+} // namespace writer

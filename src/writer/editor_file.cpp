@@ -1,0 +1,133 @@
+// Loading a file into the editor's grid and the bytes a save writes, with the joining of
+// soft-wrapped lines into one line per paragraph for stored messages.
+#include "writer/editor_text.h"
+
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace writer {
+namespace {
+
+// The file's lines: CR LF, LF or a lone CR ends one (the message form ends paragraphs
+// with a lone CR); a line that begins with the byte 26 ends the file.
+std::vector<std::string_view> file_lines(std::string_view data) {
+    std::vector<std::string_view> lines;
+    std::size_t i = 0;
+    while (i < data.size()) {
+        if (data[i] == '\x1a')
+            break;
+        std::size_t e = data.find_first_of("\r\n", i);
+        if (e == std::string_view::npos)
+            e = data.size();
+        lines.push_back(data.substr(i, e - i));
+        i = e;
+        if (i < data.size() && data[i] == '\r')
+            ++i;
+        if (i < data.size() && data[i] == '\n')
+            ++i;
+    }
+    return lines;
+}
+
+bool begins_with_blank(const EditorText &t, int line) {
+    return line >= t.max_lines || editor_line(t, line)[0] == ' ';
+}
+
+int first_word(const EditorText &t, int line) {
+    const char *p = editor_line(t, line);
+    int n = 0;
+    while (n < t.columns && p[n] != ' ')
+        ++n;
+    return n;
+}
+
+} // namespace
+
+std::optional<std::string> editor_read_file(const std::string &path) {
+    platform::OwnedOpen o =
+        platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
+    if (!o.ok())
+        return std::nullopt;
+    std::string bytes;
+    char buf[8192];
+    for (;;) {
+        const long n = platform::file_read(o.file.get(), buf, sizeof buf);
+        if (n <= 0)
+            break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inserting) {
+    LoadResult r;
+    const std::optional<std::string> data = editor_read_file(path);
+    if (!data)
+        return r;
+    r.opened = true;
+    if (!inserting)
+        editor_delete_lines(t, at, t.max_lines - at);
+    const std::size_t piece = static_cast<std::size_t>(t.columns - 1);
+    int line = at;
+    for (std::string_view text : file_lines(*data)) {
+        do {
+            const std::string_view part = text.substr(0, piece);
+            text.remove_prefix(part.size());
+            const bool room = inserting ? editor_free_lines(t) > 0 : line < t.max_lines;
+            if (!room || line >= t.max_lines) {
+                r.fitted = false;
+                editor_recompute_end(t);
+                return r;
+            }
+            if (inserting)
+                editor_insert_line(t, line);
+            char *p = editor_line(t, line);
+            std::memcpy(p, part.data(), part.size());
+            // A NUL would end the text early where other programs read it.
+            std::replace(p, p + part.size(), '\0', ' ');
+            ++line;
+        } while (!text.empty());
+    }
+    editor_recompute_end(t);
+    return r;
+}
+
+std::string editor_save_text(const EditorText &t, int first, int last, bool join) {
+    std::string out;
+    last = std::min(last, editor_last_text_line(t));
+    for (int i = first; i <= last; ++i) {
+        const std::string_view text = editor_line_text(t, i);
+        if (text.empty()) {
+            out += "\r\n";
+            continue;
+        }
+        out += text;
+        if (!join) {
+            out += "\r\n";
+            continue;
+        }
+        const int next = i + 1;
+        if (begins_with_blank(t, next) || editor_line_quoted(t, next) || editor_line_quoted(t, i)) {
+            out += '\r';
+            continue;
+        }
+        // A long line, or one whose next word could not have fitted, was wrapped while
+        // typing; a short line followed by a word that fits was ended on purpose.
+        const int len = static_cast<int>(text.size());
+        const int room = t.columns - 9 - len;
+        if (len >= t.columns - 9 || room < first_word(t, next)) {
+            out += ' ';
+            const char c = text.back();
+            if (c == '.' || c == '?' || c == '!')
+                out += ' ';
+            continue;
+        }
+        out += '\r';
+    }
+    return out;
+}
+
+} // namespace writer

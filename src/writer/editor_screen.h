@@ -1,0 +1,40 @@
+// What the editor's key loop, window and file functions share: the open editor and
+// the operations that draw it and move its text to and from files.
+#pragma once
+
+#include "ui/window.h"
+#include "writer/editor.h"
+#include "writer/editor_text.h"
+
+#include <string>
+
+namespace writer {
+
+enum class Then { stay, save, abort };
+
+struct Editor {
+    EditorSession &s;
+    EditorText t;
+    ui::PopupWindow *window = nullptr;
+    int rows = 18; // text lines in the window
+    int top = 0;   // first grid line shown
+};
+
+[[nodiscard]] bool editor_open_window(Editor &e);
+void editor_close_window(Editor &e);
+// Scrolls to the cursor and draws the lines, the frame's name and position and the cursor;
+// `frame` draws the frame again too (after a shell or another window).
+void editor_draw(Editor &e, bool frame);
+
+// Load into the grid from `at` (replacing to the end), with its messages.
+void editor_load_file(Editor &e, int at);
+// The whole text, or the marked block, to `name`; false after its message.
+[[nodiscard]] bool editor_save(Editor &e, const std::string &name, bool block, bool append);
+
+void editor_file_menu(Editor &e);
+void editor_load_function(Editor &e);
+void editor_change_name(Editor &e);
+void editor_read_block(Editor &e);
+void editor_write_block(Editor &e);
+
+} // namespace writer

@@ -1,0 +1,75 @@
+// Running a mail pass in a child process: as another user (permissions do not bind the
+// superuser), under a file-size limit standing in for a full disk, or to be killed.
+#pragma once
+
+#include "mail_fixture.h"
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mailtest {
+
+struct ChildResult {
+    int status = -1;  // the exit code, -1 when it did not exit
+    std::string said; // what it wrote to the console
+};
+
+struct ChildOptions {
+    bool as_nobody = false;
+    rlim_t file_size_limit = 0; // 0 = none
+};
+
+inline ChildResult run_child(const std::function<int()> &pass, ChildOptions options = {}) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        if (options.file_size_limit != 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit small{options.file_size_limit, options.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        console_log().clear();
+        int problems = pass();
+        const std::string &log = console_log();
+        for (std::size_t at = 0; at < log.size();) {
+            ssize_t n = write(fds[1], log.data() + at, log.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(problems == 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    ChildResult r;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        r.said.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Opens the whole mail system to every user, so a child running as nobody can use it.
+inline void open_to_everyone(const MailSystem &sys) {
+    for (const std::string &d :
+         {sys.root, sys.settings.inbound, sys.settings.outbound, sys.settings.message_path})
+        chmod(d.c_str(), 0777);
+    for (const std::string &d :
+         {sys.settings.inbound, sys.settings.outbound, sys.settings.message_path})
+        for (const auto &e : platform::dir_search(d + "*"))
+            chmod((d + e.name).c_str(), 0666);
+}
+
+} // namespace mailtest

@@ -1,0 +1,210 @@
+// Exports that meet faults: a second pass at the same time, a full disk, a kill, a
+// destination that cannot be written, unwritable area files and flow files. Every message
+// goes out once, packets stay complete, and failures are said and fail the pass.
+#include "child_run.h"
+#include "mail/export.h"
+#include "mail/packet.h"
+#include "msgbase/batch_append.h"
+#include "msgbase/reporter.h"
+#include "platform/output.h"
+
+#include "platform/output.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+using namespace mail;
+using namespace mailtest;
+
+namespace {
+
+msgbase::MessageHeader local(std::uint16_t attr2, std::uint16_t node, const std::string &subj) {
+    msgbase::MessageHeader h;
+    h.from = "Alice";
+    h.to = "Bob";
+    h.subj = subj;
+    h.date = "01 Jan 26  12:00:00";
+    h.orig_zone = 1;
+    h.orig_net = 100;
+    h.orig_node = 2;
+    h.dest_zone = 1;
+    h.dest_net = 100;
+    h.dest_node = node;
+    h.attr = msgbase::attr_local;
+    h.attr2 = attr2;
+    return h;
+}
+
+void store(const MailSystem &sys, std::uint16_t area, msgbase::MessageHeader h) {
+    std::string text = "Text of " + h.subj + "\r" + std::string(1000, 'x') + "\r";
+    h.text_length = static_cast<std::uint16_t>(text.size() + 1);
+    ASSERT_GT(msgbase::append_one(sys.settings.message_path, area, h, text), 0);
+}
+
+// Echomail in area 2, netmail to nodes 5 and 6 in area 1, interleaved.
+void fill_base(const MailSystem &sys, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::string subj = "m" + std::to_string(i);
+        if (i % 2 == 0)
+            store(sys, 2, local(msgbase::attr2_echo, 0, subj));
+        else
+            store(sys, 1,
+                  local(msgbase::attr2_net, static_cast<std::uint16_t>(5 + i % 4 / 2), subj));
+    }
+}
+
+std::vector<std::string> packets_in(const MailSystem &sys) {
+    std::vector<std::string> out;
+    for (const auto &e : platform::dir_search(sys.settings.outbound + "*.?UT"))
+        out.push_back(sys.settings.outbound + e.name);
+    return out;
+}
+
+// Subjects of the messages in every packet, counted; each packet must be complete: its
+// messages are whole and followed by the end zeros.
+std::map<std::string, int> exported(const MailSystem &sys) {
+    std::map<std::string, int> seen;
+    for (const std::string &name : packets_in(sys)) {
+        auto data = platform::read_whole_file(name);
+        EXPECT_TRUE(data);
+        if (!data)
+            continue;
+        auto f =
+            platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
+        std::uint64_t end = find_packet_end(f.file.get(), data->size());
+        EXPECT_TRUE(end + 2 <= data->size() && (*data)[end] == 0 && (*data)[end + 1] == 0)
+            << name << " is not complete";
+        PacketStream s{*data, packet_header_size, false};
+        PackedMessage m;
+        while (read_packed_message(s, packet_buffer_max, false, m) == 0) {
+            EXPECT_NE(m.text.find(std::string(1000, 'x')), std::string::npos) << m.subj;
+            ++seen[m.subj];
+        }
+    }
+    return seen;
+}
+
+void expect_all_marked(const MailSystem &sys) {
+    for (std::uint16_t area : {1, 2})
+        for (const auto &h : sys.headers(area))
+            EXPECT_TRUE((h.attr & msgbase::attr_sent) && (h.attr2 & msgbase::attr2_scanned))
+                << h.subj;
+}
+
+void expect_each_once(const MailSystem &sys, int count) {
+    auto seen = exported(sys);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(count));
+    for (const auto &[subj, n] : seen)
+        EXPECT_EQ(n, 1) << subj;
+    expect_all_marked(sys);
+}
+
+MailSystem &quiet_base(MailSystem &sys) {
+    platform::output_sink() = platform::silent_output_sink();
+    return sys;
+}
+
+TEST(ExportFaults, two_exports_at_once_write_every_message_once) {
+    MailSystem sys;
+    quiet_base(sys);
+    fill_base(sys, 400);
+    auto pass = [&] { return export_mail(sys.settings); };
+    ChildResult a, b;
+    std::thread other([&] { b = run_child(pass); });
+    a = run_child(pass);
+    other.join();
+    EXPECT_EQ(a.status, 0) << a.said;
+    EXPECT_EQ(b.status, 0) << b.said;
+    expect_each_once(sys, 400);
+}
+
+// A full disk: the packets stay complete, the total says what was written, and the
+// rerun with room sends the rest once.
+TEST(ExportFaults, a_full_disk_leaves_complete_packets_and_the_rerun_sends_the_rest) {
+    MailSystem sys;
+    quiet_base(sys);
+    fill_base(sys, 200);
+    ChildResult r = run_child([&] { return export_mail(sys.settings); }, {false, 30000});
+    EXPECT_EQ(r.status, 1);
+    auto first = exported(sys);
+    EXPECT_LT(first.size(), 200u);
+    std::string total = first.empty() ? "No messages exported."
+                                      : "Total msgs exported: " + std::to_string(first.size());
+    EXPECT_NE(r.said.find(total), std::string::npos) << r.said;
+    EXPECT_EQ(export_mail(sys.settings), 0);
+    expect_each_once(sys, 200);
+}
+
+int kill_at = 0;
+void die_at_chosen_write() {
+    if (--kill_at == 0)
+        kill(getpid(), SIGKILL);
+}
+
+// Killed while writing new messages, or after they became part of the packet and before
+// they were marked: the packet is still complete, and the rerun sends what the killed
+// run did not and marks what it did.
+TEST(ExportFaults, a_kill_at_each_packet_write_leaves_complete_packets) {
+    MailSystem sys;
+    quiet_base(sys);
+    fill_base(sys, 2000);
+    int kills = 0;
+    for (int write = 1; write <= 6; ++write) {
+        ChildResult r = run_child([&] {
+            kill_at = write;
+            packet_after_write = die_at_chosen_write;
+            return export_mail(sys.settings);
+        });
+        kills += r.status == -1 ? 1 : 0;
+        exported(sys);
+    }
+    EXPECT_GE(kills, 3);
+    EXPECT_EQ(export_mail(sys.settings), 0);
+    expect_each_once(sys, 2000);
+}
+
+// One destination cannot be written (a directory is in the way): its messages stay
+// unmarked, and the next run sends them although later messages went out.
+TEST(ExportFaults, messages_of_a_destination_that_failed_go_out_on_the_next_run) {
+    MailSystem sys;
+    quiet_base(sys);
+    fill_base(sys, 40);
+    NetAddress five{1, 100, 5, 0, {}};
+    std::string blocked =
+        outbound_packet_name(sys.settings, five, msgbase::attr_local, msgbase::attr2_net);
+    ASSERT_TRUE(platform::make_directory(blocked));
+    EXPECT_NE(export_mail(sys.settings), 0);
+    EXPECT_NE(console_log().find("Can't open packet"), std::string::npos) << console_log();
+    EXPECT_EQ(exported(sys).size(), 30u);
+    ASSERT_TRUE(std::filesystem::remove(blocked));
+    EXPECT_EQ(export_mail(sys.settings), 0);
+    expect_each_once(sys, 40);
+}
+
+TEST(ExportFaults, unwritable_area_files_and_flow_files_are_said_and_fail_the_pass) {
+    MailSystem sys;
+    quiet_base(sys);
+    store(sys, 2, local(msgbase::attr2_echo, 0, "echo"));
+    msgbase::MessageHeader attach = local(msgbase::attr2_net, 5, "file.zip");
+    attach.attr |= msgbase::attr_file;
+    store(sys, 1, attach);
+    NetAddress five{1, 100, 5, 0, {}};
+    std::string flow = with_flavour(outbound_name(sys.settings.outbound, 1, five, "FLO"),
+                                    attach.attr, attach.attr2);
+    ASSERT_TRUE(platform::make_directory(flow));
+    open_to_everyone(sys);
+    chmod(msgbase::header_file_name(sys.settings.message_path, 2).c_str(), 0444);
+    ChildResult r = run_child([&] { return export_mail(sys.settings); }, {true, 0});
+    if (r.status == 99)
+        GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.said.find("Can't open the message files of area #2"), std::string::npos) << r.said;
+    EXPECT_NE(r.said.find("Can't write flow file"), std::string::npos) << r.said;
+    for (std::uint16_t area : {1, 2})
+        for (const auto &h : sys.headers(area))
+            EXPECT_FALSE(h.attr & msgbase::attr_sent) << h.subj;
+}
+
+} // namespace

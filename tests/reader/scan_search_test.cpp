@@ -1,0 +1,328 @@
+// Scans, threads, the selective search and the message scanner over small areas on the
+// headless screen.
+#include "reader/message_scanner.h"
+#include "reader/scan_headers.h"
+#include "reader/search_messages.h"
+
+#include "message_maker.h"
+#include "reader_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace reader;
+using namespace reader_test;
+using namespace ui; // key codes
+
+namespace {
+
+// Every message a scan finds, stepping on from each find.
+std::vector<int> all_found(Fixture &f, ScanKind kind, const std::string &pattern,
+                           bool backward = false) {
+    std::vector<int> found;
+    int from = backward ? f.base.message_count + 1 : 0;
+    while (const std::uint16_t n =
+               scan_headers(f.s, static_cast<std::uint16_t>(from), kind, backward, pattern)) {
+        found.push_back(n);
+        from = n;
+    }
+    return found;
+}
+
+template <std::size_t N> void set_text(std::array<char, N> &buffer, const char *text) {
+    buffer.fill('\0');
+    std::strncpy(buffer.data(), text, N - 1);
+}
+
+SearchCriteria &fresh_criteria() {
+    SearchCriteria &c = search_criteria();
+    c = SearchCriteria{};
+    return c;
+}
+
+// The messages successive searches find from the last message on (which wraps to 1),
+// until "Complete." brings the search back to where it started.
+std::vector<int> all_searched(Fixture &f) {
+    std::vector<int> found;
+    f.select(1, msgbase::count_messages_quietly(f.dir, 1));
+    for (;;) {
+        keys({'x'}); // dismisses "Complete."
+        const std::uint16_t n = search_messages(f.s, true, false);
+        drop_waiting_keys();
+        const bool complete = !script().screens.empty();
+        if (complete || (!found.empty() && n <= found.back()))
+            return found;
+        found.push_back(n);
+        f.base.current_message = n;
+    }
+}
+
+} // namespace
+
+TEST(ScanBatches, run_in_fives_towards_the_end_scanned) {
+    struct Case {
+        std::uint16_t start, count;
+        bool backward;
+        std::vector<std::pair<int, int>> want;
+    };
+    const Case cases[] = {
+        {13, 0, true, {{8, 12}, {3, 7}, {1, 2}}},
+        {1, 0, true, {}},
+        {0, 12, false, {{1, 5}, {6, 10}, {11, 12}}},
+        {12, 12, false, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::pair<int, int>> got;
+        ScanBatch b;
+        while ((b = next_scan_batch(b, c.start, c.count, c.backward)).first != 0)
+            got.push_back({b.first, b.last});
+        EXPECT_EQ(got, c.want) << c.start;
+    }
+}
+
+TEST(ScanHeaders, backward_scan_examines_each_batch_from_its_top) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    for (int n = 1; n <= 14; ++n)
+        add_made(f, 1, {.subj = (n == 1 || n == 2 || n == 9 || n == 11) ? "Budget" : "Other"});
+    f.select(1);
+    EXPECT_EQ(all_found(f, ScanKind::subject, "budget", true), (std::vector<int>{11, 9, 2, 1}));
+    EXPECT_EQ(scan_headers(f.s, 13, ScanKind::subject, true, "Budget"), 11);
+    f.base.message_count = 1; // counted before the others came: forward scans look again
+    EXPECT_EQ(all_found(f, ScanKind::subject, "Budget"), (std::vector<int>{1, 2, 9, 11}));
+}
+
+TEST(ScanHeaders, subjects_compare_without_reply_prefix_and_case) {
+    const std::string thirty = "Yearly-budget-of-the-club-1990"; // 30 characters
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.subj = "RE: budget 1990"});
+    add_made(f, 1, {.subj = thirty.substr(0, 25)});
+    add_made(f, 1, {.subj = thirty.substr(0, 23)});
+    add_made(f, 1, {.subj = "Budget 1990", .attr2 = msgbase::attr2_deleted});
+    add_made(f, 1, {.subj = "Re:Budget"});
+    f.select(1);
+    struct Case {
+        std::string pattern;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {"Re: Budget", {1}},
+        {"re: BUDGET   ", {1}},
+        {thirty, {2}},                    // a subject cut to 25 still matches
+        {thirty.substr(0, 24) + "X", {}}, // but only a cut one
+        {"Re:", {5}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(all_found(f, ScanKind::subject, c.pattern), c.want) << c.pattern;
+}
+
+TEST(ScanHeaders, finds_unread_mail_to_the_user) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.to = "Demo Sysop", .attr = msgbase::attr_read});
+    add_made(f, 1, {.to = "Demo Sysop", .attr2 = msgbase::attr2_deleted});
+    add_made(f, 1, {.to = "Someone"});
+    add_made(f, 1, {.to = "demo sysop  "});
+    add_made(f, 1, {.to = "SYSOP"});
+    f.select(1);
+    EXPECT_EQ(all_found(f, ScanKind::to_me, ""), (std::vector<int>{4, 5}));
+    f.s.user_number = 2;
+    EXPECT_EQ(all_found(f, ScanKind::to_me, ""), (std::vector<int>{4}));
+    f.s.area_settings.user_names.clear();
+    EXPECT_EQ(all_found(f, ScanKind::to_me, ""), (std::vector<int>{3, 4, 5}));
+}
+
+TEST(ScanHeaders, text_scan_looks_only_at_the_first_stored_bytes) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.text = std::string(500, 'a') + "Needle" + std::string(600, 'b')});
+    add_made(f, 1, {.text = std::string(505, 'a') + "Needle" + std::string(600, 'b')});
+    // A Packed text: only its plain prefix holds the values; the rest is no text at all.
+    add_made(f, 1, {.text = std::string("1500\r2:250/1 needle\r\r\x8f\x03\x01\xff", 22)});
+    f.select(1);
+    f.base.current_message = 3;
+    ASSERT_TRUE(msgbase::read_header(f.base, false));
+    f.base.current_header.attr2 |= msgbase::attr2_packed;
+    ASSERT_TRUE(msgbase::write_header(f.base));
+    EXPECT_EQ(all_found(f, ScanKind::text, "NEEDLE"), (std::vector<int>{1, 3}));
+}
+
+TEST(ScanHeaders, space_or_escape_typed_ends_the_scan) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.subj = "Budget"});
+    f.select(1);
+    for (int key : {int{' '}, key_escape}) {
+        platform::headless::push_key(key);
+        EXPECT_EQ(scan_headers(f.s, 0, ScanKind::subject, false, "Budget"), 0);
+        drop_waiting_keys();
+    }
+    platform::headless::push_key('x'); // any other key is dropped
+    EXPECT_EQ(scan_headers(f.s, 0, ScanKind::subject, false, "Budget"), 1);
+    EXPECT_FALSE(ui::key_waiting());
+}
+
+TEST(FollowThread, turns_back_at_the_ends_of_the_area) {
+    Fixture f;
+    f.add_area(1, "Echo", msgbase::area_echo);
+    add_made(f, 1, {.subj = "Plans", .text = "\x01MSGID: 2:250/1 aa01\rFirst\r"});
+    add_made(f, 1, {.subj = "Other"});
+    add_made(f, 1, {.subj = "RE: Plans", .text = "\x01REPLY: 2:250/1 aa01\rSecond\r"});
+    f.select(1, 3);
+    EXPECT_EQ(follow_thread(f.s, 'F', "2:250/1 aa01"), 1); // forward from the last: back
+    EXPECT_EQ(f.base.current_message, 1);
+    EXPECT_EQ(follow_thread(f.s, 'B', "2:250/1 aa01"), 3); // backward from the first: on
+    f.select(1, 1);
+    EXPECT_EQ(follow_thread(f.s, 'F', ""), 3); // by subject, without the reply prefix
+    EXPECT_EQ(ui::pending_popup(), nullptr);
+}
+
+TEST(FollowThread, says_no_thread_and_stays) {
+    Fixture f;
+    f.add_area(1, "Echo", msgbase::area_echo);
+    add_made(f, 1, {.subj = "Alone"});
+    add_made(f, 1, {.subj = "Other"});
+    f.select(1, 1);
+    keys({'x'});
+    EXPECT_EQ(follow_thread(f.s, 'F', ""), 0);
+    EXPECT_EQ(f.base.current_message, 1);
+    ASSERT_EQ(script().screens.size(), 1u);
+    EXPECT_NE(script().screens[0].find(" No Thread "), std::string::npos);
+}
+
+TEST(SearchMessages, combines_tests_by_all_or_any) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.to = "Bob", .subj = "RE: Budget plans"});
+    add_made(f, 1, {.to = "Bob", .subj = "Other"});
+    add_made(f, 1, {.to = "Al", .subj = "budget"});
+    add_made(f, 1, {.to = "Al", .subj = "Other"});
+    SearchCriteria &c = fresh_criteria();
+    set_text(c.to, "bob");
+    set_text(c.subj, "BUDGET");
+    EXPECT_EQ(all_searched(f), (std::vector<int>{1}));
+    c.match_any[0] = 'X';
+    EXPECT_EQ(all_searched(f), (std::vector<int>{1, 2, 3}));
+    c.exclude[0] = 'X'; // any test failing now finds it
+    EXPECT_EQ(all_searched(f), (std::vector<int>{2, 3, 4}));
+}
+
+TEST(SearchMessages, exclude_with_personal_finds_mail_to_others) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.to = "Demo Sysop"});
+    add_made(f, 1, {.to = "Demo Sysop"});
+    add_made(f, 1, {.to = "Bob"});
+    add_made(f, 1, {.to = "Demo Sysop"});
+    SearchCriteria &c = fresh_criteria();
+    c.personal[0] = 'X';
+    EXPECT_EQ(all_searched(f), (std::vector<int>{1, 2, 4}));
+    c.exclude[0] = 'X';
+    f.select(1, 1);
+    EXPECT_EQ(search_messages(f.s, true, false), 3);
+}
+
+TEST(SearchMessages, body_texts_are_searched_in_the_whole_text) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.text = std::string(2000, 'x') + " the Hidden word\r"});
+    add_made(f, 1, {.text = "nothing\r"});
+    add_made(f, 1, {.text = "hidden but alone\r"});
+    add_made(f, 1, {.text = "HIDDEN and second\r"});
+    SearchCriteria &c = fresh_criteria();
+    set_text(c.body[0], "hidden");
+    EXPECT_EQ(all_searched(f), (std::vector<int>{1, 3, 4}));
+    set_text(c.body[2], "second");
+    EXPECT_EQ(all_searched(f), (std::vector<int>{4}));
+}
+
+TEST(SearchMessages, wraps_forward_but_not_backward) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.subj = "Match"});
+    add_made(f, 1, {.subj = "Other"});
+    add_made(f, 1, {.subj = "Match"});
+    SearchCriteria &c = fresh_criteria();
+    set_text(c.subj, "match");
+    f.select(1, 3);
+    EXPECT_EQ(search_messages(f.s, true, false), 1);
+
+    // Ctrl-F6 turns the search round and it stays round; from message 1 it ends at once.
+    f.select(1, 3);
+    EXPECT_EQ(search_messages(f.s, true, true), 1);
+    EXPECT_EQ(c.backwards[0], 'X');
+    keys({'x'});
+    EXPECT_EQ(search_messages(f.s, true, false), 1);
+    drop_waiting_keys();
+    ASSERT_EQ(script().screens.size(), 1u);
+    EXPECT_NE(script().screens[0].find("Complete."), std::string::npos);
+    EXPECT_EQ(f.base.current_header.subj, "Match");
+}
+
+TEST(SearchMessages, the_dialog_keeps_what_was_typed) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    add_made(f, 1, {.subj = "Other"});
+    add_made(f, 1, {.subj = "Other"});
+    add_made(f, 1, {.subj = "Picnic"});
+    fresh_criteria();
+    f.select(1, 1);
+    // Escape keeps the subject and does not search; with nothing given Ctrl-L asks again.
+    keys({key_down, key_down, 'p', 'i', 'c', key_escape});
+    EXPECT_EQ(search_messages(f.s, false, false), 1);
+    EXPECT_STREQ(search_criteria().subj.data(), "pic");
+    ASSERT_FALSE(script().screens.empty());
+    EXPECT_NE(script().screens[0].find(" Message Search Criteria "), std::string::npos);
+    EXPECT_NE(script().screens[0].find("Backwards: [-]"), std::string::npos);
+    EXPECT_EQ(search_messages(f.s, true, false), 3);
+
+    fresh_criteria();
+    f.select(1, 1);
+    keys({key_down, key_down, 'o', 't', 'h', key_f10});
+    EXPECT_EQ(search_messages(f.s, true, false), 2);
+}
+
+TEST(MessageScanner, shows_seven_messages_on_25_rows_and_ends_full) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    for (int n = 1; n <= 8; ++n)
+        add_made(f, 1, {.subj = "Topic " + std::to_string(n)});
+    f.select(1, 4);
+    keys({key_f10, key_page_down, key_page_down, key_escape});
+    message_scanner(f.s);
+    const auto &screens = script().screens;
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[0].find("From (1-00008):"), std::string::npos);
+    EXPECT_NE(screens[1].find("00001 Subj: Topic 1"), std::string::npos);
+    EXPECT_NE(screens[1].find("00007 Subj: Topic 7"), std::string::npos);
+    EXPECT_EQ(screens[1].find("00008"), std::string::npos);
+    EXPECT_NE(screens[1].find("Fm: Anna Berg"), std::string::npos);
+    EXPECT_EQ(screens[2].find("00001"), std::string::npos);
+    EXPECT_NE(screens[2].find("00008 Subj: Topic 8"), std::string::npos);
+    EXPECT_NE(screens[3].find("00001 Subj"), std::string::npos); // past the end: from 1
+    EXPECT_EQ(f.base.current_message, 4);
+    EXPECT_EQ(ui::top_window(), nullptr);
+}
+
+TEST(MessageScanner, pages_by_message_numbers) {
+    struct Case {
+        int key;
+        std::uint16_t first;
+        int shown;
+        std::uint16_t want;
+    };
+    // 7 per screen over 30 messages.
+    const Case cases[] = {
+        {key_page_down, 1, 7, 8}, {key_enter, 22, 7, 24}, {key_page_down, 24, 7, 1},
+        {key_page_up, 1, 7, 24},  {key_page_up, 8, 7, 1}, {'-', 15, 7, 8},
+        {key_page_up, 9, 7, 2},   {key_page_up, 2, 7, 1}, {key_home, 15, 7, 1},
+        {key_end, 1, 7, 24},      {'Q', 1, 7, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(scanner_next_screen(c.key, c.first, c.shown, 7, 30), c.want)
+            << c.key << " from " << c.first;
+    EXPECT_EQ(scanner_next_screen(key_end, 1, 5, 7, 5), 1);
+}

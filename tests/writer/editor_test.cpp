@@ -1,0 +1,210 @@
+// The editor on the headless screen: the window, keys, saving with and without joining,
+// aborting, blocks, typed characters of a UTF-8 terminal, macros and FKEY commands.
+#include "writer/editor.h"
+
+#include "editor_fixture.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_test;
+using namespace ui; // key codes
+
+namespace {
+
+constexpr int alt_x = 173;
+constexpr int alt_m = 178;
+
+std::string words(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? " " : "") + std::string("word") + std::to_string(i);
+    return s;
+}
+
+} // namespace
+
+TEST_F(Editing, the_window_shows_18_lines_of_a_420_line_grid) {
+    std::vector<Input> downs(500, Input(key_down));
+    edit({{"x"}, downs, {key_f2}});
+    const std::string &first = script().screens[1];
+    EXPECT_NE(first.find("Mini Text Editor"), std::string::npos);
+    const std::string &bottom = script().screens[2];
+    // The frame's last row is the screen's 25th; the position is counted from 1.
+    EXPECT_NE(bottom.find("MSGTMP"), std::string::npos);
+    EXPECT_NE(bottom.find("420 | 2"), std::string::npos);
+    EXPECT_EQ(saved(), "x\r");
+}
+
+TEST_F(Editing, window_geometry_on_an_80_by_25_screen) {
+    edit({{"hello"}, {key_f2}});
+    const std::string &s = script().screens[1];
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < s.size();) {
+        const std::size_t e = s.find('\n', at);
+        rows.push_back(s.substr(at, e - at));
+        at = e + 1;
+    }
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_NE(rows[5].find("Mini Text Editor"), std::string::npos);
+    EXPECT_EQ(rows[6].find("hello"), 3u);       // after the frame's left edge
+    EXPECT_EQ(rows[23].size(), rows[6].size()); // the 18th text line
+    EXPECT_NE(rows[24].find("1 | 6"), std::string::npos);
+}
+
+TEST_F(Editing, a_typed_paragraph_is_saved_as_one_line) {
+    const std::string para = words(30) + ".";
+    edit({{para.c_str(), key_enter, "Next para here.", key_enter, key_enter, "Bye", key_f2}});
+    // The line ended with Enter is short enough for the next word: it keeps its end.
+    EXPECT_EQ(saved(), para + "\rNext para here.\r\r\nBye\r");
+}
+
+TEST_F(Editing, a_block_an_ansi_area_or_wrap_off_keeps_every_line) {
+    const std::string para = words(30);
+    struct Case {
+        const char *why;
+        bool wrap;
+        std::uint16_t area_attr;
+        bool block;
+    };
+    for (const Case &c :
+         {Case{"block", true, 0, true}, Case{"ansi", true, msgbase::area_ansi, false},
+          Case{"wrap off", false, 0, false}}) {
+        SCOPED_TRACE(c.why);
+        wrap_on = c.wrap;
+        base.current_area_entry.attr = c.area_attr;
+        std::vector<Input> keys{para.c_str(), key_enter, "end"};
+        if (c.block)
+            keys.insert(keys.end(), {key_ctrl_home, key_f5, key_down, key_f6});
+        keys.push_back(key_f2);
+        ASSERT_TRUE(platform::file_delete("MSGTMP") || !platform::file_exists("MSGTMP"));
+        edit({keys});
+        const std::string text = saved();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text; // 3 wrapped + 1
+        EXPECT_EQ(text.substr(text.size() - 5), "end\r\n");
+    }
+}
+
+TEST_F(Editing, alt_x_then_n_deletes_the_work_file_and_says_aborted) {
+    ASSERT_TRUE(platform::write_whole_file("MSGTMP", "old text\r\n"));
+    edit({{"more", alt_x}, {'n'}});
+    EXPECT_NE(script().screens[1].find("Save file? (Y/n)"), std::string::npos);
+    EXPECT_FALSE(platform::file_exists("MSGTMP"));
+    ASSERT_NE(ui::pending_popup(), nullptr);
+    EXPECT_NE(screen_text().find(" Aborted "), std::string::npos);
+}
+
+TEST_F(Editing, alt_x_escape_goes_on_editing_and_enter_saves) {
+    edit({{"one", alt_x}, {key_escape, " two", alt_x}, {key_enter}});
+    EXPECT_EQ(saved(), "one two\r");
+}
+
+TEST_F(Editing, a_block_copied_onto_itself_is_refused) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", "a\r\nb\r\nc\r\n"));
+    edit({{key_down, key_f5, key_down, key_f6, key_up, key_f8}, {key_escape, key_f2}});
+    EXPECT_NE(script().screens[1].find("Can't move/copy a block onto itself"), std::string::npos);
+    EXPECT_EQ(saved("notes.txt"), "a\r\nb\r\nc\r\n");
+}
+
+TEST_F(Editing, a_block_moves_below_the_cursor_line) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", "a\r\nb\r\nc\r\nd\r\n"));
+    edit({{key_f5, key_down, key_f6, key_down, key_down, key_f7, key_f2}});
+    EXPECT_EQ(saved("notes.txt"), "c\r\na\r\nb\r\nd\r\n");
+}
+
+TEST_F(Editing, typed_characters_of_a_utf8_terminal_are_stored_in_code_page_437) {
+    ui::set_quiet(false);
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", ""));
+    // é is 0x82; ╚ is 0xC8, the code of Up, and must still be typed; the snowman has no
+    // code page 437 byte and is refused with a beep.
+    platform::headless::push_terminal_bytes("\xc3\xa9\xe2\x95\x9a\xe2\x98\x83"
+                                            "x");
+    edit({{key_f2}});
+    EXPECT_EQ(saved("notes.txt"), "\x82\xc8x\r\n");
+    EXPECT_EQ(platform::headless::bells(), 1);
+}
+
+TEST_F(Editing, the_f1_macro_types_its_text_with_enters_and_the_addressee) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", ""));
+    ASSERT_TRUE(platform::write_whole_file("BREVMACR.DEF", "187 Hi|*T|\r\n"));
+    edit({{alt_m, key_f1, key_f2}});
+    EXPECT_EQ(saved("notes.txt"), "Hi\r\nAlpha_Beta\r\n");
+}
+
+TEST_F(Editing, a_key_without_a_macro_is_an_undefined_macro_key) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", ""));
+    ASSERT_TRUE(platform::write_whole_file("BREVMACR.DEF", "187 Hi\r\n"));
+    edit({{alt_m, 'q'}, {key_escape, alt_m, key_escape, "ok", key_f2}});
+    EXPECT_NE(script().screens[1].find(" Undefined macro key "), std::string::npos);
+    EXPECT_EQ(saved("notes.txt"), "ok\r\n");
+}
+
+TEST_F(Editing, ctrl_q_quotes_a_reply_with_the_addressees_initials) {
+    ASSERT_TRUE(platform::write_whole_file("MSGTMP", "\r\nHello\r\n DB> earlier\r\n\r\nme\r\n"));
+    wrap_on = false;
+    edit({{ctrl('Q'), key_f2}});
+    EXPECT_EQ(saved(), "\r\n AB> Hello\r\n DB>> earlier\r\n\r\nme\r\n");
+}
+
+TEST_F(Editing, message_keys_flip_wrap_at_save) {
+    edit({{ctrl('W')}, {key_escape, "x", key_f2}});
+    EXPECT_NE(script().screens[1].find(" Wrap at save off "), std::string::npos);
+    EXPECT_FALSE(wrap_on);
+    EXPECT_EQ(saved(), "x\r\n");
+}
+
+namespace {
+void run_it(const std::string &command) {
+    (void)platform::run_command(command);
+}
+} // namespace
+
+TEST_F(Editing, fkey_commands_get_message_fields_shell_quoted) {
+    base.current_header.from = "x; touch PWNED";
+    session.function_keys = {"printf '%s' *f > sender.txt"};
+    session.hooks.shell_out = run_it;
+    edit({{key_alt_f1, key_f2}});
+    EXPECT_FALSE(platform::file_exists("PWNED"));
+    EXPECT_EQ(saved("sender.txt"), "x; touch PWNED");
+}
+
+TEST_F(Editing, file_functions_write_and_read_blocks) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", "a\r\nb\r\n"));
+    ASSERT_TRUE(platform::write_whole_file("part.txt", "old\r\n"));
+    // Write line b to part.txt, appending to it; then read part.txt in before line a.
+    edit({{key_down, key_f5, key_f6, 161, 'w', "part.txt", key_enter},
+          {'n'},
+          {'y', key_ctrl_home, 147, "part.txt", key_enter, key_f10, key_f2}});
+    EXPECT_EQ(saved("part.txt"), "old\r\nb\r\n");
+    EXPECT_EQ(saved("notes.txt"), "old\r\nb\r\na\r\nb\r\n");
+}
+
+TEST_F(Editing, with_scroll_lock_on_deleting_rewraps_the_paragraph) {
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(
+        platform::write_whole_file("notes.txt", "one two three\r\nfour five\r\n\r\nsix\r\n"));
+    // Without Scroll Lock the lines stay; with it (F12 here) the next line's words move up.
+    edit({{ctrl('D')}, {key_f12, ctrl('D'), key_f2}});
+    EXPECT_NE(script().screens[1].find("│two three "), std::string::npos);
+    EXPECT_NE(script().screens[1].find("│four five "), std::string::npos);
+    EXPECT_EQ(saved("notes.txt"), "three four five\r\n\r\nsix\r\n");
+    EXPECT_TRUE(ui::scroll_lock_on());
+}
+
+TEST_F(Editing, without_memory_for_the_text_the_work_files_go) {
+    static bool deleted = false;
+    deleted = false;
+    session.hooks.delete_work_files = [] { deleted = true; };
+    platform::set_allocation_limit(1000);
+    writer::run_editor(session);
+    platform::set_allocation_limit(0);
+    EXPECT_TRUE(deleted);
+    EXPECT_NE(screen_text().find("Out of memory"), std::string::npos);
+}

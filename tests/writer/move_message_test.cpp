@@ -1,0 +1,283 @@
+// Moving, forwarding and carbon-copying stored messages into other areas, and return
+// receipts, over small bases built in the test.
+#include "writer/move_message.h"
+#include "writer/return_receipt.h"
+
+#include "msgbase/area_change.h"
+#include "msgbase/batch_append.h"
+#include "msgbase/message_header.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/terminal_headless.h"
+#include "support/temp_dir.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using msgbase::AreaEntry;
+using msgbase::MessageHeader;
+
+AreaEntry area(std::uint16_t number, std::uint16_t attr, const char *name) {
+    AreaEntry a;
+    a.number = number;
+    a.attr = attr;
+    a.name = name;
+    return a;
+}
+
+msgbase::Identity me() {
+    msgbase::Identity id;
+    id.current_user_name = "Sysop Sam";
+    id.current_address = {2, 200, 300, 0, "fidonet"};
+    return id;
+}
+
+MessageHeader netmail() {
+    MessageHeader h;
+    h.from = "Alice";
+    h.to = "Bob";
+    h.subj = "Budget";
+    h.orig_zone = 1, h.orig_net = 100, h.orig_node = 200, h.orig_point = 3;
+    h.dest_zone = 1, h.dest_net = 2, h.dest_node = 3, h.dest_point = 0;
+    h.attr = msgbase::attr_private | msgbase::attr_sent;
+    h.attr2 = msgbase::attr2_net | msgbase::attr2_scanned;
+    h.date = "01 Jan 91  10:00:00";
+    return h;
+}
+
+TEST(CutAtOrigin, drops_the_origin_and_what_follows_it) {
+    struct Case {
+        const char *text;
+        const char *kept;
+    };
+    for (auto c : {Case{"Hi\r--- x\r * Origin: Here (1:2/3)\rSEEN-BY: 2/3\r", "Hi\r--- x"},
+                   Case{"Hi\r\n * Origin: There (1:2/3)\r", "Hi"},
+                   Case{"No origin here\r", "No origin here\r"}})
+        EXPECT_EQ(writer::cut_at_origin(c.text), c.kept) << c.text;
+}
+
+TEST(PrepareCopy, forwarding_into_an_echo_area_adds_banners_and_a_new_origin) {
+    MessageHeader h = netmail();
+    writer::MoveChoices choices;
+    choices.forward = true;
+    auto t =
+        writer::prepare_copy(h, area(7, msgbase::area_echo | msgbase::area_public, "ECHO"), choices,
+                             "3: NETMAIL", me(), "My board", 385, "05 Mar 26  14:07:09");
+    EXPECT_EQ(t.prefix1, "\r ** Forwarded on 05 Mar 26  14:07:09 from Area #3: NETMAIL **");
+    EXPECT_EQ(t.prefix2, "\r ** by Sysop Sam via MORB (2:200/300.0@fidonet) **\r"
+                         " ** Orig. to: Bob **\r ** Orig. fm: Alice  **\r\r");
+    EXPECT_EQ(t.suffix, "\r\n--- MORB/Brv 1.17\r\n * Origin: My board (2:200/300)\r");
+    EXPECT_EQ(h.attr2 & (msgbase::attr2_net | msgbase::attr2_scanned), 0);
+    EXPECT_NE(h.attr2 & msgbase::attr2_echo, 0);
+    EXPECT_EQ(h.attr & msgbase::attr_private, 0); // public area
+    EXPECT_EQ(h.orig_net, 200);
+    EXPECT_EQ(h.orig_node, 300);
+}
+
+TEST(PrepareCopy, a_carbon_into_a_net_area_names_the_original_addressee) {
+    MessageHeader h = netmail();
+    writer::MoveChoices choices;
+    choices.carbon = true;
+    choices.carbon_to = "Carol";
+    auto t = writer::prepare_copy(h, area(2, msgbase::area_net, "NET"), choices, "1: X", me(), "o",
+                                  0x0181, "today");
+    EXPECT_EQ(t.prefix1, " ** Original to Bob ((1:2/3.0) )\r");
+    EXPECT_EQ(t.prefix2, " ** CC: Carol\r");
+    EXPECT_EQ(t.suffix, "");
+    EXPECT_EQ(h.attr, (0x0181 & ~msgbase::attr_sent) | msgbase::attr_local);
+    EXPECT_NE(h.attr2 & msgbase::attr2_net, 0);
+}
+
+TEST(PrepareCopy, a_plain_move_changes_nothing) {
+    MessageHeader h = netmail();
+    MessageHeader before = h;
+    auto t = writer::prepare_copy(h, area(2, msgbase::area_echo, "E"), {}, "1: X", me(), "o", 385,
+                                  "today");
+    EXPECT_EQ(t.prefix1 + t.prefix2 + t.suffix, "");
+    EXPECT_EQ(h, before);
+}
+
+class MoveBase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::screen_open(platform::headless::start(80, 25));
+        table.entries = {area(3, msgbase::area_echo, "SOURCE"),
+                         area(4, msgbase::area_echo, "TARGET")};
+        identity = me();
+        for (int i = 1; i <= 5; ++i)
+            add(3, "Message " + std::to_string(i),
+                "\x01MSGID: 1:2/3 000" + std::to_string(i) + "\rBody " + std::to_string(i) +
+                    "\r--- tear\r * Origin: Far away (1:2/3)\rSEEN-BY: 2/3\r");
+        add(4, "Already there", "Old\r");
+        base.current_path = dir.path();
+        static_cast<void>(msgbase::change_area(base, table, settings, identity, 3));
+        base.current_message = 2;
+        ctx.base = &base;
+        ctx.areas = &table;
+        ctx.settings = &settings;
+        ctx.identity = &identity;
+        ctx.default_origin = "Home";
+    }
+
+    void add(std::uint16_t a, const std::string &subj, const std::string &text) {
+        MessageHeader h = netmail();
+        h.subj = subj;
+        h.text_length = static_cast<std::uint16_t>(text.size() + 2);
+        ASSERT_GT(msgbase::append_one(dir.path(), a, h, text), 0);
+    }
+
+    MessageHeader header(std::uint16_t a, std::uint16_t n) {
+        msgbase::MessageBaseState s;
+        s.current_path = dir.path();
+        s.current_area = a;
+        s.current_message = n;
+        s.message_count = msgbase::count_messages_quietly(dir.path(), a);
+        EXPECT_TRUE(msgbase::read_header(s, false));
+        return s.current_header;
+    }
+    std::string text(std::uint16_t a, std::uint16_t n) {
+        msgbase::MessageBaseState s;
+        s.current_path = dir.path();
+        s.current_area = a;
+        s.current_message = n;
+        s.message_count = msgbase::count_messages_quietly(dir.path(), a);
+        s.current_area_entry = table.entries[a == 3 ? 0 : 1];
+        EXPECT_TRUE(msgbase::read_header(s, false));
+        return msgbase::read_text(s).value_or("<none>");
+    }
+
+    test_support::TempDir dir{"move"};
+    msgbase::AreaTable table;
+    msgbase::AreaSettings settings;
+    msgbase::Identity identity;
+    msgbase::MessageBaseState base;
+    writer::MoveContext ctx;
+};
+
+TEST_F(MoveBase, moving_with_delete_marks_the_source_and_copies_without_origin) {
+    writer::MoveChoices choices; // delete: Y
+    EXPECT_EQ(writer::move_message_to(ctx, choices, 5, 4), 2);
+    EXPECT_NE(header(3, 5).attr2 & msgbase::attr2_deleted, 0);
+    EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 2);
+    std::string copy = text(4, 2);
+    EXPECT_EQ(copy.rfind("\x01MSGID: 1:2/3 0005\rBody 5\r--- tear", 0), 0u) << copy;
+    EXPECT_EQ(copy.find("Origin"), std::string::npos) << copy;
+    MessageHeader h = header(4, 2);
+    EXPECT_NE(h.attr & msgbase::attr_local, 0);
+    EXPECT_EQ(h.attr2 & msgbase::attr2_deleted, 0);
+    EXPECT_EQ(h.date, "01 Jan 91  10:00:00");
+    // Back where the move started.
+    EXPECT_EQ(base.current_area, 3);
+    EXPECT_EQ(base.current_message, 2);
+    EXPECT_EQ(base.current_header.subj, "Message 2");
+}
+
+TEST_F(MoveBase, moving_with_n_leaves_the_source_untouched) {
+    writer::MoveChoices choices;
+    choices.delete_original = 'N';
+    MessageHeader before = header(3, 1);
+    EXPECT_EQ(writer::move_message_to(ctx, choices, 1, 4), 2);
+    EXPECT_EQ(header(3, 1), before);
+}
+
+TEST_F(MoveBase, forwarding_into_an_echo_area_stores_banners_text_and_new_origin) {
+    writer::MoveChoices choices;
+    choices.forward = true;
+    choices.delete_original = 'N';
+    ASSERT_EQ(writer::move_message_to(ctx, choices, 1, 4), 2);
+    std::string copy = text(4, 2);
+    EXPECT_EQ(copy.rfind("\r ** Forwarded on ", 0), 0u) << copy;
+    EXPECT_NE(copy.find(" from Area #3: SOURCE **\r ** by Sysop Sam via MORB"), std::string::npos);
+    EXPECT_NE(copy.find("Body 1\r--- tear\r--- MORB/Brv 1.17\r * Origin: Home (2:200/300)\r"),
+              std::string::npos)
+        << copy;
+}
+
+TEST_F(MoveBase, an_unreadable_source_text_stores_nothing_and_deletes_nothing) {
+    // Another program holds the source text file and lets nobody read it.
+    auto holder =
+        platform::file_open_owned(msgbase::text_file_name(dir.path(), 3),
+                                  platform::Access::read_write, platform::Share::deny_read_write);
+    ASSERT_TRUE(holder.ok());
+    platform::Clock saved = platform::clock();
+    platform::clock().sleep_one_second = [] {};
+    writer::MoveChoices choices;
+    EXPECT_LT(writer::move_message_to(ctx, choices, 3, 4), 0);
+    platform::clock() = saved;
+    EXPECT_EQ(header(3, 3).attr2 & msgbase::attr2_deleted, 0);
+    EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 1);
+    EXPECT_EQ(base.current_message, 3); // the chosen message stays current
+    ui::close_pending_popup();
+}
+
+TEST(ReturnReceipt, is_addressed_back_to_the_sender_with_its_fixed_attributes) {
+    MessageHeader h = netmail();
+    std::string t = writer::make_receipt(h, me(), "05 Mar 26  14:07:09");
+    EXPECT_EQ(t, "\rMsg dated 01 Jan 91  10:00:00 was received.\r");
+    EXPECT_EQ(h.attr, 0x2181);
+    EXPECT_EQ(h.to, "Alice");
+    EXPECT_EQ(h.from, "Sysop Sam");
+    EXPECT_EQ(h.date, "05 Mar 26  14:07:09");
+    EXPECT_EQ(h.dest_zone, 1);
+    EXPECT_EQ(h.dest_net, 100);
+    EXPECT_EQ(h.dest_node, 200);
+    EXPECT_EQ(h.dest_point, 3);
+    EXPECT_EQ(h.orig_net, 200);
+    EXPECT_EQ(h.subj, "Budget");
+}
+
+std::vector<std::string> &posted() {
+    static std::vector<std::string> v;
+    return v;
+}
+
+class ReceiptBase : public MoveBase {
+  protected:
+    void offer(std::uint16_t area_attr, int key) {
+        base.current_area_entry.attr = area_attr;
+        base.current_message = 1;
+        ASSERT_TRUE(msgbase::read_header(base, false));
+        base.current_header.attr |= msgbase::attr_rreq;
+        ASSERT_TRUE(msgbase::write_header(base));
+        posted().clear();
+        writer::ReceiptContext r;
+        r.base = &base;
+        r.identity = &identity;
+        r.work_file = dir.file("MSGTMP");
+        r.post_message = [](const std::string &file) {
+            posted().push_back(platform::read_whole_file(file).value_or("<none>"));
+        };
+        platform::headless::push_key(key);
+        writer::offer_return_receipt(r);
+    }
+};
+
+TEST_F(ReceiptBase, answering_y_posts_the_receipt_and_clears_the_request) {
+    offer(msgbase::area_net, 'y');
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0], "\rMsg dated 01 Jan 91  10:00:00 was received.\r");
+    EXPECT_EQ(header(3, 1).attr & msgbase::attr_rreq, 0);
+    EXPECT_EQ(base.current_header.subj, "Message 1"); // back on the parent
+}
+
+TEST_F(ReceiptBase, any_other_key_only_clears_the_request) {
+    offer(msgbase::area_alternate, 'x');
+    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(header(3, 1).attr & msgbase::attr_rreq, 0);
+}
+
+TEST_F(ReceiptBase, outside_net_areas_nothing_is_asked_and_the_request_stays) {
+    offer(msgbase::area_echo, 'y');
+    static_cast<void>(ui::get_key()); // the Y was never asked for
+    EXPECT_TRUE(posted().empty());
+    EXPECT_NE(header(3, 1).attr & msgbase::attr_rreq, 0);
+}
+
+} // namespace
