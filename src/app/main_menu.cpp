@@ -9,6 +9,7 @@
 #include "app/main_menu_scan.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
+#include "app/tools_glue.h"
 #include "msgbase/message_base.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -190,6 +191,16 @@ Then text_editor(Menu &m) {
 
 Then not_yet(Menu &m);
 
+Then information(Menu &m) {
+    run_information(m.state);
+    return Then::redraw;
+}
+
+Then kill_junk(Menu &m) {
+    run_kill_junk(m.state);
+    return Then::redraw;
+}
+
 struct MenuLine {
     char hot_key;
     const char *text;                                     // a fixed line, or
@@ -205,7 +216,7 @@ const MenuLine menu_lines[] = {
     {'C', nullptr, address_text, not_yet, false, false},
     {'E', "[E]dit headers", nullptr, not_yet, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
-    {'I', "[I]nformation", nullptr, not_yet, false, false},
+    {'I', "[I]nformation", nullptr, information, false, false},
     {'N', "[N]odelist review", nullptr, not_yet, false, false},
     {'O', "[O]rigin line edit", nullptr, not_yet, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
@@ -217,7 +228,7 @@ const MenuLine menu_lines[] = {
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
     {'+', "[+]Print messages", nullptr, not_yet, false, true},
-    {'K', "[K]ill Junk", nullptr, not_yet, false, false},
+    {'K', "[K]ill Junk", nullptr, kill_junk, false, false},
     {'!', nullptr, path_text, not_yet, false, false},
     {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},

@@ -3,6 +3,7 @@
 #include "app/main_menu_reader.h"
 
 #include "app/shell_out.h"
+#include "app/tools_glue.h"
 
 #include "msgbase/area_table.h"
 #include "reader/read_area.h"
@@ -86,6 +87,8 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.run_menu_bar = ui::run_menu_bar;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
+    s.hooks.echo_breakdown = echo_breakdown_hook;
+    set_breakdown_base(&state.base);
     return s;
 }
 

@@ -104,7 +104,7 @@ const ReaderKey table[] = {
     {key_ctrl_t, toggle_control_lines, nullptr, nullptr, misc, " Toggle Kludge Lines (^T) "},
     {key_ctrl_s, save_pointers, nullptr, nullptr, misc, " Save LMRs (^S) "},
     {key_ctrl_a, load_pointers, nullptr, nullptr, misc, " Load LMRs (^A) "},
-    {key_ctrl_k, hand_back, reader_not_yet, nullptr, misc, " Kill Junk (^K) "},
+    {key_ctrl_k, hand_back, kill_junk, nullptr, misc, " Kill Junk (^K) "},
     {key_alt_t, viewer_not_yet, nullptr, "names     ", misc, " Toggle Current Name (aT) "},
     {key_alt_d, toggle_deleted, nullptr, nullptr, misc, " Toggle Delete View (aD) "},
     {key_alt_c, viewer_not_yet, nullptr, "addresses ", misc, " Change Address (aC) "},

@@ -28,5 +28,7 @@ Next previous_area(ReaderRun &r, int key);
 Next back_to_thread_start(ReaderRun &r, int key);
 Next net_reply(ReaderRun &r, int key);
 Next step_colour(ReaderRun &r, int key);
+// Kill junk over the base; the position comes back as it was.
+Next kill_junk(ReaderRun &r, int key);
 
 } // namespace reader

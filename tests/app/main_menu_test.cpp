@@ -174,7 +174,7 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {1, "Not available yet: [A]rea change"},
         {2, "Not available yet: [C]hange address"},
         {3, "Not available yet: [E]dit headers"},
-        {5, "Not available yet: [I]nformation"},
+        {5, "Quick Information on Brevora"},
         {6, "Not available yet: [N]odelist review"},
         {7, "Not available yet: [O]rigin line edit"},
         {9, "#1 of 3 in Area #1"},
@@ -182,7 +182,7 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {11, "Not available yet: [T]oggle current name"},
         {12, "Not available yet: [W]rite message"},
         {16, "Not available yet: [+]Print messages"},
-        {17, "Not available yet: [K]ill Junk"},
+        {17, "Kill Junk Msgs"},
         {18, "Not available yet: [!]Change msg path"},
         {19, "File to edit:"},
         {22, "Select function"},
@@ -196,8 +196,9 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader and the prompt close first.
-            if (c.line == 9 || c.line == 22)
+            // A note leaves its key as the next choice; the reader, the prompt, the
+            // information page and the kill-junk form close first.
+            if (c.line == 9 || c.line == 22 || c.line == 5 || c.line == 17)
                 k.push_back(key_escape);
             k.push_back('d');
             run_keys(f, k);

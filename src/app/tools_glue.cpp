@@ -1,0 +1,61 @@
+// Filling the utilities' inputs from the program state.
+#include "app/tools_glue.h"
+
+#include "app/program_state.h"
+#include "reader/session.h"
+#include "tools/information.h"
+#include "tools/kill_junk.h"
+#include "writer/macro_prompts.h"
+
+namespace app {
+namespace {
+
+msgbase::MessageBaseState *&breakdown_base() {
+    static msgbase::MessageBaseState *base = nullptr;
+    return base;
+}
+
+bool spooler_ready() {
+    return reader::system_printer().ready();
+}
+
+int spool(std::string_view text) {
+    return reader::system_printer().print(text);
+}
+
+} // namespace
+
+void run_information(const ProgramState &state) {
+    tools::InformationSources s;
+    s.lines = state.settings.lines;
+    s.current_path = state.base.current_path;
+    s.nodelist_nodes = state.nodelist_index.count;
+    s.nodelist_dir = state.settings.nodelist;
+    s.area = state.base.current_area_entry;
+    s.user_names = state.user_names;
+    s.own_addresses = state.own_addresses;
+    s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
+    s.areas = &state.area_table;
+    tools::show_information(s);
+}
+
+void run_kill_junk(ProgramState &state) {
+    msgbase::AreaSettings settings = area_settings(state);
+    tools::JunkBase b{state.base, state.area_table, settings, state.identity};
+    tools::kill_junk(b);
+}
+
+tools::BreakdownServices breakdown_services() {
+    return {writer::answer_or_die, writer::yes_no, spooler_ready, spool};
+}
+
+void set_breakdown_base(msgbase::MessageBaseState *base) {
+    breakdown_base() = base;
+}
+
+void echo_breakdown_hook() {
+    if (breakdown_base())
+        tools::echo_breakdown(*breakdown_base(), breakdown_services());
+}
+
+} // namespace app

@@ -1,0 +1,14 @@
+// Reader commands that run a utility over the area being read.
+#include "reader/reader_loop.h"
+#include "tools/kill_junk.h"
+
+namespace reader {
+
+Next kill_junk(ReaderRun &r, int) {
+    Session &s = r.s;
+    tools::JunkBase b{*s.base, *s.areas, s.area_settings, *s.identity};
+    tools::kill_junk(b);
+    return Next::show; // the message shown may have been marked
+}
+
+} // namespace reader
