@@ -5,6 +5,7 @@
 #include "reader/session.h"
 #include "tools/information.h"
 #include "tools/kill_junk.h"
+#include "tools/message_out.h"
 #include "writer/macro_prompts.h"
 
 namespace app {
@@ -24,6 +25,20 @@ int spool(std::string_view text) {
 }
 
 } // namespace
+
+void configure_printing(const Settings &c) {
+    tools::PrintSettings &p = tools::print_settings();
+    p.page_length = c.page_length;
+    p.top_margin = c.top_margin;
+    p.bottom_margin = c.bottom_margin;
+    p.left_margin = c.left_margin;
+    p.text_width = c.text_width;
+    p.before_header = c.before_header;
+    p.after_header = c.after_header;
+    p.after_text = c.after_text;
+    p.after_printing = c.after_printing;
+    p.export_name = c.export_name;
+}
 
 void run_information(const ProgramState &state) {
     tools::InformationSources s;

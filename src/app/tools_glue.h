@@ -9,6 +9,10 @@ namespace app {
 
 struct ProgramState;
 
+struct Settings;
+
+// The print settings of the run start from the configuration.
+void configure_printing(const Settings &settings);
 void run_information(const ProgramState &state);
 void run_kill_junk(ProgramState &state);
 // The writer's prompts and the print spooler.

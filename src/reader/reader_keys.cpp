@@ -43,7 +43,7 @@ const ReaderKey table[] = {
     {key_ctrl_d, delete_message, nullptr, nullptr, msgs, " Delete (^D) ", glyph_phi},
     {key_ctrl_n, viewer_not_yet, nullptr, nullptr, msgs, " Node Info. (^N) "},
     {key_f7, hand_back, reader_not_yet, nullptr, msgs, " Edit Hdr (F7) "},
-    {key_ctrl_e, hand_back, reader_not_yet, nullptr, msgs, " Export Msg (^E) "},
+    {key_ctrl_e, hand_back, export_message, nullptr, msgs, " Export Msg (^E) "},
     {'+', print_message, nullptr, nullptr, msgs, " Print Msgs (+) "},
     {key_f10, hand_back, reader_not_yet, nullptr, msgs, " Move/Forward (F10) "},
     {key_f2, hand_back, reader_not_yet, nullptr, msgs, " Scan Msgs (F2) "},

@@ -30,5 +30,7 @@ Next net_reply(ReaderRun &r, int key);
 Next step_colour(ReaderRun &r, int key);
 // Kill junk over the base; the position comes back as it was.
 Next kill_junk(ReaderRun &r, int key);
+// The export dialog over the area being read.
+Next export_message(ReaderRun &r, int key);
 
 } // namespace reader
