@@ -196,6 +196,11 @@ Then information(Menu &m) {
     return Then::redraw;
 }
 
+Then print_messages(Menu &m) {
+    run_print_messages(m.state);
+    return Then::redraw;
+}
+
 Then kill_junk(Menu &m) {
     run_kill_junk(m.state);
     return Then::redraw;
@@ -227,7 +232,7 @@ const MenuLine menu_lines[] = {
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
-    {'+', "[+]Print messages", nullptr, not_yet, false, true},
+    {'+', "[+]Print messages", nullptr, print_messages, false, true},
     {'K', "[K]ill Junk", nullptr, kill_junk, false, false},
     {'!', nullptr, path_text, not_yet, false, false},
     {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},

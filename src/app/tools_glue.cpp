@@ -2,10 +2,12 @@
 #include "app/tools_glue.h"
 
 #include "app/program_state.h"
+#include "reader/reader_tools.h"
 #include "reader/session.h"
 #include "tools/information.h"
 #include "tools/kill_junk.h"
 #include "tools/message_out.h"
+#include "tools/print_messages.h"
 #include "writer/macro_prompts.h"
 
 namespace app {
@@ -58,6 +60,11 @@ void run_kill_junk(ProgramState &state) {
     msgbase::AreaSettings settings = area_settings(state);
     tools::JunkBase b{state.base, state.area_table, settings, state.identity};
     tools::kill_junk(b);
+}
+
+void run_print_messages(ProgramState &state) {
+    tools::MessageOut m{state.base, state.show_control_lines, reader::display_layout()};
+    tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool});
 }
 
 tools::BreakdownServices breakdown_services() {

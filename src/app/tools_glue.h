@@ -15,6 +15,7 @@ struct Settings;
 void configure_printing(const Settings &settings);
 void run_information(const ProgramState &state);
 void run_kill_junk(ProgramState &state);
+void run_print_messages(ProgramState &state);
 // The writer's prompts and the print spooler.
 [[nodiscard]] tools::BreakdownServices breakdown_services();
 // The reader's breakdown hook takes no arguments: it works on the base set here.

@@ -1,4 +1,5 @@
 // Reader commands that run a utility over the area being read.
+#include "reader/reader_tools.h"
 #include "reader/line_layout.h"
 #include "reader/reader_loop.h"
 #include "reader/text_prepare.h"
@@ -15,11 +16,11 @@ std::size_t layout_line(std::string_view text, std::size_t pos, int width, bool 
     return is_text_end(text, pos) ? text.size() : d.next;
 }
 
+} // namespace
+
 tools::TextLayout display_layout() {
     return tools::TextLayout{layout_line, cut_seen_by};
 }
-
-} // namespace
 
 Next kill_junk(ReaderRun &r, int) {
     Session &s = r.s;

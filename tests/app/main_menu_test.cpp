@@ -94,10 +94,10 @@ TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
 TEST(MainMenu, the_light_bar_starts_on_the_line_chosen_last) {
     MenuFixture f;
     // 'z' removes the note and is no choice; Page Up returns a key, not a line.
-    keys({'+', 'z', key_page_up, key_escape});
+    keys({'S', 'z', key_page_up, key_escape});
     app::main_menu(f.state);
     // The window sits at row 0 on 25 rows, so line n is screen row n.
-    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 16, 1})); // none lit under the note
+    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 10, 1})); // none lit under the note
     EXPECT_NE(script().screens[1].find("Not available yet"), std::string::npos);
 }
 
@@ -181,7 +181,7 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {10, "Not available yet: [S]can messages"},
         {11, "Not available yet: [T]oggle current name"},
         {12, "Not available yet: [W]rite message"},
-        {16, "Not available yet: [+]Print messages"},
+        {16, "Print Messages"},
         {17, "Kill Junk Msgs"},
         {18, "Not available yet: [!]Change msg path"},
         {19, "File to edit:"},
@@ -197,8 +197,8 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
             // A note leaves its key as the next choice; the reader, the prompt, the
-            // information page and the kill-junk form close first.
-            if (c.line == 9 || c.line == 22 || c.line == 5 || c.line == 17)
+            // information page and the print and kill-junk forms close first.
+            if (c.line == 9 || c.line == 22 || c.line == 5 || c.line == 16 || c.line == 17)
                 k.push_back(key_escape);
             k.push_back('d');
             run_keys(f, k);
