@@ -9,6 +9,7 @@
 #include "app/main_menu_scan.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
+#include "app/writer_glue.h"
 #include "msgbase/message_base.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -183,6 +184,12 @@ Then command_shell(Menu &) {
     return Then::choose;
 }
 
+Then write_message(Menu &m) {
+    close(m);
+    write_new_message(m.state);
+    return Then::rebuild;
+}
+
 Then text_editor(Menu &m) {
     edit_text_file(m.state);
     return Then::redraw;
@@ -212,7 +219,7 @@ const MenuLine menu_lines[] = {
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
     {'S', "[S]can messages", nullptr, not_yet, true, true},
     {'T', nullptr, name_text, not_yet, false, false},
-    {'W', "[W]rite message", nullptr, not_yet, true, false},
+    {'W', "[W]rite message", nullptr, write_message, true, false},
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},

@@ -73,10 +73,10 @@ TEST(MainMenu, reading_needs_an_area_and_messages) {
     f.add_area(2, "Empty", msgbase::area_public);
     f.state.area_table = f.areas;
     f.enter(2);
-    keys({'r', 'w', key_escape, key_escape});
+    keys({'r', 'w', 1, 'y', key_escape});
     app::main_menu(f.state);
     EXPECT_NE(script().screens[1].find("None here"), std::string::npos);
-    EXPECT_NE(script().screens[2].find("Not available yet"), std::string::npos); // W works
+    EXPECT_NE(script().screens[2].find("Mini Text Editor"), std::string::npos); // W works
 }
 
 TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
@@ -181,7 +181,7 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {9, "#1 of 3 in Area #1"},
         {10, "Not available yet: [S]can messages"},
         {11, "Not available yet: [T]oggle current name"},
-        {12, "Not available yet: [W]rite message"},
+        {12, "Mini Text Editor"},
         {16, "Not available yet: [+]Print messages"},
         {17, "Not available yet: [K]ill Junk"},
         {18, "Not available yet: [!]Change msg path"},
@@ -200,6 +200,8 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             // A note leaves its key as the next choice; the reader and the prompt close first.
             if (c.line == 9 || c.line == 22)
                 k.push_back(key_escape);
+            if (c.line == 12)
+                k.insert(k.end(), {1, 'y'}); // Ctrl-A in the editor: the message is abandoned
             k.push_back('d');
             run_keys(f, k);
             ui::set_mouse_present(false);
