@@ -7,10 +7,12 @@
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
+#include "app/nodelist_glue.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
 #include "app/writer_glue.h"
 #include "msgbase/message_base.h"
+#include "nodelist/lookup.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "ui/help.h"
@@ -184,15 +186,36 @@ Then command_shell(Menu &) {
     return Then::choose;
 }
 
-Then write_message(Menu &m) {
+Then edit_headers(Menu &m) {
     close(m);
-    write_new_message(m.state);
+    static_cast<void>(edit_current_header(m.state, writer::HeaderEditMode::stored));
     return Then::rebuild;
+}
+
+Then nodelist_review(Menu &) {
+    nodelist::scan_nodelist();
+    return Then::choose;
 }
 
 Then text_editor(Menu &m) {
     edit_text_file(m.state);
     return Then::redraw;
+}
+
+Then write_message(Menu &m) {
+    if (!prepare_menu_message(m.state)) {
+        (void)msgbase::read_header(m.state.base, false);
+        return Then::choose;
+    }
+    close(m);
+    post_menu_message(m.state);
+    (void)msgbase::read_header(m.state.base, false);
+    return Then::rebuild;
+}
+
+Then origin_line_edit(Menu &m) {
+    write_default_origin(m.state);
+    return Then::choose;
 }
 
 Then not_yet(Menu &m);
@@ -210,11 +233,11 @@ struct MenuLine {
 const MenuLine menu_lines[] = {
     {'A', nullptr, area_text, not_yet, false, false},
     {'C', nullptr, address_text, not_yet, false, false},
-    {'E', "[E]dit headers", nullptr, not_yet, true, true},
+    {'E', "[E]dit headers", nullptr, edit_headers, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
     {'I', "[I]nformation", nullptr, not_yet, false, false},
-    {'N', "[N]odelist review", nullptr, not_yet, false, false},
-    {'O', "[O]rigin line edit", nullptr, not_yet, false, false},
+    {'N', "[N]odelist review", nullptr, nodelist_review, false, false},
+    {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
     {'S', "[S]can messages", nullptr, not_yet, true, true},
@@ -339,6 +362,7 @@ Then run_key(Menu &m, int key) {
 } // namespace
 
 void main_menu(ProgramState &state) {
+    const NodelistConnection connection(state);
     Menu m{state, nullptr, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

@@ -201,6 +201,13 @@ Outcome toggle_wrap(Viewer &v, int) {
     return Outcome::stay;
 }
 
+Outcome edit_default_origin(Viewer &v, int key) {
+    if (!v.s.hooks.edit_default_origin)
+        return viewer_not_yet(v, key);
+    v.s.hooks.edit_default_origin();
+    return Outcome::stay;
+}
+
 Outcome toggle_control_lines(Viewer &v, int) {
     *v.s.show_control_lines = !*v.s.show_control_lines;
     reload(v);

@@ -73,10 +73,10 @@ TEST(MainMenu, reading_needs_an_area_and_messages) {
     f.add_area(2, "Empty", msgbase::area_public);
     f.state.area_table = f.areas;
     f.enter(2);
-    keys({'r', 'w', 1, 'y', key_escape});
+    keys({'r', 'w', key_escape, key_escape});
     app::main_menu(f.state);
     EXPECT_NE(script().screens[1].find("None here"), std::string::npos);
-    EXPECT_NE(script().screens[2].find("Mini Text Editor"), std::string::npos); // W works
+    EXPECT_NE(script().screens[2].find(" Message Header Editor "), std::string::npos); // W works
 }
 
 TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
@@ -174,14 +174,14 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
     const Case cases[] = {
         {1, "Not available yet: [A]rea change"},
         {2, "Not available yet: [C]hange address"},
-        {3, "Not available yet: [E]dit headers"},
+        {3, "Message Header Editor"},
         {5, "Not available yet: [I]nformation"},
-        {6, "Not available yet: [N]odelist review"},
-        {7, "Not available yet: [O]rigin line edit"},
+        {6, " No nodelist available. "},
+        {7, " Default Origin "},
         {9, "#1 of 3 in Area #1"},
         {10, "Not available yet: [S]can messages"},
         {11, "Not available yet: [T]oggle current name"},
-        {12, "Mini Text Editor"},
+        {12, " Message Header Editor "},
         {16, "Not available yet: [+]Print messages"},
         {17, "Not available yet: [K]ill Junk"},
         {18, "Not available yet: [!]Change msg path"},
@@ -197,11 +197,11 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader and the prompt close first.
-            if (c.line == 9 || c.line == 22)
+            // A note leaves its key as the next choice; the reader, the prompt and the
+            // writing dialogs close first.
+            if (c.line == 3 || c.line == 6 || c.line == 7 || c.line == 9 || c.line == 12 ||
+                c.line == 22)
                 k.push_back(key_escape);
-            if (c.line == 12)
-                k.insert(k.end(), {1, 'y'}); // Ctrl-A in the editor: the message is abandoned
             k.push_back('d');
             run_keys(f, k);
             ui::set_mouse_present(false);

@@ -6,6 +6,7 @@
 #include "msgbase/pass_lock.h"
 #include "msgbase/reporter.h"
 #include "packet_builder.h"
+#include "platform/output.h"
 
 #include "platform/output.h"
 

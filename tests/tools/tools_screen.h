@@ -53,6 +53,7 @@ class ToolsScreen : public ui_test::HeadlessScreen {
   protected:
     void SetUp() override {
         ui_test::HeadlessScreen::SetUp();
+        script() = Script{};
         platform::headless::set_idle_hook(feed_when_idle);
     }
     void TearDown() override {

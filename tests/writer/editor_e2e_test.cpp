@@ -71,6 +71,8 @@ TEST(EditorInTerminal, a_new_message_is_stored_as_typed) {
     ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
     ASSERT_TRUE(t.wait_for("[W]rite message")) << t.screen();
     t.keys({"w"});
+    ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
+    t.keys({"F10"}); // the prepared header as it stands
     ASSERT_TRUE(t.wait_for("Mini Text Editor")) << t.screen();
     const std::string para = two_lines_of_words();
     t.keys({"-l", "Top line"});

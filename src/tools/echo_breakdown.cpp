@@ -1,0 +1,347 @@
+// The breakdown's counting and its report. The lists keep the order in which texts first
+// came and find a text by a lower-case index, so that an area of 65,535 messages with as
+// many subjects is counted in one pass; sorting is stable, which gives the same order as
+// the exchange sort users know: text first, then count.
+#include "tools/echo_breakdown.h"
+
+#include "msgbase/area_table.h"
+#include "msgbase/message_header.h"
+#include "platform/ascii.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "tools/subject.h"
+#include "ui/keys.h"
+#include "ui/popup.h"
+#include "ui/window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tools {
+namespace {
+
+template <typename... Args> std::string format(const char *fmt, Args... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
+        c = platform::ascii_lower(c);
+    return out;
+}
+
+struct ScanOwner {
+    msgbase::HeaderScan headers;
+    std::optional<msgbase::TextScan> texts;
+    ~ScanOwner() {
+        msgbase::header_scan_close(headers);
+        if (texts)
+            msgbase::text_scan_close(*texts);
+    }
+};
+
+struct Table {
+    const CountList Breakdown::*list;
+    const char *heading;
+    int rule;
+    int text_width;
+    const char *totals; // with the entry count and the sum
+};
+
+constexpr Table tables[] = {
+    {&Breakdown::authors, "Author                                 #posts", 45, 40,
+     "Totals:  %5lu                          %5lu"},
+    {&Breakdown::recipients, "Recipient                               #msgs", 45, 40,
+     "Totals:  %5lu                          %5lu"},
+    {&Breakdown::subjects, "Subject                                                    #times", 65,
+     60, "Totals:  %5lu                                              %5lu"},
+    {&Breakdown::origins, "Origin                       #posts", 35, 30,
+     "Totals:  %5lu                %5lu"},
+};
+
+std::string table_text(const Table &t, const CountList &list, std::uint32_t scanned,
+                       std::string_view end, bool end_last_line) {
+    std::string out = std::string(t.heading) + std::string(end);
+    const std::string rule = std::string(static_cast<std::size_t>(t.rule), '=') + std::string(end);
+    out += rule;
+    unsigned long sum = 0;
+    for (const CountEntry &e : list.entries) {
+        out += format("%-*.*s%5u", t.text_width, t.text_width, e.text.c_str(), unsigned{e.count});
+        unsigned long percent = scanned ? e.count * 100ul / scanned : 0;
+        if (percent != 0)
+            out += format("  (%u%%)", static_cast<unsigned>(percent));
+        out += end;
+        sum += e.count;
+    }
+    out += rule;
+    out += format(t.totals, static_cast<unsigned long>(list.entries.size()), sum);
+    if (end_last_line)
+        out += std::string(end) + std::string(end);
+    return out;
+}
+
+// A note of two lines; the pop-ups of ui show one.
+ui::OwnedWindow two_line_note(std::string_view first, std::string_view second) {
+    int width = static_cast<int>(std::max(first.size(), second.size())) + 2;
+    ui::OwnedWindow w = ui::open_window(65, ui::screen().height - 5, 4, std::max(width, 9));
+    ui::set_window_attr(w.get(), 4, 0x30);
+    ui::set_window_attr(w.get(), 1, 0x38);
+    ui::set_frame_style(w.get(), 5);
+    ui::set_window_title(w.get(), " NOTE: ");
+    ui::show_window(w.get());
+    ui::window_puts(w.get(), std::string(first) + "\n" + std::string(second));
+    return w;
+}
+
+ui::PopupWindow *&working_note() {
+    static ui::PopupWindow *w = nullptr;
+    return w;
+}
+
+// The number and the free memory, redrawn at most every 50 ms: reading the memory figure
+// for every message would cost more than the message.
+void show_working(unsigned number) {
+    static std::uint64_t shown_at = 0;
+    std::uint64_t now = platform::clock().milliseconds();
+    if (!working_note() || (now - shown_at < 50 && shown_at != 0))
+        return;
+    shown_at = now;
+    ui::window_gotoxy(working_note(), 0, 1);
+    ui::window_puts(
+        working_note(),
+        format(" %01u  %01lu", number, static_cast<unsigned long>(platform::memory_available())));
+    ui::screen_refresh();
+}
+
+std::uint16_t number_of(const std::string &text) {
+    unsigned v = 0;
+    for (char c : platform::trim_blanks(text)) {
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+        if (v > 65535)
+            return 65535;
+    }
+    return static_cast<std::uint16_t>(v);
+}
+
+// The report file: where it goes and whether it starts anew.
+struct Output {
+    std::string name;
+    bool overwrite = true;
+    bool printer = false;
+};
+
+bool write_report_file(const Output &o, const std::string &report) {
+    unsigned flags = platform::open_create | (o.overwrite ? platform::open_truncate : 0u) |
+                     (o.overwrite ? 0u : platform::open_append);
+    auto opened = platform::file_open_owned(o.name, platform::Access::write,
+                                            platform::Share::deny_write, flags);
+    if (!opened.ok()) // the window has the report; no file, as before
+        return true;
+    bool written = platform::file_write(opened.file.get(), report.data(), report.size()) ==
+                   static_cast<long>(report.size());
+    return opened.file.close() && written;
+}
+
+std::string file_heading(const msgbase::MessageBaseState &base, const Breakdown &b) {
+    return format("\r\n\r\n Date:  %s\r\n",
+                  msgbase::header_date_text(platform::clock().local_time()).c_str()) +
+           format("\r\n Summary of echo area #%u  \"%s\":\r\n Scanned %lu msgs\r\n\r\n",
+                  unsigned{base.current_area}, base.current_area_entry.name.c_str(),
+                  static_cast<unsigned long>(b.scanned));
+}
+
+// Where the report goes: none, the printer (when it is ready, asked twice) or a file.
+std::optional<Output> report_target(const std::string &name, bool overwrite,
+                                    const BreakdownServices &s) {
+    if (name.empty())
+        return std::nullopt;
+    if (!platform::equal_nocase(name, "PRN"))
+        return Output{name, overwrite, false};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (s.printer_ready && s.printer_ready())
+            return Output{name, overwrite, true};
+        ui::show_error(" Printer not ready ");
+        ui::wait_key_and_dismiss();
+    }
+    return std::nullopt;
+}
+
+void send_report(const std::optional<Output> &target, const std::string &report,
+                 const BreakdownServices &s) {
+    if (!target)
+        return;
+    bool ok =
+        target->printer ? s.print && s.print(report) == 0 : write_report_file(*target, report);
+    if (ok)
+        return;
+    ui::show_error(target->printer ? " Print spooler refused the job "
+                                   : " Can't write " + target->name + " ");
+    ui::wait_key_and_dismiss();
+}
+
+} // namespace
+
+void count_text(CountList &list, std::string_view text) {
+    text = platform::trim_blanks(text);
+    if (text.empty())
+        return;
+    auto [at, added] = list.index.try_emplace(lower(text), list.entries.size());
+    if (!added) {
+        ++list.entries[at->second].count;
+        return;
+    }
+    list.entries.push_back({std::string(text), 1});
+}
+
+void sort_count_list(CountList &list) {
+    auto &e = list.entries;
+    std::stable_sort(e.begin(), e.end(), [](const CountEntry &a, const CountEntry &b) {
+        return std::lexicographical_compare(
+            a.text.begin(), a.text.end(), b.text.begin(), b.text.end(), [](char x, char y) {
+                return static_cast<unsigned char>(platform::ascii_lower(x)) <
+                       static_cast<unsigned char>(platform::ascii_lower(y));
+            });
+    });
+    std::stable_sort(e.begin(), e.end(),
+                     [](const CountEntry &a, const CountEntry &b) { return a.count > b.count; });
+    list.index.clear(); // the positions moved; a sorted list is only reported
+}
+
+void free_count_list(CountList &list) {
+    list = CountList{};
+}
+
+std::string origin_system(std::string_view text) {
+    std::size_t at = text.find("\r * Origin: ");
+    if (at == std::string_view::npos)
+        at = text.find("\n * Origin: ");
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view line = text.substr(at + 12);
+    line = line.substr(0, line.find('\r'));
+    std::size_t open = line.rfind('(');
+    if (open == std::string_view::npos)
+        return {};
+    std::string_view inside = line.substr(open + 1);
+    inside = platform::trim_blanks(inside.substr(0, inside.find(')')));
+    std::size_t blank = inside.find(' ');
+    if (blank != std::string_view::npos)
+        inside = platform::trim_blanks(inside.substr(blank));
+    return std::string(inside);
+}
+
+Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, std::uint16_t last,
+                         void (*progress)(unsigned)) {
+    Breakdown b;
+    const msgbase::AreaEntry &area = base.current_area_entry;
+    b.with_origins = area.attr & (msgbase::area_echo | msgbase::area_alt_echo);
+    auto headers = msgbase::header_scan_open(base.current_path, base.current_area);
+    if (!headers)
+        return b;
+    ScanOwner scan{std::move(*headers), std::nullopt};
+    if (b.with_origins)
+        scan.texts = msgbase::text_scan_open(base.current_path, base.current_area);
+    msgbase::MessageHeader &h = base.scratch_header;
+    for (unsigned n = first; n <= last && n != 0; ++n) {
+        if (progress)
+            progress(n);
+        base.current_message = static_cast<std::uint16_t>(n);
+        if (!msgbase::header_scan_read(scan.headers, static_cast<std::uint16_t>(n), h) ||
+            (h.attr2 & msgbase::attr2_deleted))
+            continue;
+        ++b.scanned;
+        if (scan.texts)
+            if (auto text = msgbase::text_scan_read(*scan.texts, h, area))
+                count_text(b.origins, origin_system(*text));
+        count_text(b.authors, h.from);
+        count_text(b.recipients, h.to);
+        std::string_view subj = h.subj;
+        while (!subj.empty() && subj.front() == ' ')
+            subj.remove_prefix(1);
+        count_text(b.subjects, without_re(subj));
+    }
+    return b;
+}
+
+void sort_breakdown(Breakdown &b) {
+    sort_count_list(b.authors);
+    sort_count_list(b.recipients);
+    sort_count_list(b.subjects);
+    sort_count_list(b.origins);
+}
+
+std::string breakdown_tables(const Breakdown &b, std::string_view line_end, bool end_last_line) {
+    std::string out;
+    const Table *last = nullptr;
+    for (const Table &t : tables)
+        if (!(b.*t.list).entries.empty() && (&t != &tables[3] || b.with_origins))
+            last = &t;
+    for (const Table &t : tables) {
+        const CountList &list = b.*t.list;
+        if (list.entries.empty() || (&t == &tables[3] && !b.with_origins))
+            continue;
+        out += table_text(t, list, b.scanned, line_end, end_last_line || &t != last);
+    }
+    return out;
+}
+
+void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s) {
+    const std::uint16_t count = base.message_count;
+    std::uint16_t start = number_of(
+        s.answer(" Start at which #:", 5, format("%u", unsigned{base.current_message}), 'N'));
+    if (start == 0 || start > count)
+        return;
+    std::uint16_t end =
+        number_of(s.answer(" End at which #:", 5, format("%u", unsigned{count}), 'N'));
+    if (end < start || end > count)
+        end = count;
+    std::string name = std::string(platform::trim_blanks(s.answer(
+        " Export filename: ", 65, format("ECHOBDN.%03x", unsigned{base.current_area}), 'a')));
+    bool overwrite = true;
+    if (!name.empty() && platform::file_exists(name)) {
+        int key = s.yes_no(format(" %1.55s exists...overwrite? (Y/n)", name.c_str()));
+        overwrite = !(key == 'N' || key == 'n' || key == ui::key_escape);
+    }
+    const std::uint16_t remembered = base.current_message;
+    Breakdown b;
+    {
+        ui::OwnedWindow note = two_line_note(" Working... ", "");
+        working_note() = note.get();
+        b = scan_breakdown(base, start, end, show_working);
+        working_note() = nullptr;
+        ui::window_gotoxy(note.get(), 0, 1);
+        ui::window_puts(note.get(), " Sorting ");
+        ui::screen_refresh();
+        sort_breakdown(b);
+    }
+    ui::OwnedWindow w = ui::open_window(0, 5, ui::screen().height - 5, 80);
+    ui::set_window_title(w.get(), " Msg area breakdown ");
+    ui::show_window(w.get());
+    std::optional<Output> target = report_target(name, overwrite, s);
+    ui::window_puts(w.get(),
+                    format("Summary of echo area #%u  \"%s\":\nScanned %lu msgs\n\n",
+                           unsigned{base.current_area}, base.current_area_entry.name.c_str(),
+                           static_cast<unsigned long>(b.scanned)));
+    ui::window_puts(w.get(), breakdown_tables(b, "\n", false));
+    if (target)
+        send_report(target, file_heading(base, b) + breakdown_tables(b, "\r\n", true), s);
+    free_count_list(b.authors);
+    free_count_list(b.recipients);
+    free_count_list(b.subjects);
+    free_count_list(b.origins);
+    {
+        ui::OwnedWindow done = two_line_note(" Complete ", " Any key ");
+        static_cast<void>(ui::wait_key_or_press());
+    }
+    w.reset();
+    base.current_message = remembered;
+    static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
+}
+
+} // namespace tools

@@ -1,0 +1,49 @@
+// Kill junk: marks as deleted the messages of one area, or of all, whose sender, addressee
+// and subject equal given texts; the texts come from a form or from each line of a list.
+#pragma once
+
+#include "msgbase/area_table.h"
+#include "msgbase/message_base.h"
+#include "msgbase/message_header.h"
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+struct JunkCriteria {
+    std::string sender;
+    std::string addressee;
+    std::string subject;
+    std::string area = "0";
+    bool match_any = false;
+};
+
+// The form's values, kept for the run; they start as a built-in example.
+JunkCriteria &kept_junk_criteria();
+
+// What the pass moves through and gives back as it found it.
+struct JunkBase {
+    msgbase::MessageBaseState &base;
+    const msgbase::AreaTable &areas;
+    const msgbase::AreaSettings &settings;
+    msgbase::Identity &identity;
+};
+
+// The form, then the pass over the form's values or over every line of the list it names.
+void kill_junk(JunkBase &b);
+
+// The pass without the form; list_text is the list file's contents, or none for the
+// criteria alone. Returns the number of messages marked.
+unsigned kill_junk_pass(JunkBase &b, JunkCriteria criteria, const std::string *list_text);
+
+// Takes one list line's fields over the criteria (fields separated by the byte 1, missing
+// ones kept); false for a line without any field.
+[[nodiscard]] bool apply_junk_line(std::string_view line, JunkCriteria &c);
+
+// Criteria as compared: trailing blanks off, a leading "RE:" off the subject.
+[[nodiscard]] JunkCriteria normalized(JunkCriteria c);
+// Whether the header matches normalized criteria.
+[[nodiscard]] bool is_junk(const msgbase::MessageHeader &h, const JunkCriteria &c);
+
+} // namespace tools
