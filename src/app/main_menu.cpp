@@ -7,6 +7,7 @@
 #include "app/mail_pass.h"
 #include "app/main_menu_reader.h"
 #include "app/main_menu_scan.h"
+#include "app/menu_lists.h"
 #include "app/nodelist_glue.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
@@ -218,6 +219,31 @@ Then origin_line_edit(Menu &m) {
     return Then::choose;
 }
 
+Then area_from_list(Menu &m) {
+    menu_area_list(m.state);
+    return Then::rebuild;
+}
+
+Then address_from_list(Menu &m) {
+    menu_choose_address(m.state);
+    return Then::redraw;
+}
+
+Then name_from_list(Menu &m) {
+    menu_choose_user_name(m.state);
+    return Then::redraw;
+}
+
+Then path_from_list(Menu &m) {
+    menu_choose_path(m.state);
+    return Then::redraw;
+}
+
+Then scan_messages(Menu &m) {
+    menu_message_scanner(m.state);
+    return Then::choose;
+}
+
 Then not_yet(Menu &m);
 
 struct MenuLine {
@@ -231,8 +257,8 @@ struct MenuLine {
 
 // The lines in menu order; a line's number is its place here, from 1.
 const MenuLine menu_lines[] = {
-    {'A', nullptr, area_text, not_yet, false, false},
-    {'C', nullptr, address_text, not_yet, false, false},
+    {'A', nullptr, area_text, area_from_list, false, false},
+    {'C', nullptr, address_text, address_from_list, false, false},
     {'E', "[E]dit headers", nullptr, edit_headers, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
     {'I', "[I]nformation", nullptr, not_yet, false, false},
@@ -240,15 +266,15 @@ const MenuLine menu_lines[] = {
     {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
-    {'S', "[S]can messages", nullptr, not_yet, true, true},
-    {'T', nullptr, name_text, not_yet, false, false},
+    {'S', "[S]can messages", nullptr, scan_messages, true, true},
+    {'T', nullptr, name_text, name_from_list, false, false},
     {'W', "[W]rite message", nullptr, write_message, true, false},
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
     {'+', "[+]Print messages", nullptr, not_yet, false, true},
     {'K', "[K]ill Junk", nullptr, not_yet, false, false},
-    {'!', nullptr, path_text, not_yet, false, false},
+    {'!', nullptr, path_text, path_from_list, false, false},
     {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
     {'X', "E[X]port mail", nullptr, export_mail, false, false},

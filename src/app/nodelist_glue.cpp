@@ -85,12 +85,4 @@ int edit_connected_header() {
                      : ui::key_escape;
 }
 
-int edit_composed_header(writer::HeaderFormMode mode) {
-    if (!connected)
-        return ui::key_escape;
-    return edit_current_header(*connected, mode == writer::HeaderFormMode::reedit
-                                               ? writer::HeaderEditMode::reedit
-                                               : writer::HeaderEditMode::new_message);
-}
-
 } // namespace app

@@ -5,7 +5,6 @@
 
 #include "app/program_state.h"
 #include "writer/header_editor.h"
-#include "writer/writer_context.h"
 
 namespace app {
 
@@ -22,7 +21,5 @@ class NodelistConnection {
 int edit_current_header(ProgramState &state, writer::HeaderEditMode mode);
 // The same in stored mode over the state last connected, for the reader's hook.
 int edit_connected_header();
-// The header form of a message being written, for the writer's edit_header hook.
-int edit_composed_header(writer::HeaderFormMode mode);
 
 } // namespace app

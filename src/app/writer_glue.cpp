@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/editor_glue.h"
+#include "app/nodelist_glue.h"
 #include "app/shell_out.h"
 #include "reader/line_layout.h"
 #include "reader/message_header_view.h"
@@ -49,17 +50,9 @@ void show_new_header() {
 int header_form(writer::HeaderFormMode mode) {
     if (!current_state)
         return ui::key_escape;
-    ProgramState &st = *current_state;
-    writer::HeaderEditorContext h;
-    h.base = &st.base;
-    h.identity = &st.identity;
-    h.destination_domain = &st.destination_domain;
-    h.function_key_commands = &st.function_key_commands;
-    h.hooks.shell_out = ShellOut;
-    return writer::edit_header(h, st.base.current_header,
-                               mode == writer::HeaderFormMode::reedit
-                                   ? writer::HeaderEditMode::reedit
-                                   : writer::HeaderEditMode::new_message);
+    return edit_current_header(*current_state, mode == writer::HeaderFormMode::reedit
+                                                   ? writer::HeaderEditMode::reedit
+                                                   : writer::HeaderEditMode::new_message);
 }
 
 // The reader goes back to its message afterwards; it needs the header it showed too.

@@ -172,19 +172,19 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         const char *want;
     };
     const Case cases[] = {
-        {1, "Not available yet: [A]rea change"},
-        {2, "Not available yet: [C]hange address"},
+        {1, " Listing areas for selection -- F10 to jump "},
+        {2, " Select default address "},
         {3, "Message Header Editor"},
         {5, "Not available yet: [I]nformation"},
         {6, " No nodelist available. "},
         {7, " Default Origin "},
         {9, "#1 of 3 in Area #1"},
-        {10, "Not available yet: [S]can messages"},
-        {11, "Not available yet: [T]oggle current name"},
+        {10, " Message Scanner "},
+        {11, " Select default name "},
         {12, " Message Header Editor "},
         {16, "Not available yet: [+]Print messages"},
         {17, "Not available yet: [K]ill Junk"},
-        {18, "Not available yet: [!]Change msg path"},
+        {18, "No directories from which to select!"},
         {19, "File to edit:"},
         {22, "Select function"},
     };
@@ -192,16 +192,17 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         for (bool by_mouse : {false, true}) {
             MenuFixture f(24);
             f.state.base.current_message = 1;
+            f.state.own_addresses = {{2, 250, 1, 0, "fidonet"}};
             ui::set_mouse_present(by_mouse);
             std::vector<int> k = by_mouse ? std::vector<int>{click(10, c.line)} : downs(c.line - 1);
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader, the prompt and the
-            // writing dialogs close first.
-            if (c.line == 3 || c.line == 6 || c.line == 7 || c.line == 9 || c.line == 12 ||
-                c.line == 22)
-                k.push_back(key_escape);
+            // A note leaves its key as the next choice; the reader, the prompt, the lists,
+            // the header editor and the dialogs close first.
+            for (int closes : {1, 2, 3, 6, 7, 9, 10, 11, 12, 18, 22})
+                if (c.line == closes)
+                    k.push_back(key_escape);
             k.push_back('d');
             run_keys(f, k);
             ui::set_mouse_present(false);
@@ -227,10 +228,11 @@ TEST(MainMenu, on_24_rows_every_line_can_be_shown_and_chosen) {
     EXPECT_NE(screens[3].find("Select function"), std::string::npos);
 
     // After scrolling, a click on the first inside row is line 2.
+    f.state.own_addresses = {{2, 250, 1, 0, "fidonet"}};
     ui::set_mouse_present(true);
     run_keys(f, {key_up, click(10, 1), key_escape, 'd'});
     ui::set_mouse_present(false);
-    EXPECT_NE(script().screens[2].find("Not available yet: [C]hange address"), std::string::npos);
+    EXPECT_NE(script().screens[2].find(" Select default address "), std::string::npos);
 }
 
 TEST(MainMenu, fkey_commands_get_the_message_fields_shell_quoted) {
