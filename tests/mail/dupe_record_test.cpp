@@ -172,4 +172,23 @@ TEST(ImportDupes, a_full_disk_records_only_what_was_stored) {
     EXPECT_EQ(record_keys(sys).size(), 20u);
 }
 
+// The first packet's resume lines cannot be written (a folder holds their name), so its
+// batch is dropped unwritten; the second packet's batch for the same area is written. Only
+// the second may be recorded, or the rerun would skip the first as duplicates.
+TEST(ImportDupes, a_dropped_batch_is_not_recorded) {
+    MailSystem sys;
+    sys.settings.dupes = 100;
+    const std::string packet = sys.settings.inbound + "00000001.pkt";
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(1, 5)));
+    put_packet(sys, "00000002.pkt", dupe_packet(numbered(6, 7)));
+    ASSERT_TRUE(platform::make_directory(mail::resume_file_name(packet)));
+    EXPECT_NE(mail::import_mail(sys.settings), 0);
+    EXPECT_EQ(subjects(sys, 2), (Subjects{"6", "7"}));
+    EXPECT_EQ(record_keys(sys), (Subjects{"2 1:1/1 6", "2 1:1/1 7"}));
+    ASSERT_TRUE(platform::file_exists(packet));
+    std::filesystem::remove(mail::resume_file_name(packet));
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    EXPECT_EQ(sys.headers(2).size(), 7u);
+}
+
 } // namespace
