@@ -5,49 +5,124 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace mail {
 namespace {
 
 constexpr std::size_t longest_msgid = 255;
-constexpr std::size_t hash_digits = 8;
+constexpr std::size_t hash_digits = 16;
 constexpr std::size_t most_reserved = std::size_t{1} << 20;
 
-std::uint32_t record_hash(std::string_view payload) {
-    std::uint32_t h = 2166136261u;
-    for (char c : payload) {
+std::uint64_t key_hash(std::string_view key) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : key) {
         h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
+        h *= 1099511628211ull;
     }
     return h;
 }
 
-void append_record(std::string &out, std::string_view key) {
+void append_record(std::string &out, std::uint64_t hash, std::string_view key) {
     static const char hex[] = "0123456789abcdef";
-    std::uint32_t h = record_hash(key);
-    for (int shift = 28; shift >= 0; shift -= 4)
-        out.push_back(hex[(h >> shift) & 0xf]);
+    for (int shift = 60; shift >= 0; shift -= 4)
+        out.push_back(hex[(hash >> shift) & 0xf]);
     out.push_back(' ');
     out += key;
     out.push_back('\n');
 }
 
-// The key of a line that is whole and checks, or empty.
-std::string_view record_key(std::string_view line) {
+// The hash of a line that is whole and checks, with its key; none for a damaged line.
+std::optional<std::uint64_t> record_key(std::string_view line, std::string_view &key) {
     if (line.size() < hash_digits + 4 || line[hash_digits] != ' ')
-        return {};
-    std::uint32_t want = 0;
+        return std::nullopt;
+    std::uint64_t want = 0;
     auto [end, ec] = std::from_chars(line.data(), line.data() + hash_digits, want, 16);
     if (ec != std::errc{} || end != line.data() + hash_digits)
-        return {};
-    std::string_view key = line.substr(hash_digits + 1);
+        return std::nullopt;
+    key = line.substr(hash_digits + 1);
     std::size_t blank = key.find(' ');
     if (blank == 0 || blank == std::string_view::npos || blank + 1 == key.size() ||
-        record_hash(key) != want)
-        return {};
-    return key;
+        key_hash(key) != want)
+        return std::nullopt;
+    return want;
+}
+
+std::string_view entry_key(const DupeRecord &d, std::uint32_t e) {
+    return std::string_view(d.keys).substr(d.entries[e].at, d.entries[e].size);
+}
+
+std::size_t home(const DupeRecord &d, std::uint64_t hash) {
+    return static_cast<std::size_t>(hash) & (d.table.size() - 1);
+}
+
+// The slot holding the key, or the free slot where it would go.
+std::size_t find_slot(const DupeRecord &d, std::uint64_t hash, std::string_view key) {
+    std::size_t mask = d.table.size() - 1;
+    for (std::size_t i = home(d, hash);; i = (i + 1) & mask) {
+        std::uint32_t slot = d.table[i];
+        if (slot == 0)
+            return i;
+        const DupeEntry &e = d.entries[slot - 1];
+        if (e.hash == hash && entry_key(d, slot - 1) == key)
+            return i;
+    }
+}
+
+void grow_table(DupeRecord &d, std::size_t want) {
+    std::size_t size = 16;
+    while (size < want * 2)
+        size *= 2;
+    if (size <= d.table.size())
+        return;
+    std::vector<std::uint32_t> old(size);
+    old.swap(d.table);
+    std::size_t mask = size - 1;
+    for (std::uint32_t slot : old) {
+        if (slot == 0)
+            continue;
+        std::size_t i = home(d, d.entries[slot - 1].hash);
+        while (d.table[i] != 0)
+            i = (i + 1) & mask;
+        d.table[i] = slot;
+    }
+}
+
+// A new entry for the key, which is not in the table yet.
+std::uint32_t add_entry(DupeRecord &d, std::uint64_t hash, std::uint32_t at, std::size_t size) {
+    if ((d.in_table + 1) * 2 > d.table.size())
+        grow_table(d, d.in_table + 1);
+    auto e = static_cast<std::uint32_t>(d.entries.size());
+    d.entries.push_back({hash, at, static_cast<std::uint32_t>(size)});
+    d.table[find_slot(d, hash, entry_key(d, e))] = e + 1;
+    ++d.in_table;
+    return e;
+}
+
+// Removes an entry from the table, moving back the entries that probed past it.
+void forget(DupeRecord &d, std::uint32_t e) {
+    std::size_t mask = d.table.size() - 1;
+    std::size_t i = find_slot(d, d.entries[e].hash, entry_key(d, e));
+    if (d.table[i] != e + 1)
+        return;
+    --d.in_table;
+    for (std::size_t j = i;;) {
+        d.table[i] = 0;
+        for (;;) {
+            j = (j + 1) & mask;
+            if (d.table[j] == 0)
+                return;
+            std::size_t k = home(d, d.entries[d.table[j] - 1].hash);
+            bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (!stays)
+                break;
+        }
+        d.table[i] = d.table[j];
+        i = j;
+    }
 }
 
 void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
@@ -56,22 +131,36 @@ void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     d.key.assign(digits, end);
     d.key.push_back(' ');
     d.key += msgid;
+    d.key_hash = key_hash(d.key);
 }
 
-void forget(DupeRecord &d, const std::string *key) {
-    if (auto hit = d.seen.find(*key); hit != d.seen.end())
-        d.seen.erase(hit);
-}
-
-// Oldest entries drop out beyond the limit, in memory now and in the file at its rewrite.
-void remember(DupeRecord &d, const std::string *key) {
-    d.order.push_back(key);
-    append_record(d.unsaved, *key);
+void drop_oldest(DupeRecord &d) {
     while (d.order.size() > d.limit) {
-        const std::string *oldest = d.order.front();
+        std::uint32_t oldest = d.order.front();
         d.order.pop_front();
         forget(d, oldest);
     }
+}
+
+// Oldest entries drop out beyond the limit, in memory now and in the file at its rewrite.
+void remember(DupeRecord &d, std::uint32_t e) {
+    d.order.push_back(e);
+    append_record(d.unsaved, d.entries[e].hash, entry_key(d, e));
+    drop_oldest(d);
+}
+
+// The key last asked about, added to the table unless it is there already.
+std::optional<std::uint32_t> add_asked(DupeRecord &d) {
+    if (d.key.empty() || d.entries.size() >= 0xfffffffeu)
+        return std::nullopt;
+    if (d.table.empty())
+        grow_table(d, 1);
+    std::size_t i = find_slot(d, d.key_hash, d.key);
+    if (d.table[i] != 0)
+        return std::nullopt;
+    auto at = static_cast<std::uint32_t>(d.keys.size());
+    d.keys += d.key;
+    return add_entry(d, d.key_hash, at, d.key.size());
 }
 
 void say_failure(DupeRecord &d, const MailSettings &settings, const std::string &name) {
@@ -116,8 +205,8 @@ bool append_unsaved(DupeRecord &d) {
 bool rewrite(DupeRecord &d, const std::string &temp) {
     std::string text;
     text.reserve(d.order.size() * 48);
-    for (const std::string *key : d.order)
-        append_record(text, *key);
+    for (std::uint32_t e : d.order)
+        append_record(text, d.entries[e].hash, entry_key(d, e));
     auto f = platform::file_open_owned(temp, platform::Access::write, platform::Share::deny_none,
                                        platform::open_create | platform::open_truncate);
     if (!f.ok())
@@ -155,28 +244,28 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
     if (d.limit == 0)
         return;
     d.file = dupe_file_name(settings.message_path);
-    d.seen.reserve(std::min<std::size_t>(d.limit, most_reserved));
+    grow_table(d, std::min<std::size_t>(d.limit, most_reserved));
     if (!platform::file_exists(d.file))
         return;
     auto text = platform::read_whole_file(d.file);
-    if (!text) {
+    if (!text || text->size() > 0xffffffffu) {
         settings.io.console("\nCan't read " + d.file + "; duplicates are not checked\n");
         d.limit = 0;
         return;
     }
-    std::string_view all(*text);
+    // The file's bytes are the key store: its entries point at their lines.
+    d.keys = std::move(*text);
+    std::string_view all(d.keys);
     std::size_t at = 0;
     for (std::size_t nl; (nl = all.find('\n', at)) != std::string_view::npos; at = nl + 1) {
         ++d.file_records;
-        std::string_view key = record_key(all.substr(at, nl - at));
-        if (key.empty() || d.seen.find(key) != d.seen.end())
+        std::string_view key;
+        auto hash = record_key(all.substr(at, nl - at), key);
+        if (!hash || d.table[find_slot(d, *hash, key)] != 0)
             continue;
-        d.order.push_back(&*d.seen.emplace(key).first);
-        if (d.order.size() > d.limit) {
-            const std::string *oldest = d.order.front();
-            d.order.pop_front();
-            forget(d, oldest);
-        }
+        auto key_at = static_cast<std::uint32_t>(key.data() - all.data());
+        d.order.push_back(add_entry(d, *hash, key_at, key.size()));
+        drop_oldest(d);
     }
     d.torn = at != all.size();
 }
@@ -201,34 +290,28 @@ bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     if (d.limit == 0 || msgid.empty())
         return false;
     build_key(d, area, msgid);
-    return d.seen.find(std::string_view(d.key)) != d.seen.end();
+    return d.table[find_slot(d, d.key_hash, d.key)] != 0;
 }
 
 void dupe_queued(DupeRecord &d, std::uint16_t area) {
-    if (d.key.empty())
-        return;
-    auto [it, fresh] = d.seen.emplace(d.key);
-    if (fresh)
-        d.queued[area].push_back(&*it);
+    if (auto e = add_asked(d))
+        d.queued[area].push_back(*e);
 }
 
 void dupe_stored(DupeRecord &d) {
-    if (d.key.empty())
-        return;
-    auto [it, fresh] = d.seen.emplace(d.key);
-    if (fresh)
-        remember(d, &*it);
+    if (auto e = add_asked(d))
+        remember(d, *e);
 }
 
 void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
     auto hit = d.queued.find(area);
     if (hit == d.queued.end())
         return;
-    for (const std::string *key : hit->second) {
+    for (std::uint32_t e : hit->second) {
         if (written)
-            remember(d, key);
+            remember(d, e);
         else
-            forget(d, key);
+            forget(d, e);
     }
     hit->second.clear();
 }

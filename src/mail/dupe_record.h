@@ -8,46 +8,50 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace mail {
 
-// One line per stored message, "cccccccc area msgid\n", where cccccccc is the FNV-1a hash
-// (hex) of "area msgid". A line that is cut short or fails its hash is skipped, so a write
-// cut by a kill or a full disk costs at most the records it was writing. The file grows by
-// appends and is rewritten through a temporary name and a rename when it holds half again
-// as many records as are remembered.
+// One line per stored message, "hhhhhhhhhhhhhhhh area msgid\n", where the 16 hex digits
+// are the FNV-1a hash (64 bits) of "area msgid". A line that is cut short or fails its hash
+// is skipped, so a write cut by a kill or a full disk costs at most the lines it was
+// writing. The file grows by appends and is rewritten through a temporary name and a
+// rename when it holds half again as many lines as are remembered.
 [[nodiscard]] std::string dupe_file_name(const std::string &path);
 [[nodiscard]] std::string dupe_temp_file_name(const std::string &path);
 
 // Called after each write to the record; tests stop the process there.
 inline void (*dupe_after_write)() = nullptr;
 
-struct DupeKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-        return std::hash<std::string_view>{}(s);
-    }
+struct DupeEntry {
+    std::uint64_t hash = 0;
+    std::uint32_t at = 0; // where its key is in DupeRecord::keys
+    std::uint32_t size = 0;
 };
 
 struct DupeRecord {
     std::uint32_t limit = 0; // messages remembered; 0 = no duplicate check
     std::string file;
-    // "area msgid" of every message stored (remembered) or queued in this pass.
-    std::unordered_set<std::string, DupeKeyHash, std::equal_to<>> seen;
-    std::deque<const std::string *> order; // the remembered ones, oldest first
-    // Per area, the keys queued since its last batch was written.
-    std::unordered_map<std::uint16_t, std::vector<const std::string *>> queued;
+    // The keys ("area msgid") of every entry of this pass, the loaded file's lines among
+    // them; an entry that drops out leaves its bytes until the pass ends.
+    std::string keys;
+    std::vector<DupeEntry> entries;
+    // Open addressing with linear probes: an entry's number + 1, 0 for a free slot. It
+    // holds every message stored (remembered) or queued in this pass.
+    std::vector<std::uint32_t> table;
+    std::size_t in_table = 0;
+    std::deque<std::uint32_t> order; // the remembered entries, oldest first
+    // Per area, the entries queued since its last batch was written.
+    std::unordered_map<std::uint16_t, std::vector<std::uint32_t>> queued;
     std::string unsaved;            // lines of stored messages not yet in the file
     std::uint64_t file_records = 0; // lines in the file, counting those not yet remembered
     bool torn = false;              // the file may end inside a line
     bool failure_said = false;
-    std::string key;                    // the key of the message last asked about, empty for none
+    std::string key; // the key of the message last asked about, empty for none
+    std::uint64_t key_hash = 0;
     std::vector<std::uint32_t> skipped; // duplicates per area table position
     std::uint32_t skipped_total = 0;
 };

@@ -36,8 +36,8 @@ inline std::vector<std::string> record_keys(const MailSystem &sys) {
     if (!text)
         return keys;
     for (std::size_t at = 0, nl; (nl = text->find('\n', at)) != std::string::npos; at = nl + 1) {
-        if (nl - at > 9)
-            keys.push_back(text->substr(at + 9, nl - at - 9));
+        if (nl - at > 17) // 16 hex digits of hash and a blank
+            keys.push_back(text->substr(at + 17, nl - at - 17));
     }
     return keys;
 }
