@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace mail {
@@ -286,8 +287,10 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
         return;
     d.file = dupe_file_name(settings.message_path);
     d.old_file = dupe_old_file_name(settings.message_path);
-    grow_table(d, std::min<std::size_t>(d.limit, most_reserved));
-    d.entries.reserve(std::min<std::size_t>(d.limit + d.limit / 2, most_reserved));
+    // Room for what a pass usually adds as well, so that it seldom grows.
+    std::size_t room = std::min<std::size_t>(std::size_t{d.limit} + d.limit / 2, most_reserved);
+    grow_table(d, room);
+    d.entries.reserve(room);
     // The bytes of both files, older first, are the key store: entries point at their lines.
     const std::string *names[2] = {&d.old_file, &d.file};
     std::size_t bytes = 1;
@@ -314,13 +317,18 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
         }
     }
     std::string_view all(d.keys);
-    std::uint64_t lines = static_cast<std::uint64_t>(std::count(all.begin(), all.end(), '\n'));
-    // Only the newest lines are taken; the older ones have dropped out.
+    // Only the newest lines are taken, found from the end; the older ones have dropped out.
     std::size_t at = 0;
-    for (std::uint64_t skip = lines - std::min<std::uint64_t>(lines, d.limit); skip > 0; --skip)
-        at = all.find('\n', at) + 1;
-    // Room for what a pass usually adds as well, so that it seldom grows the table.
-    grow_table(d, std::min<std::uint64_t>(lines, d.limit) + d.limit / 2);
+    for (std::size_t from = all.size(), n = 0; from > 0;) {
+        const void *nl = memrchr(all.data(), '\n', from);
+        if (!nl)
+            break;
+        from = static_cast<std::size_t>(static_cast<const char *>(nl) - all.data());
+        if (++n == std::size_t{d.limit} + 1) {
+            at = from + 1;
+            break;
+        }
+    }
     // Lines are taken in runs: hashed first, with their slots fetched ahead, then put in.
     constexpr std::size_t run = 16;
     DupeEntry taken[run];
@@ -351,9 +359,16 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
 
 std::string_view dupe_msgid(std::string_view text) {
     static constexpr std::string_view keyword = "\x01MSGID:";
-    std::size_t at = text.find(keyword);
-    if (at == std::string_view::npos)
-        return {};
+    std::size_t at = 0;
+    // Control lines start with the byte 1, so the search jumps from one to the next.
+    for (;; ++at) {
+        const void *p = std::memchr(text.data() + at, 1, text.size() - at);
+        if (!p)
+            return {};
+        at = static_cast<std::size_t>(static_cast<const char *>(p) - text.data());
+        if (text.substr(at, keyword.size()) == keyword)
+            break;
+    }
     std::string_view rest = text.substr(at + keyword.size());
     rest = rest.substr(0, rest.find('\r'));
     while (!rest.empty() && rest.front() == ' ')

@@ -150,6 +150,24 @@ TEST(ImportDupes, damaged_and_torn_lines_are_skipped) {
     EXPECT_EQ(sys.headers(2).size(), 6u);
 }
 
+// The older file cut short must not take the current file's first line with it.
+TEST(ImportDupes, a_torn_older_file_keeps_the_current_one_whole) {
+    MailSystem sys;
+    sys.settings.dupes = 2;
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(1, 3)));
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(4, 4))); // sets the first 3 aside
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    const std::string old_file = mail::dupe_old_file_name(sys.settings.message_path);
+    auto text = platform::read_whole_file(old_file);
+    ASSERT_TRUE(text);
+    text->resize(text->size() - 2);
+    ASSERT_TRUE(platform::write_whole_file(old_file, *text));
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(3, 4)));
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    EXPECT_EQ(subjects(sys, 2), (Subjects{"1", "2", "3", "4", "3"}));
+}
+
 // A full disk: the first packet fits, the second does not. Only the first one's messages
 // are recorded, so the rerun stores the second one's, each once.
 TEST(ImportDupes, a_full_disk_records_only_what_was_stored) {
