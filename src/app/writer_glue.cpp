@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/editor_glue.h"
+#include "app/nodelist_glue.h"
 #include "app/shell_out.h"
 #include "reader/line_layout.h"
 #include "reader/message_header_view.h"
@@ -13,6 +14,7 @@
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
 #include "writer/header_editor.h"
+#include "writer/move_message.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
 #include "writer/return_receipt.h"
@@ -48,17 +50,9 @@ void show_new_header() {
 int header_form(writer::HeaderFormMode mode) {
     if (!current_state)
         return ui::key_escape;
-    ProgramState &st = *current_state;
-    writer::HeaderEditorContext h;
-    h.base = &st.base;
-    h.identity = &st.identity;
-    h.destination_domain = &st.destination_domain;
-    h.function_key_commands = &st.function_key_commands;
-    h.hooks.shell_out = ShellOut;
-    return writer::edit_header(h, st.base.current_header,
-                               mode == writer::HeaderFormMode::reedit
-                                   ? writer::HeaderEditMode::reedit
-                                   : writer::HeaderEditMode::new_message);
+    return edit_current_header(*current_state, mode == writer::HeaderFormMode::reedit
+                                                   ? writer::HeaderEditMode::reedit
+                                                   : writer::HeaderEditMode::new_message);
 }
 
 // The reader goes back to its message afterwards; it needs the header it showed too.
@@ -70,6 +64,11 @@ void with_reader_message(void (*command)(ProgramState &)) {
     command(st);
     st.base.current_message = shown;
     (void)msgbase::read_header(st.base, false);
+}
+
+void mini_editor(const std::string &file) {
+    if (current_state)
+        run_mini_editor(*current_state, file);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {
@@ -111,7 +110,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.settings = settings_of(state.settings);
     c.serial_file = state.base.current_path + msgid_serial_file;
     c.hooks.shell_out = ShellOut;
-    c.hooks.run_editor = run_mini_editor_on;
+    c.hooks.run_editor = mini_editor;
     c.hooks.edit_header = header_form;
     c.hooks.carbon_dialog = writer::carbon_dialog;
     c.hooks.bomb_dialog = writer::bomb_run_dialog;
@@ -191,6 +190,37 @@ void writer_return_receipt() {
     ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
     ctx.post_message = writer_post_file;
     writer::offer_return_receipt(ctx);
+}
+
+namespace {
+
+// The header form in new mode over the copy being moved, where the form expects it.
+void edit_moved_header(msgbase::MessageHeader &h) {
+    if (!current_state)
+        return;
+    msgbase::MessageHeader &current = current_state->base.current_header;
+    std::swap(current, h);
+    (void)header_form(writer::HeaderFormMode::new_message);
+    std::swap(current, h);
+}
+
+} // namespace
+
+void writer_move_message() {
+    if (!current_state)
+        return;
+    ProgramState &st = *current_state;
+    static writer::MoveChoices choices; // kept for the rest of the run
+    writer::MoveContext ctx;
+    ctx.base = &st.base;
+    ctx.areas = &st.area_table;
+    const msgbase::AreaSettings settings = area_settings(st);
+    ctx.settings = &settings;
+    ctx.identity = &st.identity;
+    ctx.default_origin = st.default_origin;
+    ctx.new_attributes = st.settings.attributes;
+    ctx.edit_new_header = edit_moved_header;
+    writer::move_message(ctx, choices);
 }
 
 } // namespace app

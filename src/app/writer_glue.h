@@ -35,5 +35,7 @@ void writer_edit_origin();
 // The posting of a prepared work file, and the offer of a receipt for the message shown.
 void writer_post_file(const std::string &work_file);
 void writer_return_receipt();
+// Move, forward or carbon-copy a message of the current area (the reader's F10).
+void writer_move_message();
 
 } // namespace app

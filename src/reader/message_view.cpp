@@ -260,9 +260,11 @@ Outcome command_shell(Viewer &v, int key) {
 
 Outcome run_function_key(Viewer &v, int key) {
     const std::size_t slot = static_cast<std::size_t>(key - key_alt_f1);
-    if (slot < v.s.function_keys.size() && !v.s.function_keys[slot].empty())
-        return shell(v, key, v.s.function_keys[slot]);
-    return Outcome::stay;
+    if (slot >= v.s.function_keys.size() || v.s.function_keys[slot].empty())
+        return Outcome::stay;
+    const std::string &command = v.s.function_keys[slot];
+    return shell(v, key,
+                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base) : command);
 }
 
 Outcome open_menu_bar(Viewer &v, int key) {

@@ -173,6 +173,13 @@ Next write_edited_text(ReaderRun &r, int key) {
     return write_with(r, key, r.s.hooks.edit_message_text);
 }
 
+Next move_current_message(ReaderRun &r, int key) {
+    if (!r.s.hooks.move_message)
+        return reader_not_yet(r, key);
+    r.s.hooks.move_message();
+    return Next::show;
+}
+
 // Ctrl-F1 .. Ctrl-F5 and Ctrl-F7 step a colour of the reader.
 Next step_colour(ReaderRun &r, int key) {
     ReaderColours &c = r.s.colours;

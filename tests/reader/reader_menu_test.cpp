@@ -220,13 +220,13 @@ TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
         {"node info by keys",
          {'/', key_enter, key_down, key_down, key_down, key_down, key_down, key_down, key_down,
           key_down, key_down, key_enter},
-         "Not available yet: Node Info. (^N)"},
+         " No nodelist available. "},
         {"node info by mouse",
          {'/', key_enter, reader_test::click(5, 12)},
-         "Not available yet: Node Info. (^N)"},
+         " No nodelist available. "},
         {"the last item, scrolled to",
          {'/', key_enter, key_up, key_enter},
-         "Not available yet: Reverse Search (^F6)"},
+         " Message Search Criteria "},
         {"a click after scrolling",
          {'/', key_enter, key_up, reader_test::click(5, 13)},
          "Not available yet: Move/Forward (F10)"},
@@ -238,6 +238,7 @@ TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
         reader_test::Fixture f(20);
         f.add_area(1, "Local", msgbase::area_public);
         f.add_message(1, "text");
+        f.add_message(1, "more"); // a search needs two
         f.select(1);
         f.s.hooks.run_menu_bar = run_menu_bar;
         ui::set_mouse_present(true);
