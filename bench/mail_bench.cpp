@@ -1,6 +1,7 @@
 // Tossing 100,000 messages of typical sizes from 20 packets into 50 areas, exporting them
 // again, and the floor both are measured against: the same bytes copied into two files
-// per area with buffered writes.
+// per area with buffered writes. Also the cron import of 50,000 messages next to cat of
+// its packets.
 #include "mail/export.h"
 #include "mail/import.h"
 #include "msgbase/message_base.h"
@@ -16,6 +17,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,7 +65,8 @@ std::string message_body(std::mt19937 &r) {
     return body;
 }
 
-std::string build_packet(std::mt19937 &r) {
+std::string build_packet(std::mt19937 &r, int messages = messages_per_packet,
+                         int areas = area_count) {
     std::string p(58, '\0');
     p[0] = 1;
     p[2] = 2;
@@ -72,10 +75,10 @@ std::string build_packet(std::mt19937 &r) {
     p[46] = p[48] = 1;
     int area = 0;
     int run = 0;
-    for (int i = 0; i < messages_per_packet; ++i) {
+    for (int i = 0; i < messages; ++i) {
         // Messages of one echo tend to come together from a hub.
         if (run-- <= 0) {
-            area = static_cast<int>(r() % area_count);
+            area = static_cast<int>(r() % static_cast<unsigned>(areas));
             run = static_cast<int>(r() % 20);
         }
         put16(p, 2);
@@ -92,6 +95,24 @@ std::string build_packet(std::mt19937 &r) {
     }
     p.append(2, '\0');
     return p;
+}
+
+void fill_settings(mail::MailSettings &s, const std::string &root, int areas) {
+    s.inbound = root + "in/";
+    s.outbound = root + "out/";
+    s.message_path = root + "base/";
+    mail::NetAddress own;
+    own.zone = 1;
+    own.net = 100;
+    own.node = 2;
+    s.own_addresses.assign(1, own);
+    s.current_address = own;
+    s.netboard = 1;
+    s.domail = 2;
+    for (int i = 0; i < areas; ++i)
+        s.areas.push_back(
+            {area_tag(i), msgbase::area_echo, 0, static_cast<std::uint16_t>(i + 1), 1, 0});
+    s.io = {quiet, no_wait, no_batch};
 }
 
 struct BenchData {
@@ -115,18 +136,7 @@ BenchData &data() {
         std::mt19937 r(4242);
         for (int i = 0; i < packet_count; ++i)
             b.packets.push_back(build_packet(r));
-        mail::MailSettings &s = b.settings;
-        s.inbound = b.root + "in/";
-        s.outbound = b.root + "out/";
-        s.message_path = b.root + "base/";
-        s.own_addresses = {{1, 100, 2, 0, ""}};
-        s.current_address = s.own_addresses[0];
-        s.netboard = 1;
-        s.domail = 2;
-        for (int i = 0; i < area_count; ++i)
-            s.areas.push_back(
-                {area_tag(i), msgbase::area_echo, 0, static_cast<std::uint16_t>(i + 1), 1, 0});
-        s.io = {quiet, no_wait, no_batch};
+        fill_settings(b.settings, b.root, area_count);
         platform::output_sink() = platform::silent_output_sink();
         return b;
     }();
@@ -233,6 +243,88 @@ void BM_CopyFloor(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
 }
 
+// The cron case: 50,000 messages in 10 packets into 20 areas, measured against cat of the
+// same packet files into one file.
+constexpr int cron_packets = 10;
+constexpr int cron_areas = 20;
+constexpr int cron_per_packet = 5000;
+
+struct CronData {
+    std::string root;
+    std::vector<std::string> packets;
+    mail::MailSettings settings;
+    ~CronData() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+CronData &cron_data() {
+    static CronData d = [] {
+        CronData c;
+        char tmpl[] = "/tmp/brevora-cron-bench-XXXXXX";
+        const char *dir = mkdtemp(tmpl);
+        c.root = dir ? std::string(dir) + "/" : std::string("./");
+        for (const char *sub : {"in", "out", "base", "cat"})
+            (void)platform::make_directory(c.root + sub);
+        std::mt19937 r(99);
+        for (int i = 0; i < cron_packets; ++i)
+            c.packets.push_back(build_packet(r, cron_per_packet, cron_areas));
+        fill_settings(c.settings, c.root, cron_areas);
+        platform::output_sink() = platform::silent_output_sink();
+        return c;
+    }();
+    return d;
+}
+
+// Mail reaches the inbound well before the toss: the packets are on disk, not still being
+// written back, so deleting them costs what it costs on a real system.
+void place_cron_packets(CronData &d) {
+    for (int i = 0; i < cron_packets; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08x.pkt", i);
+        (void)platform::write_whole_file(d.root + "in/" + name,
+                                         d.packets[static_cast<std::size_t>(i)]);
+    }
+    sync();
+}
+
+void BM_CronImport(benchmark::State &state) {
+    CronData &d = cron_data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        place_cron_packets(d);
+        state.ResumeTiming();
+        (void)mail::import_mail(d.settings);
+    }
+    state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
+}
+
+// cat in/*.pkt > cat/all: read each packet file and append it to one file.
+void BM_CronCat(benchmark::State &state) {
+    CronData &d = cron_data();
+    std::vector<char> buf(128 * 1024);
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "cat/");
+        place_cron_packets(d);
+        state.ResumeTiming();
+        std::FILE *out = std::fopen((d.root + "cat/all").c_str(), "wb");
+        for (const auto &e : platform::dir_search(d.root + "in/*.pkt")) {
+            std::FILE *in = std::fopen((d.root + "in/" + e.name).c_str(), "rb");
+            for (std::size_t n; in && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0;)
+                std::fwrite(buf.data(), 1, n, out);
+            if (in)
+                std::fclose(in);
+        }
+        std::fclose(out);
+    }
+    state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
+}
+
+BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -2,6 +2,7 @@
 // and as a text to compress and decode again.
 #include "msgbase/compression.h"
 #include "msgbase/reporter.h"
+#include "platform/output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,8 @@ void quiet_wait() {}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    msgbase::reporter() = {quiet, quiet, quiet_wait, quiet_wait, quiet, quiet};
+    msgbase::reporter() = {quiet, quiet, quiet_wait, quiet_wait};
+    platform::output_sink() = platform::silent_output_sink(); // the coder's progress lines
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
     if (auto text = msgbase::decompress_text(bytes)) {

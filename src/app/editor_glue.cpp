@@ -1,8 +1,9 @@
-// Fills the mini editor's session from the program state and runs it.
+// Fills the mini editor's session from the program state and runs it. The editor's hooks
+// carry no state, so the state of the run in progress is kept here meanwhile.
 #include "app/editor_glue.h"
 
 #include "app/shell_out.h"
-#include "platform/files.h"
+#include "app/writer_glue.h"
 #include "platform/process.h"
 #include "ui/popup.h"
 #include "writer/editor.h"
@@ -23,15 +24,26 @@ void edit_origin() {
 }
 
 void delete_work_files() {
-    (void)platform::file_delete("MSGTMP");
-    (void)platform::file_delete("MSGTMP.INF");
+    if (ProgramState *st = editor_state())
+        writer::delete_work_files(writer_context(*st));
+}
+
+// Ctrl-E: the header form of composing, then the header shown again above the window.
+void edit_header() {
+    ProgramState *st = editor_state();
+    if (!st)
+        return;
+    writer::WriterContext &c = writer_context(*st);
+    if (!c.hooks.edit_header) {
+        writer::not_available_yet();
+        return;
+    }
+    (void)c.hooks.edit_header(writer::HeaderFormMode::new_message);
+    if (c.hooks.show_header)
+        c.hooks.show_header();
 }
 
 } // namespace
-
-void set_editor_state(ProgramState *state) {
-    editor_state() = state;
-}
 
 void run_mini_editor(ProgramState &state, const std::string &file) {
     ProgramState *before = editor_state();
@@ -43,15 +55,11 @@ void run_mini_editor(ProgramState &state, const std::string &file) {
     s.always_default_origin = &state.always_default_origin;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.shell_out = ShellOut;
+    s.hooks.edit_header = edit_header;
     s.hooks.edit_default_origin = edit_origin;
     s.hooks.delete_work_files = delete_work_files;
     writer::run_editor(s);
     editor_state() = before;
-}
-
-void run_mini_editor_on(const std::string &file) {
-    if (ProgramState *st = editor_state())
-        run_mini_editor(*st, file);
 }
 
 void edit_text_file(ProgramState &state) {
@@ -64,8 +72,7 @@ void edit_text_file(ProgramState &state) {
         return;
     }
     // The name is typed text: quoted, so blanks and shell characters stay in it.
-    std::string command = editor + " " + platform::shell_quote(name);
-    ShellOut(command);
+    ShellOut(editor + " " + platform::shell_quote(name));
 }
 
 } // namespace app

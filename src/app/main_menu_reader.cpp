@@ -1,16 +1,20 @@
 // The reader cannot see ProgramState; it gets the parts it uses, and its colour keys are
 // written back to the settings afterwards so the change lasts for the run.
 #include "app/main_menu_reader.h"
+#include "app/nodelist_glue.h"
 
 #include "app/shell_out.h"
 #include "app/tools_glue.h"
+#include "app/writer_glue.h"
 
 #include "msgbase/area_table.h"
+#include "nodelist/nodelist_editor.h"
 #include "reader/read_area.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "writer/macro.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +88,22 @@ reader::Session session_of(ProgramState &state) {
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.shell_out = ShellOut;
+    s.hooks.expand_command = [](const std::string &command, const msgbase::MessageBaseState &b) {
+        return writer::expand_command(command, b);
+    };
     s.hooks.run_menu_bar = ui::run_menu_bar;
     s.hooks.exit_program = end_program;
     s.hooks.is_addressed_to_user = is_addressed_to_user;
+    (void)writer_context(state); // the writing hooks work over this state
+    s.hooks.reply = writer_reply;
+    s.hooks.new_message = writer_new_message;
+    s.hooks.net_reply_to_echo = writer_net_reply;
+    s.hooks.edit_message_text = writer_edit_text;
+    s.hooks.edit_default_origin = writer_edit_origin;
+    s.hooks.return_receipt = writer_return_receipt;
+    s.hooks.move_message = writer_move_message;
+    s.hooks.edit_nodelist = nodelist::edit_nodelist;
+    s.hooks.edit_header = edit_connected_header;
     s.hooks.echo_breakdown = echo_breakdown_hook;
     set_breakdown_base(&state.base);
     return s;

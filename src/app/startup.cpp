@@ -128,10 +128,18 @@ bool run_mail_pass(ProgramState &state, const StartupHooks &hooks) {
 
 Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
                  const StartupHooks &hooks) {
+    if (hooks.terminal_problem)
+        if (const char *line = hooks.terminal_problem())
+            return {exit_unusable_terminal, line};
     begin(state, hooks);
     if (Ending e = configure(args, state, hooks); e.code != 0)
         return e;
     size_screen(state, hooks);
+    // Nothing has been read or written but the configuration yet.
+    if (hooks.screen_size_problem)
+        if (const char *line =
+                hooks.screen_size_problem(ScreenSize{state.screen_width, state.screen_height}))
+            return {exit_unusable_terminal, line};
     if (state.user_names.empty() || state.settings.user_number == 0)
         return {exit_missing_identity, "\nName and/or user # missing in config file!\n"};
     check_inbound(state);

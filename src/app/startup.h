@@ -15,6 +15,7 @@ enum ExitCode : int {
     exit_normal = 0, // also after Ctrl-Break
     exit_missing_identity = 1,
     exit_no_line_table = 1,
+    exit_unusable_terminal = 1,
     exit_config_failed = 3,
     exit_no_lastread_memory = 254,
 };
@@ -24,7 +25,16 @@ struct ScreenSize {
     std::uint16_t rows = 25;
 };
 
+// The smallest screen everything is drawn on in full.
+inline constexpr std::uint16_t min_screen_columns = 80;
+inline constexpr std::uint16_t min_screen_rows = 20;
+
 struct StartupHooks {
+    // Before anything else: why the terminal cannot show the screen, or null. Runs
+    // without a terminal (from cron) are never refused.
+    const char *(*terminal_problem)() = nullptr;
+    // After the screen is sized: why it is too small to draw, or null.
+    const char *(*screen_size_problem)(ScreenSize size) = nullptr;
     bool (*open_screen)();       // takes the terminal; true when it is monochrome
     void (*install_break)();     // Ctrl-Break ends the program at once with exit code 0
     void (*load_help)();         // finds and loads brevora.hlp

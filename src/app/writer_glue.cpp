@@ -2,16 +2,22 @@
 // hand-over, the reader's line breaking and header display, the dialogs and editors.
 #include "app/writer_glue.h"
 
+#include "app/console.h"
+#include "app/editor_glue.h"
+#include "app/nodelist_glue.h"
 #include "app/shell_out.h"
 #include "reader/line_layout.h"
 #include "reader/message_header_view.h"
 #include "reader/session.h"
 #include "reader/text_prepare.h"
+#include "ui/keys.h"
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
-#include "writer/editor.h"
+#include "writer/header_editor.h"
+#include "writer/move_message.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
+#include "writer/return_receipt.h"
 
 namespace app {
 
@@ -40,30 +46,29 @@ void show_new_header() {
     reader::show_header(s, true);
 }
 
-void delete_files() {
-    if (current_state)
-        writer::delete_work_files(writer_context(*current_state));
+// The header form over the message being written (or the stored one edited again).
+int header_form(writer::HeaderFormMode mode) {
+    if (!current_state)
+        return ui::key_escape;
+    return edit_current_header(*current_state, mode == writer::HeaderFormMode::reedit
+                                                   ? writer::HeaderEditMode::reedit
+                                                   : writer::HeaderEditMode::new_message);
 }
 
-void edit_origin_hook() {
-    if (current_state)
-        writer::edit_default_origin(current_state->default_origin);
+// The reader goes back to its message afterwards; it needs the header it showed too.
+void with_reader_message(void (*command)(ProgramState &)) {
+    if (!current_state)
+        return;
+    ProgramState &st = *current_state;
+    const std::uint16_t shown = st.base.current_message;
+    command(st);
+    st.base.current_message = shown;
+    (void)msgbase::read_header(st.base, false);
 }
 
 void mini_editor(const std::string &file) {
-    if (!current_state)
-        return;
-    writer::EditorSession s;
-    s.file_name = file;
-    s.base = &current_state->base;
-    s.wrap_on = &current_state->wrap_on;
-    s.always_default_origin = &current_state->always_default_origin;
-    s.function_keys.assign(current_state->function_key_commands.begin(),
-                           current_state->function_key_commands.end());
-    s.hooks.shell_out = ShellOut;
-    s.hooks.edit_default_origin = edit_origin_hook;
-    s.hooks.delete_work_files = delete_files;
-    writer::run_editor(s);
+    if (current_state)
+        run_mini_editor(*current_state, file);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {
@@ -106,6 +111,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.serial_file = state.base.current_path + msgid_serial_file;
     c.hooks.shell_out = ShellOut;
     c.hooks.run_editor = mini_editor;
+    c.hooks.edit_header = header_form;
     c.hooks.carbon_dialog = writer::carbon_dialog;
     c.hooks.bomb_dialog = writer::bomb_run_dialog;
     c.hooks.show_header = show_new_header;
@@ -135,23 +141,19 @@ void write_default_origin(ProgramState &state) {
 }
 
 void writer_new_message() {
-    if (current_state)
-        write_new_message(*current_state);
+    with_reader_message(write_new_message);
 }
 
 void writer_reply() {
-    if (current_state)
-        write_reply(*current_state);
+    with_reader_message(write_reply);
 }
 
 void writer_net_reply() {
-    if (current_state)
-        write_net_reply(*current_state);
+    with_reader_message(write_net_reply);
 }
 
 void writer_edit_text() {
-    if (current_state)
-        write_edited_text(*current_state);
+    with_reader_message(write_edited_text);
 }
 
 void writer_edit_origin() {
@@ -159,9 +161,66 @@ void writer_edit_origin() {
         write_default_origin(*current_state);
 }
 
+bool prepare_menu_message(ProgramState &state) {
+    writer::WriterContext &c = writer_context(state);
+    writer::delete_work_files(c);
+    return writer::prepare_new_header(c, writer::ComposeMode::new_message, {});
+}
+
+void post_menu_message(ProgramState &state) {
+    writer::WriterContext &c = writer_context(state);
+    // The mini editor works below the header.
+    if (state.settings.editor.empty())
+        show_new_header();
+    (void)writer::post_message(c, "");
+    console_out("\x1b[2J");
+}
+
 void writer_post_file(const std::string &work_file) {
     if (current_state)
         (void)writer::post_message(writer_context(*current_state), work_file);
+}
+
+void writer_return_receipt() {
+    if (!current_state)
+        return;
+    writer::ReceiptContext ctx;
+    ctx.base = &current_state->base;
+    ctx.identity = &current_state->identity;
+    ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
+    ctx.post_message = writer_post_file;
+    writer::offer_return_receipt(ctx);
+}
+
+namespace {
+
+// The header form in new mode over the copy being moved, where the form expects it.
+void edit_moved_header(msgbase::MessageHeader &h) {
+    if (!current_state)
+        return;
+    msgbase::MessageHeader &current = current_state->base.current_header;
+    std::swap(current, h);
+    (void)header_form(writer::HeaderFormMode::new_message);
+    std::swap(current, h);
+}
+
+} // namespace
+
+void writer_move_message() {
+    if (!current_state)
+        return;
+    ProgramState &st = *current_state;
+    static writer::MoveChoices choices; // kept for the rest of the run
+    writer::MoveContext ctx;
+    ctx.base = &st.base;
+    ctx.areas = &st.area_table;
+    const msgbase::AreaSettings settings = area_settings(st);
+    ctx.settings = &settings;
+    ctx.identity = &st.identity;
+    ctx.default_origin = st.default_origin;
+    ctx.new_attributes = st.settings.attributes;
+    ctx.edit_new_header = edit_moved_header;
+    writer::move_message(ctx, choices);
 }
 
 } // namespace app

@@ -21,13 +21,21 @@ void write_reply(ProgramState &state);
 void write_net_reply(ProgramState &state);
 void write_edited_text(ProgramState &state);
 void write_default_origin(ProgramState &state);
-// The same without an argument, for the hook records of other folders.
+// The main menu's [W]rite: the header first (false on Escape), then, with the menu
+// closed, the posting.
+[[nodiscard]] bool prepare_menu_message(ProgramState &state);
+void post_menu_message(ProgramState &state);
+// For the reader's hooks: the same over the state last given, each putting the reader's
+// message back afterwards.
 void writer_new_message();
 void writer_reply();
 void writer_net_reply();
 void writer_edit_text();
 void writer_edit_origin();
-// The posting of a prepared work file (return receipts).
+// The posting of a prepared work file, and the offer of a receipt for the message shown.
 void writer_post_file(const std::string &work_file);
+void writer_return_receipt();
+// Move, forward or carbon-copy a message of the current area (the reader's F10).
+void writer_move_message();
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace mail {
@@ -27,9 +28,67 @@ bool is_exportable(const msgbase::MessageHeader &h) {
            (h.attr2 & (msgbase::attr2_echo | msgbase::attr2_net));
 }
 
+// The messages about to go into the packet, written down before the packet is flushed and
+// removed once they are marked: a pass killed in between leaves the marks to the next
+// run, which writes them when the packet holds the messages.
+std::string journal_name(const MailSettings &s) {
+    return s.message_path + "EXPORT.RSM";
+}
+
+void append_number(std::string &out, unsigned long v) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+// The journal is overwritten from its start and ends at its "E" line; what follows is
+// left from a longer one. "N" says nothing is pending.
+bool put_journal(ExportRun &run, std::string_view lines) {
+    if (!run.journal.is_open()) {
+        auto f = platform::file_open_owned(journal_name(run.settings), platform::Access::read_write,
+                                           platform::Share::deny_none, platform::open_create);
+        if (!f.ok())
+            return false;
+        run.journal = std::move(f.file);
+    }
+    return platform::file_pwrite(run.journal.get(), lines.data(), lines.size(), 0) ==
+           static_cast<long>(lines.size());
+}
+
+bool write_journal(ExportRun &run, std::uint16_t area_number,
+                   const std::vector<PendingMark> &marks) {
+    std::string lines = "K ";
+    append_number(lines, static_cast<unsigned long>(run.packet.end));
+    lines += ' ';
+    lines += run.packet.name;
+    lines += '\n';
+    for (const PendingMark &m : marks) {
+        if (!m.exported)
+            continue;
+        const msgbase::MessageHeader &h = m.header;
+        lines += 'M';
+        const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
+                                        h.dest_net,  h.dest_node, h.dest_point};
+        for (std::uint32_t v : values) {
+            lines += ' ';
+            append_number(lines, v);
+        }
+        lines += '\n';
+    }
+    lines += "E\n";
+    run.journal_pending = put_journal(run, lines);
+    return run.journal_pending;
+}
+
+void clear_journal(ExportRun &run) {
+    if (run.journal_pending && put_journal(run, "N\n"))
+        run.journal_pending = false;
+}
+
 // Packet bytes first, then the marks: a message is never marked before it is in the
 // packet. Only what reached the packet is counted.
 void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
+    const msgbase::AreaEntry &entry = run.settings.areas[area_index];
+    bool journaled = !run.packet.pending.empty() && write_journal(run, entry.number, area.marks);
     bool packet_ok = flush_outbound_packet(run.packet) == 0;
     std::vector<const msgbase::MessageHeader *> batch;
     std::uint32_t first = 0, next = 0;
@@ -55,7 +114,10 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     }
     flush();
     area.marks.clear();
-    const msgbase::AreaEntry &entry = run.settings.areas[area_index];
+    // Once the marks are written, or when the packet did not take the messages, there is
+    // nothing left for the next run to mark.
+    if (journaled && (marks_ok || !packet_ok))
+        clear_journal(run);
     if (lost != 0) {
         run.settings.io.console(format("\nCan't write packet %s; %u msgs of %s left for the next "
                                        "run\n",
@@ -141,6 +203,26 @@ void mark_handled(msgbase::MessageHeader &h) {
         h.attr2 |= msgbase::attr2_deleted;
 }
 
+// The date as the packet carries it and the rewritten header keeps it: 19 characters,
+// blank-padded.
+std::string packet_date(std::string_view date) {
+    std::string out(msgbase::date_field_size - 1, ' ');
+    for (std::size_t i = 0; i < out.size() && i < date.size(); ++i)
+        out[i] = date[i] == '\0' ? ' ' : date[i];
+    return out;
+}
+
+// What a message's header becomes once it is in a packet: its destination as sent, the
+// packet's date, the marks.
+void mark_exported(msgbase::MessageHeader &h, const NetAddress &to) {
+    h.dest_zone = to.zone;
+    h.dest_net = to.net;
+    h.dest_node = to.node;
+    h.dest_point = to.point;
+    h.date = packet_date(h.date);
+    mark_handled(h);
+}
+
 // Reads one exportable message, opens the packet for its destination and writes it there;
 // false leaves it unmarked for the next run.
 bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
@@ -219,7 +301,64 @@ void scan_area(ExportRun &run, std::size_t i) {
         return;
     }
     export_area(run, i, area, find_scan_start(area));
-    (void)msgbase::area_scan_close(area.scan); // the marks are written, only read since
+    if (!msgbase::area_scan_close(area.scan)) {
+        run.settings.io.console(format("\nCan't close the message files of area #%u %s\n",
+                                       unsigned{a.number}, a.name.c_str()));
+        ++run.problems;
+    }
+}
+
+// Marks what a killed pass put into a packet without marking it: only when the packet
+// holds more than it did before that flush.
+void replay_journal(ExportRun &run) {
+    std::string name = journal_name(run.settings);
+    auto text = platform::read_whole_file(name);
+    if (!text)
+        return;
+    unsigned long long end_before = 0;
+    char packet_name[1024] = {};
+    bool committed = false;
+    if (std::sscanf(text->c_str(), "K %llu %1023[^\n]", &end_before, packet_name) == 2) {
+        std::string path = platform::resolve_name(packet_name);
+        auto f =
+            platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
+        auto size = f.ok() ? platform::file_handle_size(f.file.get()) : std::nullopt;
+        committed = size && find_packet_end(f.file.get(), *size) > end_before;
+    }
+    std::size_t at = text->find('\n');
+    while (committed && at != std::string::npos) {
+        std::size_t next = text->find('\n', at + 1);
+        if (next == std::string::npos || text->compare(at + 1, 2, "E\n") == 0)
+            break; // the end, or a line the kill cut short
+        unsigned area = 0, zone = 0, net = 0, node = 0, point = 0;
+        unsigned long index = 0;
+        std::string line = text->substr(at + 1, next - at - 1);
+        at = next;
+        if (std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &area, &index, &zone, &net, &node,
+                        &point) != 6)
+            continue;
+        msgbase::AreaScan scan;
+        if (msgbase::area_scan_open(scan, run.settings.message_path,
+                                    static_cast<std::uint16_t>(area)) != msgbase::AreaScanOpen::ok)
+            continue;
+        auto h = msgbase::area_scan_read(scan, static_cast<std::uint32_t>(index));
+        if (h && !(h->attr2 & msgbase::attr2_scanned)) {
+            NetAddress to{static_cast<std::uint16_t>(zone),
+                          static_cast<std::uint16_t>(net),
+                          static_cast<std::uint16_t>(node),
+                          static_cast<std::uint16_t>(point),
+                          {}};
+            mark_exported(*h, to);
+            if (!msgbase::area_scan_rewrite(scan, static_cast<std::uint32_t>(index), {&*h}))
+                ++run.problems;
+        }
+        if (!msgbase::area_scan_close(scan))
+            ++run.problems;
+    }
+    if (!platform::file_delete(name)) {
+        run.settings.io.console("\nCan't delete " + name + "\n");
+        ++run.problems;
+    }
 }
 
 } // namespace
@@ -235,11 +374,17 @@ int export_mail(MailSettings &settings) {
     platform::OwnedFile pass_lock;
     if (!lock_mail_pass(settings, pass_lock))
         return 1;
+    replay_journal(run);
     for (std::size_t i = 0; i < settings.areas.size(); ++i) {
         if (is_mail_area(settings.areas[i]))
             scan_area(run, i);
     }
     close_packet(run);
+    if (run.journal.is_open()) {
+        (void)run.journal.close(); // what it says is read back, if need be, by the next run
+        if (!run.journal_pending)
+            (void)platform::file_delete(journal_name(settings));
+    }
     const std::string &out = settings.outbound;
     (void)settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
     write_summary(run);

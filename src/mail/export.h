@@ -8,6 +8,7 @@
 #include "mail/packet_writer.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/message_header.h"
+#include "platform/files.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,10 @@ struct ExportRun {
     std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
     std::uint32_t total = 0;
     OutboundPacket packet; // stays open across areas while they share it
-    int problems = 0;      // messages left for the next run, areas that could not be scanned
+    // The messages of the packet flush under way (kept open, overwritten in place).
+    platform::OwnedFile journal;
+    bool journal_pending = false; // it names messages not yet marked
+    int problems = 0;             // messages left for the next run, areas that could not be scanned
 };
 
 // A rewritten header waiting until the packet bytes it stands for are on disk.

@@ -239,6 +239,8 @@ int flush_outbound_packet(OutboundPacket &packet) {
     if (packet_after_write)
         packet_after_write();
     ok = ok && platform::file_pwrite(f, p.data(), 2, packet.end) == 2;
+    if (packet_after_write)
+        packet_after_write();
     if (ok)
         packet.end += p.size() - 2;
     p.clear();

@@ -143,7 +143,9 @@ int lookup_node(NodeQuery &q, int mode, ui::PopupWindow **info_window) {
 int show_node_info(NodeQuery q) {
     ui::PopupWindow *w = nullptr;
     int cost = lookup_node(q, lookup_show, &w);
-    ui::wait_key_and_dismiss();
+    // A failure that has been waited for leaves nothing to wait for again.
+    if (w || ui::pending_popup())
+        ui::wait_key_and_dismiss();
     if (w)
         ui::close_window(w);
     return cost;

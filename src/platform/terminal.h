@@ -76,4 +76,8 @@ struct Terminal {
 [[nodiscard]] Terminal non_terminal();
 [[nodiscard]] bool standard_streams_are_terminals();
 
+// Whether the terminal type named by TERM can show the full screen.
+enum class TerminalType { usable, unknown, cannot_move_cursor };
+[[nodiscard]] TerminalType terminal_type_check();
+
 } // namespace platform

@@ -1,13 +1,13 @@
-// The three choices share one window: at most as many lines as the screen holds are
-// written, so every line shown can be picked and no line is lost off the window's top.
+// The three choices share one window; on a screen too short for every entry the light
+// bar scrolls through them, so each entry can be reached and the one lit is the one taken.
 #include "reader/choose_lists.h"
 
 #include "reader/session.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
+#include "ui/select_line.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace reader {
@@ -22,10 +22,10 @@ struct Choice {
 
 // The index of the entry chosen, or -1 on Escape.
 int light_bar_choice(const std::vector<std::string> &lines, const Choice &c) {
-    const int shown = std::min<int>(static_cast<int>(lines.size()), screen_height() - 2);
-    if (shown <= 0)
+    const int count = static_cast<int>(lines.size());
+    if (count <= 0)
         return -1;
-    ui::PopupWindow *w = ui::create_window(6, 0, shown + 2, c.width);
+    ui::PopupWindow *w = ui::create_window(6, 0, count + 2, c.width);
     if (!w)
         return -1;
     ui::set_frame_style(w, 1);
@@ -35,13 +35,10 @@ int light_bar_choice(const std::vector<std::string> &lines, const Choice &c) {
     ui::set_help_topic(c.help_topic, 65, 13);
     ui::show_window(w);
     ui::clear_window(w);
-    ui::window_gotoxy(w, 0, 0);
-    for (int i = 0; i < shown; ++i)
-        ui::window_printf(w, "%s%s", i ? "\n" : "", lines[static_cast<std::size_t>(i)].c_str());
     int line = 1;
     for (;;) {
-        line = ui::select_line(w, line, nullptr);
-        if (line >= 0 && line <= shown)
+        line = ui::select_line_of(w, lines, line, nullptr);
+        if (line >= 0 && line <= count)
             break;
         ui::beep();
         line = 1;

@@ -18,6 +18,10 @@ namespace reader {
 
 namespace {
 
+// A key typed while a page is written slowly ends the slow writing for the rest of the
+// page; the next page is slow again.
+bool slow_cut = false;
+
 int text_rows_bottom() {
     return screen_height() - 1;
 }
@@ -27,6 +31,7 @@ const Session &session_of(void *context) {
 }
 
 void sink_clear(void *c) {
+    slow_cut = false;
     clear_text_rows(session_of(c), first_text_row, text_rows_bottom());
 }
 
@@ -78,8 +83,14 @@ DisplayCodeContext code_context(const Session &s) {
 
 // Writes each character after the next tick of the clock, as the BBS shows such lines.
 void write_slowly(std::string_view text) {
-    for (char c : text) {
-        ui::console_write(std::string_view(&c, 1));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!slow_cut && ui::key_waiting())
+            slow_cut = true;
+        if (slow_cut) {
+            ui::console_write(text.substr(i));
+            return;
+        }
+        ui::console_write(text.substr(i, 1));
         ui::screen_refresh();
         const std::uint32_t start = platform::clock().ticks();
         while (platform::clock().ticks() == start)

@@ -210,6 +210,13 @@ Outcome toggle_wrap(Viewer &v, int) {
     return Outcome::stay;
 }
 
+Outcome edit_default_origin(Viewer &v, int key) {
+    if (!v.s.hooks.edit_default_origin)
+        return viewer_not_yet(v, key);
+    v.s.hooks.edit_default_origin();
+    return Outcome::stay;
+}
+
 Outcome toggle_control_lines(Viewer &v, int) {
     *v.s.show_control_lines = !*v.s.show_control_lines;
     reload(v);
@@ -262,9 +269,11 @@ Outcome command_shell(Viewer &v, int key) {
 
 Outcome run_function_key(Viewer &v, int key) {
     const std::size_t slot = static_cast<std::size_t>(key - key_alt_f1);
-    if (slot < v.s.function_keys.size() && !v.s.function_keys[slot].empty())
-        return shell(v, key, v.s.function_keys[slot]);
-    return Outcome::stay;
+    if (slot >= v.s.function_keys.size() || v.s.function_keys[slot].empty())
+        return Outcome::stay;
+    const std::string &command = v.s.function_keys[slot];
+    return shell(v, key,
+                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base) : command);
 }
 
 Outcome open_menu_bar(Viewer &v, int key) {

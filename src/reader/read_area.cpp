@@ -136,13 +136,48 @@ Next back_to_thread_start(ReaderRun &r, int) {
     return Next::show;
 }
 
+namespace {
+
+// Storing makes the new message current; the reader goes back to the one it showed.
+Next write_with(ReaderRun &r, int key, void (*command)()) {
+    if (!command)
+        return reader_not_yet(r, key);
+    const std::uint16_t shown = r.s.base->current_message;
+    command();
+    r.s.base->current_message = shown;
+    return Next::show;
+}
+
+} // namespace
+
 Next net_reply(ReaderRun &r, int key) {
     if (!(r.s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo))) {
         ui::show_note(" Not an echo message ");
         ui::wait_key_and_dismiss();
         return Next::show;
     }
-    return reader_not_yet(r, key);
+    return write_with(r, key, r.s.hooks.net_reply_to_echo);
+}
+
+Next write_reply(ReaderRun &r, int key) {
+    return write_with(r, key, r.s.hooks.reply);
+}
+
+Next write_new_message(ReaderRun &r, int key) {
+    if (r.s.pending_assoc_name)
+        r.s.pending_assoc_name->clear();
+    return write_with(r, key, r.s.hooks.new_message);
+}
+
+Next write_edited_text(ReaderRun &r, int key) {
+    return write_with(r, key, r.s.hooks.edit_message_text);
+}
+
+Next move_current_message(ReaderRun &r, int key) {
+    if (!r.s.hooks.move_message)
+        return reader_not_yet(r, key);
+    r.s.hooks.move_message();
+    return Next::show;
 }
 
 // Ctrl-F1 .. Ctrl-F5 and Ctrl-F7 step a colour of the reader.

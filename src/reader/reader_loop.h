@@ -27,6 +27,11 @@ Next next_area(ReaderRun &r, int key);
 Next previous_area(ReaderRun &r, int key);
 Next back_to_thread_start(ReaderRun &r, int key);
 Next net_reply(ReaderRun &r, int key);
+Next write_reply(ReaderRun &r, int key);
+Next write_new_message(ReaderRun &r, int key);
+Next write_edited_text(ReaderRun &r, int key);
+Next move_current_message(ReaderRun &r, int key);
+Next edit_message_header(ReaderRun &r, int key);
 Next step_colour(ReaderRun &r, int key);
 // Kill junk over the base; the position comes back as it was.
 Next kill_junk(ReaderRun &r, int key);

@@ -167,7 +167,8 @@ std::uint16_t scan_headers(Session &s, std::uint16_t start, ScanKind kind, bool 
         b = next;
         if (b.first == 0)
             break;
-        show_progress(b.first);
+        if (batches % key_check_batches == 0)
+            show_progress(b.first); // drawn by the next key check
         const int found = scan_batch(sc, b, backward);
         if (found != 0) {
             result = found > 0 ? static_cast<std::uint16_t>(found) : 0;

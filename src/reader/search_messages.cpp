@@ -196,9 +196,12 @@ std::uint16_t run_search(Search &se, std::uint16_t n, bool backward) {
     ui::show_note(" Searching:        ");
     ui::screen_refresh();
     for (unsigned looked = 0; n >= 1 && n <= count; ++looked) {
-        show_progress(n);
-        if (looked % key_check_messages == 0 && stop_key_typed())
-            return 0;
+        // The number reaches the terminal only when the screen is drawn, before a key check.
+        if (looked % key_check_messages == 0) {
+            show_progress(n);
+            if (stop_key_typed())
+                return 0;
+        }
         if (!msgbase::header_scan_read(se.headers, n, se.h))
             return 0;
         if (passes(se))

@@ -41,9 +41,24 @@ struct ReaderHooks {
     // when given, were written to the console and should stay visible afterwards.
     void (*exit_program)(int exit_code, const char *last_words) = nullptr;
     void (*edit_nodelist)() = nullptr;
+    // The header editor over the current message of the area; the key that ended it.
+    int (*edit_header)() = nullptr;
     void (*echo_breakdown)() = nullptr;
+    // The writing commands over the current message and area, and the default origin
+    // dialog. The reader puts its message back afterwards.
+    void (*reply)() = nullptr;
+    void (*new_message)() = nullptr;
+    void (*net_reply_to_echo)() = nullptr;
+    void (*edit_message_text)() = nullptr;
+    void (*edit_default_origin)() = nullptr;
     // The return-receipt check for a message that asks for one, as it is left.
     void (*return_receipt)() = nullptr;
+    // Move, forward or carbon-copy a message of the area; the area and message are
+    // current again afterwards.
+    void (*move_message)() = nullptr;
+    // An FKEY command with the current message's fields put in, shell-quoted.
+    std::string (*expand_command)(const std::string &command,
+                                  const msgbase::MessageBaseState &base) = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
                                  const std::vector<std::string> &user_names,
                                  std::uint16_t user_number) = nullptr;

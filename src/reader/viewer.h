@@ -48,6 +48,7 @@ Outcome print_message(Viewer &v, int key);
 Outcome toggle_deleted(Viewer &v, int key);
 Outcome toggle_origin(Viewer &v, int key);
 Outcome toggle_wrap(Viewer &v, int key);
+Outcome edit_default_origin(Viewer &v, int key);
 Outcome toggle_control_lines(Viewer &v, int key);
 Outcome stop_thread(Viewer &v, int key);
 Outcome start_thread(Viewer &v, int key);
@@ -59,6 +60,8 @@ Outcome run_function_key(Viewer &v, int key);
 Outcome open_menu_bar(Viewer &v, int key);
 Outcome area_step(Viewer &v, int key);
 Outcome edit_nodelist(Viewer &v, int key);
+Outcome show_origin_node_info(Viewer &v, int key);
+Outcome review_nodelist(Viewer &v, int key);
 Outcome echo_breakdown(Viewer &v, int key);
 Outcome send_complaint(Viewer &v, int key);
 

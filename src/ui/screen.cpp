@@ -10,6 +10,8 @@
 #include "ui/input_queue.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -69,6 +71,27 @@ void changed() {
     if (r.backend.interactive &&
         platform::clock().milliseconds() - r.refreshed_at >= work_refresh_ms)
         screen_refresh();
+}
+
+// A terminal made smaller than the screen would show it cut, with commands under cells
+// that cannot be seen: it shows only a note until it is large enough again.
+bool show_too_small(Renderer &r, const Screen &s) {
+    const int w = r.backend.width(), h = r.backend.height();
+    if (w >= s.width && h >= s.height)
+        return false;
+    char text[120];
+    std::snprintf(text, sizeof text, " The terminal is %dx%d; make it at least %dx%d ", w, h,
+                  s.width, s.height);
+    for (int row = 0; row < h; ++row) {
+        std::vector<Cell> cells(static_cast<std::size_t>(std::max(w, 0)), Cell{' ', 0x07});
+        for (int c = 0; row == 0 && c < w && text[c]; ++c)
+            cells[static_cast<std::size_t>(c)] = Cell{static_cast<std::uint8_t>(text[c]), 0x70};
+        r.backend.put_cells(0, row, cells.data(), w);
+    }
+    r.backend.set_cursor_visibility(0);
+    r.backend.flush();
+    r.drawn.clear(); // everything again once it fits
+    return true;
 }
 
 } // namespace
@@ -139,6 +162,8 @@ void screen_refresh() {
         return;
     r.refreshed_at = platform::clock().milliseconds();
     const Screen &s = screen();
+    if (show_too_small(r, s))
+        return;
     if (r.drawn.size() != s.cells.size() || r.drawn_width != s.width) {
         r.drawn = s.cells;
         r.drawn_width = s.width;

@@ -176,14 +176,14 @@ struct FieldSpec {
     int (*validate)(ui::FormField &);
 };
 
-std::string masked_run(std::size_t n) {
+std::string input_mask(std::size_t n) {
     return std::string(n, '_');
 }
 
 void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
-    static const std::string mask35 = masked_run(35), mask63 = masked_run(63),
-                             mask19 = masked_run(19), mask10 = masked_run(10),
-                             mask36 = masked_run(36);
+    static const std::string mask35 = input_mask(35), mask63 = input_mask(63),
+                             mask19 = input_mask(19), mask10 = input_mask(10),
+                             mask36 = input_mask(36);
     HeaderTexts &t = e.t;
     const FieldSpec fields[] = {
         {2, 26, mask35.c_str(), t.from, 'a', nullptr, put_user_name, ui::check_not_blank},

@@ -104,6 +104,7 @@ int store_copy(const std::string &path, std::uint16_t area, MessageHeader &h,
     return number;
 }
 
+// Makes the area and its message current again, with that message's header.
 void return_to(MoveContext &ctx, std::uint16_t area, std::uint16_t number) {
     msgbase::MessageBaseState &b = *ctx.base;
     static_cast<void>(msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, area));
@@ -168,8 +169,6 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     std::optional<std::string> text = read_source(b, number);
     if (!text)
         return -1;
-    if (choices.delete_original != 'N')
-        mark_source_deleted(b);
     MessageHeader copy = b.current_header;
     copy.attr |= msgbase::attr_local;
     copy.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_packed);
@@ -189,7 +188,12 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
         ctx.edit_new_header(copy);
     std::string stored = t.prefix1 + t.prefix2 + std::string(cut_at_origin(*text)) + t.suffix;
     int stored_as = store_copy(b.current_path, b.current_area, copy, stored);
-    return_to(ctx, home_area, home_message);
+    // The source goes only once its copy is stored, so a failed append loses nothing.
+    return_to(ctx, home_area, number);
+    if (stored_as > 0 && choices.delete_original != 'N')
+        mark_source_deleted(b);
+    b.current_message = home_message;
+    static_cast<void>(msgbase::read_header(b, false));
     return stored_as;
 }
 

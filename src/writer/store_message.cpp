@@ -29,8 +29,28 @@ void error_and_wait(std::string_view text) {
     msgbase::reporter().wait();
 }
 
+std::string full_name(const std::string &name) {
+    return platform::name_has_path(name) ? name : platform::current_directory() + "/" + name;
+}
+
+// The next posting starts by deleting the work files, so what the user typed is also
+// copied to a name of its own (MSGSAVE.001 and up) beside the work file.
 void tell_kept(const std::string &work) {
-    const std::string text = " Your text is kept in " + work + " ";
+    std::string kept = work;
+    if (auto bytes = platform::read_whole_file(work)) {
+        const std::size_t slash = work.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "" : work.substr(0, slash + 1);
+        for (int n = 1; n <= 999; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "MSGSAVE.%03d", n);
+            if (platform::file_exists(dir + name))
+                continue;
+            if (platform::write_whole_file(dir + name, *bytes))
+                kept = dir + name;
+            break;
+        }
+    }
+    const std::string text = " Your text is kept in " + full_name(kept) + " ";
     msgbase::reporter().note(text);
     msgbase::reporter().wait();
 }

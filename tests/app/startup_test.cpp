@@ -205,3 +205,36 @@ TEST(StartupBreak, ctrl_break_clears_the_screen_and_ends_with_0) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartupTest, a_terminal_that_cannot_show_the_screen_ends_with_1_before_anything) {
+    hooks.terminal_problem = [] { return "brevora: the terminal type TERM=dumb is unusable\n"; };
+    hooks.open_screen = [] {
+        events() += "[screen]";
+        return false;
+    };
+    EXPECT_EQ(run(identity), 1);
+    EXPECT_EQ(events(), "brevora: the terminal type TERM=dumb is unusable\n");
+    EXPECT_FALSE(platform::file_exists(msgbase::lastread_file_name(dir)));
+}
+
+TEST_F(StartupTest, a_screen_below_the_smallest_size_ends_with_1_before_the_pointers) {
+    static app::ScreenSize asked;
+    hooks.screen_size = [] { return app::ScreenSize{60, 20}; };
+    hooks.screen_size_problem = [](app::ScreenSize s) -> const char * {
+        asked = s;
+        return s.columns < app::min_screen_columns ? "too small\n" : nullptr;
+    };
+    EXPECT_EQ(run(identity), 1);
+    EXPECT_EQ(asked.columns, 60);
+    EXPECT_EQ(events().find("[menu]"), std::string::npos);
+    EXPECT_NE(events().find("too small\n"), std::string::npos);
+    // The configured size counts, not the terminal's.
+    events().clear();
+    EXPECT_EQ(run(identity + "WIDTH 80\nHEIGHT 24\n"), 0);
+    EXPECT_EQ(asked.rows, 24);
+    EXPECT_NE(events().find("[menu]"), std::string::npos);
+}
+
+} // namespace

@@ -3,9 +3,11 @@
 #include "app/writer_glue.h"
 
 #include "msgbase/message_base.h"
+#include "msgbase/new_message.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
 #include "support/temp_dir.h"
+#include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
 
@@ -60,7 +62,7 @@ TEST_F(WriterGlueTest, what_the_external_editor_leaves_decides_the_posting) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.editor);
         state.settings.editor = k.editor;
-        hl::push_key(k.stored ? 'S' : ' ');
+        hl::push_keys({ui::key_f10, k.stored ? 'S' : ' '}); // the header form, then the prompt
         app::write_new_message(state);
         want = static_cast<std::uint16_t>(want + (k.stored ? 1 : 0));
         EXPECT_EQ(count(), want);
@@ -73,4 +75,31 @@ TEST_F(WriterGlueTest, what_the_external_editor_leaves_decides_the_posting) {
     EXPECT_NE(text->find("\rWritten outside\r"), std::string::npos);
     // The serial file lies beside the message files.
     EXPECT_TRUE(platform::file_exists(tmp.file(app::msgid_serial_file)));
+}
+
+TEST_F(WriterGlueTest, a_return_receipt_is_posted_through_the_same_prompt) {
+    state.base.current_area_entry.attr = msgbase::area_net;
+    msgbase::MessageHeader h;
+    h.from = "Asker";
+    h.to = "Sysop Name";
+    h.subj = "Please confirm";
+    h.orig_zone = 2, h.orig_net = 5, h.orig_node = 6;
+    h.attr = msgbase::attr_rreq;
+    ASSERT_GT(msgbase::append_message(tmp.path(), 1, h, "Did it arrive?\r",
+                                      platform::LocalTime{2026, 1, 1}),
+              0);
+    state.base.message_count = count();
+    state.base.current_message = 1;
+    ASSERT_TRUE(msgbase::read_header(state.base, false));
+    state.settings.editor = "true"; // leaves the receipt's text as it is
+    (void)app::writer_context(state);
+    hl::push_keys({'y', 'S'});
+    app::writer_return_receipt();
+    ASSERT_EQ(count(), 2);
+    EXPECT_EQ(state.base.current_message, 1);
+    EXPECT_FALSE(state.base.current_header.attr & msgbase::attr_rreq);
+    state.base.current_message = 2;
+    ASSERT_TRUE(msgbase::read_header(state.base, false));
+    EXPECT_EQ(state.base.current_header.to, "Asker");
+    EXPECT_FALSE(hl::script_ran_dry());
 }

@@ -8,6 +8,8 @@
 #include "msgbase/reporter.h"
 #include "platform/output.h"
 
+#include "platform/output.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -141,14 +143,15 @@ void die_at_chosen_write() {
         kill(getpid(), SIGKILL);
 }
 
-// Killed between writing new messages and making them part of the packet: the packet is
-// still complete, and the rerun sends what the killed run did not.
+// Killed while writing new messages, or after they became part of the packet and before
+// they were marked: the packet is still complete, and the rerun sends what the killed
+// run did not and marks what it did.
 TEST(ExportFaults, a_kill_at_each_packet_write_leaves_complete_packets) {
     MailSystem sys;
     quiet_base(sys);
     fill_base(sys, 2000);
     int kills = 0;
-    for (int write = 1; write <= 3; ++write) {
+    for (int write = 1; write <= 6; ++write) {
         ChildResult r = run_child([&] {
             kill_at = write;
             packet_after_write = die_at_chosen_write;
@@ -157,7 +160,7 @@ TEST(ExportFaults, a_kill_at_each_packet_write_leaves_complete_packets) {
         kills += r.status == -1 ? 1 : 0;
         exported(sys);
     }
-    EXPECT_GE(kills, 1);
+    EXPECT_GE(kills, 3);
     EXPECT_EQ(export_mail(sys.settings), 0);
     expect_each_once(sys, 2000);
 }

@@ -8,6 +8,8 @@
 #include "packet_builder.h"
 #include "platform/output.h"
 
+#include "platform/output.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

@@ -151,10 +151,12 @@ TEST_F(BrevutilBaseTest, headers_says_which_record_it_could_not_read) {
 TEST_F(BrevutilBaseTest, text_on_a_terminal_shows_controls_escaped) {
     if (!test_support::TmuxSession::available())
         GTEST_SKIP() << "tmux is not installed";
-    write_file("MDATA.001", foreign_record("Ann", "All", "Ctl", 0, 22, 0, 0));
-    write_file("MTEXT.001", std::string("Clear\x1b[2J\rCsi\x9b"
-                                        "1mx\r\0",
-                                        22));
+    std::string text = "Clear\x1b[2J\rCsi\x9b"
+                       "1mx\r";
+    text += '\0';
+    write_file("MDATA.001",
+               foreign_record("Ann", "All", "Ctl", 0, static_cast<unsigned>(text.size()), 0, 0));
+    write_file("MTEXT.001", text);
     test_support::TmuxSession t("text");
     const std::string bin = std::string(BREVORA_BIN_DIR) + "/brevutil";
     ASSERT_TRUE(t.start(platform::shell_quote(bin) + " --config " +

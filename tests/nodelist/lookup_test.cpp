@@ -100,11 +100,11 @@ TEST_F(LookupTest, failures_say_why_and_give_minus_1) {
     auto data = platform::read_whole_file(dir.file("QNL_DAT.BBS"));
     ASSERT_TRUE(data);
     ASSERT_TRUE(platform::write_whole_file(dir.file("QNL_DAT.BBS"), data->substr(0, 125 * 5)));
-    drive({' ', ' '});
+    drive({' '}); // one key: the error's own wait
     EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 202, 7}), -1);
     EXPECT_TRUE(shows(screen_at(0), " Error reading record ")) << screen_at(0);
     ASSERT_TRUE(platform::file_delete(dir.file("QNL_DAT.BBS")));
-    drive({' ', ' '});
+    drive({' '});
     EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
     EXPECT_TRUE(shows(screen_at(0), " Can't open QNL_DAT.BBS ")) << screen_at(0);
     nodelist::nodelist_session().index = nullptr;

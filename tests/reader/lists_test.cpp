@@ -264,7 +264,7 @@ TEST(ChooseMessagePath, saves_pointers_here_and_loads_them_from_the_chosen_path)
     EXPECT_NE(script().screens[0].find("No directories from which to select!"), std::string::npos);
 }
 
-TEST(ChooseLists, every_line_shown_can_be_picked_on_a_short_screen) {
+TEST(ChooseLists, every_entry_can_be_picked_on_a_short_screen) {
     Fixture f(20);
     std::vector<std::string> names;
     for (int i = 1; i <= 25; ++i)
@@ -273,11 +273,12 @@ TEST(ChooseLists, every_line_shown_can_be_picked_on_a_short_screen) {
     keys({key_escape});
     choose_user_name(names, current);
     EXPECT_EQ(current, "Demo Sysop");
-    keys({key_up, key_enter}); // from the first line up to the last one shown
+    keys({key_up, key_enter}); // from the first line up to the last, scrolled into view
     choose_user_name(names, current);
-    EXPECT_EQ(current, "Name 18");
+    EXPECT_EQ(current, "Name 25");
     EXPECT_NE(script().screens[0].find(" Select default name "), std::string::npos);
     EXPECT_NE(inside_row(script().screens[0], 19).find("Name 18"), std::string::npos);
+    EXPECT_NE(inside_row(script().screens[1], 19).find("Name 25"), std::string::npos);
 
     const std::vector<msgbase::NetAddress> addresses = {{2, 250, 1, 0, "fidonet"},
                                                         {2, 250, 1, 7, "othernet"}};

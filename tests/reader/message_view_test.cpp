@@ -555,3 +555,47 @@ TEST(ViewMessage, ansi_lines_ending_in_a_carriage_return_alone_go_on_the_next_ro
     EXPECT_EQ(trimmed(row_bytes(8)), "third");
     EXPECT_EQ(trimmed(row_bytes(9)), "fourth");
 }
+
+namespace {
+int slow_sleeps = 0;
+std::uint32_t slow_ticks = 0;
+} // namespace
+
+TEST(ViewMessage, a_key_ends_the_slow_writing_of_an_mci_page) {
+    const platform::Clock real = platform::clock();
+    platform::clock().ticks = [] { return slow_ticks; };
+    platform::clock().sleep_ms = [](int) {
+        ++slow_sleeps;
+        ++slow_ticks;
+    };
+    struct Case {
+        const char *name;
+        bool key_typed;
+        int most_sleeps;
+    };
+    for (const Case c : {Case{"no key: a tick per character", false, 200},
+                         Case{"a key typed: the rest at once", true, 0}}) {
+        Fixture f;
+        f.add_area(1, "MCI", msgbase::area_mci);
+        f.add_message(1, "^S" + std::string(40, 'x') + "\rnext ^Sline\r");
+        f.select(1);
+        slow_sleeps = 0;
+        keys({});
+        // Escape once the page is written (the script would type it in the middle).
+        static int idle_rounds;
+        idle_rounds = 0;
+        platform::headless::set_idle_hook([] {
+            if (row_bytes(7).find("next line") != std::string::npos && ++idle_rounds == 100)
+                platform::headless::push_key(key_escape);
+        });
+        // Two keys go to the quick skips before the page; a third is still waiting.
+        if (c.key_typed)
+            platform::headless::push_keys({'a', 'b', 'c'});
+        std::uint16_t highest = 0;
+        (void)view_message(f.s, highest, false);
+        EXPECT_LE(slow_sleeps, c.most_sleeps) << c.name;
+        EXPECT_GE(slow_sleeps, c.key_typed ? 0 : 40) << c.name;
+        EXPECT_EQ(trimmed(row_bytes(6)), " " + std::string(40, 'x')) << c.name;
+    }
+    platform::clock() = real;
+}

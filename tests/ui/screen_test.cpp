@@ -125,4 +125,20 @@ TEST_F(ScreenTest, save_and_restore_bring_back_cells_and_cursor) {
     EXPECT_EQ(r, 4);
 }
 
+TEST_F(ScreenTest, a_terminal_smaller_than_the_screen_shows_only_a_note_until_it_grows) {
+    ui_test::start_screen(60, 20);
+    screen_resize(80, 24);
+    put_string_at(10, 5, "abc");
+    screen_refresh();
+    EXPECT_NE(hl::row_text(0).find("The terminal is 60x20; make it at least 80x24"),
+              std::string::npos);
+    EXPECT_EQ(hl::row_text(4).find("abc"), std::string::npos);
+    hl::push_resize(80, 24);
+    hl::push_key('x');
+    EXPECT_EQ(get_key(), 'x');
+    screen_refresh();
+    EXPECT_EQ(hl::row_text(4).substr(9, 3), "abc");
+    EXPECT_EQ(hl::row_text(0).find("The terminal is"), std::string::npos);
+}
+
 } // namespace

@@ -229,3 +229,34 @@ TEST_F(HeaderEditorTest, f6_shows_the_typed_node_and_puts_its_cost) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> &shell_commands() {
+    static std::vector<std::string> commands;
+    return commands;
+}
+
+TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redraw) {
+    store(2);
+    base.current_message = 2;
+    std::array<std::string, 10> commands{};
+    commands[0] = "view *#";
+    c.function_key_commands = &commands;
+    c.hooks.shell_out = [](const std::string &command) {
+        shell_commands().push_back(command);
+        ui::clear_screen(); // what a program run meanwhile leaves
+    };
+    shell_commands().clear();
+    ui::set_quiet(false);
+    int bells = platform::headless::bells();
+    drive({ui::key_f2, ui::function_key(1, ui::Modifier::alt),
+           ui::function_key(2, ui::Modifier::alt), ui::key_escape});
+    EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
+    EXPECT_EQ(shell_commands(), (std::vector<std::string>{"", "view 2"}));
+    EXPECT_EQ(platform::headless::bells() - bells, 1); // slot 2 is empty
+    EXPECT_TRUE(shows(screen_at(1), " Message #2 of 2")) << screen_at(1);
+    EXPECT_TRUE(shows(screen_at(2), "Writer 2")) << screen_at(2);
+}
+
+} // namespace

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -215,6 +218,83 @@ TEST_F(MoveBase, an_unreadable_source_text_stores_nothing_and_deletes_nothing) {
     EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 1);
     EXPECT_EQ(base.current_message, 3); // the chosen message stays current
     ui::close_pending_popup();
+}
+
+TEST_F(MoveBase, a_failed_append_leaves_the_source_undeleted) {
+    // A folder where the target's text file should be: nothing can be appended there.
+    ASSERT_TRUE(platform::make_directory(msgbase::text_file_name(dir.path(), 5)));
+    table.entries.push_back(area(5, msgbase::area_echo, "BROKEN"));
+    platform::headless::push_key(ui::key_escape); // dismisses the error
+    writer::MoveChoices choices;                  // delete: Y
+    EXPECT_LT(writer::move_message_to(ctx, choices, 4, 5), 0);
+    EXPECT_EQ(header(3, 4).attr2 & msgbase::attr2_deleted, 0);
+    EXPECT_EQ(base.current_area, 3);
+    EXPECT_EQ(base.current_message, 2);
+}
+
+TEST_F(MoveBase, moves_while_another_program_appends_keep_every_text_whole) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string text = "Tossed " + std::to_string(i) + "\r";
+            MessageHeader h = netmail();
+            h.subj = "tossed";
+            h.text_length = static_cast<std::uint16_t>(text.size() + 2);
+            if (msgbase::append_one(dir.path(), 4, h, text) < 0)
+                _exit(1);
+        }
+        _exit(0);
+    }
+    writer::MoveChoices choices;
+    choices.delete_original = 'N';
+    for (int i = 0; i < 20; ++i)
+        ASSERT_GT(writer::move_message_to(ctx, choices, static_cast<std::uint16_t>(i % 5 + 1), 4),
+                  0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::uint16_t count = msgbase::count_messages_quietly(dir.path(), 4);
+    ASSERT_EQ(count, 221);
+    int moved = 0;
+    for (std::uint16_t n = 2; n <= count; ++n) {
+        MessageHeader h = header(4, n);
+        std::string t = text(4, n);
+        if (h.subj == "tossed") {
+            EXPECT_EQ(t.rfind("Tossed ", 0), 0u) << n;
+        } else {
+            ++moved;
+            EXPECT_NE(t.find("\rBody " + h.subj.substr(8) + "\r--- tear"), std::string::npos)
+                << n << ": " << t;
+        }
+    }
+    EXPECT_EQ(moved, 20);
+}
+
+std::string shown_form;
+void remember_form_then_escape() {
+    if (!shown_form.empty())
+        return;
+    for (int r = 0; r < ui::screen().height; ++r)
+        shown_form += ui::screen_row_text(r) + "\n";
+    platform::headless::push_key(ui::key_escape);
+}
+
+TEST_F(MoveBase, the_target_area_starts_after_the_current_one_and_wraps_to_1) {
+    struct Case {
+        std::uint16_t area;
+        const char *shown;
+    };
+    for (auto c : {Case{3, "To Area #:            4"}, Case{4095, "To Area #:            1"}}) {
+        base.current_area = c.area;
+        shown_form.clear();
+        platform::headless::set_idle_hook(remember_form_then_escape);
+        writer::MoveChoices choices;
+        writer::move_message(ctx, choices);
+        platform::headless::set_idle_hook(nullptr);
+        EXPECT_NE(shown_form.find(c.shown), std::string::npos) << shown_form;
+        EXPECT_NE(shown_form.find("Message #(1-5):"), std::string::npos) << shown_form;
+    }
 }
 
 TEST(ReturnReceipt, is_addressed_back_to_the_sender_with_its_fixed_attributes) {

@@ -287,3 +287,29 @@ TEST_F(PostTest, reediting_replaces_the_message_or_leaves_it_as_it_was) {
     EXPECT_NE(stored(2).text.find("\rOld text\rTyped by the user\r"), std::string::npos);
     EXPECT_FALSE(show_control_lines);
 }
+
+TEST_F(PostTest, a_bomb_run_saves_at_once_and_alt_o_edits_the_origin) {
+    use_area(36, msgbase::area_net);
+    nodelist::NodelistIndex index;
+    index.count = 2;
+    index.records = std::make_unique<char[]>(2 * nodelist::index_record_size);
+    const std::uint16_t recs[][3] = {{2, 100, 1}, {2, 100, 2}};
+    for (int i = 0; i < 2; ++i)
+        for (int f = 0; f < 3; ++f) {
+            char *p = index.records.get() + i * nodelist::index_record_size + f * 2;
+            p[0] = static_cast<char>(recs[i][f] & 0xff);
+            p[1] = static_cast<char>(recs[i][f] >> 8);
+        }
+    c.nodelist = &index;
+    c.hooks.bomb_dialog = [](BombTarget &t) {
+        t = {2, 100};
+        return true;
+    };
+    // Alt-O, the origin typed over and kept with F10, then B saves without another key.
+    platform::headless::push_keys({ui::alt_letter_key('o'), ui::key_ctrl_y, 'Z', ui::key_f10, 'B'});
+    new_message(c);
+    EXPECT_EQ(default_origin, "Z");
+    ASSERT_EQ(count(), 2);
+    EXPECT_EQ(stored(1).header.dest_node, 1);
+    EXPECT_EQ(stored(2).header.dest_node, 2);
+}

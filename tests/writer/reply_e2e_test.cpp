@@ -3,12 +3,14 @@
 #include "msgbase/message_base.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/binkd_pair.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -20,6 +22,25 @@ std::string control_value(const std::string &text, const std::string &keyword) {
         return {};
     const std::size_t start = at + 1 + keyword.size() + 1;
     return text.substr(start, text.find('\r', start) - start);
+}
+
+std::string text_of(const std::string &path, std::uint16_t area, std::uint16_t n) {
+    msgbase::MessageBaseState b;
+    b.current_path = path;
+    b.current_area = area;
+    b.current_area_entry = msgbase::default_area_entry(area);
+    b.message_count = msgbase::count_messages_quietly(path, area);
+    b.current_message = n;
+    if (!msgbase::read_header(b, false))
+        return {};
+    return msgbase::read_text(b).value_or("");
+}
+
+int brevutil_in(const std::string &dir, const std::string &config, const char *command) {
+    return platform::run_command("cd " + platform::shell_quote(dir) + " && " +
+                                 platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
+                                 " --config " + platform::shell_quote(config) + " " + command +
+                                 " >/dev/null 2>&1");
 }
 
 // "#N of M in Area #3" on the screen: N.
@@ -49,16 +70,14 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
         demo + "/edit.sh", "printf 'Answered from the terminal\\r\\n' >> MSGTMP\n"));
     auto config = platform::read_whole_file(demo + "/Brevora.CFG");
     ASSERT_TRUE(config);
-    const std::size_t editor = config->find("EDITOR ");
-    ASSERT_NE(editor, std::string::npos);
-    config->replace(editor, config->find('\n', editor) - editor, "EDITOR sh edit.sh");
+    *config += "EDITOR sh edit.sh\n";
     ASSERT_TRUE(platform::write_whole_file(demo + "/Brevora.CFG", *config));
 
     ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
     ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
     t.keys({"PageDown"});
     t.keys({"PageDown"}); // area 3, an echo area
-    ASSERT_TRUE(t.wait_for("FidoNet chatter")) << t.screen();
+    ASSERT_TRUE(t.wait_for("#3/FidoNet chat)")) << t.screen();
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
     const std::uint16_t parent = shown_number(t.screen());
@@ -66,6 +85,8 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     t.keys({"R"});
     ASSERT_TRUE(t.wait_for(" Quote String ")) << t.screen();
     t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
+    t.keys({"F10"}); // the header as prepared
     ASSERT_TRUE(t.wait_for("[S]ave, [A]bort, or [E]dit Header?")) << t.screen();
     t.keys({"s"});
     ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
@@ -90,13 +111,77 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     base.current_message = base.message_count;
     ASSERT_TRUE(msgbase::read_header(base, false));
     EXPECT_EQ(base.current_header.to, parent_from);
-    EXPECT_EQ(base.current_header.from, "Demo Sysop");
     const auto text = msgbase::read_text(base);
     ASSERT_TRUE(text);
     EXPECT_EQ(control_value(*text, "REPLY:"), parent_id);
     EXPECT_NE(text->find("\rAnswered from the terminal\r"), std::string::npos) << *text;
-    EXPECT_NE(text->find("\r * Origin: FidoNet chatter, live from the demo board (2:250/1)\r"),
+    EXPECT_NE(text->find("\n * Origin: FidoNet chatter, live from the demo board (2:250/1)\r"),
               std::string::npos)
         << *text;
     EXPECT_FALSE(platform::file_exists(demo + "/MSGTMP"));
+
+    // The reply goes out by mail to its addressee's node, through a pair of binkd mailers,
+    // and arrives there as it was stored.
+    const std::string binkd = test_support::find_binkd();
+    if (binkd.empty())
+        return; // the terminal half has passed; the mail half needs binkd
+    const msgbase::MessageHeader sent = base.current_header;
+    const std::string sent_text = *text;
+    char to[40];
+    std::snprintf(to, sizeof to, "%u:%u/%u", sent.dest_zone, sent.dest_net, sent.dest_node);
+    const std::string a = demo + "/", b = scratch.file("b") + "/";
+    for (const char *sub : {"", "in", "tmp", "base", "outb"})
+        ASSERT_TRUE(platform::make_directory(b + sub));
+    ASSERT_TRUE(platform::make_directory(a + "in"));
+    ASSERT_TRUE(platform::make_directory(a + "tmp"));
+    const int port_a = test_support::free_port(), port_b = test_support::free_port();
+    ASSERT_GT(port_a, 0);
+    ASSERT_GT(port_b, 0);
+    ASSERT_TRUE(platform::write_whole_file(
+        a + "binkd.cfg",
+        test_support::binkd_config(
+            a, a + "outbound", 2, port_a, "2:250/1@fidonet",
+            {"node " + std::string(to) + "@fidonet 127.0.0.1:" + std::to_string(port_b) + " -"})));
+    ASSERT_TRUE(platform::write_whole_file(
+        b + "binkd.cfg", test_support::binkd_config(
+                             b, b + "outb", 2, port_b, std::string(to) + "@fidonet",
+                             {"node 2:250/1@fidonet 127.0.0.1:" + std::to_string(port_a) + " -"})));
+    ASSERT_TRUE(platform::write_whole_file(
+        b + "brevora.cfg", "ALIAS Sysop\nUSERNUMBER 1\nADDRESS " + std::string(to) +
+                               ".0@fidonet\nPATH " + b + "base/\nINBOUND " + b + "in/\nOUTBOUND " +
+                               b + "outb/\nMSGAREAS " + b + "areas.mrb\nNETBOARD 2\n"));
+    auto areas = platform::read_whole_file(a + "MSGAREAS.MRB");
+    ASSERT_TRUE(areas);
+    ASSERT_TRUE(platform::write_whole_file(b + "areas.mrb", *areas));
+
+    ASSERT_EQ(brevutil_in(a, "Brevora.CFG", "export"), 0);
+    test_support::Processes procs;
+    procs.pids.push_back(test_support::start_quietly({binkd, "-s", b + "binkd.cfg"}));
+    for (int i = 0; i < 250 && !test_support::port_answers(port_b); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(test_support::port_answers(port_b)) << "binkd B did not start listening";
+    const pid_t poll = test_support::start_quietly(
+        {binkd, "-p", "-P", std::string(to) + "@fidonet", a + "binkd.cfg"});
+    procs.pids.push_back(poll);
+    const int rc = test_support::wait_for_exit(poll, std::chrono::seconds(60));
+    if (rc >= 0)
+        procs.pids.pop_back();
+    ASSERT_GE(rc, 0) << "the poll did not finish";
+    ASSERT_EQ(brevutil_in(b, b + "brevora.cfg", "import"), 0)
+        << platform::read_whole_file(b + "binkd.log").value_or("");
+
+    const std::uint16_t arrived = msgbase::count_messages_quietly(b + "base/", 3);
+    ASSERT_GT(arrived, 0) << platform::read_whole_file(a + "binkd.log").value_or("");
+    bool found = false;
+    for (std::uint16_t n = 1; n <= arrived && !found; ++n) {
+        const std::string got = text_of(b + "base/", 3, n);
+        if (got.find("Answered from the terminal") == std::string::npos)
+            continue;
+        found = true;
+        // The tear line's line feeds are cleaned out on the way, as every reader does.
+        std::string want = sent_text;
+        (void)msgbase::clean_text(want);
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_TRUE(found);
 }

@@ -360,7 +360,11 @@ TEST_F(StoreTest, a_failed_store_keeps_the_work_file_and_writes_no_header) {
     EXPECT_EQ(file("MSGTMP"), "typed text\r\n");
     ASSERT_FALSE(shown().empty());
     EXPECT_EQ(shown().front(), "error: Can't open message base ");
-    EXPECT_EQ(shown()[shown().size() - 2], "note: Your text is kept in " + dir + "MSGTMP ");
+    EXPECT_EQ(shown()[shown().size() - 2], "note: Your text is kept in " + dir + "MSGSAVE.001 ");
+    EXPECT_EQ(file("MSGSAVE.001"), "typed text\r\n");
+    // A second failure keeps its own copy.
+    EXPECT_LT(store_message(c, "", {}, std::nullopt), 0);
+    EXPECT_EQ(file("MSGSAVE.002"), "typed text\r\n");
 }
 
 TEST_F(StoreTest, a_bomb_run_writes_one_header_per_listed_node_of_the_net) {
@@ -377,8 +381,7 @@ TEST_F(StoreTest, a_bomb_run_writes_one_header_per_listed_node_of_the_net) {
             p[f * 2 + 1] = static_cast<char>(recs[i][f] >> 8);
         }
     }
-    if (nodelist::index_record(index, 2).node != 7)
-        GTEST_SKIP() << "index record layout differs";
+    ASSERT_EQ(nodelist::index_record(index, 2).node, 7);
     c.nodelist = &index;
     ASSERT_EQ(store("Bomb\r\n", {}, BombTarget{2, 100}), 0);
     ASSERT_EQ(count(), 3);

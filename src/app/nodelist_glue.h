@@ -1,0 +1,25 @@
+// Where the nodelist lookups and the header editor meet the program state: the lookups
+// read the index, the current address and area through pointers set once, and the header
+// editor gets the lists and commands of the reader and app/ as hooks.
+#pragma once
+
+#include "app/program_state.h"
+#include "writer/header_editor.h"
+
+namespace app {
+
+// While it lives, the lookups' session and the reader's header hook use this state.
+class NodelistConnection {
+  public:
+    explicit NodelistConnection(ProgramState &state);
+    ~NodelistConnection();
+    NodelistConnection(const NodelistConnection &) = delete;
+    NodelistConnection &operator=(const NodelistConnection &) = delete;
+};
+
+// The header editor over the current header; the key that ended it.
+int edit_current_header(ProgramState &state, writer::HeaderEditMode mode);
+// The same in stored mode over the state last connected, for the reader's hook.
+int edit_connected_header();
+
+} // namespace app

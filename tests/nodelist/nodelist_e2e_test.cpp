@@ -1,0 +1,95 @@
+// The real programs in a terminal: brevutil compiles a nodelist into the demo base, and
+// brevora looks a node up from the reader (Alt-N) and from the header editor (F6), then
+// renames a node with the nodelist editor.
+#include "nodelist/node_record.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char *const demo_nodelist = ";S Demo nodelist\r\n"
+                                  "Zone,2,Europe,Brussels,Zone_Coord,32-2-555-0000,9600,CM\r\n"
+                                  "Host,250,Demo_Host,Stockholm,Anna_Berg,46-8-555-0100,9600\r\n"
+                                  ",1,Brevora_Demo,Stockholm,Demo_Sysop,46-8-555-0101,14400,CM\r\n"
+                                  ",2,Modem_Museum,Uppsala,Carl_Dahl,46-18-555-0102,2400\r\n";
+
+TEST(NodelistInTerminal, looks_nodes_up_and_renames_one) {
+    if (!test_support::TmuxSession::available())
+        GTEST_SKIP() << "tmux is not installed";
+    test_support::TempDir scratch("nle2e");
+    const std::string bin = BREVORA_BIN_DIR;
+    const std::string demo = scratch.file("demo");
+    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+    ASSERT_TRUE(platform::write_whole_file(scratch.file("NODELIST.359"), demo_nodelist));
+    const std::string out = demo + "/nodelist/";
+    ASSERT_EQ(platform::run_program(bin + "/brevutil",
+                                    {"nodelist", "compile", scratch.file("NODELIST.359"), out}),
+              0);
+    ASSERT_EQ(platform::run_program(bin + "/brevutil",
+                                    {"nodelist", "users", scratch.file("NODELIST.359"), out}),
+              0);
+
+    test_support::TmuxSession t("nl");
+    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+
+    // Alt-N: the scanner starts on the own zone and net.
+    t.keys({"M-n"});
+    ASSERT_TRUE(t.wait_for("Nodelist Scanner")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Complete")) << t.screen();
+    EXPECT_NE(t.screen().find("2:250/1 (Brevora Demo, Stockholm)"), std::string::npos)
+        << t.screen();
+    t.keys({"Space"});
+
+    // F7, the destination typed, F6: its Node Info; Escape leaves without writing.
+    t.keys({"F7"});
+    ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
+    t.keys({"Enter", "Enter", "Enter", "Enter", "Enter"});
+    t.keys({"C-y", "2", "Enter", "C-y", "250", "Enter", "C-y", "2", "Enter"});
+    t.keys({"F6"});
+    ASSERT_TRUE(t.wait_for("[D]estination or [O]rigin node?")) << t.screen();
+    t.keys({"d"});
+    ASSERT_TRUE(t.wait_for("2:250/2 (Modem Museum, Uppsala)")) << t.screen();
+    t.keys({"Space"});
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+
+    // The reader's menu, Misc, "Edit nodelist entry": the own node, its name retyped.
+    t.keys({"/"});
+    t.keys({"Left"});
+    t.keys({"Enter"});
+    t.keys({"Up", "Up", "Enter"});
+    ASSERT_TRUE(t.wait_for("F10=edit F9=list ESC=abort")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Editting 2:250/1")) << t.screen();
+    t.keys({"Enter", "C-y"});
+    t.keys({"-l", "Renamed BBS"});
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("F10=edit F9=list ESC=abort")) << t.screen();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+    t.keys({"C-n"}); // the message's origin, listed or not
+    ASSERT_TRUE(t.wait_for("Node Info")) << t.screen();
+    t.keys({"Space"});
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+
+    auto data = platform::read_whole_file(out + "QNL_DAT.BBS");
+    ASSERT_TRUE(data);
+    ASSERT_GE(data->size(), 3 * nodelist::node_record_size);
+    // Record 2 is 2:250/1 (the zone's and the net's own records come first).
+    EXPECT_EQ(data->substr(2 * nodelist::node_record_size + 7, 12), "\x0bRenamed BBS");
+}
+
+} // namespace
