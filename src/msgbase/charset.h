@@ -2,9 +2,20 @@
 // code page 437; in CP866 it is a letter, in UTF-8 a continuation byte of many letters.
 #pragma once
 
+#include "platform/charset.h"
+
+#include <string>
 #include <string_view>
 
 namespace msgbase {
+
+// The character set a text names for itself: the identifier of its CHRS control line, or
+// "CP" and the number of an older CODEPAGE line; empty when it names none.
+[[nodiscard]] std::string text_charset_name(std::string_view text);
+
+// The set to show, search and quote a text in: the one it names when that is known (an
+// unknown name counts as none), else the default set.
+[[nodiscard]] platform::Charset text_charset(std::string_view text);
 
 // False when the text's CHRS control line names a character set other than CP437, IBMPC
 // or ASCII; true without a CHRS line.
