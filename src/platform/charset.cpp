@@ -153,6 +153,22 @@ Cell shown_cell(char32_t c, std::uint8_t byte) {
     return Cell{'?', 0, c};
 }
 
+// The cells of the alphabets texts are written in are remembered: finding the code page
+// 437 glyph and the width of each letter again would make UTF-8 texts slow to show.
+Cell utf8_cell(char32_t c) {
+    constexpr char32_t cached = 0x3000;
+    static std::array<Cell, cached> cells{}; // ch 0: not yet known
+    const auto shown = [c] {
+        return shown_cell(c, c < 0x100 ? static_cast<std::uint8_t>(c) : '?');
+    };
+    if (c >= cached)
+        return shown();
+    Cell &known = cells[c];
+    if (known.ch == 0)
+        known = shown();
+    return known;
+}
+
 bool continuation(std::string_view t, std::size_t at, unsigned lo = 0x80, unsigned hi = 0xBF) {
     if (at >= t.size())
         return false;
@@ -253,12 +269,8 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
     }
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
-        const std::size_t n = utf8_sequence_length(bytes, i);
-        Cell c{b, 0};
-        if (n > 1) {
-            const char32_t cp = utf8_value(bytes, i, n);
-            c = shown_cell(cp, cp < 0x100 ? static_cast<std::uint8_t>(cp) : '?');
-        }
+        const std::size_t n = b < 0x80 ? 1 : utf8_sequence_length(bytes, i);
+        Cell c = n > 1 ? utf8_cell(utf8_value(bytes, i, n)) : Cell{b, 0};
         c.attr = attr;
         out.push_back(c);
         i += n;
