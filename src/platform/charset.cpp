@@ -157,7 +157,11 @@ Cell shown_cell(char32_t c, std::uint8_t byte) {
 // 437 glyph and the width of each letter again would make UTF-8 texts slow to show.
 Cell utf8_cell(char32_t c) {
     constexpr char32_t cached = 0x3000;
-    static std::array<Cell, cached> cells{}; // ch 0: not yet known
+    static std::array<Cell, cached> cells = [] {
+        std::array<Cell, cached> unknown;
+        unknown.fill(Cell{0, 0}); // ch 0: not yet known
+        return unknown;
+    }();
     const auto shown = [c] {
         return shown_cell(c, c < 0x100 ? static_cast<std::uint8_t>(c) : '?');
     };
