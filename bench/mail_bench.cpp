@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -276,6 +277,8 @@ CronData &cron_data() {
     return d;
 }
 
+// Mail reaches the inbound well before the toss: the packets are on disk, not still being
+// written back, so deleting them costs what it costs on a real system.
 void place_cron_packets(CronData &d) {
     for (int i = 0; i < cron_packets; ++i) {
         char name[32];
@@ -283,6 +286,7 @@ void place_cron_packets(CronData &d) {
         (void)platform::write_whole_file(d.root + "in/" + name,
                                          d.packets[static_cast<std::size_t>(i)]);
     }
+    sync();
 }
 
 void BM_CronImport(benchmark::State &state) {

@@ -301,7 +301,11 @@ void scan_area(ExportRun &run, std::size_t i) {
         return;
     }
     export_area(run, i, area, find_scan_start(area));
-    (void)msgbase::area_scan_close(area.scan); // the marks are written, only read since
+    if (!msgbase::area_scan_close(area.scan)) {
+        run.settings.io.console(format("\nCan't close the message files of area #%u %s\n",
+                                       unsigned{a.number}, a.name.c_str()));
+        ++run.problems;
+    }
 }
 
 // Marks what a killed pass put into a packet without marking it: only when the packet
@@ -348,7 +352,8 @@ void replay_journal(ExportRun &run) {
             if (!msgbase::area_scan_rewrite(scan, static_cast<std::uint32_t>(index), {&*h}))
                 ++run.problems;
         }
-        (void)msgbase::area_scan_close(scan);
+        if (!msgbase::area_scan_close(scan))
+            ++run.problems;
     }
     if (!platform::file_delete(name)) {
         run.settings.io.console("\nCan't delete " + name + "\n");

@@ -211,12 +211,16 @@ int open_target(ImportRun &run, std::uint16_t number) {
     if (!run.area) {
         if (run.open_areas.size() >= most_open_areas)
             import_close_area(run);
+        auto &failed = run.resume.unopened;
+        if (std::find(failed.begin(), failed.end(), number) != failed.end())
+            return -1; // said once for the packet
         ImportArea fresh;
         if (msgbase::batch_open(fresh.batch, run.settings.message_path, number) != 0) {
             say(run, format("\nCan't open message base file(s) of area #%u; packet kept\n",
                             unsigned{number}));
             ++run.problems;
             run.resume.broken = true;
+            failed.push_back(number);
             return -1;
         }
         run.open_areas.push_back(std::move(fresh));
@@ -262,6 +266,7 @@ void load_resume(ImportRun &run, std::string_view packet) {
     r.identity = packet_identity(packet);
     r.started = false;
     r.broken = false;
+    r.unopened.clear();
     r.start = packet_header_size;
     r.cursors.clear();
     auto text = platform::read_whole_file(r.name);
@@ -322,15 +327,21 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
                         static_cast<unsigned long>(count.value_or(0)));
         a.journaled = true;
     }
-    bool ok = true;
+    // Nothing is written that the resume file does not know of.
+    bool journal_ok = true;
     if (!lines.empty() && !r.name.empty()) {
-        ok = append_resume(run, lines);
-        r.started = r.started || ok;
+        journal_ok = append_resume(run, lines);
+        r.started = r.started || journal_ok;
     }
+    bool ok = journal_ok;
     for (auto &a : run.open_areas) {
-        int n = ok ? msgbase::batch_flush(a.batch) : -1;
-        if (!ok)
+        if (!journal_ok) {
+            a.journaled = false;
             msgbase::batch_drop(a.batch);
+            a.pending_slots.clear();
+            continue;
+        }
+        int n = msgbase::batch_flush(a.batch);
         if (n < 0 || a.batch.failed) {
             ok = false;
             a.batch.failed = false;
@@ -347,16 +358,15 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
         r.broken = true;
     if (r.broken || r.name.empty())
         return false;
-    if (!pos)
-        return true;
-    for (auto &a : run.open_areas)
-        a.journaled = false;
+    // Without an offset the counts stay: they still describe what follows the last one.
     if (!pos)
         return true;
     if (!append_resume(run, format("P %zu\n", *pos))) {
         r.broken = true;
         return false;
     }
+    for (auto &a : run.open_areas)
+        a.journaled = false;
     return true;
 }
 
@@ -377,8 +387,14 @@ void write_summary(const ImportRun &run) {
 
 void import_all_packets(ImportRun &run) {
     for (const auto &e : platform::dir_search(run.settings.inbound + "*.PKT")) {
-        if (import_packet(run, run.settings.inbound + e.name) < 0)
+        std::string path = run.settings.inbound + e.name;
+        int r = import_packet(run, path);
+        if (r < 0) {
+            say(run, format(r == -2 ? "\nNot enough memory for packet %s; packet kept\n"
+                                    : "\nCan't read packet %s; packet kept\n",
+                            path.c_str()));
             ++run.problems;
+        }
     }
 }
 

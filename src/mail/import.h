@@ -33,11 +33,12 @@ struct ImportArea {
 // the first message not yet handled ("P offset"). A rerun starts at the last P and finds
 // the messages stored after it by their headers, so nothing is stored twice.
 struct PacketResume {
-    std::string name;      // the file's name; empty when no packet is being tossed
-    std::string identity;  // the S line of this packet
-    bool started = false;  // the file holds this packet's S line
-    std::size_t start = 0; // where this toss began in the packet
-    bool broken = false;   // a message of this packet did not reach its area
+    std::string name;                    // the file's name; empty when no packet is being tossed
+    std::string identity;                // the S line of this packet
+    bool started = false;                // the file holds this packet's S line
+    std::size_t start = 0;               // where this toss began in the packet
+    bool broken = false;                 // a message of this packet did not reach its area
+    std::vector<std::uint16_t> unopened; // areas whose files could not be opened
     std::unordered_map<std::uint16_t, std::uint32_t> cursors; // area -> first record to look at
 };
 

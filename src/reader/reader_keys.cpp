@@ -3,6 +3,8 @@
 // handlers only places the key's command in one more menu.
 #include "reader/reader_keys.h"
 
+#include "reader/search_keys.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -29,32 +31,32 @@ constexpr std::uint8_t glyph_triangle_right = 0x10, glyph_triangle_left = 0x11,
 // symbol, keeps a followed thread. Commands not built yet say so: viewer_not_yet,
 // reader_not_yet or thread_not_yet, until their handler replaces it.
 const ReaderKey table[] = {
-    {key_alt_l, hand_back, reader_not_yet, "messlist  ", msgs, " Point & Shoot (aL) ", glyph_root},
-    {key_f9, hand_back, reader_not_yet, "messages  ", msgs, " Enter New # (F9) "},
+    {key_alt_l, hand_back, open_message_list, "messlist  ", msgs, " Point & Shoot (aL) ",
+     glyph_root},
+    {key_f9, hand_back, ask_message_number, "messages  ", msgs, " Enter New # (F9) "},
     {key_ctrl_page_down, hand_back, go_next, nullptr, msgs, " Next (^PGDN) ", glyph_right},
     {key_ctrl_page_up, hand_back, go_previous, nullptr, msgs, " Previous (^PGUP) ", glyph_left},
-    {key_ctrl_f, start_thread, thread_not_yet, nullptr, msgs, " Thread Forward (^F) ",
+    {key_ctrl_f, start_thread, follow_by_link, nullptr, msgs, " Thread Forward (^F) ",
      glyph_greater_equal, true},
-    {key_ctrl_b, start_thread, thread_not_yet, nullptr, msgs, " Thread Back (^B) ",
+    {key_ctrl_b, start_thread, follow_by_link, nullptr, msgs, " Thread Back (^B) ",
      glyph_less_equal, true},
-    {key_f6, hand_back, reader_not_yet, nullptr, msgs, " Selective (F6) ", glyph_double_bang},
-    {key_ctrl_l, hand_back, reader_not_yet, nullptr, msgs, " Next Match (^L) ",
-     glyph_inverted_bang},
+    {key_f6, hand_back, new_search, nullptr, msgs, " Selective (F6) ", glyph_double_bang},
+    {key_ctrl_l, hand_back, next_match, nullptr, msgs, " Next Match (^L) ", glyph_inverted_bang},
     {key_ctrl_d, delete_message, nullptr, nullptr, msgs, " Delete (^D) ", glyph_phi},
     {key_ctrl_n, show_origin_node_info, nullptr, nullptr, msgs, " Node Info. (^N) "},
     {key_f7, hand_back, edit_message_header, nullptr, msgs, " Edit Hdr (F7) "},
-    {key_ctrl_e, hand_back, reader_not_yet, nullptr, msgs, " Export Msg (^E) "},
+    {key_ctrl_e, hand_back, export_message, nullptr, msgs, " Export Msg (^E) "},
     {'+', print_message, nullptr, nullptr, msgs, " Print Msgs (+) "},
     {key_f10, hand_back, move_current_message, nullptr, msgs, " Move/Forward (F10) "},
-    {key_f2, hand_back, reader_not_yet, nullptr, msgs, " Scan Msgs (F2) "},
+    {key_f2, hand_back, open_scanner, nullptr, msgs, " Scan Msgs (F2) "},
     {key_ctrl_home, first_message, show_again, nullptr, msgs, " First Msg (^HOME) "},
     {key_ctrl_end, last_message, show_again, nullptr, msgs, " Last Msg (^END) "},
     {'V', view_assoc, nullptr, nullptr, msgs, " View Assoc File (V) "},
-    {key_ctrl_f6, hand_back, reader_not_yet, nullptr, msgs, " Reverse Search (^F6) ",
+    {key_ctrl_f6, hand_back, previous_match, nullptr, msgs, " Reverse Search (^F6) ",
      glyph_approximately},
 
-    {key_alt_a, hand_back, reader_not_yet, "arealist  ", areas, " Point & Shoot (aA) "},
-    {key_f8, hand_back, reader_not_yet, "areas     ", areas, " Enter New # (F8) "},
+    {key_alt_a, hand_back, open_area_list, "arealist  ", areas, " Point & Shoot (aA) "},
+    {key_f8, hand_back, ask_area, "areas     ", areas, " Enter New # (F8) "},
     {'>', area_step, next_area, nullptr, areas, " Next (>)"},
     {'<', area_step, previous_area, nullptr, areas, " Previous (<) "},
 
@@ -104,10 +106,10 @@ const ReaderKey table[] = {
     {key_ctrl_t, toggle_control_lines, nullptr, nullptr, misc, " Toggle Kludge Lines (^T) "},
     {key_ctrl_s, save_pointers, nullptr, nullptr, misc, " Save LMRs (^S) "},
     {key_ctrl_a, load_pointers, nullptr, nullptr, misc, " Load LMRs (^A) "},
-    {key_ctrl_k, hand_back, reader_not_yet, nullptr, misc, " Kill Junk (^K) "},
-    {key_alt_t, viewer_not_yet, nullptr, "names     ", misc, " Toggle Current Name (aT) "},
+    {key_ctrl_k, hand_back, kill_junk, nullptr, misc, " Kill Junk (^K) "},
+    {key_alt_t, pick_user_name, nullptr, "names     ", misc, " Toggle Current Name (aT) "},
     {key_alt_d, toggle_deleted, nullptr, nullptr, misc, " Toggle Delete View (aD) "},
-    {key_alt_c, viewer_not_yet, nullptr, "addresses ", misc, " Change Address (aC) "},
+    {key_alt_c, pick_address, nullptr, "addresses ", misc, " Change Address (aC) "},
     {key_alt_n, review_nodelist, nullptr, nullptr, misc, " NodeList Review (aN) "},
     {key_alt_j, command_shell, nullptr, nullptr, misc, " DOS Shell (aJ) "},
     {key_alt_x, exit_now, nullptr, nullptr, misc, " Exit NOW (aX) "},
@@ -131,8 +133,8 @@ const ReaderKey table[] = {
     {'E', to_end, nullptr},
     {key_ctrl_q, stop_thread, nullptr},
     {'/', open_menu_bar, nullptr},
-    {key_alt_f, start_thread, thread_not_yet, nullptr, none, nullptr, glyph_left_right, true},
-    {key_alt_b, start_thread, thread_not_yet, nullptr, none, nullptr, glyph_double_arrow, true},
+    {key_alt_f, start_thread, follow_by_subject, nullptr, none, nullptr, glyph_left_right, true},
+    {key_alt_b, start_thread, follow_by_subject, nullptr, none, nullptr, glyph_double_arrow, true},
     {key_alt_q, hand_back, back_to_thread_start, nullptr, none, nullptr, 0, true},
     {'Q', hand_back, leave_area, nullptr},
     {key_f5, hand_back, write_reply, nullptr},

@@ -26,6 +26,7 @@ TEST(MailPass, domail_decides_the_pause_after_the_totals) {
         app::ProgramState state;
         state.settings.inbound = f.dir;
         state.settings.outbound = f.dir;
+        state.base.current_path = f.dir; // the passes' lock file goes there
         state.settings.domail = c.domail;
         for (auto pass : {app::run_mail_import, app::run_mail_export}) {
             reader_test::keys({'x'});

@@ -95,11 +95,11 @@ TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
 TEST(MainMenu, the_light_bar_starts_on_the_line_chosen_last) {
     MenuFixture f;
     // 'z' removes the note and is no choice; Page Up returns a key, not a line.
-    keys({'+', 'z', key_page_up, key_escape});
+    keys({'N', 'z', key_page_up, key_escape});
     app::main_menu(f.state);
     // The window sits at row 0 on 25 rows, so line n is screen row n.
-    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 16, 1})); // none lit under the note
-    EXPECT_NE(script().screens[1].find("Not available yet"), std::string::npos);
+    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 6, 1})); // none lit under the note
+    EXPECT_NE(script().screens[1].find("No nodelist available"), std::string::npos);
 }
 
 TEST(MainMenu, global_scan_lowers_pointers_ignores_and_aborts) {
@@ -172,19 +172,19 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         const char *want;
     };
     const Case cases[] = {
-        {1, "Not available yet: [A]rea change"},
-        {2, "Not available yet: [C]hange address"},
+        {1, " Listing areas for selection -- F10 to jump "},
+        {2, " Select default address "},
         {3, "Message Header Editor"},
-        {5, "Not available yet: [I]nformation"},
+        {5, "Quick Information on Brevora"},
         {6, " No nodelist available. "},
         {7, " Default Origin "},
         {9, "#1 of 3 in Area #1"},
-        {10, "Not available yet: [S]can messages"},
-        {11, "Not available yet: [T]oggle current name"},
+        {10, " Message Scanner "},
+        {11, " Select default name "},
         {12, " Message Header Editor "},
-        {16, "Not available yet: [+]Print messages"},
-        {17, "Not available yet: [K]ill Junk"},
-        {18, "Not available yet: [!]Change msg path"},
+        {16, "Print Messages"},
+        {17, "Kill Junk Msgs"},
+        {18, "No directories from which to select!"},
         {19, "File to edit:"},
         {22, "Select function"},
     };
@@ -192,16 +192,17 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         for (bool by_mouse : {false, true}) {
             MenuFixture f(24);
             f.state.base.current_message = 1;
+            f.state.own_addresses = {{2, 250, 1, 0, "fidonet"}};
             ui::set_mouse_present(by_mouse);
             std::vector<int> k = by_mouse ? std::vector<int>{click(10, c.line)} : downs(c.line - 1);
             if (!by_mouse)
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
-            // A note leaves its key as the next choice; the reader, the prompt, the
-            // header editor and the writing dialogs close first.
-            if (c.line == 3 || c.line == 6 || c.line == 7 || c.line == 9 || c.line == 12 ||
-                c.line == 22)
-                k.push_back(key_escape);
+            // A note leaves its key as the next choice; the reader, the prompt, the lists,
+            // the header editor, the information page and the forms close first.
+            for (int closes : {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 16, 17, 18, 22})
+                if (c.line == closes)
+                    k.push_back(key_escape);
             k.push_back('d');
             run_keys(f, k);
             ui::set_mouse_present(false);
@@ -227,10 +228,11 @@ TEST(MainMenu, on_24_rows_every_line_can_be_shown_and_chosen) {
     EXPECT_NE(screens[3].find("Select function"), std::string::npos);
 
     // After scrolling, a click on the first inside row is line 2.
+    f.state.own_addresses = {{2, 250, 1, 0, "fidonet"}};
     ui::set_mouse_present(true);
     run_keys(f, {key_up, click(10, 1), key_escape, 'd'});
     ui::set_mouse_present(false);
-    EXPECT_NE(script().screens[2].find("Not available yet: [C]hange address"), std::string::npos);
+    EXPECT_NE(script().screens[2].find(" Select default address "), std::string::npos);
 }
 
 TEST(MainMenu, fkey_commands_get_the_message_fields_shell_quoted) {

@@ -185,19 +185,23 @@ TEST(ReadArea, steps_colours_with_ctrl_function_keys) {
     EXPECT_EQ(f.s.colours.stat_back, 0);
 }
 
-TEST(ReadArea, follows_no_thread_while_thread_commands_are_missing) {
+TEST(ReadArea, follows_a_thread_until_another_command) {
     AreaOfTen f;
-    f.select(1, 3);
-    for (int key : {ctrl_key('F'), ctrl_key('B'), key_alt_f, key_alt_b}) {
-        keys({key, ' ', key_escape});
-        read_area(f.s, false, false);
-        ASSERT_EQ(script().screens.size(), 3u);
-        // The flags line when Escape was typed: no "=" for a thread being followed.
-        const std::string &screen = script().screens[2];
+    // The flags line of a recorded screen begins with "=" while a thread is followed.
+    auto marked = [](const std::string &screen) {
         std::size_t row5 = 0;
         for (int n = 0; n < 4; ++n)
             row5 = screen.find('\n', row5) + 1;
-        EXPECT_NE(screen[row5], '=') << key;
+        return screen[row5] == '=';
+    };
+    for (int key : {ctrl_key('F'), ctrl_key('B'), key_alt_f, key_alt_b}) {
+        f.select(1, 3);
+        keys({key, key_right, key_escape});
+        read_area(f.s, false, false);
+        ASSERT_EQ(script().screens.size(), 3u);
+        EXPECT_FALSE(marked(script().screens[0])) << key;
+        EXPECT_TRUE(marked(script().screens[1])) << key; // by the shared subject
+        EXPECT_FALSE(marked(script().screens[2])) << key;
     }
 }
 

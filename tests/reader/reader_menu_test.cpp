@@ -226,7 +226,7 @@ TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
          " No nodelist available. "},
         {"the last item, scrolled to",
          {'/', key_enter, key_up, key_enter},
-         "Not available yet: Reverse Search (^F6)"},
+         " Message Search Criteria "},
         {"a click after scrolling",
          {'/', key_enter, key_up, reader_test::click(5, 13)},
          "Not available yet: Move/Forward (F10)"},
@@ -238,6 +238,7 @@ TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
         reader_test::Fixture f(20);
         f.add_area(1, "Local", msgbase::area_public);
         f.add_message(1, "text");
+        f.add_message(1, "more"); // a search needs two
         f.select(1);
         f.s.hooks.run_menu_bar = run_menu_bar;
         ui::set_mouse_present(true);
@@ -254,5 +255,106 @@ TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
         EXPECT_NE(screens[shown].find(c.want), std::string::npos) << c.name << "\n"
                                                                   << screens[shown];
         EXPECT_EQ(f.stored_header(1).attr2 & msgbase::attr2_deleted, 0) << c.name;
+    }
+}
+
+namespace {
+
+// The key an item's text names in its brackets: "(aL)" Alt-L, "(^F)" Ctrl-F, "(F9)",
+// "(^PGDN)", "(ESC)", "(+)".
+int key_named_by(const std::string &item) {
+    const std::size_t open = item.rfind('('), close = item.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open + 2)
+        return 0;
+    const std::string hint = item.substr(open + 1, close - open - 1);
+    const std::pair<const char *, int> named[] = {
+        {"^PGDN", key_ctrl_page_down}, {"^PGUP", key_ctrl_page_up}, {"^HOME", key_ctrl_home},
+        {"^END", key_ctrl_end},        {"ESC", key_escape},
+    };
+    for (const auto &[text, key] : named)
+        if (hint == text)
+            return key;
+    if (hint.size() == 2 && hint[0] == 'a')
+        return alt_letter_key(hint[1]);
+    if (hint.size() == 2 && hint[0] == '^')
+        return ctrl_key(hint[1]);
+    if (hint.size() >= 2 && hint[0] == 'F')
+        return function_key(std::stoi(hint.substr(1)));
+    if (hint.size() >= 3 && hint[0] == '^' && hint[1] == 'F')
+        return function_key(std::stoi(hint.substr(2)), Modifier::ctrl);
+    return hint.size() == 1 ? hint[0] : 0;
+}
+
+// The key an item stands for, from its text and place.
+int key_of_item(std::size_t bar, std::size_t index, const std::string &item) {
+    const int n = static_cast<int>(index);
+    switch (bar) {
+    case 3: // Spawn: the FKEY slots
+        return function_key(n + 1, Modifier::alt);
+    case 4: // Save Pos
+        return alt_digit_key(static_cast<char>('0' + n));
+    case 5: // Rstr Pos
+        return '0' + n;
+    default:
+        break;
+    }
+    if (item == " Breakdown Echo ")
+        return reader::command_echo_breakdown;
+    if (item == " Edit nodelist entry ")
+        return reader::command_edit_nodelist;
+    if (item == " Send complaint to author ")
+        return reader::command_complaint;
+    return key_named_by(item);
+}
+
+} // namespace
+
+// Every item of every title, chosen by keys and by clicks on screens of 24 and 20 rows
+// (where the longer lists scroll), gives the key its text names.
+TEST(ReaderMenu, every_item_gives_the_key_it_names_by_keys_and_by_mouse) {
+    const ui::MenuDefinition menu = reader_menu_definition(no_commands);
+    for (int height : {24, 20}) {
+        reader_test::Fixture f(height);
+        set_mouse_present(true);
+        const int list_rows = height - 4; // the list's inside, below the bar
+        for (std::size_t b = 0; b < menu.size(); ++b) {
+            const auto &items = menu[b].items;
+            const int count = static_cast<int>(items.size());
+            std::size_t longest = 0;
+            for (const auto &item : items)
+                longest = std::max(longest, item.size());
+            const int list_column =
+                menu_list_left(static_cast<int>(b), static_cast<int>(longest) + 2) + 2;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const int want = key_of_item(b, i, items[i]);
+                ASSERT_NE(want, 0) << items[i];
+                // Keys: Right to the title, Enter, Down to the item, Enter.
+                std::vector<int> k(b, key_right);
+                k.push_back(key_enter);
+                k.insert(k.end(), i, key_down);
+                k.push_back(key_enter);
+                reader_test::script() = reader_test::Script{};
+                reader_test::script().keys.assign(k.begin(), k.end());
+                EXPECT_EQ(run_menu_bar(reader::reader_menu_title, menu), want)
+                    << height << " rows, keys: " << items[i];
+                // Mouse: the title, then the item's row; a hidden item is shown by a click
+                // on the list's top edge (Up from the first wraps to the last).
+                const int row_of_first = 3;
+                std::vector<int> m = {
+                    reader_test::click(menu_title_column(static_cast<int>(b)) + 3, 1)};
+                int offset = 0;
+                if (static_cast<int>(i) >= list_rows) {
+                    m.push_back(reader_test::click(list_column, 2));
+                    offset = count - list_rows;
+                }
+                m.push_back(
+                    reader_test::click(list_column, row_of_first + static_cast<int>(i) - offset));
+                reader_test::script() = reader_test::Script{};
+                reader_test::script().keys.assign(m.begin(), m.end());
+                EXPECT_EQ(run_menu_bar(reader::reader_menu_title, menu), want)
+                    << height << " rows, mouse: " << items[i];
+            }
+        }
+        set_mouse_present(false);
     }
 }
