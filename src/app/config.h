@@ -39,6 +39,7 @@ struct Settings {
     std::string template_command; // TEMPLATE, copy
     std::string export_name = "TEMP";
     std::string flsearch;    // copy
+    std::string charset;     // CHARSET, copy: the set of texts without a CHRS line
     std::string editor;      // copy
     std::string ansi_editor; // copy
     std::string text_editor; // copy
@@ -129,6 +130,9 @@ struct ConfigRequest {
 // msgbase::reporter().error (no wait: the caller decides).
 [[nodiscard]] int load_configuration(const std::string &file, const std::string &application,
                                      Configuration &out);
+
+// Makes CHARSET the set of texts without a CHRS line (code page 437 when it is unknown).
+void apply_default_charset(const Settings &s);
 
 // Parses the bytes of a configuration file as read in text mode. Used by
 // load_configuration, the tests and the fuzzer.

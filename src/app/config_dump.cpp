@@ -69,6 +69,7 @@ const Line lines[] = {
     TXT("TEMPLATE", template_command),
     TXT("EXPORTNAME", export_name),
     TXT("FLSEARCH", flsearch),
+    TXT("CHARSET", charset),
     TXT("EDITOR", editor),
     TXT("ANSIEDITOR", ansi_editor),
     TXT("TEXTEDITOR", text_editor),

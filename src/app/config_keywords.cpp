@@ -153,6 +153,7 @@ const Keyword keywords[] = {
     TEXT("TEMPLATE", template_command, 79),
     TEXT("EXPORTNAME", export_name, 65),
     TEXT("FLSEARCH", flsearch, 79),
+    TEXT("CHARSET", charset, 24),
     RAW("EDITOR", editor),
     RAW("ANSIEDITOR", ansi_editor),
     RAW("TEXTEDITOR", text_editor),
