@@ -3,6 +3,7 @@
 #include "child_run.h"
 #include "dupe_fixture.h"
 #include "mail/import.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,26 @@ TEST(ImportDupes, a_dropped_batch_is_not_recorded) {
     std::filesystem::remove(mail::resume_file_name(packet));
     EXPECT_EQ(mail::import_mail(sys.settings), 0);
     EXPECT_EQ(sys.headers(2).size(), 7u);
+}
+
+// The configuration keyword reaches the import of the real program.
+TEST(ImportDupes, brevutil_import_with_dupes_set_stores_a_packet_once) {
+    MailSystem sys;
+    std::string config = sys.root + "brevora.cfg";
+    ASSERT_TRUE(platform::write_whole_file(
+        config, "ALIAS Sysop\nADDRESS 1:100/2@fidonet\nPATH " + sys.settings.message_path +
+                    "\nINBOUND " + sys.settings.inbound + "\nMSGAREAS " + sys.root +
+                    "areas.mrb\nNETBOARD 1\nDUPES 1000\n"));
+    ASSERT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
+                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
+    const std::string packet = dupe_packet(numbered(1, 3));
+    for (int run = 0; run < 2; ++run) {
+        put_packet(sys, "00000001.pkt", packet);
+        EXPECT_EQ(platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil",
+                                        {"--config", config, "import"}),
+                  0);
+    }
+    EXPECT_EQ(sys.headers(2).size(), 3u);
 }
 
 } // namespace
