@@ -130,6 +130,12 @@ TEST(MessageCharset, utf8_lines_wrap_at_the_width_in_characters) {
     EXPECT_EQ(lines[1], "я");
 }
 
+TEST(MessageCharset, a_utf8_quote_mark_is_looked_for_among_six_characters) {
+    EXPECT_EQ(classify_line("Олег> да", false, true), LineKind::quote);
+    EXPECT_EQ(classify_line("Олег> да", false, false), LineKind::text); // ">" is byte 9
+    EXPECT_EQ(classify_line("Ольга-> да", false, true), LineKind::text);
+}
+
 TEST(MessageCharset, viewing_leaves_the_stored_bytes_as_they_arrived) {
     DefaultCharset cp866("CP866");
     Fixture f;
