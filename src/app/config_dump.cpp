@@ -82,6 +82,7 @@ const Line lines[] = {
     TXT("SWAPFILE", swap_file),
     NUM("ATTRIBUTES", attributes),
     NUM("COMPRESS", compress),
+    NUM("DUPES", dupes),
     FLG("USEDEFAULT", use_default),
     FLG("NO*PT", no_point),
     FLG("NOINTL", no_intl),

@@ -39,6 +39,7 @@ const char *const config_text =
     "FLSEARCH FILES.BBS\n"
     "EXPORTNAME DEMO.TXT\n"
     "COMPRESS 2048\n"
+    "DUPES 10000\n"
     "; Messages are written with the mini editor; an EDITOR line names another.\n"
     "FKEY 1 less MSGAREAS.MRB\n"
     "FKEY 2 ls -l | less\n";

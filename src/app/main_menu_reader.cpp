@@ -111,6 +111,10 @@ reader::Session session_of(ProgramState &state) {
 
 } // namespace
 
+reader::Session reader_session(ProgramState &state) {
+    return session_of(state);
+}
+
 void run_reader(ProgramState &state, bool personal, bool tour) {
     if (!state.line_table.bytes)
         return;

@@ -1,8 +1,10 @@
 // Filling the utilities' inputs from the program state.
 #include "app/tools_glue.h"
 
+#include "app/main_menu_reader.h"
 #include "app/program_state.h"
 #include "reader/reader_tools.h"
+#include "reader/search_messages.h"
 #include "reader/session.h"
 #include "tools/information.h"
 #include "tools/kill_junk.h"
@@ -24,6 +26,16 @@ bool spooler_ready() {
 
 int spool(std::string_view text) {
     return reader::system_printer().print(text);
+}
+
+ProgramState *&searched_state() {
+    static ProgramState *state = nullptr;
+    return state;
+}
+
+std::uint16_t search_for_print(bool again) {
+    reader::Session s = reader_session(*searched_state());
+    return reader::search_messages(s, again, false);
 }
 
 } // namespace
@@ -64,7 +76,9 @@ void run_kill_junk(ProgramState &state) {
 
 void run_print_messages(ProgramState &state) {
     tools::MessageOut m{state.base, state.show_control_lines, reader::display_layout()};
-    tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool});
+    searched_state() = &state;
+    tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool, search_for_print});
+    searched_state() = nullptr;
 }
 
 tools::BreakdownServices breakdown_services() {

@@ -68,6 +68,7 @@ std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index,
         long got =
             platform::file_pread(scan.header_file.get(), scan.records.data(), scan.records.size(),
                                  std::uint64_t{first} * header_record_size);
+        ++header_reads();
         scan.records_first = first;
         scan.records_count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
         if (index >= first + scan.records_count)

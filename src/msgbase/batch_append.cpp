@@ -24,6 +24,7 @@ bool write_at_end(platform::File &f, std::string_view bytes, std::uint64_t lock_
     at = *end;
     // Text offsets are 32 bits: a text file past 4 GB takes nothing more.
     bool ok = unit != 1 || at + bytes.size() <= 0xffffffffu;
+    ++text_writes();
     ok = ok && platform::file_pwrite(f, bytes.data(), bytes.size(), at) ==
                    static_cast<long>(bytes.size());
     platform::file_unlock(f, at, lock_len);

@@ -22,6 +22,16 @@ std::uint64_t &header_writes() {
     return n;
 }
 
+std::uint64_t &header_reads() {
+    static std::uint64_t n = 0;
+    return n;
+}
+
+std::uint64_t &text_writes() {
+    static std::uint64_t n = 0;
+    return n;
+}
+
 std::optional<platform::OwnedFile> open_waiting(const std::string &name, platform::Access access,
                                                 platform::Share share, unsigned flags, int attempts,
                                                 const OpenTexts &texts) {

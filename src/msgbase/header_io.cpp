@@ -21,19 +21,26 @@ std::uint64_t record_offset(std::uint16_t number) {
 
 enum class RecordRead { ok, short_read, locked, failed };
 
-RecordRead read_record(platform::File &f, std::uint16_t number, MessageHeader &out) {
+RecordRead read_record_bytes(platform::File &f, std::uint16_t number, unsigned char *record) {
     std::uint64_t at = record_offset(number);
     if (!platform::file_read_lock_wait(f, at, header_record_size, reader_lock_wait_ms))
         return RecordRead::locked;
-    HeaderRecord record{};
-    long n = platform::file_pread(f, record.data(), record.size(), at);
+    long n = platform::file_pread(f, record, header_record_size, at);
     platform::file_unlock(f, at, header_record_size);
+    ++header_reads();
     if (n < 0)
         return RecordRead::failed;
     if (n < static_cast<long>(header_record_size))
         return RecordRead::short_read;
-    header_decode_into(record.data(), out);
     return RecordRead::ok;
+}
+
+RecordRead read_record(platform::File &f, std::uint16_t number, MessageHeader &out) {
+    HeaderRecord record{};
+    RecordRead got = read_record_bytes(f, number, record.data());
+    if (got == RecordRead::ok)
+        header_decode_into(record.data(), out);
+    return got;
 }
 
 void report_seek_error(const platform::File &f) {
@@ -44,22 +51,31 @@ MessageHeader &target(MessageBaseState &state, bool into_scratch) {
     return into_scratch ? state.scratch_header : state.current_header;
 }
 
-constexpr std::uint16_t ahead_records = 64;
+// A scan that stops soon reads little; a long one reads ever larger blocks.
+constexpr std::uint16_t first_ahead_records = 64;
+constexpr std::uint16_t most_ahead_records = 1024;
 
 bool holds(const HeaderScan &scan, std::uint16_t number) {
     return scan.ahead_count > 0 && number >= scan.ahead_first &&
            number - scan.ahead_first < scan.ahead_count;
 }
 
-// Reads up to a block of whole records from `first` under one shared lock, never past
-// the records the file holds now (a writer may be appending there).
-void read_ahead(HeaderScan &scan, std::uint16_t first) {
+// Reads up to a block of whole records from `number` on (or up to it, backwards) under one
+// shared lock, never past the records the file holds now (a writer may be appending there).
+void read_ahead(HeaderScan &scan, std::uint16_t number, bool backwards) {
     scan.ahead_first = scan.ahead_count = 0;
     auto size = platform::file_handle_size(scan.file.get());
     std::uint64_t records = size ? *size / header_record_size : 0;
-    if (records < first)
+    if (records < number)
         return;
-    std::uint64_t count = std::min<std::uint64_t>(ahead_records, records - first + 1);
+    scan.ahead_size = scan.ahead_size == 0
+                          ? first_ahead_records
+                          : std::min<std::uint16_t>(most_ahead_records, scan.ahead_size * 2);
+    std::uint16_t first = number;
+    if (backwards)
+        first =
+            static_cast<std::uint16_t>(number > scan.ahead_size ? number - scan.ahead_size + 1 : 1);
+    std::uint64_t count = std::min<std::uint64_t>(scan.ahead_size, records - first + 1);
     std::uint64_t at = record_offset(first), len = count * header_record_size;
     scan.ahead.resize(len);
     platform::File &f = scan.file.get();
@@ -67,6 +83,7 @@ void read_ahead(HeaderScan &scan, std::uint16_t first) {
         return;
     long n = platform::file_pread(f, scan.ahead.data(), len, at);
     platform::file_unlock(f, at, len);
+    ++header_reads();
     if (n < static_cast<long>(header_record_size))
         return;
     scan.ahead_first = first;
@@ -137,24 +154,31 @@ std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_
     return scan;
 }
 
-bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out) {
+const unsigned char *header_scan_record(HeaderScan &scan, std::uint16_t number) {
     if (number == 0)
-        return false;
+        return nullptr;
     if (scan.ahead_generation != header_writes())
         scan.ahead_first = scan.ahead_count = 0;
-    bool in_order = number == scan.last_read + 1u;
+    bool forward = number == scan.last_read + 1u;
+    bool backward = scan.last_read != 0 && number + 1u == scan.last_read;
     scan.last_read = number;
-    if (!holds(scan, number) && in_order)
-        read_ahead(scan, number);
-    if (holds(scan, number)) {
-        auto at = static_cast<std::size_t>(number - scan.ahead_first) * header_record_size;
-        header_decode_into(scan.ahead.data() + at, out);
-        return true;
-    }
-    RecordRead got = read_record(scan.file.get(), number, out);
+    if (!holds(scan, number) && (forward || backward))
+        read_ahead(scan, number, backward);
+    if (holds(scan, number))
+        return scan.ahead.data() +
+               static_cast<std::size_t>(number - scan.ahead_first) * header_record_size;
+    RecordRead got = read_record_bytes(scan.file.get(), number, scan.single.data());
     if (got == RecordRead::failed)
         report_seek_error(scan.file.get());
-    return got == RecordRead::ok;
+    return got == RecordRead::ok ? scan.single.data() : nullptr;
+}
+
+bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out) {
+    const unsigned char *record = header_scan_record(scan, number);
+    if (!record)
+        return false;
+    header_decode_into(record, out);
+    return true;
 }
 
 void header_scan_close(HeaderScan &scan) {

@@ -63,22 +63,37 @@ struct AppendResult {
                                        std::string_view prefix2 = {}, std::string_view suffix = {});
 
 // Scans over many headers and texts keep the file open across reads. A scan in order
-// reads records ahead in blocks; a header rewritten by this program drops the block.
+// (either direction) reads records ahead in growing blocks; a header rewritten by this
+// program drops the block.
 struct HeaderScan {
     platform::OwnedFile file;
     std::vector<unsigned char> ahead;
     std::uint16_t ahead_first = 0; // number of the first record held, 0 = none
     std::uint16_t ahead_count = 0;
+    std::uint16_t ahead_size = 0; // records the next block may hold
     std::uint16_t last_read = 0;
     std::uint64_t ahead_generation = 0;
+    HeaderRecord single{};
 };
 [[nodiscard]] std::optional<HeaderScan> header_scan_open(const std::string &path,
                                                          std::uint16_t area);
 [[nodiscard]] bool header_scan_read(HeaderScan &scan, std::uint16_t number, MessageHeader &out);
+// The stored record of message `number`, valid until the next read of the scan; null when
+// it could not be read.
+[[nodiscard]] const unsigned char *header_scan_record(HeaderScan &scan, std::uint16_t number);
 void header_scan_close(HeaderScan &scan);
 
+// Texts read in order come from blocks read under one shared lock each; a text outside the
+// block, or a block older than the last header read, reads a new one.
 struct TextScan {
     platform::OwnedFile file;
+    std::string ahead;
+    std::uint64_t ahead_first = 0;
+    std::uint64_t ahead_headers = 0; // header_reads() when the block was read
+    std::uint64_t ahead_texts = 0;   // text_writes() then
+    bool ahead_valid = false;
+    unsigned ahead_used = 0; // texts served from the block
+    std::size_t ahead_size = 0;
 };
 [[nodiscard]] std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area);
 // The text of `h`, cleaned and decompressed like read_text but never rewritten.

@@ -70,11 +70,14 @@ std::uint32_t get32(const unsigned char *p, std::size_t at) {
 
 // Up to the first NUL; a field without one is cut to size - 1 as other readers would
 // otherwise run into the next field.
-void get_text(const unsigned char *p, std::size_t at, std::size_t size, std::string &out) {
+std::string_view text_at(const unsigned char *p, std::size_t at, std::size_t size) {
     const char *s = reinterpret_cast<const char *>(p + at);
     const void *nul = std::memchr(s, 0, size - 1);
-    std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s) : size - 1;
-    out.assign(s, len);
+    return {s, nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - s) : size - 1};
+}
+
+void get_text(const unsigned char *p, std::size_t at, std::size_t size, std::string &out) {
+    out.assign(text_at(p, at, size));
 }
 
 } // namespace
@@ -125,6 +128,26 @@ void header_decode_into(const unsigned char *p, MessageHeader &h) {
     h.orig_zone = get16(p, off_orig_zone);
     h.attr = get16(p, off_attr);
     h.dest_point = get16(p, off_dest_point);
+}
+
+std::string_view HeaderView::to() const {
+    return text_at(record, off_to, to_field_size);
+}
+
+std::string_view HeaderView::subj() const {
+    return text_at(record, off_subj, subj_field_size);
+}
+
+std::uint16_t HeaderView::attr() const {
+    return get16(record, off_attr);
+}
+
+std::uint16_t HeaderView::attr2() const {
+    return get16(record, off_attr2);
+}
+
+std::uint16_t HeaderView::text_length() const {
+    return get16(record, off_text_length);
 }
 
 MessageHeader header_decode(const unsigned char *p) {

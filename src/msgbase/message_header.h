@@ -89,6 +89,18 @@ struct MessageHeader {
 // The same into an existing header, reusing its strings' room (scans decode thousands).
 void header_decode_into(const unsigned char *record, MessageHeader &h);
 
+// The few fields a scan tests, read straight from an encoded record: a scan over a whole
+// area then costs little more than reading it.
+struct HeaderView {
+    const unsigned char *record = nullptr;
+
+    [[nodiscard]] std::string_view to() const;
+    [[nodiscard]] std::string_view subj() const;
+    [[nodiscard]] std::uint16_t attr() const;
+    [[nodiscard]] std::uint16_t attr2() const;
+    [[nodiscard]] std::uint16_t text_length() const;
+};
+
 // Fills `date` ("05 Mar 26  14:07:09") and `date_stamp` from one reading of the clock.
 void header_set_date(MessageHeader &h, const platform::LocalTime &t);
 [[nodiscard]] std::string header_date_text(const platform::LocalTime &t);

@@ -80,6 +80,7 @@ int new_message_write(NewMessage &m, std::string_view bytes) {
     // A longer text would wrap text_length; what does not fit is left out.
     std::size_t room = max_text_bytes - m.text_bytes;
     std::size_t len = bytes.size() < room ? bytes.size() : room;
+    ++text_writes();
     long n = platform::file_pwrite(m.text_file.get(), bytes.data(), len,
                                    std::uint64_t{m.text_offset} + m.text_bytes);
     if (n < static_cast<long>(len)) {
@@ -92,6 +93,7 @@ int new_message_write(NewMessage &m, std::string_view bytes) {
 
 int new_message_end_text(NewMessage &m, MessageHeader &h) {
     const char nul = 0;
+    ++text_writes();
     long n = platform::file_pwrite(m.text_file.get(), &nul, 1,
                                    std::uint64_t{m.text_offset} + m.text_bytes);
     h.text_offset = m.text_offset;
@@ -121,6 +123,7 @@ std::optional<std::string> new_message_read_back(NewMessage &m, const MessageHea
 int new_message_overwrite_text(NewMessage &m, std::string_view stored, MessageHeader &h) {
     if (stored.size() > 0xffff)
         return -1;
+    ++text_writes();
     long n = platform::file_pwrite(m.text_file.get(), stored.data(), stored.size(), h.text_offset);
     if (n != static_cast<long>(stored.size())) {
         reporter().error(" Can't write message text ");

@@ -69,6 +69,72 @@ std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h)
     return t;
 }
 
+constexpr std::size_t first_text_block = 16 * 1024;
+constexpr std::size_t most_text_block = 256 * 1024;
+
+bool block_holds(const TextScan &scan, std::uint64_t offset, std::size_t len) {
+    return scan.ahead_valid && scan.ahead_headers == header_reads() &&
+           scan.ahead_texts == text_writes() && offset >= scan.ahead_first &&
+           offset + len <= scan.ahead_first + scan.ahead.size();
+}
+
+// Reads a block of texts from `offset` on, up to the file's end now. The shared lock is
+// only tried: a writer appending inside the block leaves it unread, and the text is then
+// read alone, waiting for its own bytes only.
+void read_block(TextScan &scan, std::uint64_t offset, std::size_t len) {
+    scan.ahead_valid = false;
+    // A scan that jumps about (backwards, or one text in each block) reads texts alone.
+    if (scan.ahead_size != 0 && scan.ahead_used < 2) {
+        scan.ahead_size = 0;
+        scan.ahead_used = 0;
+        return;
+    }
+    scan.ahead_size =
+        scan.ahead_size == 0 ? first_text_block : std::min(most_text_block, scan.ahead_size * 2);
+    scan.ahead_used = 0;
+    platform::File &f = scan.file.get();
+    auto size = platform::file_handle_size(f);
+    if (!size || *size < offset + len)
+        return;
+    std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max(scan.ahead_size, len), *size - offset));
+    std::uint64_t stamp = header_reads();
+    if (!platform::file_read_lock_wait(f, offset, want, 0))
+        return;
+    scan.ahead.resize(want);
+    long n = platform::file_pread(f, scan.ahead.data(), want, offset);
+    platform::file_unlock(f, offset, want);
+    if (n < static_cast<long>(len))
+        return;
+    scan.ahead.resize(static_cast<std::size_t>(n));
+    scan.ahead_first = offset;
+    scan.ahead_headers = stamp;
+    scan.ahead_texts = text_writes();
+    scan.ahead_valid = true;
+}
+
+std::optional<StoredText> read_stored_ahead(TextScan &scan, const MessageHeader &h) {
+    StoredText t;
+    auto length = room_for_text(h.text_length, is_packed(h), t.shortened);
+    if (!length)
+        return std::nullopt;
+    std::size_t len = *length;
+    if (len == 0) {
+        t.bytes.assign(1, '\0');
+        return t;
+    }
+    if (!block_holds(scan, h.text_offset, len))
+        read_block(scan, h.text_offset, len);
+    if (!block_holds(scan, h.text_offset, len))
+        return read_stored(scan.file.get(), h);
+    ++scan.ahead_used;
+    const char *from = scan.ahead.data() + (h.text_offset - scan.ahead_first);
+    t.bytes.reserve(len + 1);
+    t.bytes.assign(from, len - 1);
+    t.bytes.append(2, '\0');
+    return t;
+}
+
 bool needs_cleaning(const MessageHeader &h, const AreaEntry &area) {
     return (h.attr2 & (attr2_treated | attr2_packed)) == 0 && (area.attr & area_ansi) == 0;
 }
@@ -93,6 +159,7 @@ bool rewrite_in_place(const std::string &name, std::uint32_t offset, const std::
     platform::File &f = r.file.get();
     std::size_t len = text.size() + 1;
     bool ok = platform::file_lock_wait(f, offset, len, writer_lock_wait_ms);
+    ++text_writes();
     if (ok) {
         ok = platform::file_pwrite(f, text.c_str(), len, offset) == static_cast<long>(len);
         platform::file_unlock(f, offset, len);
@@ -181,12 +248,14 @@ std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t ar
                           platform::open_existing, 3, texts);
     if (!f)
         return std::nullopt;
-    return TextScan{std::move(*f)};
+    TextScan scan;
+    scan.file = std::move(*f);
+    return scan;
 }
 
 std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                           const AreaEntry &area) {
-    auto stored = read_stored(scan.file.get(), h);
+    auto stored = read_stored_ahead(scan, h);
     if (!stored)
         return std::nullopt;
     bool rewrite = false;

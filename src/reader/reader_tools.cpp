@@ -11,9 +11,14 @@ namespace {
 
 std::size_t layout_line(std::string_view text, std::size_t pos, int width, bool show_control_lines,
                         std::string &line) {
+    if (is_text_end(text, pos))
+        return std::string_view::npos;
     DisplayLine d = next_line(text, pos, width, show_control_lines);
+    // Only hidden control lines were left: the display shows nothing more.
+    if (d.text.empty() && !show_control_lines && text[pos] == '\x01' && is_text_end(text, d.next))
+        return std::string_view::npos;
     line = std::move(d.text);
-    return is_text_end(text, pos) ? text.size() : d.next;
+    return d.next;
 }
 
 } // namespace

@@ -39,13 +39,13 @@ void show_progress(std::uint16_t number) {
     ui::window_printf(note, "%-5u", static_cast<unsigned>(number));
 }
 
-bool is_to_me(const Session &s, const msgbase::MessageHeader &h) {
-    if (h.attr2 & msgbase::attr2_deleted || h.attr & msgbase::attr_read)
+bool is_to_me(const Session &s, const msgbase::HeaderView &h) {
+    if (h.attr2() & msgbase::attr2_deleted || h.attr() & msgbase::attr_read)
         return false;
     const std::vector<std::string> &names = s.area_settings.user_names;
     if (names.empty())
         return true;
-    const std::string_view to = trim_trailing_blanks(h.to);
+    const std::string_view to = trim_trailing_blanks(h.to());
     if (s.user_number == 1 && platform::equal_nocase(to, "SYSOP"))
         return true;
     return std::any_of(names.begin(), names.end(),
@@ -73,18 +73,19 @@ struct Scan {
     msgbase::MessageHeader h;
 };
 
-bool matches(Scan &sc) {
-    const msgbase::MessageHeader &h = sc.h;
+// Only the fields a kind tests are taken from the record.
+bool matches(Scan &sc, const msgbase::HeaderView &v) {
     switch (sc.kind) {
     case ScanKind::to_me:
-        return is_to_me(sc.s, h);
+        return is_to_me(sc.s, v);
     case ScanKind::subject:
-        return !(h.attr2 & msgbase::attr2_deleted) &&
-               subject_begins_with(subject_core(h.subj), sc.pattern);
+        return !(v.attr2() & msgbase::attr2_deleted) &&
+               subject_begins_with(subject_core(v.subj()), sc.pattern);
     case ScanKind::text: {
-        if (h.attr2 & msgbase::attr2_deleted || h.text_length == 0 || !sc.texts)
+        if (v.attr2() & msgbase::attr2_deleted || v.text_length() == 0 || !sc.texts)
             return false;
-        const auto bytes = probe_text(*sc.texts, h, sc.s.base->current_area_entry);
+        msgbase::header_decode_into(v.record, sc.h);
+        const auto bytes = probe_text(*sc.texts, sc.h, sc.s.base->current_area_entry);
         return bytes && nocase_contains(sc.finder, *bytes);
     }
     }
@@ -102,9 +103,10 @@ int scan_batch(Scan &sc, const ScanBatch &b, bool backward) {
     int found = 0;
     for (int i = 0; i <= b.last - b.first && found == 0; ++i) {
         const auto n = static_cast<std::uint16_t>(backward ? b.last - i : b.first + i);
-        if (!msgbase::header_scan_read(sc.headers, n, sc.h))
+        const unsigned char *record = msgbase::header_scan_record(sc.headers, n);
+        if (!record)
             found = -1;
-        else if (matches(sc))
+        else if (matches(sc, msgbase::HeaderView{record}))
             found = n;
     }
     if (sc.texts)

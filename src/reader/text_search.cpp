@@ -1,8 +1,10 @@
-// Horspool over folded bytes: the skip table is indexed by the folded byte, so both
-// letter cases of the text share one entry.
+// The first and last bytes of the pattern are looked for 16 text positions at a time;
+// only where both agree is the rest compared.
 #include "reader/text_search.h"
 
 #include "platform/ascii.h"
+
+#include <cstring>
 
 namespace reader {
 
@@ -20,6 +22,41 @@ unsigned char fold(char c) {
     return fold_table[static_cast<unsigned char>(c)];
 }
 
+unsigned char case_bit(unsigned char folded) {
+    return folded >= 'a' && folded <= 'z' ? 0x20 : 0;
+}
+
+using Lanes = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t lanes = sizeof(Lanes);
+
+Lanes all(unsigned char c) {
+    Lanes v;
+    for (std::size_t i = 0; i < lanes; ++i)
+        v[i] = c;
+    return v;
+}
+
+Lanes load(const char *p) {
+    Lanes v;
+    std::memcpy(&v, p, lanes);
+    return v;
+}
+
+bool any(Lanes v) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The pattern's inner bytes at `at` (its first and last already agree).
+bool inner_matches(const NocaseFinder &f, const char *at) {
+    const std::size_t m = f.folded.size();
+    for (std::size_t i = 1; i + 1 < m; ++i)
+        if (fold(at[i]) != static_cast<unsigned char>(f.folded[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 NocaseFinder nocase_finder(std::string_view pattern) {
@@ -27,10 +64,12 @@ NocaseFinder nocase_finder(std::string_view pattern) {
     f.folded.reserve(pattern.size());
     for (char c : pattern)
         f.folded.push_back(static_cast<char>(fold(c)));
-    const auto m = static_cast<std::uint32_t>(f.folded.size());
-    f.skip.fill(m == 0 ? 1 : m);
-    for (std::uint32_t i = 0; i + 1 < m; ++i)
-        f.skip[static_cast<unsigned char>(f.folded[i])] = m - 1 - i;
+    if (!f.folded.empty()) {
+        f.first = static_cast<unsigned char>(f.folded.front());
+        f.last = static_cast<unsigned char>(f.folded.back());
+        f.first_or = case_bit(f.first);
+        f.last_or = case_bit(f.last);
+    }
     return f;
 }
 
@@ -40,19 +79,25 @@ bool nocase_contains(const NocaseFinder &f, std::string_view text) {
         return true;
     if (text.size() < m)
         return false;
-    const char *p = f.folded.data();
-    const unsigned char last = static_cast<unsigned char>(p[m - 1]);
-    for (std::size_t at = 0; at + m <= text.size();) {
-        const unsigned char c = fold(text[at + m - 1]);
-        if (c == last) {
-            std::size_t i = m - 1;
-            while (i > 0 && fold(text[at + i - 1]) == static_cast<unsigned char>(p[i - 1]))
-                --i;
-            if (i == 0)
+    const char *s = text.data();
+    const std::size_t n = text.size();
+    const Lanes first = all(f.first), first_or = all(f.first_or);
+    const Lanes last = all(f.last), last_or = all(f.last_or);
+    std::size_t at = 0;
+    for (; at + m - 1 + lanes <= n; at += lanes) {
+        const auto hits = static_cast<Lanes>(((load(s + at) | first_or) == first) &
+                                             ((load(s + at + m - 1) | last_or) == last));
+        if (!any(hits))
+            continue;
+        for (std::size_t k = 0; k < lanes; ++k)
+            if (hits[k] && inner_matches(f, s + at + k))
                 return true;
-        }
-        at += f.skip[c];
     }
+    for (; at + m <= n; ++at)
+        if ((static_cast<unsigned char>(s[at]) | f.first_or) == f.first &&
+            (static_cast<unsigned char>(s[at + m - 1]) | f.last_or) == f.last &&
+            inner_matches(f, s + at))
+            return true;
     return false;
 }
 

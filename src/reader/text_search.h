@@ -13,13 +13,14 @@
 
 namespace reader {
 
-// A pattern prepared once for many texts: Horspool's skips over folded bytes, so a body
-// search over a whole area stays near the speed of reading it.
+// A pattern prepared once for many texts: its folded bytes, and what its first and last
+// bytes are compared with 16 text bytes at a time, so a body search over a whole area
+// stays near the speed of reading it.
 struct NocaseFinder {
     std::string folded;
-    std::array<std::uint32_t, 256> skip{};
+    unsigned char first = 0, last = 0;       // folded
+    unsigned char first_or = 0, last_or = 0; // 0x20 for a letter: both cases fold alike
 };
-
 [[nodiscard]] NocaseFinder nocase_finder(std::string_view pattern);
 // An empty pattern is found in every text.
 [[nodiscard]] bool nocase_contains(const NocaseFinder &finder, std::string_view text);

@@ -206,9 +206,12 @@ bool write_message_out(MessageOut &m, const OutTarget &target, OutMode mode, boo
     std::string line;
     for (std::size_t pos = 0; pos < text->size() && (*text)[pos] != '\0';) {
         std::size_t next = m.layout.next_line(*text, pos, width, m.show_control_lines, line);
-        if (next <= pos)
+        if (next == std::string::npos || next <= pos)
             break;
         pos = next;
+        // A hidden control line takes no room: not even its margin is sent.
+        if (!line.empty() && line[0] == '\x01' && !m.show_control_lines)
+            continue;
         if (print) {
             if (room(p, counter) < 0) {
                 e.out += "\f";
@@ -219,8 +222,6 @@ bool write_message_out(MessageOut &m, const OutTarget &target, OutMode mode, boo
             }
             e.text(margin);
         }
-        if (!line.empty() && line[0] == '\x01' && !m.show_control_lines)
-            continue;
         e.text(line);
         e.line_end();
         if (print)

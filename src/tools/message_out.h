@@ -30,8 +30,9 @@ PrintSettings &print_settings();
 // Lines on the printed page so far; carried from one message and one command to the next.
 std::uint8_t &page_line_counter();
 
-// The display's way with a text, lent by the viewer: the line starting at pos (its text
-// into line, the start of the next as the result), and the cut of hidden control lines.
+// The display's way with a text, lent by the viewer: the next line shown from pos on (its
+// text into line, the start of the one after as the result, npos when no line is left),
+// and the cut of hidden control lines.
 struct TextLayout {
     std::size_t (*next_line)(std::string_view text, std::size_t pos, int width,
                              bool show_control_lines, std::string &line) = nullptr;

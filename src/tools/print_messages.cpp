@@ -236,10 +236,18 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     ui::set_window_title(w.get(), " Printing -- ESCape to abort ");
     ui::show_window(w.get());
     const std::uint16_t remembered = base.current_message;
-    if (form.search[0] == 'X') {
-        // The search criteria dialog belongs to the reader and is not lent here yet.
+    const bool search = form.search[0] == 'X' && services.search;
+    if (form.search[0] == 'X' && !services.search) {
         ui::show_note(" Not available yet ");
         ui::wait_key_and_dismiss();
+    }
+    if (search) {
+        base.current_message = static_cast<std::uint16_t>(from - 1);
+        unsigned match = services.search(false);
+        if (match == from - 1u || match < from || match > to || match > count)
+            to = 0; // nothing to print
+        else
+            from = match;
     }
     std::uint8_t listing_lines = 0;
     if (headers_only) {
@@ -261,6 +269,13 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
             last_printed = n;
         if (stop_wanted())
             break;
+        if (search) {
+            base.current_message = static_cast<std::uint16_t>(n);
+            unsigned match = services.search(true);
+            if (match <= n) // none after this one (the search starts again at 1)
+                break;
+            n = match - 1;
+        }
     }
     if (last_printed > msgbase::lastread_get(lastread, base.current_area))
         msgbase::lastread_set(lastread, base.current_area,

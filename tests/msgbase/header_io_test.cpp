@@ -171,3 +171,28 @@ TEST_F(MsgbaseTest, header_scan_waits_then_reports_access) {
     EXPECT_FALSE(header_scan_open(dir, 2));
     EXPECT_EQ(shown(), Lines{"error: Can't open datafile "});
 }
+
+TEST_F(MsgbaseTest, header_scan_reads_ahead_in_both_directions_and_hands_out_records) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 300; ++i)
+        texts.push_back("text " + std::to_string(i) + "\r");
+    make_area(1, texts, attr2_treated);
+    auto scan = header_scan_open(dir, 1);
+    ASSERT_TRUE(scan);
+    MessageHeader h;
+    for (std::uint16_t n = 300; n >= 1; --n) {
+        ASSERT_TRUE(header_scan_read(*scan, n, h));
+        ASSERT_EQ(h.subj, "Subject " + std::to_string(n));
+    }
+    for (std::uint16_t n = 1; n <= 300; ++n) {
+        const unsigned char *r = header_scan_record(*scan, n);
+        ASSERT_TRUE(r);
+        const HeaderView v{r};
+        ASSERT_EQ(v.subj(), "Subject " + std::to_string(n));
+        ASSERT_EQ(v.to(), "To " + std::to_string(n));
+        ASSERT_EQ(v.attr2(), attr2_treated);
+        ASSERT_EQ(v.text_length(), texts[n - 1u].size() + 2);
+    }
+    EXPECT_FALSE(header_scan_record(*scan, 301));
+    header_scan_close(*scan);
+}

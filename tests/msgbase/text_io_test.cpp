@@ -2,6 +2,8 @@
 
 #include "msgbase/compression.h"
 
+#include <chrono>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,4 +282,72 @@ TEST_F(TextTest, text_scan_cleans_but_never_rewrites) {
     shown().clear();
     EXPECT_FALSE(text_scan_open(dir, 2));
     EXPECT_EQ(shown(), Lines{"error: Can't open textfile "});
+}
+
+TEST_F(MsgbaseTest, text_scan_reads_ahead_yet_sees_texts_changed_before_their_headers_came) {
+    make_area(1, {"one\r", "two\r"}, attr2_treated);
+    // A writer has stored the plain text of a third message and not yet its header.
+    std::string bytes = file("MTEXT.001");
+    const auto third = static_cast<std::uint32_t>(bytes.size());
+    write_file("MTEXT.001", bytes + std::string("plain3\r\0\x7f", 9));
+    auto headers = header_scan_open(dir, 1);
+    auto texts = text_scan_open(dir, 1);
+    ASSERT_TRUE(headers && texts);
+    const AreaEntry area = default_area_entry(1);
+    MessageHeader h;
+    ASSERT_TRUE(header_scan_read(*headers, 1, h));
+    EXPECT_EQ(text_scan_read(*texts, h, area), "one\r");
+    // It then packs the text in place and shows the header.
+    write_file("MTEXT.001", bytes + std::string("packd3\r\0\x7f", 9));
+    MessageHeader added = h;
+    added.subj = "third";
+    added.text_offset = third;
+    added.text_length = 9;
+    const HeaderRecord r = header_encode(added);
+    write_file("MDATA.001", file("MDATA.001") + std::string(r.begin(), r.end()));
+    ASSERT_TRUE(header_scan_read(*headers, 2, h));
+    EXPECT_EQ(text_scan_read(*texts, h, area), "two\r");
+    ASSERT_TRUE(header_scan_read(*headers, 3, h));
+    EXPECT_EQ(h.subj, "third");
+    EXPECT_EQ(text_scan_read(*texts, h, area), "packd3\r");
+    header_scan_close(*headers);
+    text_scan_close(*texts);
+}
+
+TEST_F(MsgbaseTest, text_scan_never_waits_for_a_writer_appending_after_the_text) {
+    make_area(1, {"one\r", "two\r"}, attr2_treated);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        // A writer in the middle of an append: its region locked, part of its text written.
+        auto r = platform::file_open(dir + "MTEXT.001", platform::Access::read_write,
+                                     platform::Share::deny_none);
+        auto size = r.ok() ? platform::file_handle_size(r.file) : std::nullopt;
+        bool ok = size && platform::file_lock(r.file, *size, 65535) &&
+                  platform::file_pwrite(r.file, "half", 4, *size) == 4;
+        char c = ok ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    auto headers = header_scan_open(dir, 1);
+    auto texts = text_scan_open(dir, 1);
+    ASSERT_TRUE(headers && texts);
+    MessageHeader h;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::uint16_t n : {1, 2}) {
+        ASSERT_TRUE(header_scan_read(*headers, n, h));
+        EXPECT_EQ(text_scan_read(*texts, h, default_area_entry(1)), n == 1 ? "one\r" : "two\r");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    (void)!write(done[1], "x", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    header_scan_close(*headers);
+    text_scan_close(*texts);
 }

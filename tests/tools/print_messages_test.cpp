@@ -63,6 +63,31 @@ TEST_F(PrintTest, a_reversed_range_prints_in_order_without_packed_messages) {
     EXPECT_NE(script().screens.back().find("Complete"), std::string::npos);
 }
 
+// Messages 4, 7 and 11 match; the search goes on from the current message.
+msgbase::MessageBaseState *searched = nullptr;
+std::uint16_t fake_search(bool) {
+    for (std::uint16_t m : {4, 7, 11})
+        if (m > searched->current_message)
+            return m;
+    return searched->current_message;
+}
+
+TEST_F(PrintTest, with_search_only_the_matches_in_the_range_are_printed) {
+    print_settings().target = b.dir.file("FOUND.TXT");
+    searched = &b.base;
+    std::vector<int> k(13, ui::key_down); // from the first field to the Search box
+    k.insert(k.end(), {'x', ui::key_f10, 'x'});
+    script() = tools_test::Script{};
+    script().keys.assign(k.begin(), k.end());
+    b.select(1, 2);
+    print_messages_dialog(out, lastread, {nullptr, nullptr, fake_search});
+    std::string printed = platform::read_whole_file(print_settings().target).value_or("");
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(printed.find("Message #" + std::to_string(n) + ":") != std::string::npos,
+                  n == 4 || n == 7 || n == 11)
+            << n << printed;
+}
+
 TEST_F(PrintTest, headers_only_lists_each_message_in_four_lines) {
     print_settings().target = b.dir.file("HEADERS.TXT");
     std::vector<int> k(14, ui::key_down); // from the first field to the Headers Only box
