@@ -54,7 +54,8 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
         } else if (c == 1 && line_start && !show_control_lines) {
             pos = skip_control_line(text, pos);
         } else {
-            const std::size_t n = coding.utf8 ? platform::utf8_sequence_length(text, pos) : 1;
+            const std::size_t n =
+                coding.utf8 && c >= 0x80 ? platform::utf8_sequence_length(text, pos) : 1;
             for (std::size_t i = 0; i < n; ++i) {
                 line += text[pos];
                 where.push_back(pos);
