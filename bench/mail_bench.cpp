@@ -1,7 +1,8 @@
 // Tossing 100,000 messages of typical sizes from 20 packets into 50 areas, exporting them
 // again, and the floor both are measured against: the same bytes copied into two files
 // per area with buffered writes. Also the cron import of 50,000 messages next to cat of
-// its packets.
+// its packets, and the same import with the duplicate check on.
+#include "mail/dupe_record.h"
 #include "mail/export.h"
 #include "mail/import.h"
 #include "msgbase/message_base.h"
@@ -301,6 +302,47 @@ void BM_CronImport(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
+// The same import with DUPES 100000 and a record that already remembers 100,000 older
+// messages (made once by importing 110,000), so the pass pays for loading it, a lookup
+// per message, an append per batch and the rewrite that drops the oldest.
+constexpr std::uint32_t cron_dupes = 100000;
+
+const std::string &older_record() {
+    static const std::string record = [] {
+        CronData &d = cron_data();
+        clear_dir(d.root + "base/");
+        std::mt19937 r(7);
+        for (int i = 0; i < 22; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "old%05d.pkt", i);
+            (void)platform::write_whole_file(d.root + "in/" + name,
+                                             build_packet(r, cron_per_packet, cron_areas));
+        }
+        mail::MailSettings s = d.settings;
+        s.dupes = cron_dupes;
+        (void)mail::import_mail(s);
+        auto bytes = platform::read_whole_file(mail::dupe_file_name(s.message_path));
+        return bytes.value_or(std::string());
+    }();
+    return record;
+}
+
+void BM_CronImportDupes(benchmark::State &state) {
+    CronData &d = cron_data();
+    const std::string &record = older_record();
+    mail::MailSettings s = d.settings;
+    s.dupes = cron_dupes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        (void)platform::write_whole_file(mail::dupe_file_name(s.message_path), record);
+        place_cron_packets(d);
+        state.ResumeTiming();
+        (void)mail::import_mail(s);
+    }
+    state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
+}
+
 // cat in/*.pkt > cat/all: read each packet file and append it to one file.
 void BM_CronCat(benchmark::State &state) {
     CronData &d = cron_data();
@@ -325,6 +367,7 @@ void BM_CronCat(benchmark::State &state) {
 
 BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronImportDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -39,6 +39,7 @@ struct Settings {
     std::string template_command; // TEMPLATE, copy
     std::string export_name = "TEMP";
     std::string flsearch;    // copy
+    std::string charset;     // CHARSET, copy: the set of texts without a CHRS line
     std::string editor;      // copy
     std::string ansi_editor; // copy
     std::string text_editor; // copy
@@ -51,6 +52,7 @@ struct Settings {
     std::string swap_file = "BrevSwap.$#$";
     std::uint16_t attributes = 0x0181; // Private, Kill/Sent, Local
     std::uint16_t compress = 2048;     // COMPRESS, at least 1024
+    std::uint32_t dupes = 0;           // DUPES: echo MSGIDs remembered, 0 = off
     bool use_default = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;
@@ -128,6 +130,9 @@ struct ConfigRequest {
 // msgbase::reporter().error (no wait: the caller decides).
 [[nodiscard]] int load_configuration(const std::string &file, const std::string &application,
                                      Configuration &out);
+
+// Makes CHARSET the set of texts without a CHRS line (code page 437 when it is unknown).
+void apply_default_charset(const Settings &s);
 
 // Parses the bytes of a configuration file as read in text mode. Used by
 // load_configuration, the tests and the fuzzer.

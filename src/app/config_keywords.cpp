@@ -4,6 +4,7 @@
 #include "platform/ascii.h"
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace app::config_forms {
@@ -76,6 +77,14 @@ void set_total_areas(std::string_view arg, Configuration &c) {
     console_out(line);
 }
 
+// The record is held in memory for the whole import, so its size has a ceiling.
+void set_dupes(std::string_view arg, Configuration &c) {
+    constexpr std::uint32_t most = 1000000;
+    NumberScan n = scan_number(arg);
+    bool negative = arg.find('-') < n.end;
+    c.settings.dupes = negative ? 0 : std::min(n.value, most);
+}
+
 std::uint16_t area_or_zero(std::uint16_t n, std::uint16_t lowest) {
     return n >= lowest && n <= 4095 ? n : 0;
 }
@@ -144,6 +153,7 @@ const Keyword keywords[] = {
     TEXT("TEMPLATE", template_command, 79),
     TEXT("EXPORTNAME", export_name, 65),
     TEXT("FLSEARCH", flsearch, 79),
+    TEXT("CHARSET", charset, 24),
     RAW("EDITOR", editor),
     RAW("ANSIEDITOR", ansi_editor),
     RAW("TEXTEDITOR", text_editor),
@@ -166,6 +176,7 @@ const Keyword keywords[] = {
          std::uint16_t n = number16(a);
          c.settings.compress = n < 1024 ? 1024 : n;
      }},
+    {"DUPES", set_dupes},
     FLAG("USEDEFAULT", use_default, true),
     FLAG("NO*PT", no_point, true),
     FLAG("NOINTL", no_intl, true),

@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/config_forms.h"
 #include "app/console.h"
+#include "msgbase/charset.h"
 #include "msgbase/reporter.h"
 #include "platform/ascii.h"
 #include "platform/environment.h"
@@ -156,7 +157,17 @@ int load_configuration(const std::string &file, const std::string &application,
         return config_cannot_open;
     }
     console_err("\nParsing config file...");
-    return parse_configuration(*text, application, out);
+    const int result = parse_configuration(*text, application, out);
+    if (result == config_ok)
+        apply_default_charset(out.settings);
+    return result;
+}
+
+void apply_default_charset(const Settings &s) {
+    auto set = platform::charset_named(s.charset.empty() ? "CP437" : s.charset);
+    if (!set)
+        console_err("\nUnknown CHARSET " + s.charset + ", using CP437");
+    msgbase::set_default_charset(set.value_or(platform::cp437_charset()));
 }
 
 ConfigRequest config_request_from_arguments(const std::vector<std::string> &args) {

@@ -39,7 +39,8 @@ const char *const config_text =
     "FLSEARCH FILES.BBS\n"
     "EXPORTNAME DEMO.TXT\n"
     "COMPRESS 2048\n"
-    "EDITOR sensible-editor MSGTMP\n"
+    "DUPES 10000\n"
+    "; Messages are written with the mini editor; an EDITOR line names another.\n"
     "FKEY 1 less MSGAREAS.MRB\n"
     "FKEY 2 ls -l | less\n";
 

@@ -23,6 +23,7 @@ mail::MailSettings mail_settings_from(const ProgramState &state) {
     s.current_address = state.identity.current_address;
     s.netboard = state.settings.netboard;
     s.compress = state.settings.compress;
+    s.dupes = state.settings.dupes;
     s.domail = state.settings.domail;
     s.areas = state.area_table.entries;
     s.io = mail::console_mail_io();

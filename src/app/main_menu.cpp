@@ -11,6 +11,7 @@
 #include "app/nodelist_glue.h"
 #include "app/program_state.h"
 #include "app/shell_out.h"
+#include "app/tools_glue.h"
 #include "app/writer_glue.h"
 #include "msgbase/message_base.h"
 #include "nodelist/lookup.h"
@@ -244,7 +245,20 @@ Then scan_messages(Menu &m) {
     return Then::choose;
 }
 
-Then not_yet(Menu &m);
+Then information(Menu &m) {
+    run_information(m.state);
+    return Then::redraw;
+}
+
+Then print_messages(Menu &m) {
+    run_print_messages(m.state);
+    return Then::redraw;
+}
+
+Then kill_junk(Menu &m) {
+    run_kill_junk(m.state);
+    return Then::redraw;
+}
 
 struct MenuLine {
     char hot_key;
@@ -261,7 +275,7 @@ const MenuLine menu_lines[] = {
     {'C', nullptr, address_text, address_from_list, false, false},
     {'E', "[E]dit headers", nullptr, edit_headers, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
-    {'I', "[I]nformation", nullptr, not_yet, false, false},
+    {'I', "[I]nformation", nullptr, information, false, false},
     {'N', "[N]odelist review", nullptr, nodelist_review, false, false},
     {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
@@ -272,8 +286,8 @@ const MenuLine menu_lines[] = {
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
-    {'+', "[+]Print messages", nullptr, not_yet, false, true},
-    {'K', "[K]ill Junk", nullptr, not_yet, false, false},
+    {'+', "[+]Print messages", nullptr, print_messages, false, true},
+    {'K', "[K]ill Junk", nullptr, kill_junk, false, false},
     {'!', nullptr, path_text, path_from_list, false, false},
     {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
@@ -296,16 +310,6 @@ std::vector<std::string> line_texts(const ProgramState &state) {
     for (const MenuLine &l : menu_lines)
         texts.push_back(l.value_text ? l.value_text(state) : l.text);
     return texts;
-}
-
-// The note names the line's command, its text without a value shown in brackets.
-Then not_yet(Menu &m) {
-    const MenuLine &l = menu_lines[m.running - 1];
-    std::string name = l.value_text ? l.value_text(m.state) : l.text;
-    if (l.value_text)
-        name = name.substr(0, name.find(" ("));
-    const std::string note = " Not available yet: " + name + " ";
-    return note_and_choose(note.c_str());
 }
 
 // The lines that fit; on a screen too short for all, the light bar scrolls them.

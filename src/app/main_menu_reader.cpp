@@ -4,6 +4,7 @@
 #include "app/nodelist_glue.h"
 
 #include "app/shell_out.h"
+#include "app/tools_glue.h"
 #include "app/writer_glue.h"
 
 #include "msgbase/area_table.h"
@@ -103,10 +104,16 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.move_message = writer_move_message;
     s.hooks.edit_nodelist = nodelist::edit_nodelist;
     s.hooks.edit_header = edit_connected_header;
+    s.hooks.echo_breakdown = echo_breakdown_hook;
+    set_breakdown_base(&state.base);
     return s;
 }
 
 } // namespace
+
+reader::Session reader_session(ProgramState &state) {
+    return session_of(state);
+}
 
 void run_reader(ProgramState &state, bool personal, bool tour) {
     if (!state.line_table.bytes)

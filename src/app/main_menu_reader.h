@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/program_state.h"
+#include "reader/session.h"
 
 #include <string>
 
@@ -10,6 +11,9 @@ namespace app {
 
 // read_area on the current area with the reader's view of the state.
 void run_reader(ProgramState &state, bool personal, bool tour);
+
+// The reader's view of the state, for the reader's dialogs used outside it.
+[[nodiscard]] reader::Session reader_session(ProgramState &state);
 
 // Area change: select the area, count its messages.
 void change_area(ProgramState &state, std::uint16_t area);

@@ -2,6 +2,7 @@
 #include "app/program_state.h"
 
 #include "app/shell_out.h"
+#include "app/tools_glue.h"
 #include "platform/ascii.h"
 
 namespace app {
@@ -17,6 +18,7 @@ void apply_configuration(ProgramState &state, Configuration &&config) {
     state.skip_deleted = state.settings.skip_deleted != 0;
     state.quiet = !state.settings.bell;
     swap_settings() = swap_settings_from(state.settings);
+    configure_printing(state.settings);
 }
 
 msgbase::AreaSettings area_settings(const ProgramState &state) {

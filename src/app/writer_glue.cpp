@@ -25,8 +25,10 @@ namespace {
 
 ProgramState *current_state = nullptr;
 
-std::size_t reader_next_line(std::string_view text, std::size_t pos, int width, std::string &line) {
-    reader::DisplayLine d = reader::next_line(text, pos, width, true);
+std::size_t reader_next_line(std::string_view text, std::size_t pos, int width,
+                             writer::TextCoding coding, std::string &line) {
+    reader::DisplayLine d =
+        reader::next_line(text, pos, width, true, {coding.utf8, coding.soft_returns});
     line = std::move(d.text);
     return d.next;
 }

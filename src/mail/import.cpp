@@ -338,10 +338,12 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
         if (!journal_ok) {
             a.journaled = false;
             msgbase::batch_drop(a.batch);
+            dupe_batch_written(run.dupes, a.batch.area, false);
             a.pending_slots.clear();
             continue;
         }
         int n = msgbase::batch_flush(a.batch);
+        dupe_batch_written(run.dupes, a.batch.area, n >= 0 && !a.batch.failed);
         if (n < 0 || a.batch.failed) {
             ok = false;
             a.batch.failed = false;
@@ -354,6 +356,7 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
         }
         a.pending_slots.clear();
     }
+    dupe_save(run.dupes, run.settings);
     if (!ok)
         r.broken = true;
     if (r.broken || r.name.empty())
@@ -374,6 +377,7 @@ void write_summary(const ImportRun &run) {
     say(run, "\n");
     if (run.total == 0) {
         say(run, "No messages imported.\n");
+        dupe_summary(run.dupes, run.settings);
         return;
     }
     const auto &areas = run.settings.areas;
@@ -383,6 +387,7 @@ void write_summary(const ImportRun &run) {
                             unsigned{areas[i].number}, areas[i].name.c_str()));
     }
     say(run, format("\nTotal msgs imported: %lu\n", static_cast<unsigned long>(run.total)));
+    dupe_summary(run.dupes, run.settings);
 }
 
 void import_all_packets(ImportRun &run) {
@@ -432,6 +437,7 @@ int import_mail(MailSettings &settings) {
         return 1;
     if (settings.netboard == 0)
         settings.netboard = 1;
+    dupe_load(run.dupes, settings);
     import_all_packets(run);
     import_bundles(run);
     import_close_area(run);
@@ -540,6 +546,14 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     auto slot = static_cast<std::uint16_t>(
         index >= 0 && static_cast<std::size_t>(index) < mail_counter_slots ? index
                                                                            : mail_counter_slots);
+    // An echo message already stored is skipped; while resuming, the interrupted run may
+    // have stored it itself, which the check below the header tells.
+    std::string_view msgid = msg.echomail ? dupe_msgid(msg.text) : std::string_view{};
+    bool seen = dupe_seen(run.dupes, number, msgid);
+    if (seen && !run.area->resuming) {
+        dupe_skipped(run.dupes, index);
+        return 0;
+    }
     std::uint16_t count = slot < mail_counter_slots ? ++run.shown[slot] : 0;
     ++run.packet_message_number;
     say_progress(run, msg.echomail ? std::string_view(msg.area_tag) : "NETMAIL", number, count);
@@ -552,13 +566,20 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
                   compress_for_area(run, h, msg.text, stored);
     ImportArea &a = *run.area;
     if (a.resuming) {
-        if (msgbase::batch_find_stored(a.batch, a.resume_from, a.resume_to, h))
+        if (msgbase::batch_find_stored(a.batch, a.resume_from, a.resume_to, h)) {
+            dupe_stored(run.dupes);
             return 0; // an interrupted run stored it
+        }
+        if (seen) {
+            dupe_skipped(run.dupes, index);
+            return 0;
+        }
         // The interrupted run stored a prefix of this area's messages, and not this one.
         a.resuming = false;
     }
     msgbase::batch_add(a.batch, h, packed ? std::string_view(stored) : std::string_view(msg.text));
     a.pending_slots.push_back(slot);
+    dupe_queued(run.dupes, number);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // directory (packets, then bundles unpacked by UNARC.BAT), one packet, one message.
 #pragma once
 
+#include "mail/dupe_record.h"
 #include "mail/mail_settings.h"
 #include "mail/packed_message.h"
 #include "msgbase/batch_append.h"
@@ -56,6 +57,7 @@ struct ImportRun {
     std::vector<ImportArea> open_areas;
     ImportArea *area = nullptr; // the target of the last message
     PacketResume resume;
+    DupeRecord dupes;
     int problems = 0; // packets or areas that could not be handled
     // The last echo tag looked up and its table position, since tags come in runs.
     std::string last_tag;
@@ -74,8 +76,8 @@ int import_mail(MailSettings &settings);
 
 // 0 done (also for short, refused and kept packets), -1 cannot open, -2 no memory.
 [[nodiscard]] int import_packet(ImportRun &run, const std::string &path);
-// 0 queued (or found stored by an earlier run), 1 unknown area, 2 area files cannot be
-// opened.
+// 0 queued (or found stored by an earlier run, or skipped as a duplicate), 1 unknown
+// area, 2 area files cannot be opened.
 [[nodiscard]] int store_imported_message(ImportRun &run, PackedMessage &msg);
 // Renames a refused packet to the first free name of ".BKT", ".BK1" ... ".BK9", ".BKA" ...
 // ".BKZ", so that no earlier refused packet is replaced; false after its message when

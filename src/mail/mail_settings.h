@@ -30,6 +30,7 @@ struct MailSettings {
     NetAddress current_address; // changed by the import
     std::uint16_t netboard = 0; // raised from 0 to 1 by the import
     std::uint16_t compress = 2048;
+    std::uint32_t dupes = 0; // echo MSGIDs remembered against duplicates; 0 = no check
     std::uint8_t domail = 0;
     std::vector<msgbase::AreaEntry> areas;
     MailIo io = console_mail_io();

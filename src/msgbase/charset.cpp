@@ -17,26 +17,64 @@ bool same_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The first word after a control line's key, or empty.
+std::string_view control_word(std::string_view text, std::string_view key) {
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view rest = text.substr(at + key.size());
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return {};
+    rest = rest.substr(start);
+    return rest.substr(0, rest.find_first_of(" \r\n"));
+}
+
+platform::Charset &configured_default() {
+    static platform::Charset set = platform::cp437_charset();
+    return set;
+}
+
 } // namespace
 
+void set_default_charset(const platform::Charset &set) {
+    configured_default() = set;
+}
+
+const platform::Charset &default_charset() {
+    return configured_default();
+}
+
+std::string text_charset_name(std::string_view text) {
+    if (std::string_view name = control_word(text, "\x01"
+                                                   "CHRS:");
+        !name.empty())
+        return std::string(name);
+    // CODEPAGE lines give only the number.
+    std::string_view number = control_word(text, "\x01"
+                                                 "CODEPAGE:");
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return {};
+    return "CP" + std::string(number);
+}
+
+platform::Charset text_charset(std::string_view text) {
+    const std::string name = text_charset_name(text);
+    if (name.empty())
+        return default_charset();
+    return platform::charset_named(name).value_or(default_charset());
+}
+
 bool text_is_cp437(std::string_view text) {
-    constexpr std::string_view key = "\x01"
-                                     "CHRS:";
-    std::size_t at = text.find(key);
-    if (at == std::string_view::npos)
-        return true;
-    std::string_view rest = text.substr(at + key.size());
-    std::size_t start = rest.find_first_not_of(' ');
-    if (start == std::string_view::npos)
-        return true;
-    rest = rest.substr(start);
-    std::string_view name = rest.substr(0, rest.find_first_of(" \r\n"));
+    const std::string name = text_charset_name(text);
+    if (name.empty())
+        return platform::charset_is_cp437(default_charset());
     static constexpr std::array<std::string_view, 3> cp437_names{"CP437", "IBMPC", "ASCII"};
     for (std::string_view n : cp437_names) {
         if (same_nocase(name, n))
             return true;
     }
-    return name.empty();
+    return false;
 }
 
 } // namespace msgbase

@@ -1,13 +1,30 @@
-// Which texts the code page 437 cleaning may touch. Byte 141 is a soft return only in
-// code page 437; in CP866 it is a letter, in UTF-8 a continuation byte of many letters.
+// Which character set a text is in, and so which texts the code page 437 cleaning may
+// touch. Byte 141 is a soft return only in code page 437; in CP866 it is a letter, in
+// UTF-8 a continuation byte of many letters.
 #pragma once
 
+#include "platform/charset.h"
+
+#include <string>
 #include <string_view>
 
 namespace msgbase {
 
+// The character set a text names for itself: the identifier of its CHRS control line, or
+// "CP" and the number of an older CODEPAGE line; empty when it names none.
+[[nodiscard]] std::string text_charset_name(std::string_view text);
+
+// The set to show, search and quote a text in: the one it names when that is known (an
+// unknown name counts as none), else the default set.
+[[nodiscard]] platform::Charset text_charset(std::string_view text);
+
+// The set of texts without a CHRS line (CHARSET), also for the cleaning that must know
+// whether byte 141 is a soft return there.
+void set_default_charset(const platform::Charset &set);
+[[nodiscard]] const platform::Charset &default_charset();
+
 // False when the text's CHRS control line names a character set other than CP437, IBMPC
-// or ASCII; true without a CHRS line.
+// or ASCII; without one, whether the default set is code page 437.
 [[nodiscard]] bool text_is_cp437(std::string_view text);
 
 } // namespace msgbase

@@ -10,10 +10,12 @@
 namespace platform {
 
 // One screen cell: a code page 437 character and a PC attribute (bits 0-3 foreground,
-// 4-6 background, 7 blink).
+// 4-6 background, 7 blink). A cell of message text may show a character code page 437
+// lacks: uc holds its code point (ch is then '?', what a terminal without Unicode shows).
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t attr = 0x07;
+    char32_t uc = 0;
     friend bool operator==(const Cell &, const Cell &) = default;
 };
 

@@ -2,6 +2,7 @@
 // renderer drew and feed keys and presses.
 #include "platform/terminal_headless.h"
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/terminal_input.h"
 
@@ -244,7 +245,10 @@ std::string row_bytes(int row) {
 }
 
 std::string row_text(int row) {
-    return cp437_to_utf8(row_bytes(row));
+    std::string out;
+    for (int c = 0; c < state().width; ++c)
+        append_cell_utf8(out, cell(c, row));
+    return out;
 }
 
 std::uint8_t attr_at(int column, int row) {

@@ -38,7 +38,7 @@ void set_idle_hook(void (*hook)());
 
 // What has been drawn (after the last flush).
 [[nodiscard]] Cell cell(int column, int row);
-[[nodiscard]] std::string row_text(int row);  // UTF-8 via code page 437
+[[nodiscard]] std::string row_text(int row);  // UTF-8: code page 437 glyphs, code points
 [[nodiscard]] std::string row_bytes(int row); // the raw character bytes
 [[nodiscard]] std::uint8_t attr_at(int column, int row);
 [[nodiscard]] int cursor_column();

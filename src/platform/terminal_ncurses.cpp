@@ -44,6 +44,9 @@ struct Backend {
     bool mouse = false;   // reporting asked for
     std::string pending;  // input bytes not yet decoded
     int wake[2] = {-1, -1};
+    // The user's locale is UTF-8: characters of message texts that code page 437 lacks
+    // can be shown as themselves.
+    bool unicode_text = false;
 };
 
 Backend backend;
@@ -67,7 +70,8 @@ void write_raw(const char *s) {
 void ensure_utf8_locale() {
     std::setlocale(LC_ALL, "");
     const char *codeset = nl_langinfo(CODESET);
-    if (codeset && std::strcmp(codeset, "UTF-8") == 0)
+    backend.unicode_text = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    if (backend.unicode_text)
         return;
     // The glyphs need Unicode output; most terminals are UTF-8 even when the locale is not.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
@@ -136,7 +140,9 @@ void nc_put_cells(int column, int row, const Cell *cells, int count) {
         int c = column + i;
         if (c < 0 || c >= w)
             continue;
-        wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cells[i].ch)), 0};
+        const char32_t shown =
+            cells[i].uc != 0 && backend.unicode_text ? cells[i].uc : cp437_to_unicode(cells[i].ch);
+        wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
         attr_t attrs;
         short pair;
         style_of(cells[i].attr, attrs, pair);

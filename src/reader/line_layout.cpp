@@ -3,6 +3,8 @@
 // reader wraps them.
 #include "reader/line_layout.h"
 
+#include "platform/charset.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -38,7 +40,8 @@ bool is_text_end(std::string_view text, std::size_t pos) {
     return pos >= text.size() || text[pos] == '\0';
 }
 
-DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool show_control_lines) {
+DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool show_control_lines,
+                      LineCoding coding) {
     const std::size_t start = pos;
     std::string line;
     std::vector<std::size_t> where; // text position of each copied character
@@ -46,14 +49,17 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
     while (consumed < width && !is_text_end(text, pos) && text[pos] != '\r') {
         const auto c = static_cast<unsigned char>(text[pos]);
         const bool line_start = pos == start || text[pos - 1] == '\r';
-        if (c == '\n' || c == soft_return) {
+        if (c == '\n' || (c == soft_return && coding.soft_returns)) {
             ++pos;
         } else if (c == 1 && line_start && !show_control_lines) {
             pos = skip_control_line(text, pos);
         } else {
-            line += static_cast<char>(c);
-            where.push_back(pos);
-            ++pos;
+            const std::size_t n = coding.utf8 ? platform::utf8_sequence_length(text, pos) : 1;
+            for (std::size_t i = 0; i < n; ++i) {
+                line += text[pos];
+                where.push_back(pos);
+                ++pos;
+            }
         }
         ++consumed;
     }
@@ -73,8 +79,9 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
             // A lone leading blank: the line takes one byte more, unfiltered, as the
             // stored texts of other readers expect.
             std::size_t end = start;
-            while (end < start + static_cast<std::size_t>(width) + 1 && !is_text_end(text, end))
-                ++end;
+            for (int n = 0; n < width + 1 && !is_text_end(text, end); ++n)
+                end += coding.utf8 ? platform::utf8_sequence_length(text, end) : 1;
+            end = std::min(end, text.size());
             return {std::string(text.substr(start, end - start)), end};
         }
     }

@@ -14,9 +14,17 @@ struct DisplayLine {
     std::size_t next = 0; // where the following display line starts
 };
 
+// How a text's bytes make characters: a UTF-8 character counts once toward the width,
+// and byte 141 is a soft return only in code page 437 (elsewhere it is a letter or part
+// of one).
+struct LineCoding {
+    bool utf8 = false;
+    bool soft_returns = true;
+};
+
 // Lays out the display line that starts at pos. The text ends at its end or at a NUL.
 [[nodiscard]] DisplayLine next_line(std::string_view text, std::size_t pos, int width,
-                                    bool show_control_lines);
+                                    bool show_control_lines, LineCoding coding = {});
 
 [[nodiscard]] bool is_text_end(std::string_view text, std::size_t pos);
 

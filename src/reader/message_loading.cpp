@@ -3,6 +3,7 @@
 // terminal itself.
 #include "reader/message_loading.h"
 
+#include "msgbase/charset.h"
 #include "platform/clock.h"
 #include "reader/display_codes.h"
 #include "reader/message_header_view.h"
@@ -12,7 +13,9 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace reader {
 
@@ -57,7 +60,15 @@ void sink_down(void *c) {
     sink_scroll(c, false);
 }
 
-int draw_plain(int row, std::string_view line, std::uint8_t attr) {
+int draw_plain(const Session &s, int row, std::string_view line, std::uint8_t attr) {
+    if (!platform::charset_is_cp437(s.shown_charset)) {
+        // One cell per character of the text's own set; the screen shows the first W.
+        static std::vector<platform::Cell> cells;
+        platform::charset_decode_cells(s.shown_charset, line, attr, cells);
+        (void)ui::put_cells_at(1, row, cells.data(),
+                               std::min(static_cast<int>(cells.size()), screen_width()));
+        return 1;
+    }
     const std::uint8_t saved = ui::screen().text_attribute;
     ui::screen().text_attribute = attr;
     const std::size_t shown =
@@ -120,7 +131,7 @@ int sink_draw(void *c, int row, std::string_view line, LineKind kind) {
     const Session &s = session_of(c);
     if ((s.base->current_area_entry.attr & msgbase::area_mci) && line.find('^') != line.npos)
         return draw_mci(s, row, line, kind);
-    return draw_plain(row, line, line_attribute(kind, s.colours.text));
+    return draw_plain(s, row, line, line_attribute(kind, s.colours.text));
 }
 
 bool is_pause_key(int key) {
@@ -170,6 +181,7 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     auto text = msgbase::read_text(*s.base);
     m.text = text ? std::move(*text) : std::string();
     cut_at_text_end(m.text);
+    s.shown_charset = msgbase::text_charset(m.text);
     m.urgent = urgent_notice(m.text);
     if (s.thread_anchor == 0) {
         s.msgid = msgid_value(m.text);
@@ -192,6 +204,8 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     m.pager.geometry.echo_area =
         (s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo)) != 0;
     m.pager.geometry.show_control_lines = *s.show_control_lines;
+    m.pager.geometry.coding = {s.shown_charset.kind == platform::CharsetKind::utf8,
+                               platform::charset_is_cp437(s.shown_charset)};
     m.pager.sink = {&s, sink_clear, sink_up, sink_down, sink_draw};
 }
 

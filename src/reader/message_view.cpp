@@ -5,6 +5,7 @@
 #include "reader/message_header_view.h"
 #include "reader/message_loading.h"
 #include "reader/reader_keys.h"
+#include "reader/reader_tools.h"
 #include "reader/text_prepare.h"
 #include "reader/viewer.h"
 #include "reader/viewer_commands.h"
@@ -168,6 +169,15 @@ Outcome print_message(Viewer &v, int) {
     }
     v.m.text.clear();
     ui::show_note(" Printing ");
+    // The printed form with its header block and page layout, as a range print makes it.
+    std::string job;
+    tools::MessageOut out{*s.base, *s.show_control_lines, display_layout()};
+    const bool addresses =
+        s.base->current_area_entry.attr & (msgbase::area_net | msgbase::area_alternate);
+    const bool written = tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
+                                                  addresses, false, nullptr);
+    const bool printed = written && s.printer.print(job) == 0;
+    (void)msgbase::read_header(*s.base, false);
     auto text = msgbase::read_text(*s.base);
     if (!text)
         return give(v, 0);
@@ -175,13 +185,12 @@ Outcome print_message(Viewer &v, int) {
     if (!*s.show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
-    const bool printed = s.printer.print(printable_message(s, *text)) == 0;
     v.m.text = std::move(*text);
     v.m.pager.text = v.m.text;
     if (printed)
         ui::show_note(" Complete ");
     else
-        ui::show_error(" Print spooler refused the job ");
+        ui::show_error(written ? " Print spooler refused the job " : " Nothing to print ");
     ui::wait_input_and_dismiss();
     return Outcome::stay;
 }

@@ -25,8 +25,8 @@ void clear_rows(Pager &p) {
 
 // Lays out one display line; drawn at row unless row is 0.
 int take_line(Pager &p, int row) {
-    const DisplayLine line =
-        next_line(p.text, p.position, p.geometry.width, p.geometry.show_control_lines);
+    const DisplayLine line = next_line(p.text, p.position, p.geometry.width,
+                                       p.geometry.show_control_lines, p.geometry.coding);
     const int used = row > 0 ? std::max(1, draw(p, row, line.text)) : 1;
     p.position = line.next;
     p.index = line_index_after(*p.table, p.index);
@@ -165,7 +165,7 @@ void pager_line_up(Pager &p) {
         p.sink.scroll_down(p.sink.context);
     const std::size_t top = line_table_get(*p.table, p.index - 1 - rows);
     const DisplayLine line =
-        next_line(p.text, top, p.geometry.width, p.geometry.show_control_lines);
+        next_line(p.text, top, p.geometry.width, p.geometry.show_control_lines, p.geometry.coding);
     (void)draw(p, first_text_row, line.text);
     restart_at(p, p.index - 1);
 }

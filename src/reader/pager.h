@@ -46,6 +46,7 @@ struct PageGeometry {
     bool mci = false; // MCI pages hold one line less
     bool echo_area = false;
     bool show_control_lines = false;
+    LineCoding coding;
 };
 
 struct Pager {

@@ -1,6 +1,8 @@
 // The reader key table: every way into a reader command (a key, a menu item, a symbol of
 // the mouse status line) on one line with what the viewer and the reader loop do with it.
-// A new command is one new line in reader_keys.cpp plus its handler.
+// A new command is one line in reader_keys.cpp plus its handler: a ViewerAction (viewer.h)
+// for a command that stays in the message, or hand_back and a ReaderAction (reader_loop.h)
+// for one that moves on; a command of another folder goes through a Session hook.
 #pragma once
 
 #include "reader/reader_loop.h"

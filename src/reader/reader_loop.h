@@ -33,5 +33,9 @@ Next write_edited_text(ReaderRun &r, int key);
 Next move_current_message(ReaderRun &r, int key);
 Next edit_message_header(ReaderRun &r, int key);
 Next step_colour(ReaderRun &r, int key);
+// Kill junk over the base; the position comes back as it was.
+Next kill_junk(ReaderRun &r, int key);
+// The export dialog over the area being read.
+Next export_message(ReaderRun &r, int key);
 
 } // namespace reader

@@ -2,6 +2,7 @@
 // over a whole area opens each file once instead of once per message.
 #include "reader/search_messages.h"
 
+#include "msgbase/charset.h"
 #include "platform/ascii.h"
 #include "reader/text_search.h"
 #include "ui/form.h"
@@ -127,7 +128,22 @@ struct Search {
     msgbase::HeaderScan headers;
     std::optional<msgbase::TextScan> texts;
     msgbase::MessageHeader &h; // the scratch header
+    // The body patterns for texts of another character set, prepared for the last one met.
+    std::string other_set;
+    std::array<std::optional<NocaseFinder>, 4> other_body{};
 };
+
+// Whether the text holds body pattern i, in the text's own set.
+bool body_found(Search &se, const platform::Charset &set, std::size_t i, std::string_view text) {
+    if (platform::charset_is_cp437(set))
+        return nocase_contains(se.body[i], text);
+    if (se.other_set != set.name) {
+        se.other_set = set.name;
+        for (std::size_t k = 0; k < se.other_body.size(); ++k)
+            se.other_body[k] = nocase_finder_in(set, text_of(se.c.body[k]));
+    }
+    return se.other_body[i] && nocase_contains(*se.other_body[i], text);
+}
 
 struct Tally {
     const Search &se;
@@ -168,8 +184,9 @@ bool passes(Search &se) {
                      : std::nullopt;
         if (!text || text->empty())
             return false;
+        const platform::Charset set = msgbase::text_charset(*text);
         for (std::size_t i = 0; i < se.body.size(); ++i)
-            if (se.c.body[i][0] && !t.count(nocase_contains(se.body[i], *text)) && !se.any)
+            if (se.c.body[i][0] && !t.count(body_found(se, set, i, *text)) && !se.any)
                 return false;
     }
     return t.matches > 0 && (se.any || t.mismatches == 0);
@@ -225,7 +242,9 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
               false,
               std::move(*headers),
               {},
-              b.scratch_header};
+              b.scratch_header,
+              {},
+              {}};
     for (std::size_t i = 0; i < c.body.size(); ++i) {
         se.body[i] = nocase_finder(text_of(c.body[i]));
         se.wants_text = se.wants_text || c.body[i][0];

@@ -6,6 +6,7 @@
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
+#include "platform/charset.h"
 #include "reader/line_layout.h"
 #include "reader/pager.h"
 #include "ui/menu.h"
@@ -91,7 +92,8 @@ struct Session {
     std::uint16_t thread_anchor = 0; // where the followed thread started; 0 none
     std::string msgid;               // of the message shown (or where the thread started)
     std::string reply;
-    std::string pending_note; // shown once the next message is on the screen
+    std::string pending_note;        // shown once the next message is on the screen
+    platform::Charset shown_charset; // of the message shown
 };
 
 [[nodiscard]] int screen_width();

@@ -105,6 +105,15 @@ bool nocase_contains(std::string_view text, std::string_view pattern) {
     return nocase_contains(nocase_finder(pattern), text);
 }
 
+std::optional<NocaseFinder> nocase_finder_in(const platform::Charset &set,
+                                             std::string_view pattern) {
+    const platform::Charset cp437 = platform::cp437_charset();
+    const std::string bytes = platform::charset_convert(cp437, set, pattern);
+    if (platform::charset_convert(set, cp437, bytes) != pattern)
+        return std::nullopt;
+    return nocase_finder(bytes);
+}
+
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);

@@ -1,9 +1,13 @@
 // Looking for a text inside message bytes, ignoring the case of ASCII letters only (the
-// stored texts are code page 437, whose other letters the BBS never folds).
+// BBS never folds other letters). A typed text is code page 437; texts in other character
+// sets are searched for it in their own bytes.
 #pragma once
+
+#include "platform/charset.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +25,10 @@ struct NocaseFinder {
 // An empty pattern is found in every text.
 [[nodiscard]] bool nocase_contains(const NocaseFinder &finder, std::string_view text);
 [[nodiscard]] bool nocase_contains(std::string_view text, std::string_view pattern);
+// The typed pattern prepared for texts in `set`; none when the set cannot hold it (such a
+// text cannot contain it).
+[[nodiscard]] std::optional<NocaseFinder> nocase_finder_in(const platform::Charset &set,
+                                                           std::string_view pattern);
 
 // Without blanks at the end, and then without a leading "RE: " in any letter case.
 [[nodiscard]] std::string_view subject_core(std::string_view subject);

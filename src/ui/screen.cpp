@@ -2,6 +2,7 @@
 // terminal shows so that a refresh sends only the cells that changed.
 #include "ui/screen.h"
 
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
@@ -200,10 +201,10 @@ void screen_set_cell(int column, int row, Cell c) {
 }
 
 std::string screen_row_text(int row) {
-    std::string bytes;
+    std::string out;
     for (int c = 0; c < screen().width; ++c)
-        bytes += static_cast<char>(screen_cell(c, row).ch);
-    return platform::cp437_to_utf8(bytes);
+        platform::append_cell_utf8(out, screen_cell(c, row));
+    return out;
 }
 
 bool screen_save(SavedScreen &out) {
@@ -251,6 +252,17 @@ int put_string_at(int column, int row, std::string_view text) {
         s.cells[at + i] = Cell{static_cast<std::uint8_t>(text[i]), s.text_attribute};
     changed();
     return static_cast<int>(text.size());
+}
+
+int put_cells_at(int column, int row, const Cell *cells, int count) {
+    Screen &s = screen();
+    if (column < 1 || row < 1 || column > s.width || row > s.height || count <= 0)
+        return 0;
+    const std::size_t at = index_of(s, column - 1, row - 1);
+    const std::size_t n = std::min(static_cast<std::size_t>(count), s.cells.size() - at);
+    std::copy(cells, cells + n, s.cells.begin() + static_cast<std::ptrdiff_t>(at));
+    changed();
+    return count;
 }
 
 void clear_rect(int left, int top, int right, int bottom) {

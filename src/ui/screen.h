@@ -46,7 +46,8 @@ void screen_invalidate();
 
 [[nodiscard]] Cell screen_cell(int column, int row); // 0-based; blank outside
 void screen_set_cell(int column, int row, Cell c);   // 0-based; ignored outside
-// A row as UTF-8 (code page 437 glyphs), for tests and diagnostics.
+// A row as UTF-8 (code page 437 glyphs, or a cell's own code point), for tests and
+// diagnostics.
 [[nodiscard]] std::string screen_row_text(int row);
 
 struct SavedScreen {
@@ -65,6 +66,8 @@ void clear_screen();
 void put_char_at(int column, int row, std::uint8_t ch);
 // No wrapping and no clipping beyond the screen's last cell.
 int put_string_at(int column, int row, std::string_view text);
+// Prepared cells (message text in its own character set), as put_string_at places text.
+int put_cells_at(int column, int row, const Cell *cells, int count);
 void clear_rect(int left, int top, int right, int bottom);
 void scroll_rect_up(int left, int top, int right, int bottom);
 void scroll_rect_down(int left, int top, int right, int bottom);

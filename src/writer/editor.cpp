@@ -429,6 +429,9 @@ Then run_key(Editor &e, int key, bool typed) {
 
 Then key_loop(Editor &e) {
     for (;;) {
+        // Without a terminal nothing can be typed: every key would be Escape, for ever.
+        if (!ui::screen_interactive())
+            return Then::abort;
         editor_draw(e, false);
         if (e.s.typeahead.empty() && e.t.quote_mode) {
             e.t.reflow_as_typed = scroll_lock();

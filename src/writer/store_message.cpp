@@ -4,6 +4,7 @@
 // what the user typed is never lost.
 #include "writer/store_message.h"
 
+#include "msgbase/charset.h"
 #include "msgbase/compression.h"
 #include "msgbase/new_message.h"
 #include "msgbase/reporter.h"
@@ -91,9 +92,10 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
-    std::string text = control_lines(h, in);
+    const platform::Charset &set = msgbase::default_charset();
+    std::string text = control_lines(h, in) + charset_line(set);
     std::size_t running = text.size();
-    (void)append_clean_body(body, text, running);
+    (void)append_clean_body(body, text, running, platform::charset_is_cp437(set));
     if (area.attr & msgbase::area_ansi)
         text += "\x1b[23;1H\r\n";
     if (is_echo_area(area) && !(area.attr & msgbase::area_no_origins)) {

@@ -75,7 +75,16 @@ std::string control_lines(const msgbase::MessageHeader &h, const ControlLineInpu
     return out;
 }
 
-bool append_clean_body(std::string_view work, std::string &out, std::size_t &running) {
+std::string charset_line(const platform::Charset &set) {
+    if (platform::charset_is_cp437(set))
+        return {};
+    return "\x01"
+           "CHRS: " +
+           set.name + " " + std::to_string(set.level) + "\r";
+}
+
+bool append_clean_body(std::string_view work, std::string &out, std::size_t &running,
+                       bool soft_returns) {
     std::size_t pos = 0;
     unsigned char before = 0; // the work file's byte before the current one
     bool after_cr = false;    // a carriage return ended the last piece
@@ -99,7 +108,7 @@ bool append_clean_body(std::string_view work, std::string &out, std::size_t &run
             after_cr = c == '\r';
             if (c == '\r' || c == '\n') {
                 out += '\r';
-            } else if (c == soft_return) {
+            } else if (c == soft_return && soft_returns) {
                 if (prev == ' ' && i > 0)
                     continue;
                 out += ' ';

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "msgbase/message_header.h"
+#include "platform/charset.h"
 #include "writer/fixed_texts.h"
 #include "writer/origins.h"
 #include "writer/writer_context.h"
@@ -41,8 +42,13 @@ struct ControlLineInput {
 // Appends the work file's bytes cleaned to `out`: every line end becomes one carriage
 // return, soft returns after a blank go and others become blanks, byte 26 goes. Read in
 // pieces of at most 80 bytes; copying stops after the piece that brings `running` (the
-// bytes stored so far) above body_limit. Returns whether the whole file was taken.
-bool append_clean_body(std::string_view work, std::string &out, std::size_t &running);
+// bytes stored so far) above body_limit. Returns whether the whole file was taken. Byte
+// 141 is a soft return only in code page 437 texts (soft_returns); elsewhere it is kept.
+bool append_clean_body(std::string_view work, std::string &out, std::size_t &running,
+                       bool soft_returns = true);
+
+// The CHRS control line of a message stored in `set`; empty for code page 437.
+[[nodiscard]] std::string charset_line(const platform::Charset &set);
 
 // The tear and origin lines of an echo message. `origin` is the area's line of
 // ORIGINS.BBS, none when the default origin is to be used.

@@ -51,6 +51,12 @@ struct WriterSettings {
     std::uint16_t compress = 2048;
 };
 
+// How a text's bytes make characters (as the reader lays texts out).
+struct TextCoding {
+    bool utf8 = false;
+    bool soft_returns = true; // byte 141 is a soft return (code page 437 only)
+};
+
 struct WriterHooks {
     // Runs a command line with the screen handed over.
     void (*shell_out)(const std::string &command) = nullptr;
@@ -65,7 +71,7 @@ struct WriterHooks {
     void (*show_header)() = nullptr;
     // The display line starting at pos, as the reader breaks a text; returns where the
     // next one starts.
-    std::size_t (*next_line)(std::string_view text, std::size_t pos, int width,
+    std::size_t (*next_line)(std::string_view text, std::size_t pos, int width, TextCoding coding,
                              std::string &line) = nullptr;
     // Drops the SEEN-BY lines after the last origin line, as the reader hides them.
     void (*cut_seen_by)(std::string &text) = nullptr;

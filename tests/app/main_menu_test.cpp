@@ -95,11 +95,11 @@ TEST(MainMenu, area_keys_wrap_and_keep_the_message_number) {
 TEST(MainMenu, the_light_bar_starts_on_the_line_chosen_last) {
     MenuFixture f;
     // 'z' removes the note and is no choice; Page Up returns a key, not a line.
-    keys({'+', 'z', key_page_up, key_escape});
+    keys({'N', 'z', key_page_up, key_escape});
     app::main_menu(f.state);
     // The window sits at row 0 on 25 rows, so line n is screen row n.
-    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 16, 1})); // none lit under the note
-    EXPECT_NE(script().screens[1].find("Not available yet"), std::string::npos);
+    EXPECT_EQ(script().bar_rows, (std::vector<int>{1, -1, 6, 1})); // none lit under the note
+    EXPECT_NE(script().screens[1].find("No nodelist available"), std::string::npos);
 }
 
 TEST(MainMenu, global_scan_lowers_pointers_ignores_and_aborts) {
@@ -175,15 +175,15 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
         {1, " Listing areas for selection -- F10 to jump "},
         {2, " Select default address "},
         {3, "Message Header Editor"},
-        {5, "Not available yet: [I]nformation"},
+        {5, "Quick Information on Brevora"},
         {6, " No nodelist available. "},
         {7, " Default Origin "},
         {9, "#1 of 3 in Area #1"},
         {10, " Message Scanner "},
         {11, " Select default name "},
         {12, " Message Header Editor "},
-        {16, "Not available yet: [+]Print messages"},
-        {17, "Not available yet: [K]ill Junk"},
+        {16, "Print Messages"},
+        {17, "Kill Junk Msgs"},
         {18, "No directories from which to select!"},
         {19, "File to edit:"},
         {22, "Select function"},
@@ -199,8 +199,8 @@ TEST(MainMenu, on_24_rows_the_lit_or_clicked_line_is_the_one_that_runs) {
                 k.push_back(key_enter);
             const std::size_t shown = k.size(); // the screen when the next key is given
             // A note leaves its key as the next choice; the reader, the prompt, the lists,
-            // the header editor and the dialogs close first.
-            for (int closes : {1, 2, 3, 6, 7, 9, 10, 11, 12, 18, 22})
+            // the header editor, the information page and the forms close first.
+            for (int closes : {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 16, 17, 18, 22})
                 if (c.line == closes)
                     k.push_back(key_escape);
             k.push_back('d');

@@ -24,13 +24,23 @@ struct ChildOptions {
     rlim_t file_size_limit = 0; // 0 = none
 };
 
-inline ChildResult run_child(const std::function<int()> &pass, ChildOptions options = {}) {
+struct StartedChild {
+    pid_t pid = -1;
+    int read_fd = -1; // what the child says arrives here
+};
+
+// Forks a child that runs the pass and says what it wrote. Children are started from the
+// test's own thread: a fork from a second thread can deadlock in the sanitizers' allocator.
+inline StartedChild start_child(const std::function<int()> &pass, ChildOptions options = {}) {
     int fds[2];
     if (pipe(fds) != 0)
         return {};
     pid_t pid = fork();
     if (pid == 0) {
-        close(fds[0]);
+        // Another child's pipe must not stay open here, or its reader never sees the end.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != fds[1])
+                close(fd);
         if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(99);
         if (options.file_size_limit != 0) {
@@ -50,15 +60,25 @@ inline ChildResult run_child(const std::function<int()> &pass, ChildOptions opti
         _exit(problems == 0 ? 0 : 1);
     }
     close(fds[1]);
+    return {pid, fds[0]};
+}
+
+inline ChildResult finish_child(StartedChild child) {
     ChildResult r;
+    if (child.pid < 0)
+        return r;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    for (ssize_t n; (n = read(child.read_fd, buf, sizeof buf)) > 0;)
         r.said.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
+    close(child.read_fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(child.pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+inline ChildResult run_child(const std::function<int()> &pass, ChildOptions options = {}) {
+    return finish_child(start_child(pass, options));
 }
 
 // Opens the whole mail system to every user, so a child running as nobody can use it.

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <thread>
 
 using namespace mail;
 using namespace mailtest;
@@ -111,10 +110,10 @@ TEST(ExportFaults, two_exports_at_once_write_every_message_once) {
     quiet_base(sys);
     fill_base(sys, 400);
     auto pass = [&] { return export_mail(sys.settings); };
-    ChildResult a, b;
-    std::thread other([&] { b = run_child(pass); });
-    a = run_child(pass);
-    other.join();
+    StartedChild first = start_child(pass);
+    StartedChild second = start_child(pass);
+    ChildResult a = finish_child(first);
+    ChildResult b = finish_child(second);
     EXPECT_EQ(a.status, 0) << a.said;
     EXPECT_EQ(b.status, 0) << b.said;
     expect_each_once(sys, 400);

@@ -344,8 +344,8 @@ TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
     printer_ready = true;
     (void)view(f, {'+', key_escape, key_escape});
     EXPECT_NE(script().screens[1].find("Complete"), std::string::npos);
-    EXPECT_NE(printed.find("Subj: Subject\n"), std::string::npos);
-    EXPECT_NE(printed.find("\nBody line\n"), std::string::npos);
+    EXPECT_NE(printed.find("      Subj: Subject\r\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\n      Body line\r\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("MSGID"), std::string::npos);
     EXPECT_EQ(printed.find("SEEN-BY"), std::string::npos);
 

@@ -1,5 +1,6 @@
 // The real program in a terminal: the main menu's text editor line opens the mini
 // editor on a file; typing with wrap, a block move and F2 must store the text as typed.
+#include "msgbase/message_base.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
@@ -8,6 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace {
+
+// Sixteen words of 7 and 8 letters: two grid lines when typed.
+std::string two_lines_of_words() {
+    std::string para;
+    for (int i = 0; i < 16; ++i)
+        para += (i ? " " : "") + std::string("word") + std::to_string(i) + "x";
+    return para;
+}
+
+} // namespace
 
 TEST(EditorInTerminal, types_wraps_moves_a_block_and_saves) {
     if (!test_support::TmuxSession::available())
@@ -28,9 +41,7 @@ TEST(EditorInTerminal, types_wraps_moves_a_block_and_saves) {
     ASSERT_TRUE(t.wait_for("Mini Text Editor")) << t.screen();
     ASSERT_TRUE(t.wait_for("second")) << t.screen();
 
-    std::string para;
-    for (int i = 0; i < 16; ++i)
-        para += (i ? " " : "") + std::string("word") + std::to_string(i) + "x";
+    const std::string para = two_lines_of_words();
     t.keys({"C-End"});
     t.keys({"-l", para}); // 16 words of 7 or 8 letters: two lines
     ASSERT_TRUE(t.wait_for("word15x")) << t.screen();
@@ -46,4 +57,47 @@ TEST(EditorInTerminal, types_wraps_moves_a_block_and_saves) {
     const std::size_t cut = para.rfind(' ', 77);
     EXPECT_EQ(platform::read_whole_file(demo + "/notes.txt").value_or(""),
               "second\r\n" + para.substr(0, cut) + "\r\n" + para.substr(cut + 1) + "\r\nfirst\r\n");
+}
+
+TEST(EditorInTerminal, a_new_message_is_stored_as_typed) {
+    if (!test_support::TmuxSession::available())
+        GTEST_SKIP() << "tmux is not installed";
+    test_support::TempDir scratch("editor-msg-e2e");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string bin = BREVORA_BIN_DIR;
+    const std::string demo = scratch.file("demo");
+    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+    test_support::TmuxSession t("brvmsg");
+    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
+    ASSERT_TRUE(t.wait_for("[W]rite message")) << t.screen();
+    t.keys({"w"});
+    ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
+    t.keys({"F10"}); // the prepared header as it stands
+    ASSERT_TRUE(t.wait_for("Mini Text Editor")) << t.screen();
+    const std::string para = two_lines_of_words();
+    t.keys({"-l", "Top line"});
+    t.keys({"Enter"});
+    t.keys({"-l", para});
+    ASSERT_TRUE(t.wait_for("word15x")) << t.screen();
+    // "Top line" as a block, moved below the paragraph.
+    t.keys({"C-Home", "F5", "F6", "C-End", "F7", "F2"});
+    ASSERT_TRUE(t.wait_for("[S]ave, [A]bort")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("[W]rite message")) << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+
+    msgbase::MessageBaseState base;
+    base.current_path = demo + "/";
+    base.current_area = 1;
+    base.current_area_entry = msgbase::default_area_entry(1);
+    base.message_count = msgbase::count_messages_quietly(base.current_path, 1);
+    base.current_message = base.message_count;
+    ASSERT_TRUE(msgbase::read_header(base, false));
+    EXPECT_EQ(base.current_header.to, "All");
+    const auto text = msgbase::read_text(base);
+    ASSERT_TRUE(text);
+    // The wrapped paragraph is one line again; the moved line follows it.
+    EXPECT_NE(text->find(para + "\rTop line\r"), std::string::npos) << *text;
+    EXPECT_FALSE(platform::file_exists(demo + "/MSGTMP"));
 }

@@ -208,3 +208,43 @@ TEST_F(Editing, without_memory_for_the_text_the_work_files_go) {
     EXPECT_TRUE(deleted);
     EXPECT_NE(screen_text().find("Out of memory"), std::string::npos);
 }
+
+TEST_F(Editing, moving_keys_show_their_place_in_the_frame) {
+    session.file_name = "notes.txt";
+    struct Case {
+        std::vector<Input> keys;
+        const char *position; // line | column, from 1
+    };
+    const Case cases[] = {
+        {{key_end}, "  1 | 12 "},
+        {{key_ctrl_right, key_ctrl_right}, "  2 | 1  "},
+        {{key_down, key_ctrl_left}, "  1 | 7  "},
+        {{key_tab}, "  1 | 5  "}, // insert mode types blanks up to the stop
+        {{key_insert, key_tab, key_tab}, "  1 | 9  "},
+        {{key_down, key_shift_tab}, "  1 | 77 "}, // from column 0: the line above's last stop
+        {{key_ctrl_end}, "  4 | 1  "},
+        {{key_page_down}, " 19 | 1  "},
+        {{key_page_down, key_page_up}, "  1 | 1  "},
+        {{key_right, ctrl('B')}, " 18 | 1  "},
+        {{key_down, key_down, key_ctrl_page_down}, "  4 | 1  "},
+        {{key_left}, "  1 | 1  "}, // nothing before the grid's first cell
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(platform::write_whole_file("notes.txt", "hello world\r\nsecond\r\nthird\r\n"));
+        script() = Script{};
+        edit({c.keys, {ctrl('A'), 'y'}});
+        ASSERT_EQ(script().screens.size(), 2u);
+        const std::string &shown = script().screens[1];
+        const std::string bottom = shown.substr(shown.rfind('\n', shown.size() - 2));
+        EXPECT_NE(bottom.find(c.position), std::string::npos)
+            << platform::keys::key_name(c.keys.front().key) << ": " << bottom;
+    }
+}
+
+TEST_F(Editing, without_a_terminal_the_editor_ends_at_once_and_keeps_a_text_file) {
+    ui::screen_open(platform::headless::start_batch());
+    session.file_name = "notes.txt";
+    ASSERT_TRUE(platform::write_whole_file("notes.txt", "kept\r\n"));
+    writer::run_editor(session);
+    EXPECT_EQ(saved("notes.txt"), "kept\r\n");
+}

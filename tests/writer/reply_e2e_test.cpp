@@ -70,9 +70,7 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
         demo + "/edit.sh", "printf 'Answered from the terminal\\r\\n' >> MSGTMP\n"));
     auto config = platform::read_whole_file(demo + "/Brevora.CFG");
     ASSERT_TRUE(config);
-    const std::size_t editor = config->find("EDITOR ");
-    ASSERT_NE(editor, std::string::npos);
-    config->replace(editor, config->find('\n', editor) - editor, "EDITOR sh edit.sh");
+    *config += "EDITOR sh edit.sh\n";
     ASSERT_TRUE(platform::write_whole_file(demo + "/Brevora.CFG", *config));
 
     ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));

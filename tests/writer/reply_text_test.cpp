@@ -2,6 +2,7 @@
 // taken from the parent's control lines, and the text of a message edited again.
 #include "writer/reply_text.h"
 
+#include "msgbase/charset.h"
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
 #include "reader/line_layout.h"
@@ -16,8 +17,10 @@ using namespace writer;
 
 namespace {
 
-std::size_t reader_next_line(std::string_view text, std::size_t pos, int width, std::string &line) {
-    reader::DisplayLine d = reader::next_line(text, pos, width, true);
+std::size_t reader_next_line(std::string_view text, std::size_t pos, int width,
+                             writer::TextCoding coding, std::string &line) {
+    reader::DisplayLine d =
+        reader::next_line(text, pos, width, true, {coding.utf8, coding.soft_returns});
     line = std::move(d.text);
     return d.next;
 }
@@ -196,4 +199,38 @@ TEST(QuoteFormat, only_string_conversions_are_expanded) {
         else
             EXPECT_EQ(got.size(), 255u) << k.format;
     }
+}
+
+TEST_F(ReplyTextTest, quotes_are_converted_into_the_set_of_the_new_message) {
+    // A CP866 parent quoted into a CP866 reply keeps its bytes, byte 141 included; into
+    // code page 437, its letters become "?".
+    const std::string cp866 = "\x01"
+                              "CHRS: CP866 2\r\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
+    c.settings.editor = "editor";
+    parent(cp866);
+    msgbase::set_default_charset(platform::charset_named("CP866").value());
+    platform::headless::push_key(ui::key_escape); // the default quote string
+    const std::string in_cp866 = reply_text();
+    msgbase::set_default_charset(platform::cp437_charset());
+    EXPECT_EQ(in_cp866, " AB>\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r\n");
+    platform::headless::push_key(ui::key_escape);
+    EXPECT_EQ(reply_text(), " AB>?????? ?\r\n");
+    // A UTF-8 parent is broken by characters (67 to a line) and converted.
+    std::string words;
+    for (int i = 0; i < 12; ++i)
+        words += "Grüße ";
+    words.pop_back();
+    parent("\x01"
+           "CHRS: UTF-8 4\r" +
+           words + "\r");
+    msgbase::set_default_charset(platform::charset_named("LATIN-1").value());
+    platform::headless::push_key(ui::key_escape);
+    const std::string in_latin1 = reply_text();
+    msgbase::set_default_charset(platform::cp437_charset());
+    std::string want;
+    for (int i = 0; i < 11; ++i)
+        want += "Gr\xfc\xdf"
+                "e ";
+    want.pop_back();
+    EXPECT_EQ(in_latin1, " AB>" + want + "\r\n AB>Gr\xfc\xdf" + "e\r\n");
 }

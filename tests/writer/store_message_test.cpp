@@ -4,6 +4,7 @@
 
 #include "writer/msgid_serial.h"
 
+#include "msgbase/charset.h"
 #include "msgbase/compression.h"
 #include "msgbase/new_message.h"
 #include "writer/stored_text.h"
@@ -451,4 +452,21 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
         else
             EXPECT_EQ(s.text, "Other text " + id + "\r") << n;
     }
+}
+
+TEST_F(StoreTest, a_message_in_another_set_carries_its_chrs_line_and_keeps_byte_141) {
+    msgbase::set_default_charset(platform::charset_named("CP866").value());
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    const int stored_ok = store("\x8d\xa5\xe2 \x8d\r\n");
+    msgbase::set_default_charset(platform::cp437_charset());
+    ASSERT_EQ(stored_ok, 0);
+    EXPECT_EQ(stored(1).text, "\x01MSGID: 2:200/300.0@fidonet " + serial() +
+                                  "\r\x01"
+                                  "CHRS: CP866 2\r\x8d\xa5\xe2 \x8d\r\r");
+    // Code page 437 needs no line, and there byte 141 is a soft return.
+    ASSERT_EQ(store("a \x8d"
+                    "b\r\n"),
+              0);
+    EXPECT_EQ(stored(2).text.find("CHRS"), std::string::npos);
+    EXPECT_NE(stored(2).text.find("\ra b\r"), std::string::npos);
 }

@@ -1,0 +1,97 @@
+// Filling the utilities' inputs from the program state.
+#include "app/tools_glue.h"
+
+#include "app/main_menu_reader.h"
+#include "app/program_state.h"
+#include "reader/reader_tools.h"
+#include "reader/search_messages.h"
+#include "reader/session.h"
+#include "tools/information.h"
+#include "tools/kill_junk.h"
+#include "tools/message_out.h"
+#include "tools/print_messages.h"
+#include "writer/macro_prompts.h"
+
+namespace app {
+namespace {
+
+msgbase::MessageBaseState *&breakdown_base() {
+    static msgbase::MessageBaseState *base = nullptr;
+    return base;
+}
+
+bool spooler_ready() {
+    return reader::system_printer().ready();
+}
+
+int spool(std::string_view text) {
+    return reader::system_printer().print(text);
+}
+
+ProgramState *&searched_state() {
+    static ProgramState *state = nullptr;
+    return state;
+}
+
+std::uint16_t search_for_print(bool again) {
+    reader::Session s = reader_session(*searched_state());
+    return reader::search_messages(s, again, false);
+}
+
+} // namespace
+
+void configure_printing(const Settings &c) {
+    tools::PrintSettings &p = tools::print_settings();
+    p.page_length = c.page_length;
+    p.top_margin = c.top_margin;
+    p.bottom_margin = c.bottom_margin;
+    p.left_margin = c.left_margin;
+    p.text_width = c.text_width;
+    p.before_header = c.before_header;
+    p.after_header = c.after_header;
+    p.after_text = c.after_text;
+    p.after_printing = c.after_printing;
+    p.export_name = c.export_name;
+}
+
+void run_information(const ProgramState &state) {
+    tools::InformationSources s;
+    s.lines = state.settings.lines;
+    s.current_path = state.base.current_path;
+    s.nodelist_nodes = state.nodelist_index.count;
+    s.nodelist_dir = state.settings.nodelist;
+    s.area = state.base.current_area_entry;
+    s.user_names = state.user_names;
+    s.own_addresses = state.own_addresses;
+    s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
+    s.areas = &state.area_table;
+    tools::show_information(s);
+}
+
+void run_kill_junk(ProgramState &state) {
+    msgbase::AreaSettings settings = area_settings(state);
+    tools::JunkBase b{state.base, state.area_table, settings, state.identity};
+    tools::kill_junk(b);
+}
+
+void run_print_messages(ProgramState &state) {
+    tools::MessageOut m{state.base, state.show_control_lines, reader::display_layout()};
+    searched_state() = &state;
+    tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool, search_for_print});
+    searched_state() = nullptr;
+}
+
+tools::BreakdownServices breakdown_services() {
+    return {writer::answer_or_die, writer::yes_no, spooler_ready, spool};
+}
+
+void set_breakdown_base(msgbase::MessageBaseState *base) {
+    breakdown_base() = base;
+}
+
+void echo_breakdown_hook() {
+    if (breakdown_base())
+        tools::echo_breakdown(*breakdown_base(), breakdown_services());
+}
+
+} // namespace app

@@ -1,0 +1,25 @@
+// The utilities run over the program state: the information pages, kill junk and the
+// echo breakdown, each given the parts it uses.
+#pragma once
+
+#include "msgbase/message_base.h"
+#include "tools/echo_breakdown.h"
+
+namespace app {
+
+struct ProgramState;
+
+struct Settings;
+
+// The print settings of the run start from the configuration.
+void configure_printing(const Settings &settings);
+void run_information(const ProgramState &state);
+void run_kill_junk(ProgramState &state);
+void run_print_messages(ProgramState &state);
+// The writer's prompts and the print spooler.
+[[nodiscard]] tools::BreakdownServices breakdown_services();
+// The reader's breakdown hook takes no arguments: it works on the base set here.
+void set_breakdown_base(msgbase::MessageBaseState *base);
+void echo_breakdown_hook();
+
+} // namespace app

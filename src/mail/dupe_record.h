@@ -1,0 +1,83 @@
+// The record of recently stored echomail (area and MSGID) that keeps duplicates out of the
+// areas. It is read once per import into a hash set and written once per batch, only for
+// messages whose batch reached the area files, so a killed or failed run never records a
+// message that was not stored. Only the import knows the file; the pass lock serialises it.
+#pragma once
+
+#include "mail/mail_settings.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace mail {
+
+// One line per stored message, "hhhhhhhhhhhhhhhh area msgid\n", where the 16 hex digits
+// are the FNV-1a hash (64 bits) of "area msgid". A line that is cut short or fails its hash
+// is skipped, so a write cut by a kill or a full disk costs at most the lines it was
+// writing. The file grows by appends and is rewritten through a temporary name and a
+// rename when it holds half again as many lines as are remembered.
+[[nodiscard]] std::string dupe_file_name(const std::string &path);
+[[nodiscard]] std::string dupe_temp_file_name(const std::string &path);
+
+// Called after each write to the record; tests stop the process there.
+inline void (*dupe_after_write)() = nullptr;
+
+struct DupeEntry {
+    std::uint64_t hash = 0;
+    std::uint32_t at = 0; // where its key is in DupeRecord::keys
+    std::uint32_t size = 0;
+};
+
+struct DupeRecord {
+    std::uint32_t limit = 0; // messages remembered; 0 = no duplicate check
+    std::string file;
+    // The keys ("area msgid") of every entry of this pass, the loaded file's lines among
+    // them; an entry that drops out leaves its bytes until the pass ends.
+    std::string keys;
+    std::vector<DupeEntry> entries;
+    // Open addressing with linear probes: an entry's number + 1, 0 for a free slot. It
+    // holds every message stored (remembered) or queued in this pass.
+    std::vector<std::uint32_t> table;
+    std::size_t in_table = 0;
+    std::deque<std::uint32_t> order; // the remembered entries, oldest first
+    // Per area, the entries queued since its last batch was written.
+    std::unordered_map<std::uint16_t, std::vector<std::uint32_t>> queued;
+    std::string unsaved;            // lines of stored messages not yet in the file
+    std::uint64_t file_records = 0; // lines in the file, counting those not yet remembered
+    bool torn = false;              // the file may end inside a line
+    bool failure_said = false;
+    std::string key; // the key of the message last asked about, empty for none
+    std::uint64_t key_hash = 0;
+    std::vector<std::uint32_t> skipped; // duplicates per area table position
+    std::uint32_t skipped_total = 0;
+};
+
+// Reads the record of the base at settings.message_path when settings.dupes asks for one;
+// an unreadable record is said and the pass goes on without the check.
+void dupe_load(DupeRecord &d, const MailSettings &settings);
+// The MSGID of a text: the rest of its first "\x01MSGID:" line, without blanks around it.
+// Empty when there is none, or when it is too long to be kept.
+[[nodiscard]] std::string_view dupe_msgid(std::string_view text);
+// Whether a message of this area and MSGID was stored, or queued in this pass. Never for
+// an empty MSGID or when the check is off. The message asked about is the one the next
+// dupe_queued or dupe_stored means, so its text may change in between.
+[[nodiscard]] bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid);
+// That message was queued for the area: remembered once the area's batch is written.
+void dupe_queued(DupeRecord &d, std::uint16_t area);
+// That message was found stored by an interrupted run.
+void dupe_stored(DupeRecord &d);
+// The area's queued messages were written (or, when not, were not stored at all).
+void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written);
+// A duplicate not stored, counted under the area table position.
+void dupe_skipped(DupeRecord &d, int table_position);
+// Writes what was stored since the last save in one append (or one rewrite); a failure is
+// said once per pass and the lines are tried again at the next save.
+void dupe_save(DupeRecord &d, const MailSettings &settings);
+// The summary lines of the duplicates skipped, per area and in all.
+void dupe_summary(const DupeRecord &d, const MailSettings &settings);
+
+} // namespace mail

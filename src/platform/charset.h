@@ -1,0 +1,63 @@
+// Character sets of message texts: naming them as FidoNet texts do, turning their bytes
+// into screen cells and code points, and code points back into bytes. Everything the
+// terminal might take as a command (C0, DEL, C1, Unicode format and bidi controls) is
+// filtered here, so no decoded text reaches the terminal unfiltered.
+#pragma once
+
+#include "platform/terminal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class CharsetKind { cp437, utf8, single_byte };
+struct SingleByteTable;
+
+struct Charset {
+    CharsetKind kind = CharsetKind::cp437;
+    std::string name = "CP437"; // as a CHRS line names it
+    int level = 2;              // the CHRS level written with the name
+    // single_byte: the code point and the cell of each byte (built once by iconv and
+    // kept for the run).
+    const SingleByteTable *table = nullptr;
+};
+
+// The set a CHRS identifier names (FidoNet names such as "LATIN-1", "IBMPC", "CP866",
+// "UTF-8", or any single-byte set iconv knows); none when it is unknown.
+[[nodiscard]] std::optional<Charset> charset_named(std::string_view identifier);
+[[nodiscard]] Charset cp437_charset();
+[[nodiscard]] inline bool charset_is_cp437(const Charset &c) {
+    return c.kind == CharsetKind::cp437;
+}
+
+// Bytes of the character at pos: 1 except for a well-formed UTF-8 sequence; a malformed
+// one counts each byte as a character of its own.
+[[nodiscard]] std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
+
+// A code point that must not reach the terminal as itself.
+[[nodiscard]] bool is_control_code_point(char32_t c);
+
+// One cell per character. Characters code page 437 has become its byte; others keep their
+// code point in the cell (wide and combining ones, which a cell cannot show, become '?');
+// controls and bytes the set cannot decode show as the code page 437 glyph of their byte.
+void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8_t attr,
+                          std::vector<Cell> &out);
+
+// The text as code points. Bytes below 32 stay themselves (line ends, control lines);
+// bytes the set cannot decode become their code page 437 glyph.
+[[nodiscard]] std::u32string charset_decode(const Charset &set, std::string_view bytes);
+// Code points back into the set; characters it lacks become '?'.
+[[nodiscard]] std::string charset_encode(const Charset &set, std::u32string_view text);
+// Bytes of one set re-encoded in another; unchanged when both are the same.
+[[nodiscard]] std::string charset_convert(const Charset &from, const Charset &to,
+                                          std::string_view bytes);
+
+// A cell as UTF-8: its own code point, or the glyph of its byte.
+void append_cell_utf8(std::string &out, const Cell &c);
+
+} // namespace platform

@@ -1,0 +1,29 @@
+// The " Print Messages " form: a range of the current area printed to the printer or a
+// file, in full or as a list of headers.
+#pragma once
+
+#include "msgbase/lastread.h"
+#include "tools/message_out.h"
+
+namespace tools {
+
+struct PrintServices {
+    bool (*printer_ready)() = nullptr;
+    int (*print)(std::string_view text) = nullptr; // 0 when the spooler took the job
+    // The reader's search from the current message: the match, or the message it started
+    // from when there is none. Asks for the criteria unless again.
+    std::uint16_t (*search)(bool again) = nullptr;
+};
+
+// Does nothing when the current area has no messages.
+void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
+                           const PrintServices &services);
+
+// The headers-only entry of the current message; lines counts the page.
+[[nodiscard]] std::string header_listing(const msgbase::MessageHeader &h, std::uint8_t &lines);
+
+// A printer string as the form shows it ("~" escape, "`" line feed), and back.
+[[nodiscard]] std::string printer_string_shown(std::string_view s);
+[[nodiscard]] std::string printer_string_typed(std::string_view s);
+
+} // namespace tools

@@ -1,0 +1,387 @@
+// The real program on the demo inside tmux, at 80x24 and 80x20 where the menu windows are
+// cut to the screen: every main-menu line and a sample of the reader's menu are chosen by
+// keys and by mouse, and what runs must be the command named on the line. Also the refusal
+// of terminal types that cannot show the screen.
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using test_support::TempDir;
+using test_support::TmuxSession;
+
+const std::string bin = BREVORA_BIN_DIR;
+
+struct Brevora {
+    TempDir dir{"menus"};
+    TmuxSession tmux{"brv"};
+    std::string demo = dir.path() + "demo";
+
+    // A fresh demo base; the program runs in it and the pane stays to show its exit code.
+    bool start(int height, const std::string &env = "TERM=xterm-256color") {
+        return make_demo() && run(height, env);
+    }
+    bool make_demo() const {
+        return platform::run_program(bin + "/brevutil", {"demo", demo}) == 0;
+    }
+    bool run(int height, const std::string &env, int width = 80) {
+        return tmux.start("env SHELL=/bin/sh LANG=C.UTF-8 " + env + " " +
+                              platform::shell_quote(bin + "/brevora") + "; echo exit=$?; sleep 60",
+                          width, height, demo);
+    }
+    std::string screen() const {
+        return tmux.screen();
+    }
+    void keys(const std::vector<std::string> &k) const {
+        for (const auto &key : k)
+            tmux.keys({key});
+    }
+    // A left press at 0-based cells, as an xterm reports it (SGR).
+    void click(int column, int row) const {
+        char seq[40];
+        std::snprintf(seq, sizeof seq, "\x1b[<0;%d;%dM", column + 1, row + 1);
+        std::vector<std::string> args = {"-H"};
+        for (const char *c = seq; *c; ++c) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(*c));
+            args.push_back(hex);
+        }
+        tmux.keys(args);
+    }
+    bool wait_for(const std::string &text) const {
+        return tmux.wait_for(text);
+    }
+    // The screen row (0-based) showing text, or -1.
+    int row_of(const std::string &text) const {
+        const std::string s = screen();
+        int row = 0;
+        for (std::size_t at = 0; at < s.size(); ++row) {
+            std::size_t end = s.find('\n', at);
+            if (end == std::string::npos)
+                end = s.size();
+            if (s.substr(at, end - at).find(text) != std::string::npos)
+                return row;
+            at = end + 1;
+        }
+        return -1;
+    }
+    // Whether the row showing text is lit: the light bar's background is light grey.
+    bool lit(const std::string &text) const {
+        const std::string file = dir.path() + "lit.txt";
+        if (tmux.run({"capture-pane", "-e", "-t", "brv", "-b", "lit"}) != 0 ||
+            tmux.run({"save-buffer", "-b", "lit", file}) != 0)
+            return false;
+        const std::string s = platform::read_whole_file(file).value_or("");
+        for (std::size_t at = 0; at < s.size();) {
+            std::size_t end = s.find('\n', at);
+            if (end == std::string::npos)
+                end = s.size();
+            const std::string line = s.substr(at, end - at);
+            if (line.find(text) != std::string::npos)
+                return line.find("\x1b[47m" + text) != std::string::npos;
+            at = end + 1;
+        }
+        return false;
+    }
+    // Waits a moment for the screen to settle after keys that change nothing visible.
+    static void settle() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
+
+bool have_tmux() {
+    return TmuxSession::available();
+}
+
+// The main menu's light bar as the program keeps it: the lit line and the first line
+// shown, in a window cut to the screen (inside rows = height - 2).
+struct MenuModel {
+    int rows;
+    int lit = 1;
+    int offset = 0;
+    static constexpr int count = 23;
+
+    void keep_in_view() {
+        if (lit <= offset)
+            offset = lit - 1;
+        else if (lit > offset + rows)
+            offset = lit - rows;
+        offset = std::clamp(offset, 0, std::max(0, count - rows));
+    }
+    // Each return to the menu starts from the line chosen last.
+    void enter() {
+        offset = 0;
+        keep_in_view();
+    }
+    void step(int delta) {
+        lit = (lit - 1 + delta + count) % count + 1;
+        keep_in_view();
+    }
+    bool shown(int line) const {
+        return line > offset && line <= offset + rows;
+    }
+};
+
+struct Line {
+    int number;
+    const char *label; // how the line reads on the screen
+    const char *name;  // its command's note while it is not built
+    const char *shows; // what its command shows, or null: the note or a screen of its own
+    std::vector<std::string> leave; // back to the menu
+};
+
+// What each command shows on the demo base.
+const std::vector<Line> &menu_lines() {
+    static const std::vector<Line> lines = {
+        {1, "[A]rea change", "[A]rea change", nullptr, {"z"}},
+        {2, "[C]hange address", "[C]hange address", nullptr, {"z"}},
+        {3, "[E]dit headers", "[E]dit headers", nullptr, {"z"}},
+        {4, "[G]lobally read", "", "(6/40)--[R]ead [S]kip", {"a"}},
+        {5, "[I]nformation", "[I]nformation", nullptr, {"z"}},
+        {6, "[N]odelist review", "[N]odelist review", nullptr, {"z"}},
+        {7, "[O]rigin line edit", "", "Default Origin", {"Escape"}},
+        {8, "[P]ersonal message", "", "(10/40)--[R]ead [S]kip", {"a"}},
+        {9, "[R]ead messages", "", "in Area #1", {"Escape"}},
+        {10, "[S]can messages", "[S]can messages", nullptr, {"z"}},
+        {11, "[T]oggle current name", "[T]oggle current name", nullptr, {"z"}},
+        {12, "[W]rite message", "", "Message Header Editor", {"Escape"}},
+        {15, "[L]MR Reload", "", "", {}}, // shows nothing
+        {16, "[+]Print messages", "[+]Print messages", nullptr, {"z"}},
+        {17, "[K]ill Junk", "[K]ill Junk", nullptr, {"z"}},
+        {18, "[!]Change msg path", "[!]Change msg path", nullptr, {"z"}},
+        {19, "Text Editor [SpaceBar]", "", "File to edit:", {"Escape"}},
+        {20, "I[M]port mail", "", "Importing mail...", {"z"}},
+        {21, "E[X]port mail", "", "Exporting mail...", {"z"}},
+        {22, "[#]Msg Area Maintenance", "", "Select function", {"Escape"}},
+        {23, "[J]ump to DOS", "", "to return", {"exit", "Enter"}},
+    };
+    return lines;
+}
+
+// Another line's command showed instead: the note of another name or another screen.
+std::string wrong_command(const std::string &screen, const Line &chosen) {
+    for (const Line &other : menu_lines()) {
+        if (other.number == chosen.number)
+            continue;
+        if (*other.name &&
+            screen.find(std::string("Not available yet: ") + other.name) != std::string::npos)
+            return other.name;
+        if (other.shows && *other.shows && screen.find(other.shows) != std::string::npos &&
+            !(chosen.shows && std::string(chosen.shows).find(other.shows) != std::string::npos))
+            return other.shows;
+    }
+    return "";
+}
+
+void expect_line_ran(const Brevora &b, const Line &l, const char *how) {
+    if (l.shows && *l.shows) {
+        EXPECT_TRUE(b.wait_for(l.shows)) << how << " line " << l.number << "\n" << b.screen();
+    } else if (*l.name) {
+        // Until it is built the command names itself; once built it shows its own screen.
+        const bool named = b.wait_for(std::string("Not available yet: ") + l.name);
+        EXPECT_TRUE(named || b.screen().find("Not available yet") == std::string::npos)
+            << how << " line " << l.number << "\n"
+            << b.screen();
+    } else {
+        Brevora::settle();
+    }
+    EXPECT_EQ(wrong_command(b.screen(), l), "") << how << " line " << l.number << "\n"
+                                                << b.screen();
+}
+
+void back_to_menu(const Brevora &b, const Line &l) {
+    b.keys(l.leave);
+    ASSERT_TRUE(b.wait_for("message reader")) << "line " << l.number << "\n" << b.screen();
+    // A command built later may open a screen that wants more than its note did.
+    for (int i = 0; i < 3 && b.screen().find("Not available yet") != std::string::npos; ++i) {
+        b.keys({"z"});
+        Brevora::settle();
+    }
+}
+
+// Brings the line into view and chooses it as a user would: by keys, moving the light bar
+// until the line shown lit is the one wanted; by mouse, clicking the row that shows it
+// (after clicks on the frame's edges while it is hidden).
+void choose(const Brevora &b, MenuModel &menu, int line, const char *label, bool by_mouse,
+            int height) {
+    menu.enter();
+    if (by_mouse) {
+        for (int i = 0; i < MenuModel::count && b.row_of(label) < 0; ++i) {
+            const bool down = line > menu.offset + menu.rows;
+            b.click(20, down ? height - 1 : 0);
+            menu.step(down ? 1 : -1);
+            Brevora::settle();
+        }
+        const int row = b.row_of(label);
+        ASSERT_GT(row, 0) << label << "\n" << b.screen();
+        b.click(10, row);
+    } else {
+        const int delta = line - menu.lit;
+        for (int i = 0; i < std::abs(delta); ++i)
+            b.keys({delta > 0 ? "Down" : "Up"});
+        Brevora::settle();
+        EXPECT_TRUE(b.lit(label)) << label << " is not the line lit\n" << b.screen();
+        b.keys({"Enter"});
+    }
+    menu.lit = line;
+}
+
+void choose_every_line(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    MenuModel menu{height - 2};
+    const char *how = by_mouse ? "by mouse" : "by keys";
+    for (const Line &l : menu_lines()) {
+        choose(b, menu, l.number, l.label, by_mouse, height);
+        expect_line_ran(b, l, how);
+        back_to_menu(b, l);
+    }
+    // Quit without saving ends the program.
+    choose(b, menu, 14, "Quit/[D]on't save", by_mouse, height);
+    EXPECT_TRUE(b.wait_for("exit=0")) << how << "\n" << b.screen();
+}
+
+} // namespace
+
+TEST(MenusInTerminal, every_main_menu_line_runs_its_command_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            choose_every_line(height, by_mouse);
+        }
+}
+
+namespace {
+
+struct MenuItem {
+    int title;                      // from 0: Msgs, Areas, Post, Spawn, Save Pos, Rstr Pos, Misc
+    int index;                      // from 0 in its list
+    const char *text;               // as the list shows it
+    const char *shows;              // what its command shows afterwards
+    const char *not_shown;          // what must not show (a neighbour's command), or null
+    std::vector<std::string> after; // keys once it showed
+};
+
+// Opens the reader's menu bar and chooses the item as a user would.
+void choose_item(const Brevora &b, const MenuItem &item, bool by_mouse) {
+    b.keys({"/"});
+    ASSERT_TRUE(b.wait_for("You rang?")) << b.screen();
+    if (by_mouse) {
+        b.click(11 * item.title + 4, 1);
+        ASSERT_TRUE(b.wait_for(" Msgs ")) << b.screen();
+        Brevora::settle();
+        if (b.row_of(item.text) < 0) { // hidden in a cut list: Up from the first shows the last
+            const int list_top = 2;
+            b.click(11 * (item.title + 1) - 9 + 4, list_top);
+            Brevora::settle();
+        }
+        const int row = b.row_of(item.text);
+        ASSERT_GT(row, 2) << item.text << "\n" << b.screen();
+        b.click(11 * (item.title + 1) - 9 + 3, row);
+    } else {
+        for (int i = 0; i < item.title; ++i)
+            b.keys({"Right"});
+        b.keys({"Enter"});
+        for (int i = 0; i < item.index; ++i)
+            b.keys({"Down"});
+        Brevora::settle();
+        EXPECT_TRUE(b.lit(item.text)) << item.text << " is not the item lit\n" << b.screen();
+        b.keys({"Enter"});
+    }
+}
+
+void choose_reader_items(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    const std::vector<MenuItem> items = {
+        {0, 2, " Next (^PGDN) ", "#7 of 40 in Area #1", nullptr, {}},
+        {0, 16, " Last Msg (^END) ", "#40 of 40 in Area #1", nullptr, {}},
+        {0, 15, " First Msg (^HOME) ", "#1 of 40 in Area #1", nullptr, {}},
+        // Its neighbour below deleted the message on a short screen.
+        {0, 9, " Node Info. (^N) ", "", "Deleted.", {"Escape", "z"}},
+        {6, 9, " Toggle Delete View (aD) ", "Toggled Deleted View", nullptr, {"z"}},
+        {1, 2, " Next (>)", "in Area #2", nullptr, {}},
+        {6, 0, " Quit/Cont (ESC) ", "[R]ead messages", nullptr, {}},
+    };
+    for (const MenuItem &item : items) {
+        SCOPED_TRACE(item.text);
+        choose_item(b, item, by_mouse);
+        if (*item.shows) {
+            EXPECT_TRUE(b.wait_for(item.shows)) << b.screen();
+        } else {
+            Brevora::settle();
+        }
+        if (item.not_shown) {
+            EXPECT_EQ(b.screen().find(item.not_shown), std::string::npos) << b.screen();
+        }
+        b.keys(item.after);
+        Brevora::settle();
+    }
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
+} // namespace
+
+TEST(MenusInTerminal, reader_menu_items_run_their_commands_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            choose_reader_items(height, by_mouse);
+        }
+}
+
+TEST(MenusInTerminal, a_terminal_type_that_cannot_show_the_screen_is_refused) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char *env;
+        const char *says;
+    };
+    for (const Case c : {Case{"TERM=no-such-terminal", "TERM=no-such-terminal is unknown"},
+                         Case{"TERM=dumb", "TERM=dumb cannot move the cursor"}}) {
+        Brevora b;
+        ASSERT_TRUE(b.make_demo());
+        const auto pointers = platform::read_whole_file(b.demo + "/LASTREAD.BBS");
+        ASSERT_TRUE(b.run(24, c.env));
+        EXPECT_TRUE(b.wait_for("exit=1")) << c.env << "\n" << b.screen();
+        const std::string screen = b.screen();
+        EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
+        EXPECT_NE(screen.find("for example with TERM=xterm-256color"), std::string::npos);
+        EXPECT_EQ(screen.find("Version"), std::string::npos) << "started anyway\n" << screen;
+        EXPECT_EQ(platform::read_whole_file(b.demo + "/LASTREAD.BBS"), pointers);
+    }
+}
+
+TEST(MenusInTerminal, a_screen_below_80x20_is_refused_with_its_size) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    Brevora b;
+    ASSERT_TRUE(b.make_demo());
+    const auto pointers = platform::read_whole_file(b.demo + "/LASTREAD.BBS");
+    ASSERT_TRUE(b.run(20, "TERM=xterm-256color", 60));
+    EXPECT_TRUE(b.wait_for("exit=1")) << b.screen();
+    EXPECT_NE(b.screen().find("brevora: the screen is 60x20; it needs at least 80 columns"),
+              std::string::npos)
+        << b.screen();
+    EXPECT_EQ(platform::read_whole_file(b.demo + "/LASTREAD.BBS"), pointers);
+}

@@ -1,0 +1,217 @@
+// The real program on a UTF-8 terminal inside tmux: messages in their own character sets
+// appear as their Unicode text, a long UTF-8 line wraps by characters, a reply to a CP866
+// message quotes it in CP866 when CHARSET says so, and no stored byte changes.
+#include "msgbase/lastread.h"
+#include "msgbase/message_base.h"
+#include "msgbase/new_message.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    std::string text;  // as stored
+    std::string shown; // what the screen must show
+};
+
+std::string chrs(const char *id) {
+    return std::string("\x01") + "CHRS: " + id + "\r";
+}
+
+// A line of 30 six-letter Cyrillic words, numbered, with one blank between them.
+std::string long_utf8_line() {
+    std::string line;
+    for (int i = 1; i <= 30; ++i) {
+        char n[4];
+        std::snprintf(n, sizeof n, "%02d", i);
+        line += std::string("Жжжж") + n + (i < 30 ? " " : "");
+    }
+    return line;
+}
+
+const std::vector<Sample> &samples() {
+    static const std::vector<Sample> s = {
+        {chrs("CP866 2") + "\x8f\xe0\xa8\xa2\xa5\xe2 \xa8\xa7 CP866\r", "Привет из CP866"},
+        {"\x01"
+         "CODEPAGE: 866\r\x8c\xa8\xe0 \x8d\r",
+         "Мир Н"},
+        {chrs("CP1251 2") + "\xcf\xf0\xe8\xe2\xe5\xf2 CP1251\r", "Привет CP1251"},
+        {chrs("KOI8-R 2") + "\xf0\xd2\xc9\xd7\xc5\xd4 KOI8\r", "Привет KOI8"},
+        {chrs("LATIN-1 2") + "Gr\xfc\xdf" + "e \x9b" + "2J Latin\r", "Grüße ¢2J Latin"},
+        {chrs("CP850 2") + "\x82t\xd0 CP850\r", "étð CP850"},
+        {chrs("UTF-8 4") + "Grüße, Привет, € UTF\r" + long_utf8_line() + "\r",
+         "Grüße, Привет, € UTF"},
+        {chrs("IBMPC 2") + "\x82\xb0 IBMPC\r", "é░ IBMPC"},
+        {chrs("ASCII 1") + "Plain ASCII\r", "Plain ASCII"},
+        {"\x82\xb0\x8f no CHRS\r", "é░Å no CHRS"},
+    };
+    return s;
+}
+
+std::string file_hash(const std::string &name) {
+    return std::to_string(std::hash<std::string>{}(platform::read_whole_file(name).value_or("")));
+}
+
+msgbase::MessageHeader header(const char *from) {
+    msgbase::MessageHeader h;
+    h.from = from;
+    h.to = "All";
+    h.subj = "Character sets";
+    h.date = "24 Dec 26  10:00:00";
+    h.orig_zone = 2, h.orig_net = 250, h.orig_node = 2;
+    return h;
+}
+
+// Appends the texts to an area and puts its pointer before the first of them.
+void add_after_pointer(const std::string &dir, std::uint16_t area,
+                       const std::vector<std::string> &texts) {
+    const std::uint16_t before = msgbase::count_messages_quietly(dir, area);
+    for (const std::string &t : texts) {
+        msgbase::MessageHeader h = header("Olga Petrova");
+        ASSERT_GT(msgbase::append_message(dir, area, h, t, {2026, 12, 24, 10, 0, 0}), 0);
+    }
+    msgbase::LastReadTable table;
+    ASSERT_TRUE(msgbase::lastread_create(table, 50));
+    msgbase::load_lastread(table, dir, 1);
+    msgbase::lastread_set(table, area, before);
+    msgbase::save_lastread(table, dir, 1);
+}
+
+std::string utf8_brevora(const std::string &bin) {
+    return "env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + platform::shell_quote(bin + "/brevora");
+}
+
+std::string stored_text(const std::string &path, std::uint16_t area, std::uint16_t n) {
+    msgbase::MessageBaseState b;
+    b.current_path = path;
+    b.current_area = area;
+    b.current_area_entry = msgbase::default_area_entry(area);
+    b.message_count = msgbase::count_messages_quietly(path, area);
+    b.current_message = n;
+    if (!msgbase::read_header(b, false))
+        return {};
+    return msgbase::read_text(b).value_or("");
+}
+
+} // namespace
+
+TEST(CharsetInTerminal, each_set_shows_as_its_unicode_text_and_no_byte_changes) {
+    if (!test_support::TmuxSession::available())
+        GTEST_SKIP() << "tmux is not installed";
+    test_support::TempDir scratch("charset-e2e");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string bin = BREVORA_BIN_DIR;
+    const std::string demo = scratch.file("demo");
+    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+    std::vector<std::string> texts;
+    for (const Sample &s : samples())
+        texts.push_back(s.text);
+    add_after_pointer(demo + "/", 1, texts);
+    const std::string stored = msgbase::text_file_name(demo + "/", 1);
+    const std::string hash_before = file_hash(stored);
+
+    test_support::TmuxSession t("brv");
+    ASSERT_TRUE(t.start(utf8_brevora(bin), 80, 25, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"r"});
+    for (std::size_t i = 0; i < samples().size(); ++i) {
+        if (i > 0)
+            t.keys({"Right"});
+        ASSERT_TRUE(t.wait_for("\n" + samples()[i].shown + "\n")) << i << "\n" << t.screen();
+        if (samples()[i].text.find("UTF-8") != std::string::npos) {
+            // 80 characters to a row: eleven words of seven, cut before the twelfth.
+            EXPECT_TRUE(t.wait_for("Жжжж11\nЖжжж12")) << t.screen();
+            EXPECT_TRUE(t.wait_for("Жжжж22\nЖжжж23")) << t.screen();
+        }
+    }
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    EXPECT_EQ(file_hash(stored), hash_before);
+}
+
+TEST(CharsetInTerminal, a_terminal_without_unicode_shows_question_marks) {
+    if (!test_support::TmuxSession::available())
+        GTEST_SKIP() << "tmux is not installed";
+    test_support::TempDir scratch("charset-ascii");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string bin = BREVORA_BIN_DIR;
+    const std::string demo = scratch.file("demo");
+    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+    add_after_pointer(demo + "/", 1, {samples()[0].text, samples()[4].text});
+    test_support::TmuxSession t("brv");
+    ASSERT_TRUE(
+        t.start("env LANG=C LC_ALL=C " + platform::shell_quote(bin + "/brevora"), 80, 25, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("\n?????? ?? CP866\n")) << t.screen();
+    t.keys({"Right"}); // letters code page 437 has are still shown
+    ASSERT_TRUE(t.wait_for("\nGrüße ¢2J Latin\n")) << t.screen();
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+}
+
+TEST(CharsetInTerminal, a_reply_to_a_cp866_message_quotes_it_in_cp866) {
+    if (!test_support::TmuxSession::available())
+        GTEST_SKIP() << "tmux is not installed";
+    test_support::TempDir scratch("charset-reply");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string bin = BREVORA_BIN_DIR;
+    const std::string demo = scratch.file("demo");
+    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+    ASSERT_TRUE(platform::write_whole_file(
+        demo + "/edit.sh", "printf '\\216\\342\\242\\245\\342\\r\\n' >> MSGTMP\n")); // Ответ
+    auto config = platform::read_whole_file(demo + "/Brevora.CFG");
+    ASSERT_TRUE(config);
+    *config += "EDITOR sh edit.sh\nCHARSET CP866\n";
+    ASSERT_TRUE(platform::write_whole_file(demo + "/Brevora.CFG", *config));
+    const std::string parent = chrs("CP866 2") + "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
+    add_after_pointer(demo + "/", 3, {parent});
+    const std::uint16_t parent_number = msgbase::count_messages_quietly(demo + "/", 3);
+    const std::string stored = msgbase::text_file_name(demo + "/", 3);
+    const std::string parent_before = stored_text(demo + "/", 3, parent_number);
+
+    test_support::TmuxSession t("brv");
+    ASSERT_TRUE(t.start(utf8_brevora(bin), 80, 25, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"PageDown"});
+    t.keys({"PageDown"}); // area 3, an echo area
+    ASSERT_TRUE(t.wait_for("#3/FidoNet chat)")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("\nПривет Н\n")) << t.screen();
+    t.keys({"R"});
+    ASSERT_TRUE(t.wait_for(" Quote String ")) << t.screen();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("[S]ave, [A]bort, or [E]dit Header?")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+
+    const std::uint16_t reply = msgbase::count_messages_quietly(demo + "/", 3);
+    ASSERT_EQ(reply, parent_number + 1);
+    const std::string text = stored_text(demo + "/", 3, reply);
+    EXPECT_NE(text.find("\r\x01"
+                        "CHRS: CP866 2\r"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r OP>\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\x8e\xe2\xa2\xa5\xe2\r"), std::string::npos) << text;
+    EXPECT_EQ(stored_text(demo + "/", 3, parent_number), parent_before);
+    EXPECT_EQ(parent_before, parent);
+}
