@@ -200,14 +200,16 @@ std::string save_prompt_text(const WriterContext &c) {
     return " [S]ave, [A]bort, [C]arbons or [E]dit Header? [S] ";
 }
 
-void run_message_editor(WriterContext &c, const std::string &work) {
+bool run_message_editor(WriterContext &c, const std::string &work) {
     const bool ansi = c.base->current_area_entry.attr & msgbase::area_ansi;
     const std::string &command =
         ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor;
     if (!command.empty()) {
+        if (c.hooks.run_external_editor)
+            return c.hooks.run_external_editor(command);
         if (c.hooks.shell_out)
             c.hooks.shell_out(command);
-        return;
+        return true;
     }
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
         c.hooks.shell_out(c.settings.template_command);
@@ -215,13 +217,18 @@ void run_message_editor(WriterContext &c, const std::string &work) {
         c.hooks.run_editor(work);
     else
         wait_note(" Not available yet ");
+    return true;
 }
 
 bool post_message(WriterContext &c, const std::string &work_file) {
     Posting p{c, work_file.empty() ? work_file_name(c) : work_file, {}, std::nullopt};
     const bool ansi = c.base->current_area_entry.attr & msgbase::area_ansi;
     for (;;) {
-        run_message_editor(c, p.work);
+        // An editor that never ran leaves the quote alone in the work file: nothing to save.
+        if (!run_message_editor(c, p.work)) {
+            delete_work_files(c);
+            return false;
+        }
         if (!work_file_usable(p.work)) {
             if (!c.settings.editor.empty())
                 wait_note(" Aborted--Any Key ");

@@ -80,6 +80,45 @@ TEST_F(ShellOutTest, runs_nothing_when_the_screen_cannot_be_saved) {
     std::filesystem::remove_all(dir);
 }
 
+// What the note line held when a wait first found no key; the wait then gets one.
+std::string &note_line_at_wait() {
+    static std::string line;
+    return line;
+}
+
+void capture_note_line_and_answer() {
+    note_line_at_wait().clear();
+    for (int col = 0; col < 80; ++col)
+        note_line_at_wait() += static_cast<char>(ui::screen_cell(col, 23).ch);
+    hl::push_key('x');
+}
+
+TEST_F(ShellOutTest, a_command_that_cannot_start_is_said) {
+    test_support::TempDir dir{"shell"};
+    std::string plain = dir.file("plain");
+    ASSERT_TRUE(platform::write_whole_file(plain, "not a program\n"));
+    struct Case {
+        std::string command;
+        bool ran;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/ed MSGTMP", false, " Can't run /nonexistent/ed "},
+        {"'" + plain + "' MSGTMP", false, " Can't run '" + plain + "' "},
+        {"exit 3", true, ""},
+    };
+    hl::set_idle_hook(capture_note_line_and_answer);
+    for (const Case &k : cases) {
+        note_line_at_wait().clear();
+        EXPECT_EQ(app::shell_out_ran(k.command), k.ran) << k.command;
+        if (k.ran)
+            EXPECT_EQ(note_line_at_wait(), "") << "nothing to wait for";
+        else
+            EXPECT_NE(note_line_at_wait().find(k.error), std::string::npos) << note_line_at_wait();
+    }
+    hl::set_idle_hook(nullptr);
+}
+
 TEST_F(ShellOutTest, batch_arguments_stay_separate) {
     std::string dir = temp_dir();
     std::string script = dir + "ROUTE.BAT";
