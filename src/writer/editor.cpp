@@ -469,7 +469,7 @@ std::string editor_quote_string(const std::string &to) {
 }
 
 void run_editor(EditorSession &s) {
-    Editor e{s, {}, nullptr, 18, 0};
+    Editor e{s, {}, {}, 18, 0};
     const ui::Screen &screen = ui::screen();
     const int columns = editor_columns(screen.width);
     const int lines = s.grid_lines > 0 ? s.grid_lines : editor_max_lines(columns);
