@@ -75,6 +75,19 @@ bool write_swap_record(platform::File &f, std::uint64_t size, const std::string 
            static_cast<long>(record.size());
 }
 
+// What the command interpreter answers when it found nothing to run (126: found, not
+// executable; 127: not found).
+bool is_start_failure(int code) {
+    return code == 126 || code == 127;
+}
+
+std::string first_word(const std::string &command) {
+    std::size_t start = command.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return "";
+    return command.substr(start, command.find(' ', start) - start);
+}
+
 int run_line(const std::string &line) {
     int code = platform::run_command(line);
     return code < 0 ? start_failed : code;
@@ -151,10 +164,26 @@ int SpawnCommand(const std::string &command) {
 }
 
 void ShellOut(const std::string &command) {
+    static_cast<void>(shell_out_ran(command));
+}
+
+bool shell_out_ran(const std::string &command) {
     bool interactive_shell = command.empty();
-    static_cast<void>(with_terminal_handed_over(interactive_shell, [&] {
+    bool handed_over = false;
+    int code = with_terminal_handed_over(interactive_shell, [&] {
+        handed_over = true;
         return SpawnCommand(interactive_shell ? platform::command_interpreter() : command);
-    }));
+    });
+    if (!handed_over) // the hand-over said why
+        return false;
+    if (interactive_shell)
+        return true;
+    bool not_found = swap_settings().swap && code == 99;
+    if (!not_found && !is_start_failure(code))
+        return true;
+    ui::show_error(" Can't run " + first_word(command) + " ");
+    ui::wait_key_and_dismiss();
+    return false;
 }
 
 int shell_out_batch(const std::string &script, const std::vector<std::string> &args) {

@@ -26,6 +26,10 @@ SwapSettings &swap_settings();
 // interactive interpreter. Shows " Not enough memory " and runs nothing when the screen
 // cannot be saved.
 void ShellOut(const std::string &command);
+// ShellOut that says whether the command ran: false, after the error " Can't run NAME "
+// was shown and a key waited for, when nothing could be started (no such program, not
+// executable). The interactive interpreter always counts as run.
+[[nodiscard]] bool shell_out_ran(const std::string &command);
 // The same hand-over around a batch file, its arguments passed separately; the script's
 // exit code (low 8 bits), or -1 when nothing ran (the error is shown).
 [[nodiscard]] int shell_out_batch(const std::string &script, const std::vector<std::string> &args);

@@ -112,6 +112,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.settings = settings_of(state.settings);
     c.serial_file = state.base.current_path + msgid_serial_file;
     c.hooks.shell_out = ShellOut;
+    c.hooks.run_external_editor = shell_out_ran;
     c.hooks.run_editor = mini_editor;
     c.hooks.edit_header = header_form;
     c.hooks.carbon_dialog = writer::carbon_dialog;

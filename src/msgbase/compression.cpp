@@ -46,8 +46,10 @@ void console_line(const char *format, std::size_t a, std::size_t b = 0) {
 void show_compress_progress(std::size_t count) {
     console_line("\r\x1b[1C%u", count);
 }
+// Each count carries its own place on the screen: a progress line may be held back or
+// dropped, and a log gets none of it.
 void show_decompress_progress(std::size_t count) {
-    console_line("\r\x1b[1C%u  ", count);
+    console_line("\r\x1b[13;2H%u  ", count);
 }
 
 void show_error_and_wait(std::string_view text) {
@@ -167,11 +169,10 @@ std::optional<TextBuffer> decompress_text(std::string_view stored) {
         platform::output_out("\n\x1b[1CCouldn't allocate decode buffers!\n");
         return std::nullopt;
     }
-    platform::output_out("\x1b[13;2H");
     bool ok = lzhuf_decode(*decoder, bytes_of(stored.substr(*start)), bytes_of(out.get(), capacity),
                            length, show_decompress_progress);
     decoder.reset();
-    platform::output_out("\x1b[13;2H                            ");
+    platform::output_out("\r\x1b[13;2H                            ");
     if (!ok)
         return std::nullopt;
     out[length] = 0;

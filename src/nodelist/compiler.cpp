@@ -287,6 +287,10 @@ UserList build_user_list(std::vector<std::string> lines) {
 bool replace_files(const std::string &dir,
                    const std::vector<std::pair<std::string, std::string>> &files,
                    std::string &error) {
+    if (!platform::dir_exists(dir)) {
+        error = "no folder " + dir;
+        return false;
+    }
     std::vector<std::string> written;
     auto drop_written = [&written] {
         for (const std::string &t : written)

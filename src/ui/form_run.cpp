@@ -9,10 +9,32 @@ namespace ui {
 
 namespace {
 
+// The topic the form's caller made current: fields without their own help show it.
+struct HelpPlace {
+    int topic;
+    int left;
+    int top;
+};
+
+HelpPlace current_help_place() {
+    const HelpState &h = help_state();
+    return {h.current, h.left, h.top};
+}
+
+void set_help_place(const HelpPlace &p) {
+    HelpState &h = help_state();
+    h.current = p.topic;
+    h.left = p.left;
+    h.top = p.top;
+}
+
 // Edits the field until its check accepts; the key that left it.
-int edit_checked(PopupWindow *w, FormField &f, int help_key) {
+int edit_checked(PopupWindow *w, FormField &f, int help_key, const HelpPlace &window_help) {
     for (;;) {
-        set_help_topic(f.help_topic ? f.help_topic : "", f.help_left, f.help_top);
+        if (f.help_topic)
+            set_help_topic(f.help_topic, f.help_left, f.help_top);
+        else
+            set_help_place(window_help);
         help_hook().hot_key = f.help_function ? 0 : help_key;
         window_gotoxy(w, f.column, f.row);
         if (f.skip)
@@ -72,11 +94,12 @@ int run_form(PopupWindow *w) {
     if (!w || !has_editable_field(*w))
         return key_escape;
     int help_key = help_hook().hot_key;
+    const HelpPlace window_help = current_help_place();
     draw_fields(w);
     FormField *f = w->first_field;
     int result = 0;
     while (f) {
-        int key = edit_checked(w, *f, help_key);
+        int key = edit_checked(w, *f, help_key, window_help);
         w->text_attr = w->current_attr;
         draw_field(w, *f);
         Move m = move_by_key(w, *f, key);
@@ -84,6 +107,7 @@ int run_form(PopupWindow *w) {
         result = m.result;
     }
     help_hook().hot_key = help_key;
+    set_help_place(window_help);
     return result;
 }
 

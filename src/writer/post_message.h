@@ -15,8 +15,9 @@ namespace writer {
 // The prompt line for the current header and area.
 [[nodiscard]] std::string save_prompt_text(const WriterContext &c);
 
-// Runs the editor that applies to the current area on the work file.
-void run_message_editor(WriterContext &c, const std::string &work);
+// Runs the editor that applies to the current area on the work file; false when the
+// external editor could not be started.
+[[nodiscard]] bool run_message_editor(WriterContext &c, const std::string &work);
 
 // One line of the " Carbons " window.
 [[nodiscard]] std::string carbon_window_line(const CarbonEntry &cc, bool net_area);

@@ -60,6 +60,8 @@ struct TextCoding {
 struct WriterHooks {
     // Runs a command line with the screen handed over.
     void (*shell_out)(const std::string &command) = nullptr;
+    // The same for the external editor: false when it could not be started (already said).
+    bool (*run_external_editor)(const std::string &command) = nullptr;
     // The header form over the current header; the key that ended it (Escape or F10).
     int (*edit_header)(HeaderFormMode mode) = nullptr;
     // The mini text editor on a work file.

@@ -44,8 +44,8 @@ TEST_F(ShellOutTest, spawn_gives_the_exit_code) {
 TEST_F(ShellOutTest, puts_back_screen_cursor_and_directory) {
     ui::screen().text_attribute = 0x1E;
     static_cast<void>(ui::put_string_at(3, 4, "before the child"));
-    ui::PopupWindow *w = ui::create_window(10, 10, 5, 20);
-    ui::show_window(w);
+    ui::OwnedWindow w = ui::open_window(10, 10, 5, 20);
+    ui::show_window(w.get());
     ui::set_cursor(7, 8);
     ui::screen_refresh();
     std::string before = hl::row_text(3) + hl::row_text(10);
@@ -62,7 +62,6 @@ TEST_F(ShellOutTest, puts_back_screen_cursor_and_directory) {
     EXPECT_EQ(platform::current_directory(), directory);
     // The child may have drawn anything: every cell is sent again.
     EXPECT_EQ(hl::cells_sent() - sent, 80 * 25);
-    ui::close_window(w);
 }
 
 TEST_F(ShellOutTest, runs_nothing_when_the_screen_cannot_be_saved) {
@@ -78,6 +77,45 @@ TEST_F(ShellOutTest, runs_nothing_when_the_screen_cannot_be_saved) {
         text += static_cast<char>(ui::screen_cell(c, 23).ch);
     EXPECT_EQ(text, " Not enough memory ");
     std::filesystem::remove_all(dir);
+}
+
+// What the note line held when a wait first found no key; the wait then gets one.
+std::string &note_line_at_wait() {
+    static std::string line;
+    return line;
+}
+
+void capture_note_line_and_answer() {
+    note_line_at_wait().clear();
+    for (int col = 0; col < 80; ++col)
+        note_line_at_wait() += static_cast<char>(ui::screen_cell(col, 23).ch);
+    hl::push_key('x');
+}
+
+TEST_F(ShellOutTest, a_command_that_cannot_start_is_said) {
+    test_support::TempDir dir{"shell"};
+    std::string plain = dir.file("plain");
+    ASSERT_TRUE(platform::write_whole_file(plain, "not a program\n"));
+    struct Case {
+        std::string command;
+        bool ran;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/ed MSGTMP", false, " Can't run /nonexistent/ed "},
+        {"'" + plain + "' MSGTMP", false, " Can't run '" + plain + "' "},
+        {"exit 3", true, ""},
+    };
+    hl::set_idle_hook(capture_note_line_and_answer);
+    for (const Case &k : cases) {
+        note_line_at_wait().clear();
+        EXPECT_EQ(app::shell_out_ran(k.command), k.ran) << k.command;
+        if (k.ran)
+            EXPECT_EQ(note_line_at_wait(), "") << "nothing to wait for";
+        else
+            EXPECT_NE(note_line_at_wait().find(k.error), std::string::npos) << note_line_at_wait();
+    }
+    hl::set_idle_hook(nullptr);
 }
 
 TEST_F(ShellOutTest, batch_arguments_stay_separate) {

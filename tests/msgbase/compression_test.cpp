@@ -42,8 +42,12 @@ void rec_output(platform::OutputStream s, std::string_view t) {
     else
         log() += "console:" + std::string(t) + "|";
 }
+platform::ProgressLines &progress_lines() {
+    static platform::ProgressLines lines = platform::ProgressLines::kept;
+    return lines;
+}
 platform::ProgressLines rec_progress(platform::OutputStream) {
-    return platform::ProgressLines::kept;
+    return progress_lines();
 }
 
 class Compression : public ::testing::Test {
@@ -52,6 +56,7 @@ class Compression : public ::testing::Test {
         saved_ = msgbase::reporter();
         msgbase::reporter() = {rec_error, rec_note, rec_close, rec_wait};
         platform::output_sink() = {rec_output, rec_progress};
+        progress_lines() = platform::ProgressLines::kept;
         log().clear();
     }
     void TearDown() override {
@@ -224,9 +229,14 @@ TEST_F(Compression, decompressing_writes_progress_then_clears_it) {
     std::string text = message_text(3000, 8);
     std::string stored = "3000\r\r\r" + stream_of(text) + '\0';
     ASSERT_TRUE(decompress_text(stored));
-    EXPECT_TRUE(log().starts_with("console:\x1b[13;2H|console:\r\x1b[1C")) << log();
-    EXPECT_TRUE(log().ends_with("  |console:\x1b[13;2H                            |")) << log();
-    EXPECT_NE(log().find("  |console:\r\x1b[1C2"), std::string::npos) << log();
+    EXPECT_TRUE(log().starts_with("console:\r\x1b[13;2H")) << log();
+    EXPECT_TRUE(log().ends_with("  |console:\r\x1b[13;2H                            |")) << log();
+    EXPECT_NE(log().find("  |console:\r\x1b[13;2H2"), std::string::npos) << log();
+    // A log gets none of it: neither counts nor the blanks that clear them.
+    log().clear();
+    progress_lines() = platform::ProgressLines::dropped;
+    ASSERT_TRUE(decompress_text(stored));
+    EXPECT_EQ(log(), "");
 }
 
 } // namespace

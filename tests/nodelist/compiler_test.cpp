@@ -202,6 +202,10 @@ TEST(BrevutilNodelist, a_refused_nodelist_keeps_the_old_index) {
     EXPECT_EQ(platform::read_whole_file(dir.file("QNL_DAT.BBS")), data);
     EXPECT_FALSE(platform::file_exists(dir.file("QNL_IDX.BBS.new")));
     EXPECT_EQ(brevutil("compile"), 2);
+
+    EXPECT_EQ(brevutil("compile good.txt missing"), 1);
+    EXPECT_EQ(platform::read_whole_file(dir.file("err")),
+              "brevutil nodelist: no folder missing/\n");
 }
 
 } // namespace

@@ -377,3 +377,48 @@ TEST_F(FormScreen, help_window_fits_its_topic_and_escape_reaches_the_form) {
 }
 
 } // namespace
+
+namespace {
+
+std::string help_shown;
+void note_help_then_escape() {
+    std::string text = screen_text();
+    if (text.find("Continue") == std::string::npos) {
+        headless::push_key(key_escape); // the form itself: leave it
+        return;
+    }
+    help_shown = text;
+    headless::push_key(key_escape);
+}
+
+TEST_F(FormScreen, fields_without_help_show_the_topic_their_form_was_opened_with) {
+    std::string file = temp_dir() + "brevora.hlp";
+    ASSERT_TRUE(platform::write_whole_file(
+        file, "<changeorig\nabout the origin\n<own     \nabout the field\n"));
+    load_help(file);
+    char a[3] = "  ", b[3] = "  ";
+    field(1, "__", a);
+    set_field_help(field(2, "__", b), "own       ", 0, 0);
+    headless::set_idle_hook(note_help_then_escape);
+    struct Case {
+        std::vector<int> keys;
+        const char *want;
+    };
+    const Case cases[] = {
+        {{key_f1}, "about the origin"},
+        {{key_down, key_f1}, "about the field"},
+        {{key_down, key_up, key_f1}, "about the origin"},
+    };
+    for (const Case &k : cases) {
+        set_help_topic("changeorig", 2, 2);
+        help_shown.clear();
+        for (int key : k.keys)
+            headless::push_key(key);
+        EXPECT_EQ(run_form(w), key_escape);
+        EXPECT_NE(help_shown.find(k.want), std::string::npos) << k.want << "\n" << help_shown;
+        ASSERT_NE(current_help_topic(), nullptr);
+        EXPECT_EQ(current_help_topic()->name.substr(0, 8), "changeor") << "the caller's again";
+    }
+}
+
+} // namespace

@@ -149,6 +149,22 @@ TEST_F(PostTest, an_editor_that_leaves_no_usable_work_file_aborts_the_posting) {
     }
 }
 
+TEST_F(PostTest, an_editor_that_could_not_start_stores_nothing) {
+    use_area(33, msgbase::area_echo);
+    parent(33, "Hello Sysop\r");
+    c.hooks.run_external_editor = [](const std::string &command) {
+        shell().commands.push_back(command);
+        return false; // the hand-over showed why
+    };
+    // Only the quote string is asked for: no save prompt, no further note.
+    platform::headless::push_keys({ui::key_escape, 'S'});
+    reply(c);
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(exists("MSGTMP"));
+    EXPECT_EQ(shell().commands, (std::vector<std::string>{"edit"}));
+    EXPECT_EQ(platform::headless::pending_input(), 1u); // the S meant for the save prompt
+}
+
 TEST_F(PostTest, abort_and_edit_again_and_the_toggles_act_before_saving) {
     c.settings.wrap = "wrap-it";
     platform::headless::push_key('a');
