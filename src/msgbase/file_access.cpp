@@ -17,21 +17,6 @@ void show(void (*popup)(std::string_view), std::string_view text, bool wait) {
 
 } // namespace
 
-std::uint64_t &header_writes() {
-    static std::uint64_t n = 0;
-    return n;
-}
-
-std::uint64_t &header_reads() {
-    static std::uint64_t n = 0;
-    return n;
-}
-
-std::uint64_t &text_writes() {
-    static std::uint64_t n = 0;
-    return n;
-}
-
 std::optional<platform::OwnedFile> open_waiting(const std::string &name, platform::Access access,
                                                 platform::Share share, unsigned flags, int attempts,
                                                 const OpenTexts &texts) {

@@ -35,13 +35,22 @@ struct OpenTexts {
                                                          std::uint64_t unit, int wait_ms);
 
 // Counts the headers this program has written, so read-ahead knows when it is stale.
-[[nodiscard]] std::uint64_t &header_writes();
+[[nodiscard]] inline std::uint64_t &header_writes() {
+    static std::uint64_t n = 0;
+    return n;
+}
 // Counts header reads from the files: a text read ahead before a header was read may be
 // older than that header (its text may have been packed in place before the header was
 // written), so text read-ahead is only trusted while no header was read since.
-[[nodiscard]] std::uint64_t &header_reads();
+[[nodiscard]] inline std::uint64_t &header_reads() {
+    static std::uint64_t n = 0;
+    return n;
+}
 // Counts text bytes this program has written in place or appended.
-[[nodiscard]] std::uint64_t &text_writes();
+[[nodiscard]] inline std::uint64_t &text_writes() {
+    static std::uint64_t n = 0;
+    return n;
+}
 
 // How long a reader waits for a writer's lock on the bytes it reads, and a writer for
 // another writer's lock on its record.

@@ -22,10 +22,10 @@ const char *const month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // Where each field lies in the record.
 enum Offset : std::size_t {
     off_from = 0,
-    off_to = 36,
-    off_subj = 72,
+    off_to = field_offset::to,
+    off_subj = field_offset::subj,
     off_orig_point = 136,
-    off_text_length = 138,
+    off_text_length = field_offset::text_length,
     off_text_offset = 140,
     off_date = 144,
     off_timesread = 164,
@@ -35,10 +35,10 @@ enum Offset : std::size_t {
     off_orig_net = 172,
     off_dest_net = 174,
     off_date_stamp = 176,
-    off_attr2 = 180,
+    off_attr2 = field_offset::attr2,
     off_dest_zone = 182,
     off_orig_zone = 184,
-    off_attr = 186,
+    off_attr = field_offset::attr,
     off_dest_point = 188,
 };
 
@@ -136,22 +136,6 @@ std::string_view HeaderView::to() const {
 
 std::string_view HeaderView::subj() const {
     return text_at(record, off_subj, subj_field_size);
-}
-
-unsigned char HeaderView::subj_byte(std::size_t i) const {
-    return record[off_subj + i];
-}
-
-std::uint16_t HeaderView::attr() const {
-    return get16(record, off_attr);
-}
-
-std::uint16_t HeaderView::attr2() const {
-    return get16(record, off_attr2);
-}
-
-std::uint16_t HeaderView::text_length() const {
-    return get16(record, off_text_length);
 }
 
 MessageHeader header_decode(const unsigned char *p) {

@@ -89,6 +89,11 @@ struct MessageHeader {
 // The same into an existing header, reusing its strings' room (scans decode thousands).
 void header_decode_into(const unsigned char *record, MessageHeader &h);
 
+// Where the fields a scan tests lie in the record.
+namespace field_offset {
+constexpr std::size_t to = 36, subj = 72, text_length = 138, attr2 = 180, attr = 186;
+} // namespace field_offset
+
 // The few fields a scan tests, read straight from an encoded record: a scan over a whole
 // area then costs little more than reading it.
 struct HeaderView {
@@ -98,10 +103,23 @@ struct HeaderView {
     [[nodiscard]] std::string_view subj() const;
     // Byte i (below subj_field_size - 1) of the subject field, which may lie past the
     // subject's end: a quick test before the subject is measured.
-    [[nodiscard]] unsigned char subj_byte(std::size_t i) const;
-    [[nodiscard]] std::uint16_t attr() const;
-    [[nodiscard]] std::uint16_t attr2() const;
-    [[nodiscard]] std::uint16_t text_length() const;
+    [[nodiscard]] unsigned char subj_byte(std::size_t i) const {
+        return record[field_offset::subj + i];
+    }
+    [[nodiscard]] std::uint16_t attr() const {
+        return word(field_offset::attr);
+    }
+    [[nodiscard]] std::uint16_t attr2() const {
+        return word(field_offset::attr2);
+    }
+    [[nodiscard]] std::uint16_t text_length() const {
+        return word(field_offset::text_length);
+    }
+
+  private:
+    [[nodiscard]] std::uint16_t word(std::size_t at) const {
+        return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
+    }
 };
 
 // Fills `date` ("05 Mar 26  14:07:09") and `date_stamp` from one reading of the clock.
