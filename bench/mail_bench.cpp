@@ -302,17 +302,21 @@ void BM_CronImport(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
-// The same import with DUPES 100000 and a record that already remembers 100,000 older
-// messages (made once by importing 110,000), so the pass pays for loading it, a lookup
-// per message, an append per batch and the rewrite that drops the oldest.
+// The same import with DUPES 100000 and a record made by importing 160,000 older
+// messages, so the pass pays for loading the newest 100,000 of them, a lookup per message,
+// an append per batch and the setting aside of the full record file.
 constexpr std::uint32_t cron_dupes = 100000;
 
-const std::string &older_record() {
-    static const std::string record = [] {
+struct DupeFiles {
+    std::string older, current;
+};
+
+const DupeFiles &older_record() {
+    static const DupeFiles files = [] {
         CronData &d = cron_data();
         clear_dir(d.root + "base/");
         std::mt19937 r(7);
-        for (int i = 0; i < 22; ++i) {
+        for (int i = 0; i < 32; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "old%05d.pkt", i);
             (void)platform::write_whole_file(d.root + "in/" + name,
@@ -321,21 +325,24 @@ const std::string &older_record() {
         mail::MailSettings s = d.settings;
         s.dupes = cron_dupes;
         (void)mail::import_mail(s);
-        auto bytes = platform::read_whole_file(mail::dupe_file_name(s.message_path));
-        return bytes.value_or(std::string());
+        DupeFiles f;
+        f.older = platform::read_whole_file(mail::dupe_old_file_name(s.message_path)).value_or("");
+        f.current = platform::read_whole_file(mail::dupe_file_name(s.message_path)).value_or("");
+        return f;
     }();
-    return record;
+    return files;
 }
 
 void BM_CronImportDupes(benchmark::State &state) {
     CronData &d = cron_data();
-    const std::string &record = older_record();
+    const DupeFiles &record = older_record();
     mail::MailSettings s = d.settings;
     s.dupes = cron_dupes;
     for (auto _ : state) {
         state.PauseTiming();
         clear_dir(d.root + "base/");
-        (void)platform::write_whole_file(mail::dupe_file_name(s.message_path), record);
+        (void)platform::write_whole_file(mail::dupe_old_file_name(s.message_path), record.older);
+        (void)platform::write_whole_file(mail::dupe_file_name(s.message_path), record.current);
         place_cron_packets(d);
         state.ResumeTiming();
         (void)mail::import_mail(s);

@@ -41,6 +41,8 @@ const char *const config_text =
     "COMPRESS 2048\n"
     "DUPES 10000\n"
     "; Messages are written with the mini editor; an EDITOR line names another.\n"
+    "; Texts without a CHRS line are code page 437; a CHARSET line (CP866, UTF-8,\n"
+    "; LATIN-1, ...) names another set for them and for new messages.\n"
     "FKEY 1 less MSGAREAS.MRB\n"
     "FKEY 2 ls -l | less\n";
 

@@ -41,7 +41,7 @@ enum class Then { choose, redraw, rebuild, leave };
 
 struct Menu {
     ProgramState &state;
-    ui::PopupWindow *window = nullptr;
+    ui::OwnedWindow window;
     int last_line = 1;
     std::string title;
     std::string hot_keys;
@@ -85,8 +85,7 @@ std::string path_text(const ProgramState &st) {
 }
 
 void close(Menu &m) {
-    ui::close_window(m.window);
-    m.window = nullptr;
+    m.window.reset();
 }
 
 // The note stays until the next key, which is then the next choice.
@@ -315,28 +314,28 @@ std::vector<std::string> line_texts(const ProgramState &state) {
 // The lines that fit; on a screen too short for all, the light bar scrolls them.
 void draw_lines(Menu &m) {
     ui::close_pending_popup();
-    ui::window_gotoxy(m.window, 0, 0);
+    ui::window_gotoxy(m.window.get(), 0, 0);
     const int rows = m.window ? m.window->height - 2 : 0;
     const std::vector<std::string> texts = line_texts(m.state);
     for (int n = 1; n <= line_count && n <= rows; ++n) {
         const char *end = n < line_count && n < rows ? "\n" : "";
-        ui::window_printf(m.window, "%-65.65s%s", texts[static_cast<std::size_t>(n - 1)].c_str(),
-                          end);
+        ui::window_printf(m.window.get(), "%-65.65s%s",
+                          texts[static_cast<std::size_t>(n - 1)].c_str(), end);
     }
 }
 
 void build(Menu &m) {
     ui::close_pending_popup();
-    m.window = ui::create_window(6, 1, 25, 67);
-    ui::set_frame_style(m.window, 1);
+    m.window = ui::open_window(6, 1, 25, 67);
+    ui::set_frame_style(m.window.get(), 1);
     m.title = std::string(" Brevora ") + BREVORA_VERSION + " message reader " +
               (m.state.mail_present ? " * " : "");
-    ui::set_window_title(m.window, m.title.c_str());
-    ui::set_window_attr(m.window, ui::slot_all, 0x0F);
-    ui::set_window_attr(m.window, ui::slot_highlight, 0x78);
-    ui::set_window_attr(m.window, ui::slot_frame, 0x02);
-    ui::set_window_attr(m.window, ui::slot_title, 0x0E);
-    ui::show_window(m.window);
+    ui::set_window_title(m.window.get(), m.title.c_str());
+    ui::set_window_attr(m.window.get(), ui::slot_all, 0x0F);
+    ui::set_window_attr(m.window.get(), ui::slot_highlight, 0x78);
+    ui::set_window_attr(m.window.get(), ui::slot_frame, 0x02);
+    ui::set_window_attr(m.window.get(), ui::slot_title, 0x0E);
+    ui::show_window(m.window.get());
     draw_lines(m);
 }
 
@@ -393,7 +392,7 @@ Then run_key(Menu &m, int key) {
 
 void main_menu(ProgramState &state) {
     const NodelistConnection connection(state);
-    Menu m{state, nullptr, 1, {}, all_hot_keys()};
+    Menu m{state, {}, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {
         ui::set_help_topic("mainmenu  ", 18, 0);
@@ -401,7 +400,7 @@ void main_menu(ProgramState &state) {
         if (m.last_line < 1 || m.last_line > line_count)
             m.last_line = 1;
         m.last_line =
-            ui::select_line_of(m.window, line_texts(state), m.last_line, m.hot_keys.c_str());
+            ui::select_line_of(m.window.get(), line_texts(state), m.last_line, m.hot_keys.c_str());
         const int choice = m.last_line;
         const Then then = choice <= line_count ? run_line(m, choice) : run_key(m, choice);
         if (then == Then::leave)

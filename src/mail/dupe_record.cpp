@@ -1,6 +1,6 @@
-// Appends go to the end of the record under the pass lock; a rewrite goes to a temporary
-// file, is synced and renamed over the record, so a kill leaves either the old or the new
-// file whole, and at worst an unfinished last line that the reader skips.
+// Appends go to the end of the record under the pass lock, and a full record is renamed
+// to the older one: no byte is ever rewritten, so a kill leaves at worst an unfinished
+// last line, which the reader skips.
 #include "mail/dupe_record.h"
 
 #include "platform/files.h"
@@ -8,114 +8,153 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace mail {
 namespace {
 
 constexpr std::size_t longest_msgid = 255;
-constexpr std::size_t hash_digits = 16;
+constexpr std::size_t longest_key = longest_msgid + 6; // the area number and a blank
+constexpr std::size_t check_digits = 8;
 constexpr std::size_t most_reserved = std::size_t{1} << 20;
 
+// Eight bytes at a time with a multiply and a final mix: the same on every machine, since
+// the file carries it, and quick enough for loading many lines.
 std::uint64_t key_hash(std::string_view key) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (char c : key) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+    constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = key.size() * k;
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t w = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            w |= std::uint64_t{static_cast<unsigned char>(key[i + b])} << (8 * b);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
     }
+    std::uint64_t w = 0;
+    for (std::size_t b = 0; i + b < key.size(); ++b)
+        w |= std::uint64_t{static_cast<unsigned char>(key[i + b])} << (8 * b);
+    h = (h ^ w) * k;
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
     return h;
 }
 
+// The check of a line is the high half of its key's hash.
 void append_record(std::string &out, std::uint64_t hash, std::string_view key) {
     static const char hex[] = "0123456789abcdef";
-    for (int shift = 60; shift >= 0; shift -= 4)
-        out.push_back(hex[(hash >> shift) & 0xf]);
-    out.push_back(' ');
+    char digits[check_digits + 1];
+    for (std::size_t i = 0; i < check_digits; ++i)
+        digits[i] = hex[(hash >> (60 - 4 * i)) & 0xf];
+    digits[check_digits] = ' ';
+    out.append(digits, sizeof digits);
     out += key;
     out.push_back('\n');
 }
 
-// The hash of a line that is whole and checks, with its key; none for a damaged line.
+// The hash of a line's key when the line is whole and checks; none for a damaged line.
 std::optional<std::uint64_t> record_key(std::string_view line, std::string_view &key) {
-    if (line.size() < hash_digits + 4 || line[hash_digits] != ' ')
+    if (line.size() < check_digits + 4 || line[check_digits] != ' ')
         return std::nullopt;
-    std::uint64_t want = 0;
-    auto [end, ec] = std::from_chars(line.data(), line.data() + hash_digits, want, 16);
-    if (ec != std::errc{} || end != line.data() + hash_digits)
+    std::uint32_t want = 0;
+    auto [end, ec] = std::from_chars(line.data(), line.data() + check_digits, want, 16);
+    if (ec != std::errc{} || end != line.data() + check_digits)
         return std::nullopt;
-    key = line.substr(hash_digits + 1);
+    key = line.substr(check_digits + 1);
     std::size_t blank = key.find(' ');
-    if (blank == 0 || blank == std::string_view::npos || blank + 1 == key.size() ||
-        key_hash(key) != want)
+    if (key.size() > longest_key || blank == 0 || blank == std::string_view::npos ||
+        blank + 1 == key.size())
         return std::nullopt;
-    return want;
+    std::uint64_t hash = key_hash(key);
+    if (static_cast<std::uint32_t>(hash >> 32) != want)
+        return std::nullopt;
+    return hash;
 }
 
 std::string_view entry_key(const DupeRecord &d, std::uint32_t e) {
-    return std::string_view(d.keys).substr(d.entries[e].at, d.entries[e].size);
+    const DupeEntry &entry = d.entries[e];
+    return std::string_view(entry.new_key ? d.new_keys : d.keys).substr(entry.at, entry.size);
+}
+
+// The slot keeps the bits of the hash that its position does not tell.
+std::uint32_t high(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
 }
 
 std::size_t home(const DupeRecord &d, std::uint64_t hash) {
     return static_cast<std::size_t>(hash) & (d.table.size() - 1);
 }
 
-// The slot holding the key, or the free slot where it would go.
+// The slot holding the key, or the free slot where it would go. The hashes sit in the
+// slots, so a probe reads an entry's key only when its hash matches.
 std::size_t find_slot(const DupeRecord &d, std::uint64_t hash, std::string_view key) {
     std::size_t mask = d.table.size() - 1;
     for (std::size_t i = home(d, hash);; i = (i + 1) & mask) {
-        std::uint32_t slot = d.table[i];
-        if (slot == 0)
-            return i;
-        const DupeEntry &e = d.entries[slot - 1];
-        if (e.hash == hash && entry_key(d, slot - 1) == key)
+        const DupeSlot &slot = d.table[i];
+        if (slot.entry == 0 || (slot.hash == high(hash) && entry_key(d, slot.entry - 1) == key))
             return i;
     }
 }
 
 void grow_table(DupeRecord &d, std::size_t want) {
+    // At most three quarters full: the probes stay short, and they read neighbouring slots.
     std::size_t size = 16;
-    while (size < want * 2)
+    while (size / 4 * 3 < want)
         size *= 2;
     if (size <= d.table.size())
         return;
-    std::vector<std::uint32_t> old(size);
+    std::vector<DupeSlot> old(size);
     old.swap(d.table);
     std::size_t mask = size - 1;
-    for (std::uint32_t slot : old) {
-        if (slot == 0)
+    for (const DupeSlot &slot : old) {
+        if (slot.entry == 0)
             continue;
-        std::size_t i = home(d, d.entries[slot - 1].hash);
-        while (d.table[i] != 0)
+        std::size_t i = home(d, d.entries[slot.entry - 1].hash);
+        while (d.table[i].entry != 0)
             i = (i + 1) & mask;
         d.table[i] = slot;
     }
 }
 
-// A new entry for the key, which is not in the table yet.
-std::uint32_t add_entry(DupeRecord &d, std::uint64_t hash, std::uint32_t at, std::size_t size) {
-    if ((d.in_table + 1) * 2 > d.table.size())
+// Makes room for one more entry; the slots found before may have moved.
+void reserve_one(DupeRecord &d) {
+    if (d.in_table + 1 > d.table.size() / 4 * 3) {
         grow_table(d, d.in_table + 1);
+        ++d.table_changes;
+    }
+}
+
+// A new entry for a key not in the table, at the free slot that find_slot gave for it.
+std::uint32_t add_entry(DupeRecord &d, std::size_t slot, const DupeEntry &entry) {
     auto e = static_cast<std::uint32_t>(d.entries.size());
-    d.entries.push_back({hash, at, static_cast<std::uint32_t>(size)});
-    d.table[find_slot(d, hash, entry_key(d, e))] = e + 1;
+    d.entries.push_back(entry);
+    d.table[slot] = {high(entry.hash), e + 1};
     ++d.in_table;
+    ++d.table_changes;
     return e;
 }
 
-// Removes an entry from the table, moving back the entries that probed past it.
+// Removes an entry from the table, moving back the entries that probed past it. The slot
+// is found by the entry's number, without reading keys.
 void forget(DupeRecord &d, std::uint32_t e) {
     std::size_t mask = d.table.size() - 1;
-    std::size_t i = find_slot(d, d.entries[e].hash, entry_key(d, e));
-    if (d.table[i] != e + 1)
-        return;
+    std::size_t i = home(d, d.entries[e].hash);
+    while (d.table[i].entry != e + 1) {
+        if (d.table[i].entry == 0)
+            return;
+        i = (i + 1) & mask;
+    }
     --d.in_table;
+    ++d.table_changes;
     for (std::size_t j = i;;) {
-        d.table[i] = 0;
+        d.table[i] = {};
         for (;;) {
             j = (j + 1) & mask;
-            if (d.table[j] == 0)
+            if (d.table[j].entry == 0)
                 return;
-            std::size_t k = home(d, d.entries[d.table[j] - 1].hash);
+            std::size_t k = home(d, d.entries[d.table[j].entry - 1].hash);
             bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
             if (!stays)
                 break;
@@ -134,33 +173,27 @@ void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     d.key_hash = key_hash(d.key);
 }
 
-void drop_oldest(DupeRecord &d) {
-    while (d.order.size() > d.limit) {
-        std::uint32_t oldest = d.order.front();
-        d.order.pop_front();
-        forget(d, oldest);
-    }
-}
-
-// Oldest entries drop out beyond the limit, in memory now and in the file at its rewrite.
+// Within a pass nothing drops out: the next load takes only the newest.
 void remember(DupeRecord &d, std::uint32_t e) {
     d.order.push_back(e);
     append_record(d.unsaved, d.entries[e].hash, entry_key(d, e));
-    drop_oldest(d);
 }
 
 // The key last asked about, added to the table unless it is there already.
 std::optional<std::uint32_t> add_asked(DupeRecord &d) {
     if (d.key.empty() || d.entries.size() >= 0xfffffffeu)
         return std::nullopt;
-    if (d.table.empty())
-        grow_table(d, 1);
-    std::size_t i = find_slot(d, d.key_hash, d.key);
-    if (d.table[i] != 0)
+    if (d.key_changes != d.table_changes) {
+        reserve_one(d);
+        d.key_slot = find_slot(d, d.key_hash, d.key);
+    }
+    if (d.table[d.key_slot].entry != 0)
         return std::nullopt;
-    auto at = static_cast<std::uint32_t>(d.keys.size());
-    d.keys += d.key;
-    return add_entry(d, d.key_hash, at, d.key.size());
+    if (d.new_keys.size() + d.key.size() > 0xffffffffu)
+        return std::nullopt;
+    auto at = static_cast<std::uint32_t>(d.new_keys.size());
+    d.new_keys += d.key;
+    return add_entry(d, d.key_slot, {d.key_hash, at, static_cast<std::uint32_t>(d.key.size()), 1});
 }
 
 void say_failure(DupeRecord &d, const MailSettings &settings, const std::string &name) {
@@ -180,6 +213,29 @@ std::uint64_t line_count(std::string_view text) {
     for (char c : text)
         n += c == '\n';
     return n;
+}
+
+// Appends the whole file to out; false when it cannot be read.
+bool read_record(const std::string &name, std::string &out) {
+    auto f = platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
+    if (!f.ok())
+        return false;
+    auto size = platform::file_handle_size(f.file.get());
+    if (!size || *size + out.size() > 0xffffffffu)
+        return false;
+    std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(*size));
+    std::size_t done = start;
+    while (done < out.size()) {
+        long got = platform::file_read(f.file.get(), out.data() + done, out.size() - done);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);
+    return true;
 }
 
 bool append_unsaved(DupeRecord &d) {
@@ -202,30 +258,16 @@ bool append_unsaved(DupeRecord &d) {
     return ok;
 }
 
-bool rewrite(DupeRecord &d, const std::string &temp) {
-    std::string text;
-    text.reserve(d.order.size() * 48);
-    for (std::uint32_t e : d.order)
-        append_record(text, d.entries[e].hash, entry_key(d, e));
-    auto f = platform::file_open_owned(temp, platform::Access::write, platform::Share::deny_none,
-                                       platform::open_create | platform::open_truncate);
-    if (!f.ok())
-        return false;
-    bool ok = platform::file_write(f.file.get(), text.data(), text.size()) ==
-              static_cast<long>(text.size());
+// The full record becomes the older one, in one rename that replaces the previous older
+// one: a kill leaves one name or the other, never a file half moved.
+bool rotate(DupeRecord &d) {
+    bool ok = platform::file_rename(d.file, platform::resolve_name(d.old_file));
     after_write();
-    // The rename must not publish a file whose bytes are not yet on the disk.
-    ok = ok && platform::file_sync(f.file.get());
-    ok = f.file.close() && ok;
-    ok = ok && platform::file_rename(temp, platform::resolve_name(d.file));
-    after_write();
-    if (!ok) {
-        (void)platform::file_delete(temp);
-        return false;
+    if (ok) {
+        d.file_records = 0;
+        d.torn = false;
     }
-    d.file_records = d.order.size();
-    d.torn = false;
-    return true;
+    return ok;
 }
 
 } // namespace
@@ -234,8 +276,8 @@ std::string dupe_file_name(const std::string &path) {
     return path + "MSGIDS.DUP";
 }
 
-std::string dupe_temp_file_name(const std::string &path) {
-    return path + "MSGIDS.$$$";
+std::string dupe_old_file_name(const std::string &path) {
+    return path + "MSGIDS.OLD";
 }
 
 void dupe_load(DupeRecord &d, const MailSettings &settings) {
@@ -244,37 +286,89 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
     if (d.limit == 0)
         return;
     d.file = dupe_file_name(settings.message_path);
-    grow_table(d, std::min<std::size_t>(d.limit, most_reserved));
-    if (!platform::file_exists(d.file))
-        return;
-    auto text = platform::read_whole_file(d.file);
-    if (!text || text->size() > 0xffffffffu) {
-        settings.io.console("\nCan't read " + d.file + "; duplicates are not checked\n");
-        d.limit = 0;
-        return;
+    d.old_file = dupe_old_file_name(settings.message_path);
+    // Room for what a pass usually adds as well, so that it seldom grows.
+    std::size_t room = std::min<std::size_t>(std::size_t{d.limit} + d.limit / 2, most_reserved);
+    grow_table(d, room);
+    d.entries.reserve(room);
+    // The bytes of both files, older first, are the key store: entries point at their lines.
+    const std::string *names[2] = {&d.old_file, &d.file};
+    std::size_t bytes = 1;
+    for (const std::string *name : names)
+        bytes += platform::file_size(*name).value_or(0);
+    d.keys.reserve(bytes);
+    for (const std::string *name : names) {
+        if (!platform::file_exists(*name))
+            continue;
+        std::size_t start = d.keys.size();
+        if (!read_record(*name, d.keys)) {
+            settings.io.console("\nCan't read " + *name + "; duplicates are not checked\n");
+            d.limit = 0;
+            return;
+        }
+        std::string_view text = std::string_view(d.keys).substr(start);
+        bool torn = !text.empty() && text.back() != '\n';
+        if (name == &d.file) {
+            d.file_records = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+            d.torn = torn;
+        } else if (torn) {
+            // The older file's unfinished last line must not swallow the next file's first.
+            d.keys.push_back('\n');
+        }
     }
-    // The file's bytes are the key store: its entries point at their lines.
-    d.keys = std::move(*text);
     std::string_view all(d.keys);
+    // Only the newest lines are taken, found from the end; the older ones have dropped out.
     std::size_t at = 0;
+    for (std::size_t from = all.size(), n = 0; from > 0;) {
+        const void *nl = memrchr(all.data(), '\n', from);
+        if (!nl)
+            break;
+        from = static_cast<std::size_t>(static_cast<const char *>(nl) - all.data());
+        if (++n == std::size_t{d.limit} + 1) {
+            at = from + 1;
+            break;
+        }
+    }
+    // Lines are taken in runs: hashed first, with their slots fetched ahead, then put in.
+    constexpr std::size_t run = 16;
+    DupeEntry taken[run];
+    std::size_t count = 0;
+    auto put_in = [&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            reserve_one(d);
+            std::size_t slot = find_slot(d, taken[i].hash,
+                                         std::string_view(all).substr(taken[i].at, taken[i].size));
+            if (d.table[slot].entry == 0)
+                d.order.push_back(add_entry(d, slot, taken[i]));
+        }
+        count = 0;
+    };
     for (std::size_t nl; (nl = all.find('\n', at)) != std::string_view::npos; at = nl + 1) {
-        ++d.file_records;
         std::string_view key;
         auto hash = record_key(all.substr(at, nl - at), key);
-        if (!hash || d.table[find_slot(d, *hash, key)] != 0)
+        if (!hash)
             continue;
-        auto key_at = static_cast<std::uint32_t>(key.data() - all.data());
-        d.order.push_back(add_entry(d, *hash, key_at, key.size()));
-        drop_oldest(d);
+        __builtin_prefetch(&d.table[home(d, *hash)]);
+        taken[count++] = {*hash, static_cast<std::uint32_t>(key.data() - all.data()),
+                          static_cast<std::uint32_t>(key.size()), 0};
+        if (count == run)
+            put_in();
     }
-    d.torn = at != all.size();
+    put_in();
 }
 
 std::string_view dupe_msgid(std::string_view text) {
     static constexpr std::string_view keyword = "\x01MSGID:";
-    std::size_t at = text.find(keyword);
-    if (at == std::string_view::npos)
-        return {};
+    std::size_t at = 0;
+    // Control lines start with the byte 1, so the search jumps from one to the next.
+    for (;; ++at) {
+        const void *p = std::memchr(text.data() + at, 1, text.size() - at);
+        if (!p)
+            return {};
+        at = static_cast<std::size_t>(static_cast<const char *>(p) - text.data());
+        if (text.substr(at, keyword.size()) == keyword)
+            break;
+    }
     std::string_view rest = text.substr(at + keyword.size());
     rest = rest.substr(0, rest.find('\r'));
     while (!rest.empty() && rest.front() == ' ')
@@ -290,7 +384,11 @@ bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     if (d.limit == 0 || msgid.empty())
         return false;
     build_key(d, area, msgid);
-    return d.table[find_slot(d, d.key_hash, d.key)] != 0;
+    // Room first, so that the slot found stays right for dupe_queued or dupe_stored.
+    reserve_one(d);
+    d.key_slot = find_slot(d, d.key_hash, d.key);
+    d.key_changes = d.table_changes;
+    return d.table[d.key_slot].entry != 0;
 }
 
 void dupe_queued(DupeRecord &d, std::uint16_t area) {
@@ -329,11 +427,11 @@ void dupe_skipped(DupeRecord &d, int table_position) {
 void dupe_save(DupeRecord &d, const MailSettings &settings) {
     if (d.limit == 0 || d.unsaved.empty())
         return;
-    std::uint64_t grown = d.file_records + line_count(d.unsaved);
-    bool ok = grown > std::uint64_t{d.limit} + d.limit / 2
-                  ? rewrite(d, dupe_temp_file_name(settings.message_path))
-                  : append_unsaved(d);
-    if (ok)
+    // A full record is set aside, so the two files hold the newest messages and some more;
+    // when the rename fails the record only grows.
+    if (d.file_records >= d.limit)
+        (void)rotate(d);
+    if (append_unsaved(d))
         d.unsaved.clear();
     else
         say_failure(d, settings, d.file);

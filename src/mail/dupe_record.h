@@ -7,7 +7,6 @@
 #include "mail/mail_settings.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,43 +14,55 @@
 
 namespace mail {
 
-// One line per stored message, "hhhhhhhhhhhhhhhh area msgid\n", where the 16 hex digits
-// are the FNV-1a hash (64 bits) of "area msgid". A line that is cut short or fails its hash
+// One line per stored message, "cccccccc area msgid\n", where the 8 hex digits are the
+// high half of a 64-bit hash of "area msgid". A line that is cut short or fails its check
 // is skipped, so a write cut by a kill or a full disk costs at most the lines it was
-// writing. The file grows by appends and is rewritten through a temporary name and a
-// rename when it holds half again as many lines as are remembered.
+// writing. Lines are only appended; once the file holds as many as are remembered it is
+// renamed to the older file (replacing the one before), and a load reads the older file
+// and then the current one and takes the newest lines of the two.
 [[nodiscard]] std::string dupe_file_name(const std::string &path);
-[[nodiscard]] std::string dupe_temp_file_name(const std::string &path);
+[[nodiscard]] std::string dupe_old_file_name(const std::string &path);
 
 // Called after each write to the record; tests stop the process there.
 inline void (*dupe_after_write)() = nullptr;
 
 struct DupeEntry {
     std::uint64_t hash = 0;
-    std::uint32_t at = 0; // where its key is in DupeRecord::keys
-    std::uint32_t size = 0;
+    std::uint32_t at = 0; // where its key is in DupeRecord::keys or, with new_key, new_keys
+    std::uint32_t size : 31 = 0;
+    std::uint32_t new_key : 1 = 0;
+};
+
+struct DupeSlot {
+    std::uint32_t hash = 0;  // the high half of the entry's hash
+    std::uint32_t entry = 0; // the entry's number + 1, 0 for a free slot
 };
 
 struct DupeRecord {
     std::uint32_t limit = 0; // messages remembered; 0 = no duplicate check
-    std::string file;
-    // The keys ("area msgid") of every entry of this pass, the loaded file's lines among
-    // them; an entry that drops out leaves its bytes until the pass ends.
+    std::string file;        // the current record, appended to
+    std::string old_file;    // the one before it
+    // The keys ("area msgid") of the entries: the loaded file, whose lines they point into,
+    // and those added in this pass. An entry that is forgotten leaves its bytes there.
     std::string keys;
+    std::string new_keys;
     std::vector<DupeEntry> entries;
-    // Open addressing with linear probes: an entry's number + 1, 0 for a free slot. It
-    // holds every message stored (remembered) or queued in this pass.
-    std::vector<std::uint32_t> table;
+    // Open addressing with linear probes over every message stored (remembered) or queued
+    // in this pass.
+    std::vector<DupeSlot> table;
     std::size_t in_table = 0;
-    std::deque<std::uint32_t> order; // the remembered entries, oldest first
+    std::uint64_t table_changes = 0;  // raised whenever a slot changes
+    std::vector<std::uint32_t> order; // the remembered entries, oldest first
     // Per area, the entries queued since its last batch was written.
     std::unordered_map<std::uint16_t, std::vector<std::uint32_t>> queued;
     std::string unsaved;            // lines of stored messages not yet in the file
-    std::uint64_t file_records = 0; // lines in the file, counting those not yet remembered
-    bool torn = false;              // the file may end inside a line
+    std::uint64_t file_records = 0; // lines in the current file
+    bool torn = false;              // the current file may end inside a line
     bool failure_said = false;
     std::string key; // the key of the message last asked about, empty for none
     std::uint64_t key_hash = 0;
+    std::size_t key_slot = 0;           // its slot, as found ...
+    std::uint64_t key_changes = 0;      // ... when table_changes was this
     std::vector<std::uint32_t> skipped; // duplicates per area table position
     std::uint32_t skipped_total = 0;
 };
@@ -74,8 +85,8 @@ void dupe_stored(DupeRecord &d);
 void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written);
 // A duplicate not stored, counted under the area table position.
 void dupe_skipped(DupeRecord &d, int table_position);
-// Writes what was stored since the last save in one append (or one rewrite); a failure is
-// said once per pass and the lines are tried again at the next save.
+// Writes what was stored since the last save in one append, after setting a full record
+// aside; a failure is said once per pass and the lines are tried again at the next save.
 void dupe_save(DupeRecord &d, const MailSettings &settings);
 // The summary lines of the duplicates skipped, per area and in all.
 void dupe_summary(const DupeRecord &d, const MailSettings &settings);

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -72,7 +73,7 @@ const NetAddress *message_address(const MailSettings &s, const PackedMessage &m)
 }
 
 // -1 cannot open, -2 no memory. The packet goes into the run's buffer, which is kept from
-// packet to packet so that only a larger packet costs a fresh (zeroed) allocation; the
+// packet to packet so that only a larger packet costs a fresh allocation; the
 // limit is still charged for each packet as if it had a buffer of its own.
 int load_packet(const std::string &path, ImportRun &run, std::string_view &out) {
     out = {};
@@ -90,10 +91,15 @@ int load_packet(const std::string &path, ImportRun &run, std::string_view &out) 
     if (run.packet_capacity < want + 1) {
         run.packet_buffer.reset();
         run.packet_capacity = 0;
-        run.packet_buffer = platform::try_allocate(want + 1);
+        // The read fills it, so it is not zeroed first; a quarter more spares the next,
+        // slightly larger packet a fresh buffer.
+        std::size_t room = want + 1 + want / 4;
+        if (!platform::allocation_fits(room))
+            room = want + 1;
+        run.packet_buffer.reset(new (std::nothrow) char[room]);
         if (!run.packet_buffer)
             return -2;
-        run.packet_capacity = want + 1;
+        run.packet_capacity = room;
     }
     long got = platform::file_read(r.file.get(), run.packet_buffer.get(), want);
     if (got < 0)
@@ -315,6 +321,9 @@ bool append_resume(ImportRun &run, const std::string &lines) {
 // into the resume file, then the areas, then (when all of this packet so far is stored)
 // the offset pos, when given. False when something was not stored.
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
+    // The last packet is gone before anything of this one is written, as if it had been
+    // deleted at once; its delete only overlapped the reading of this one.
+    import_finish_delete(run);
     PacketResume &r = run.resume;
     std::string lines;
     if (!r.started)
@@ -391,6 +400,8 @@ void write_summary(const ImportRun &run) {
 }
 
 void import_all_packets(ImportRun &run) {
+    // A packet still being deleted would be listed again.
+    import_finish_delete(run);
     for (const auto &e : platform::dir_search(run.settings.inbound + "*.PKT")) {
         std::string path = run.settings.inbound + e.name;
         int r = import_packet(run, path);
@@ -410,6 +421,7 @@ void import_bundles(ImportRun &run) {
     for (const char *day : days) {
         for (const auto &bundle : platform::dir_search(in + "*." + day + "?")) {
             // The bundle name is its own argument: it never becomes part of a command line.
+            import_finish_delete(run); // the bundle may hold a packet of the same name
             int code = run.settings.io.run_batch("UNARC.BAT", {bundle.name, dir});
             if (code != 0) {
                 say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", bundle.name.c_str())
@@ -440,6 +452,7 @@ int import_mail(MailSettings &settings) {
     dupe_load(run.dupes, settings);
     import_all_packets(run);
     import_bundles(run);
+    import_finish_delete(run);
     import_close_area(run);
     write_summary(run);
     if (mail_pass_waits(settings.domail))
@@ -510,14 +523,28 @@ int import_packet(ImportRun &run, const std::string &path) {
         ++run.problems;
         return 0;
     }
-    if (!platform::file_delete(path)) {
-        // The resume file now says the packet is done, so it is not stored again.
-        say(run, format("\nCan't delete packet %s\n", path.c_str()));
-        ++run.problems;
-        return 0;
-    }
-    delete_or_say(run, resume_file_name(path), "resume file");
+    import_finish_delete(run);
+    run.delete_job.start([&run, path] {
+        run.packet_deleted = platform::file_delete(path);
+        run.resume_deleted = run.packet_deleted && platform::file_delete(resume_file_name(path));
+    });
+    run.deleting = path;
     return 0;
+}
+
+void import_finish_delete(ImportRun &run) {
+    run.delete_job.wait();
+    if (run.deleting.empty())
+        return;
+    if (!run.packet_deleted) {
+        // The resume file now says the packet is done, so it is not stored again.
+        say(run, format("\nCan't delete packet %s\n", run.deleting.c_str()));
+        ++run.problems;
+    } else if (!run.resume_deleted) {
+        say(run, format("\nCan't delete resume file %s\n", resume_file_name(run.deleting).c_str()));
+        ++run.problems;
+    }
+    run.deleting.clear();
 }
 
 int store_imported_message(ImportRun &run, PackedMessage &msg) {

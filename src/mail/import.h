@@ -6,6 +6,7 @@
 #include "mail/mail_settings.h"
 #include "mail/packed_message.h"
 #include "msgbase/batch_append.h"
+#include "platform/background.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,14 +69,22 @@ struct ImportRun {
     std::size_t packet_capacity = 0;
     std::string progress_line;     // room reused by the line said for each message
     msgbase::MessageHeader header; // the same for the header of each message
+    // A tossed packet is deleted (and then its resume file) while the next one is read:
+    // freeing a large file's blocks can wait for the disk.
+    std::string deleting;
+    bool packet_deleted = false, resume_deleted = false;
+    platform::BackgroundJob delete_job; // last, so it is waited for first
 };
 
 // The whole run with its summary. Returns the number of packets and messages that could
 // not be handled (unreadable or refused packets, unknown areas, unwritable area files).
 int import_mail(MailSettings &settings);
 
-// 0 done (also for short, refused and kept packets), -1 cannot open, -2 no memory.
+// 0 done (also for short, refused and kept packets), -1 cannot open, -2 no memory. The
+// delete of a tossed packet may still be running: import_finish_delete waits for it.
 [[nodiscard]] int import_packet(ImportRun &run, const std::string &path);
+// Waits for the last packet's delete and says what failed in it.
+void import_finish_delete(ImportRun &run);
 // 0 queued (or found stored by an earlier run, or skipped as a duplicate), 1 unknown
 // area, 2 area files cannot be opened.
 [[nodiscard]] int store_imported_message(ImportRun &run, PackedMessage &msg);

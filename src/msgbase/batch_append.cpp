@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t flush_text_bytes = 1 << 20;
 constexpr std::size_t flush_headers = 2048;
+constexpr std::size_t max_stored_text = 65536; // a run ends past flush_text_bytes
 constexpr std::uint64_t least_text_lock = 65535;
 constexpr std::uint32_t records_per_read = 16; // a rerun's match is usually the first
 
@@ -72,6 +73,9 @@ void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
     else
         b.heads.push_back(header);
     b.heads[b.head_count++].text_offset = static_cast<std::uint32_t>(b.texts.size());
+    // Room for a whole run at once: growing by doubling would copy it over and over.
+    if (b.texts.capacity() < flush_text_bytes)
+        b.texts.reserve(flush_text_bytes + max_stored_text);
     b.texts += stored;
     b.texts.push_back('\0');
 }

@@ -138,6 +138,10 @@ std::string_view HeaderView::subj() const {
     return text_at(record, off_subj, subj_field_size);
 }
 
+unsigned char HeaderView::subj_byte(std::size_t i) const {
+    return record[off_subj + i];
+}
+
 std::uint16_t HeaderView::attr() const {
     return get16(record, off_attr);
 }

@@ -96,6 +96,9 @@ struct HeaderView {
 
     [[nodiscard]] std::string_view to() const;
     [[nodiscard]] std::string_view subj() const;
+    // Byte i (below subj_field_size - 1) of the subject field, which may lie past the
+    // subject's end: a quick test before the subject is measured.
+    [[nodiscard]] unsigned char subj_byte(std::size_t i) const;
     [[nodiscard]] std::uint16_t attr() const;
     [[nodiscard]] std::uint16_t attr2() const;
     [[nodiscard]] std::uint16_t text_length() const;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace nodelist {
 namespace {
@@ -26,13 +27,11 @@ bool is_zone_net(const IndexRecord &r, const NodeQuery &q) {
     return r.zone == q.zone && r.node == 0;
 }
 
-ui::PopupWindow *open_info_window(int rows) {
+ui::OwnedWindow open_info_window(int rows) {
     const ui::Screen &s = ui::screen();
-    ui::PopupWindow *w = ui::create_window(3, s.height - 5, rows, s.width - 6);
-    if (!w)
-        return nullptr;
-    ui::set_window_title(w, " Node Info ");
-    ui::show_window(w);
+    ui::OwnedWindow w = ui::open_window(3, s.height - 5, rows, s.width - 6);
+    ui::set_window_title(w.get(), " Node Info ");
+    ui::show_window(w.get());
     return w;
 }
 
@@ -107,9 +106,9 @@ std::optional<std::uint32_t> find_node(const NodelistIndex &index, const NodeQue
     return std::nullopt;
 }
 
-int lookup_node(NodeQuery &q, int mode, ui::PopupWindow **info_window) {
+int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window) {
     if (info_window)
-        *info_window = nullptr;
+        info_window->reset();
     NodelistSession &s = nodelist_session();
     if (!nodelist_available()) {
         ui::show_note(no_nodelist_text);
@@ -120,10 +119,10 @@ int lookup_node(NodeQuery &q, int mode, ui::PopupWindow **info_window) {
     auto found = find_node(*s.index, q, mode, s.walk_position, s.walk_position);
     if (!found) {
         if (mode == lookup_show) {
-            ui::PopupWindow *w = open_info_window(4);
-            ui::window_puts(w, "\t\t\t\tRequested Node not found. ");
+            ui::OwnedWindow w = open_info_window(4);
+            ui::window_puts(w.get(), "\t\t\t\tRequested Node not found. ");
             if (info_window)
-                *info_window = w;
+                *info_window = std::move(w);
         }
         return -1;
     }
@@ -131,23 +130,23 @@ int lookup_node(NodeQuery &q, int mode, ui::PopupWindow **info_window) {
     if (!record)
         return -1;
     ui::PopupWindow *w = s.list_window;
+    ui::OwnedWindow shown;
     if (mode == lookup_show) {
-        w = open_info_window(5);
-        if (info_window)
-            *info_window = w;
+        shown = open_info_window(5);
+        w = shown.get();
     }
     write_node(w, *record);
+    if (info_window)
+        *info_window = std::move(shown);
     return record->cost;
 }
 
 int show_node_info(NodeQuery q) {
-    ui::PopupWindow *w = nullptr;
+    ui::OwnedWindow w;
     int cost = lookup_node(q, lookup_show, &w);
     // A failure that has been waited for leaves nothing to wait for again.
     if (w || ui::pending_popup())
         ui::wait_key_and_dismiss();
-    if (w)
-        ui::close_window(w);
     return cost;
 }
 

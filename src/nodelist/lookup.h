@@ -6,16 +6,13 @@
 #include "msgbase/area_table.h"
 #include "msgbase/net_address.h"
 #include "nodelist/nodelist_index.h"
+#include "ui/window.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace ui {
-struct PopupWindow;
-}
 
 namespace nodelist {
 
@@ -61,9 +58,9 @@ enum LookupMode : int {
                                                      std::uint32_t &stopped);
 
 // Finds, reads and shows a node; its cost, or -1. A zone of 0 in the query becomes the
-// current zone. In lookup_show mode the window it opened (found or not) is left open and
-// given in *info_window for the caller to close after its wait.
-int lookup_node(NodeQuery &q, int mode, ui::PopupWindow **info_window = nullptr);
+// current zone. In lookup_show mode the window it opened (found or not) is handed to
+// *info_window, so that it stays up through the caller's wait; without one it closes here.
+int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window = nullptr);
 // lookup_show, a wait for a key or click, and the window closed; the cost or -1.
 int show_node_info(NodeQuery q);
 

@@ -49,15 +49,16 @@ template <std::size_t N> std::string trimmed_text(const char (&buffer)[N]) {
     return s;
 }
 
-ui::PopupWindow *open_address_form(NodelistSession &s) {
+ui::OwnedWindow open_address_form(NodelistSession &s) {
     if (ui::leading_number(s.edit_zone.data()) == 0 && s.current_address) {
         put_number(s.edit_zone, s.current_address->zone);
         put_number(s.edit_net, s.current_address->net);
         put_number(s.edit_node, s.current_address->node);
     }
-    ui::PopupWindow *w = ui::create_window(4, ui::screen().height - 8, 6, 32);
+    ui::OwnedWindow owned = ui::open_window(4, ui::screen().height - 8, 6, 32);
+    ui::PopupWindow *w = owned.get();
     if (!w)
-        return nullptr;
+        return owned;
     ui::set_window_title(w, " Nodelist Editor ");
     ui::show_window(w);
     ui::put_label(w, 0, 0, " F10=edit F9=list ESC=abort");
@@ -70,7 +71,7 @@ ui::PopupWindow *open_address_form(NodelistSession &s) {
     ui::set_field_help(ui::add_field(w, 7, 3, "_____", s.edit_node.data(), 'N'), "nodeedit  ", 0,
                        0);
     ui::pad_fields(w);
-    return w;
+    return owned;
 }
 
 // The typed node's record, or nothing (after its message).
@@ -143,11 +144,12 @@ void record_from_texts(NodeBytes &bytes, const RecordTexts &t) {
     put16(123, ui::leading_number(t.cost));
 }
 
-ui::PopupWindow *open_record_form(RecordTexts &t, const NodeRecord &r) {
+ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
     const int height = 14;
-    ui::PopupWindow *w = ui::create_window(4, ui::screen().height - height, height, 58);
+    ui::OwnedWindow owned = ui::open_window(4, ui::screen().height - height, height, 58);
+    ui::PopupWindow *w = owned.get();
     if (!w)
-        return nullptr;
+        return owned;
     ui::set_window_title(w, " Nodelist Editor ");
     ui::show_window(w);
     ui::put_label(w, 0, 0, " F10 to change or ESC to abort");
@@ -177,7 +179,7 @@ ui::PopupWindow *open_record_form(RecordTexts &t, const NodeRecord &r) {
     ui::window_gotoxy(w, 2, 10);
     ui::window_printf(w, "Editting %u:%u/%01u\n", r.zone, r.net, r.node);
     ui::pad_fields(w);
-    return w;
+    return owned;
 }
 
 // False while the record form must go on (after its message).
@@ -200,7 +202,8 @@ void edit_record(const std::string &dir, FoundNode &found) {
     NodeRecord r = node_decode(found.bytes);
     RecordTexts t{};
     texts_from_record(t, r);
-    ui::PopupWindow *w = open_record_form(t, r);
+    ui::OwnedWindow owned = open_record_form(t, r);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return;
     for (;;) {
@@ -214,8 +217,6 @@ void edit_record(const std::string &dir, FoundNode &found) {
         if (write_record(dir, changed))
             break;
     }
-    ui::free_fields(w);
-    ui::close_window(w);
 }
 
 } // namespace
@@ -228,7 +229,8 @@ void edit_nodelist() {
     }
     NodelistSession &s = nodelist_session();
     for (;;) {
-        ui::PopupWindow *w = open_address_form(s);
+        ui::OwnedWindow owned = open_address_form(s);
+        ui::PopupWindow *w = owned.get();
         if (!w)
             return;
         std::optional<FoundNode> found;
@@ -246,8 +248,7 @@ void edit_nodelist() {
             if (found)
                 break;
         }
-        ui::free_fields(w);
-        ui::close_window(w);
+        owned.reset(); // before the record form opens
         if (!found)
             return;
         edit_record(s.dir, *found);

@@ -24,7 +24,8 @@ std::optional<NodeQuery> ask_zone_and_net(NodelistSession &s) {
         put_number(s.scan_zone, s.current_address->zone);
         put_number(s.scan_net, s.current_address->net);
     }
-    ui::PopupWindow *w = ui::create_window(4, ui::screen().height - 7, 5, 31);
+    ui::OwnedWindow owned = ui::open_window(4, ui::screen().height - 7, 5, 31);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return std::nullopt;
     ui::set_window_title(w, " Nodelist Scanner ");
@@ -53,8 +54,6 @@ std::optional<NodeQuery> ask_zone_and_net(NodelistSession &s) {
         result = NodeQuery{static_cast<std::uint16_t>(zone), static_cast<std::uint16_t>(net), 0};
         break;
     }
-    ui::free_fields(w);
-    ui::close_window(w);
     return result;
 }
 
@@ -103,7 +102,8 @@ void scan_nodelist() {
     if (!q)
         return;
     const ui::Screen &screen = ui::screen();
-    ui::PopupWindow *w = ui::create_window(0, 0, screen.height, screen.width);
+    ui::OwnedWindow owned = ui::open_window(0, 0, screen.height, screen.width);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return;
     ui::set_window_title(w, " NodeList ");
@@ -118,7 +118,6 @@ void scan_nodelist() {
     }
     ui::close_pending_popup();
     s.list_window = nullptr;
-    ui::close_window(w);
 }
 
 } // namespace nodelist

@@ -4,6 +4,7 @@
 
 #include "platform/charset.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/terminal_input.h"
 
 #include <deque>
@@ -88,7 +89,7 @@ InputEvent poll(int) {
         s.dry_polls = 0;
         InputEvent e;
         e.kind = InputKind::key;
-        e.key = 27;
+        e.key = keys::key_escape; // a test that ran out of keys leaves its screen
         return e;
     }
     s.dry_polls = 0;

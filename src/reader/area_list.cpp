@@ -94,7 +94,8 @@ std::uint16_t area_list(Session &s, bool *picked) {
     if (picked)
         *picked = false;
     ui::set_help_topic("arealist  ", 18, 0);
-    ui::PopupWindow *w = open_list_window(" Listing areas for selection -- F10 to jump ");
+    ListWindow owned = open_list_window(" Listing areas for selection -- F10 to jump ");
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return b.current_area;
     const std::uint16_t remembered = b.current_area;
@@ -112,19 +113,16 @@ std::uint16_t area_list(Session &s, bool *picked) {
             const std::uint16_t area = make_current(s, sc.line_map[static_cast<std::size_t>(r)]);
             if (picked)
                 *picked = true;
-            close_list_window(w);
             return area;
         }
         if (r == 0) {
             b.current_area = remembered;
-            close_list_window(w);
             return remembered;
         }
         if (r == ui::key_f10) {
             if (area_number_dialog(s).chosen) {
                 if (picked)
                     *picked = true;
-                close_list_window(w);
                 return b.current_area;
             }
             continue;

@@ -25,7 +25,8 @@ int light_bar_choice(const std::vector<std::string> &lines, const Choice &c) {
     const int count = static_cast<int>(lines.size());
     if (count <= 0)
         return -1;
-    ui::PopupWindow *w = ui::create_window(6, 0, count + 2, c.width);
+    ui::OwnedWindow owned = ui::open_window(6, 0, count + 2, c.width);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return -1;
     ui::set_frame_style(w, 1);
@@ -43,7 +44,6 @@ int light_bar_choice(const std::vector<std::string> &lines, const Choice &c) {
         ui::beep();
         line = 1;
     }
-    ui::close_window(w);
     return line - 1;
 }
 

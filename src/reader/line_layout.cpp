@@ -54,7 +54,8 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
         } else if (c == 1 && line_start && !show_control_lines) {
             pos = skip_control_line(text, pos);
         } else {
-            const std::size_t n = coding.utf8 ? platform::utf8_sequence_length(text, pos) : 1;
+            const std::size_t n =
+                coding.utf8 && c >= 0x80 ? platform::utf8_sequence_length(text, pos) : 1;
             for (std::size_t i = 0; i < n; ++i) {
                 line += text[pos];
                 where.push_back(pos);
@@ -88,14 +89,15 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
     return {std::move(line), pos};
 }
 
-LineKind classify_line(std::string_view line, bool echo_area) {
+LineKind classify_line(std::string_view line, bool echo_area, bool utf8) {
     if (!line.empty() && line[0] == '\x01')
         return LineKind::kludge;
-    for (std::size_t i = 0; i < std::min<std::size_t>(6, line.size()); ++i) {
+    for (std::size_t i = 0, n = 0; i < line.size() && n < 6; ++n) {
         if (line[i] == '<')
             break;
         if (line[i] == '>')
             return LineKind::quote;
+        i += utf8 ? platform::utf8_sequence_length(line, i) : 1;
     }
     if (echo_area && starts_with(line, " * Origin: "))
         return LineKind::origin;

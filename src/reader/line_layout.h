@@ -30,8 +30,9 @@ struct LineCoding {
 
 enum class LineKind { text, kludge, quote, origin, tear };
 
-// echo_area: origin and tear lines are recognised only where echomail carries them.
-[[nodiscard]] LineKind classify_line(std::string_view line, bool echo_area);
+// echo_area: origin and tear lines are recognised only where echomail carries them. A
+// quote's ">" is looked for among the first six characters, not bytes, of a UTF-8 line.
+[[nodiscard]] LineKind classify_line(std::string_view line, bool echo_area, bool utf8 = false);
 
 struct TextColours {
     std::uint8_t text_fore = 11, text_back = 0;

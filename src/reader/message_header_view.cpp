@@ -7,7 +7,9 @@
 #include "ui/popup.h"
 #include "ui/screen.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace reader {
 
@@ -35,6 +37,15 @@ void clear_rows_in(std::uint8_t attr, int first, int last) {
     ui::screen().text_attribute = attr;
     ui::clear_rect(1, first, screen_width(), last);
     ui::screen().text_attribute = saved;
+}
+
+// One name or the subject in the text's own set, cut or padded to its field.
+void put_field(const Session &s, std::uint8_t attr, int column, int row, std::string_view field,
+               int width) {
+    static std::vector<platform::Cell> cells;
+    platform::charset_decode_cells(s.shown_charset, field, attr, cells);
+    cells.resize(static_cast<std::size_t>(width), platform::Cell{' ', attr});
+    (void)ui::put_cells_at(column, row, cells.data(), std::min(width, screen_width() - column + 1));
 }
 
 bool is_net_area(const msgbase::AreaEntry &a) {
@@ -97,8 +108,18 @@ void show_header(const Session &s, bool with_flags) {
     put_in(attr, 1, 4, "Attr:  ");
     put_in(attr, 8, 4, msgbase::header_attribute_picture(h));
     put_in(attr, 62, 4, format("Area: %1.12s", b.current_area_entry.name.c_str()));
+    if (!platform::charset_is_cp437(s.shown_charset))
+        show_header_fields(s);
     if (with_flags)
         show_flags_line(s);
+}
+
+void show_header_fields(const Session &s) {
+    const msgbase::MessageHeader &h = s.base->current_header;
+    const std::uint8_t attr = head_attr(s);
+    put_field(s, attr, 5, 1, h.from, 35);
+    put_field(s, attr, 45, 1, h.to, 35);
+    put_field(s, attr, 8, 2, h.subj, 63);
 }
 
 std::string flags_line_text(const Session &s, int width) {

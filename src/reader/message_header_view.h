@@ -11,6 +11,9 @@ namespace reader {
 
 void show_header(const Session &s, bool with_flags);
 void show_flags_line(const Session &s);
+// The names and the subject again, in the character set of the text shown (the header
+// is drawn before its text tells the set).
+void show_header_fields(const Session &s);
 [[nodiscard]] std::string flags_line_text(const Session &s, int width);
 void show_position(const Session &s, const char *indicator, unsigned index);
 void show_status_line(const Session &s, std::uint16_t highest_read);

@@ -78,7 +78,8 @@ std::uint16_t message_list(Session &s) {
     char title[64];
     std::snprintf(title, sizeof title, " Listing Area#%u for selection -- F10 to jump ",
                   static_cast<unsigned>(b.current_area));
-    ui::PopupWindow *w = open_list_window(title);
+    ListWindow owned = open_list_window(title);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return b.current_message;
     const std::uint16_t remembered = b.current_message;
@@ -92,7 +93,6 @@ std::uint16_t message_list(Session &s) {
         if (r == 0 || (r >= 1 && r <= sc.drawn)) {
             b.current_message =
                 r == 0 ? remembered : static_cast<std::uint16_t>(std::min(sc.first + r - 1, count));
-            close_list_window(w);
             return b.current_message;
         }
         if (r == ui::key_f10) {

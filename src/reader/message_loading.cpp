@@ -181,7 +181,10 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     auto text = msgbase::read_text(*s.base);
     m.text = text ? std::move(*text) : std::string();
     cut_at_text_end(m.text);
+    const bool was_cp437 = platform::charset_is_cp437(s.shown_charset);
     s.shown_charset = msgbase::text_charset(m.text);
+    if (!was_cp437 || !platform::charset_is_cp437(s.shown_charset))
+        show_header_fields(s);
     m.urgent = urgent_notice(m.text);
     if (s.thread_anchor == 0) {
         s.msgid = msgid_value(m.text);

@@ -30,7 +30,8 @@ std::uint16_t parse_number(const char *text) {
 // The first message to show, or 0 on Escape.
 std::uint16_t ask_first_message(Session &s) {
     const msgbase::MessageBaseState &b = *s.base;
-    ui::PopupWindow *w = ui::create_window(3, screen_height() - 7, 5, 32);
+    ui::OwnedWindow owned = ui::open_window(3, screen_height() - 7, 5, 32);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return 0;
     ui::set_frame_style(w, 1);
@@ -62,8 +63,6 @@ std::uint16_t ask_first_message(Session &s) {
         ui::show_error(" Invalid. ");
         ui::wait_input_and_dismiss();
     }
-    ui::free_fields(w);
-    ui::close_window(w);
     return chosen;
 }
 
@@ -128,7 +127,8 @@ void message_scanner(Session &s) {
     if (first == 0)
         return;
     const int h = screen_height();
-    ui::PopupWindow *w = ui::create_window(0, 0, h, screen_width());
+    ui::OwnedWindow owned = ui::open_window(0, 0, h, screen_width());
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return;
     ui::set_frame_style(w, 1);
@@ -145,7 +145,6 @@ void message_scanner(Session &s) {
             const int key = upper(ui::wait_prompt_key(ui::pending_popup()));
             if (key == ui::key_escape || key == ' ') {
                 ui::close_pending_popup();
-                ui::close_window(w);
                 b.current_message = current;
                 return;
             }

@@ -14,7 +14,7 @@ int page_capacity(const PageGeometry &g) {
 }
 
 int draw(Pager &p, int row, std::string_view line) {
-    const LineKind kind = classify_line(line, p.geometry.echo_area);
+    const LineKind kind = classify_line(line, p.geometry.echo_area, p.geometry.coding.utf8);
     return p.sink.draw_line ? p.sink.draw_line(p.sink.context, row, line, kind) : 1;
 }
 

@@ -84,11 +84,6 @@ Next reader_not_yet(ReaderRun &, int key) {
     return Next::show;
 }
 
-Next thread_not_yet(ReaderRun &r, int key) {
-    r.s.thread_anchor = 0;
-    return reader_not_yet(r, key);
-}
-
 Next show_again(ReaderRun &, int) {
     return Next::show;
 }

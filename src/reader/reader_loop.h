@@ -14,8 +14,6 @@ using ReaderAction = Next (*)(ReaderRun &r, int key);
 
 // " Not available yet ", then the message again.
 Next reader_not_yet(ReaderRun &r, int key);
-// The same for a thread key: no thread is followed until threads can be.
-Next thread_not_yet(ReaderRun &r, int key);
 
 Next show_again(ReaderRun &r, int key);
 Next go_next(ReaderRun &r, int key);

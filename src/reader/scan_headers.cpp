@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::uint16_t batch_size = 5;
 constexpr std::uint16_t probe_bytes = 510;
-// Looking for a key redraws the screen first; the few hundred records between looks are read
-// long before a user could notice.
-constexpr unsigned key_check_batches = 64;
+// Looking for a key redraws the screen first, which costs more than reading hundreds of
+// records; the few thousand between looks are read long before a user could notice.
+constexpr unsigned key_check_batches = 512;
 
 // Space or Escape typed during a scan ends it; other keys are dropped.
 bool stop_key_typed() {
@@ -73,13 +73,21 @@ struct Scan {
     msgbase::MessageHeader h;
 };
 
+// Whether the subject, without a leading "RE: ", may begin with c: its first byte is the
+// field's first or fifth. Most subjects fail here before they are measured.
+bool may_begin_with(const msgbase::HeaderView &v, char c) {
+    const char lower = platform::ascii_lower(c);
+    return platform::ascii_lower(static_cast<char>(v.subj_byte(0))) == lower ||
+           platform::ascii_lower(static_cast<char>(v.subj_byte(4))) == lower;
+}
+
 // Only the fields a kind tests are taken from the record.
 bool matches(Scan &sc, const msgbase::HeaderView &v) {
     switch (sc.kind) {
     case ScanKind::to_me:
         return is_to_me(sc.s, v);
     case ScanKind::subject:
-        return !(v.attr2() & msgbase::attr2_deleted) &&
+        return !(v.attr2() & msgbase::attr2_deleted) && may_begin_with(v, sc.pattern[0]) &&
                subject_begins_with(subject_core(v.subj()), sc.pattern);
     case ScanKind::text: {
         if (v.attr2() & msgbase::attr2_deleted || v.text_length() == 0 || !sc.texts)

@@ -98,7 +98,8 @@ void add_criteria_fields(ui::PopupWindow *w, SearchCriteria &c) {
 
 // True when F10 asked for the search; Escape keeps what was typed.
 bool criteria_dialog(SearchCriteria &c) {
-    ui::PopupWindow *w = ui::create_window(0, screen_height() - 11, 18, 80);
+    ui::OwnedWindow owned = ui::open_window(0, screen_height() - 11, 18, 80);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return false;
     ui::set_frame_style(w, 1);
@@ -112,8 +113,7 @@ bool criteria_dialog(SearchCriteria &c) {
     do
         key = ui::run_form(w);
     while (key != ui::key_f10 && key != ui::key_escape);
-    ui::free_fields(w);
-    ui::close_window(w);
+    owned.reset();
     trim_texts(c);
     return key == ui::key_f10;
 }

@@ -28,15 +28,11 @@ bool run_until_f10(ui::PopupWindow *w) {
     }
 }
 
-void close_dialog(ui::PopupWindow *w) {
-    ui::free_fields(w);
-    ui::close_window(w);
-}
-
-ui::PopupWindow *open_area_window(const Session &s) {
-    ui::PopupWindow *w = ui::create_window(3, screen_height() - 7, 7, 36);
+ui::OwnedWindow open_area_window(const Session &s) {
+    ui::OwnedWindow owned = ui::open_window(3, screen_height() - 7, 7, 36);
+    ui::PopupWindow *w = owned.get();
     if (!w)
-        return nullptr;
+        return owned;
     ui::set_frame_style(w, 3);
     ui::set_window_attr(w, 4, 0x0F);
     ui::set_window_attr(w, 1, 0x07);
@@ -47,12 +43,13 @@ ui::PopupWindow *open_area_window(const Session &s) {
     ui::window_puts(w, " F10 to change or ESC to abort\n");
     ui::window_printf(w, "\n  Current: %s",
                       area_attribute_string(s.base->current_area_entry.attr).c_str());
-    return w;
+    return owned;
 }
 
 // The text typed, or nothing on Escape.
 std::optional<std::string> ask_area(const Session &s) {
-    ui::PopupWindow *w = open_area_window(s);
+    ui::OwnedWindow owned = open_area_window(s);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return std::nullopt;
     char text[13];
@@ -62,7 +59,7 @@ std::optional<std::string> ask_area(const Session &s) {
     ui::set_field_help(f, "areas     ", 40, 6);
     ui::pad_fields(w);
     const bool go = run_until_f10(w);
-    close_dialog(w);
+    owned.reset();
     if (!go)
         return std::nullopt;
     return std::string(platform::trim_blanks(text));
@@ -110,7 +107,8 @@ std::string area_attribute_string(std::uint16_t attr) {
 
 DialogChoice message_number_dialog(Session &s) {
     msgbase::MessageBaseState &b = *s.base;
-    ui::PopupWindow *w = ui::create_window(3, screen_height() - 7, 5, 46);
+    ui::OwnedWindow owned = ui::open_window(3, screen_height() - 7, 5, 46);
+    ui::PopupWindow *w = owned.get();
     if (!w)
         return {false, b.current_message};
     ui::set_frame_style(w, 3);
@@ -138,7 +136,6 @@ DialogChoice message_number_dialog(Session &s) {
         ui::show_error(" Invalid ");
         ui::wait_input_and_dismiss();
     }
-    close_dialog(w);
     return choice;
 }
 
@@ -169,20 +166,20 @@ DialogChoice area_number_dialog(Session &s) {
     return {true, b.current_area};
 }
 
-ui::PopupWindow *open_list_window(const char *title) {
-    ui::close_pending_popup();
-    ui::PopupWindow *w = ui::create_window(0, 0, screen_height(), screen_width());
-    if (!w)
-        return nullptr;
-    ui::set_frame_style(w, 1);
-    ui::set_window_title(w, title);
-    ui::show_window(w);
-    return w;
-}
-
-void close_list_window(ui::PopupWindow *w) {
+void ListWindowCloser::operator()(ui::PopupWindow *w) const {
     ui::close_pending_popup();
     ui::close_window(w);
+}
+
+ListWindow open_list_window(const char *title) {
+    ui::close_pending_popup();
+    ListWindow owned(ui::create_window(0, 0, screen_height(), screen_width()));
+    if (ui::PopupWindow *w = owned.get()) {
+        ui::set_frame_style(w, 1);
+        ui::set_window_title(w, title);
+        ui::show_window(w);
+    }
+    return owned;
 }
 
 } // namespace reader

@@ -6,6 +6,7 @@
 #include "ui/window.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,14 @@ struct DialogChoice {
 // first message current and reads that header.
 [[nodiscard]] DialogChoice area_number_dialog(Session &s);
 
-// The framed window over the whole screen that the lists draw into; null when memory is
+// Closes the pop-up a list may have left above it, then the list window.
+struct ListWindowCloser {
+    void operator()(ui::PopupWindow *w) const;
+};
+using ListWindow = std::unique_ptr<ui::PopupWindow, ListWindowCloser>;
+// The framed window over the whole screen that the lists draw into; empty when memory is
 // short. The title is referenced, not copied.
-[[nodiscard]] ui::PopupWindow *open_list_window(const char *title);
-void close_list_window(ui::PopupWindow *w);
+[[nodiscard]] ListWindow open_list_window(const char *title);
 
 // The area's attributes as "[" 16 "X" or "-" for bits 0 to 15 "]".
 [[nodiscard]] std::string area_attribute_string(std::uint16_t attr);

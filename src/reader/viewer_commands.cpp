@@ -149,35 +149,3 @@ void view_assoc_file(Session &s) {
 }
 
 } // namespace reader
-
-namespace reader {
-
-std::string printable_message(const Session &s, std::string_view text) {
-    const msgbase::MessageHeader &h = s.base->current_header;
-    const bool net =
-        (s.base->current_area_entry.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
-    char buf[512];
-    std::string out;
-    if (net)
-        std::snprintf(buf, sizeof buf, "From: %s (%u:%u/%u.%u)\nTo:   %s (%u:%u/%u.%u)\n",
-                      h.from.c_str(), h.orig_zone, h.orig_net, h.orig_node, h.orig_point,
-                      h.to.c_str(), h.dest_zone, h.dest_net, h.dest_node, h.dest_point);
-    else
-        std::snprintf(buf, sizeof buf, "From: %s\nTo:   %s\n", h.from.c_str(), h.to.c_str());
-    out += buf;
-    std::snprintf(buf, sizeof buf, "Subj: %s\nDate: %s\n\n", h.subj.c_str(), h.date.c_str());
-    out += buf;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = text.find('\r', i);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(i, end - i);
-        if (line.empty() || line[0] != '\x01' || *s.show_control_lines)
-            out += std::string(line) + "\n";
-        i = end + 1;
-    }
-    return out;
-}
-
-} // namespace reader

@@ -25,8 +25,4 @@ struct AssocFile {
 [[nodiscard]] std::optional<AssocFile> locate_assoc_file(const Session &s);
 void view_assoc_file(Session &s);
 
-// The current message as the printer gets it: header lines, then the text lines, with
-// control lines only while they are shown.
-[[nodiscard]] std::string printable_message(const Session &s, std::string_view text);
-
 } // namespace reader

@@ -19,7 +19,8 @@ void remove_mark(PointerState &p) {
         return;
     // Put the cell back only if nothing drew over it since it was marked.
     Cell now = screen_cell(p.mark_column, p.mark_row);
-    Cell marked{p.mark_saved.ch, static_cast<std::uint8_t>(p.mark_saved.attr ^ 0x77)};
+    Cell marked = p.mark_saved;
+    marked.attr ^= 0x77;
     if (now == marked)
         screen_set_cell(p.mark_column, p.mark_row, p.mark_saved);
     p.marked = false;

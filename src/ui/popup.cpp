@@ -68,6 +68,7 @@ void show_popup(const PopupLook &look, const char *title, std::string_view text,
     show_window(w);
     for (char c : text)
         window_putc(w, static_cast<std::uint8_t>(c));
+    // Stays up after we return, by design: the next pop-up or close_pending_popup closes it.
     pending_popup_slot() = w;
     screen_refresh(); // notes often stand while the program works
 }

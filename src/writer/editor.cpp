@@ -21,10 +21,6 @@
 namespace writer {
 namespace {
 
-constexpr int ctrl(char c) {
-    return c - 'A' + 1;
-}
-
 // Without the console's own Scroll Lock, the switch key of ui/keys.h stands in for it.
 bool scroll_lock() {
     if (std::optional<bool> led = platform::console_scroll_lock())
@@ -78,11 +74,11 @@ Then move(Editor &e, int key) {
     case ui::key_end:
         editor_end_of_line(t);
         break;
-    case ctrl('T'):
+    case ui::ctrl_key('T'):
         t.line = e.top;
         t.col = 0;
         break;
-    case ctrl('B'):
+    case ui::ctrl_key('B'):
         t.line = std::min(e.top + e.rows - 1, t.max_lines - 1);
         editor_end_of_line(t);
         break;
@@ -135,20 +131,20 @@ Then edit(Editor &e, int key) {
     case ui::key_delete:
         editor_delete_char(t);
         break;
-    case ctrl('D'):
+    case ui::ctrl_key('D'):
         editor_delete_word(t);
         break;
-    case ctrl('Y'):
-    case 160: // Alt-D
+    case ui::ctrl_key('Y'):
+    case ui::key_alt_d:
         editor_delete_line(t, t.line);
         break;
-    case 149: // Alt-Y
+    case ui::key_alt_y:
         editor_clear_to_end(t);
         break;
     case ui::key_insert:
         t.insert = !t.insert;
         break;
-    case 176: // Alt-B
+    case ui::key_alt_b:
     case ui::key_f4:
         if (!editor_reformat(t, false))
             ui::beep();
@@ -169,7 +165,7 @@ Then block(Editor &e, int key) {
     case ui::key_f6:
         editor_mark_end(t);
         return Then::stay;
-    case 150: // Alt-U
+    case ui::key_alt_u:
     case ui::key_f10:
         t.block_begin = 0;
         t.block_end = 0;
@@ -200,7 +196,7 @@ Then erase(Editor &e, int) {
 }
 
 Then quoting(Editor &e, int key) {
-    if (key == ctrl('Q'))
+    if (key == ui::ctrl_key('Q'))
         editor_start_quoting(e.t);
     else
         editor_unquote(e.t);
@@ -269,7 +265,7 @@ Then jump_to_shell(Editor &e, int) {
 Then message_toggles(Editor &e, int key) {
     if (!is_message(e))
         return Then::stay;
-    if (key == ctrl('E')) {
+    if (key == ui::ctrl_key('E')) {
         if (!e.s.hooks.edit_header)
             not_available_yet();
         else
@@ -278,11 +274,11 @@ Then message_toggles(Editor &e, int key) {
         return Then::stay;
     }
     bool scratch = false;
-    bool &flag = key == ctrl('O')
+    bool &flag = key == ui::ctrl_key('O')
                      ? (e.s.always_default_origin ? *e.s.always_default_origin : scratch)
                      : (e.s.wrap_on ? *e.s.wrap_on : scratch);
     flag = !flag;
-    if (key == ctrl('W')) {
+    if (key == ui::ctrl_key('W')) {
         ui::show_note(flag ? " Wrap at save on " : " Wrap at save off ");
         ui::wait_key_and_dismiss();
     } else if (flag) {
@@ -300,7 +296,7 @@ Then message_toggles(Editor &e, int key) {
 Then leave(Editor &, int key) {
     if (key == ui::key_f2)
         return Then::save;
-    if (key == ctrl('A')) {
+    if (key == ui::ctrl_key('A')) {
         const int answer = yes_no(" Abort entry of this\n file? (Y/n)");
         return answer == 'Y' || answer == ui::key_enter ? Then::abort : Then::stay;
     }
@@ -312,19 +308,19 @@ Then leave(Editor &, int key) {
 
 Then files(Editor &e, int key) {
     switch (key) {
-    case 161: // Alt-F
+    case ui::key_alt_f:
         editor_file_menu(e);
         break;
-    case 159: // Alt-S
+    case ui::key_alt_s:
         (void)editor_save(e, e.s.file_name, false, false);
         break;
-    case 166: // Alt-L
+    case ui::key_alt_l:
         editor_load_function(e);
         break;
-    case 174: // Alt-C
+    case ui::key_alt_c:
         editor_change_name(e);
         break;
-    case 147: // Alt-R
+    case ui::key_alt_r:
         editor_read_block(e);
         break;
     default: // Alt-W
@@ -345,8 +341,8 @@ const EditorKey editor_keys[] = {
     {ui::key_shift_tab, edit},
     {ui::key_backspace, edit},
     {ui::key_delete, edit},
-    {ctrl('D'), edit},
-    {ctrl('Y'), edit},
+    {ui::ctrl_key('D'), edit},
+    {ui::ctrl_key('Y'), edit},
     {160, edit}, // Alt-D
     {149, edit}, // Alt-Y
     {ui::key_insert, edit},
@@ -360,8 +356,8 @@ const EditorKey editor_keys[] = {
     {ui::key_ctrl_right, move},
     {ui::key_home, move},
     {ui::key_end, move},
-    {ctrl('T'), move},
-    {ctrl('B'), move},
+    {ui::ctrl_key('T'), move},
+    {ui::ctrl_key('B'), move},
     {ui::key_page_up, move},
     {ui::key_page_down, move},
     {ui::key_ctrl_page_up, move},
@@ -376,8 +372,8 @@ const EditorKey editor_keys[] = {
     {ui::key_f8, block},
     {ui::key_f9, block},
     {ui::key_f3, erase},
-    {ctrl('Q'), quoting},
-    {ctrl('U'), quoting},
+    {ui::ctrl_key('Q'), quoting},
+    {ui::ctrl_key('U'), quoting},
     {144, quote_string},  // Alt-Q
     {153, literal},       // Alt-P
     {178, macro},         // Alt-M
@@ -388,12 +384,12 @@ const EditorKey editor_keys[] = {
     {174, files},         // Alt-C
     {147, files},         // Alt-R
     {145, files},         // Alt-W
-    {ctrl('E'), message_toggles},
-    {ctrl('O'), message_toggles},
-    {ctrl('W'), message_toggles},
+    {ui::ctrl_key('E'), message_toggles},
+    {ui::ctrl_key('O'), message_toggles},
+    {ui::ctrl_key('W'), message_toggles},
     {ui::key_f2, leave},
     {173, leave}, // Alt-X
-    {ctrl('A'), leave},
+    {ui::ctrl_key('A'), leave},
 };
 
 // The next key: from the typeahead (a byte of 128 or more there is a character), else
@@ -473,7 +469,7 @@ std::string editor_quote_string(const std::string &to) {
 }
 
 void run_editor(EditorSession &s) {
-    Editor e{s, {}, nullptr, 18, 0};
+    Editor e{s, {}, {}, 18, 0};
     const ui::Screen &screen = ui::screen();
     const int columns = editor_columns(screen.width);
     const int lines = s.grid_lines > 0 ? s.grid_lines : editor_max_lines(columns);

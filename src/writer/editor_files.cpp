@@ -128,7 +128,8 @@ void editor_write_block(Editor &e) {
 
 void editor_file_menu(Editor &e) {
     ui::set_help_topic("filehelp  ", 30, 3);
-    ui::PopupWindow *w = ui::create_window(9, 3, 7, 21);
+    ui::OwnedWindow owned = ui::open_window(9, 3, 7, 21);
+    ui::PopupWindow *w = owned.get();
     int choice = 0;
     if (w) {
         ui::set_window_title(w, " File Funcs ");
@@ -137,7 +138,7 @@ void editor_file_menu(Editor &e) {
         ui::window_puts(w, " Save         (aS)\n Load         (aL)\n Change Name  (aC)\n"
                            " Read Block   (aR)\n Write Block  (aW)");
         choice = ui::select_line(w, 1, "SLCRWM");
-        ui::close_window(w);
+        owned.reset(); // the chosen function runs without it
     }
     ui::set_help_topic("edithelp  ", 2, 2);
     switch (choice) {

@@ -27,7 +27,7 @@ bool in_block(const Editor &e, int line) {
 }
 
 void put_frame_text(const Editor &e, int column, const char *text) {
-    const ui::PopupWindow *w = e.window;
+    const ui::PopupWindow *w = e.window.get();
     const int row = w->top + w->height - 1;
     for (int i = 0; text[i] && column + i < w->left + w->width - 1; ++i)
         ui::screen_set_cell(column + i, row, {static_cast<std::uint8_t>(text[i]), w->frame_attr});
@@ -39,28 +39,27 @@ bool editor_open_window(Editor &e) {
     const ui::Screen &s = ui::screen();
     e.rows = std::max(s.height - 7, 1);
     const int width = e.t.columns + 2;
-    e.window = ui::create_window((s.width - width) / 2, 5, e.rows + 2, width);
+    e.window = ui::open_window((s.width - width) / 2, 5, e.rows + 2, width);
     if (!e.window)
         return false;
-    ui::set_window_attr(e.window, 0, 0x0B);
-    ui::set_window_attr(e.window, 1, 0x0E);
-    ui::set_window_attr(e.window, 3, text_attr);
-    ui::set_window_title(e.window, " Mini Text Editor ");
-    ui::show_window(e.window);
+    ui::set_window_attr(e.window.get(), 0, 0x0B);
+    ui::set_window_attr(e.window.get(), 1, 0x0E);
+    ui::set_window_attr(e.window.get(), 3, text_attr);
+    ui::set_window_title(e.window.get(), " Mini Text Editor ");
+    ui::show_window(e.window.get());
     return true;
 }
 
 void editor_close_window(Editor &e) {
     ui::set_cursor_shape(6, 7);
-    ui::close_window(e.window);
-    e.window = nullptr;
+    e.window.reset();
 }
 
 void editor_draw(Editor &e, bool) {
     if (!e.window)
         return;
     scroll_to_cursor(e);
-    ui::PopupWindow *w = e.window;
+    ui::PopupWindow *w = e.window.get();
     ui::draw_window_frame(w);
     for (int r = 0; r < e.rows; ++r) {
         const int line = e.top + r;

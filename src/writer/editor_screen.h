@@ -15,12 +15,13 @@ enum class Then { stay, save, abort };
 struct Editor {
     EditorSession &s;
     EditorText t;
-    ui::PopupWindow *window = nullptr;
+    ui::OwnedWindow window;
     int rows = 18; // text lines in the window
     int top = 0;   // first grid line shown
 };
 
 [[nodiscard]] bool editor_open_window(Editor &e);
+// Early, so that what follows the editor is drawn over the screen it covered.
 void editor_close_window(Editor &e);
 // Scrolls to the cursor and draws the lines, the frame's name and position and the cursor;
 // `frame` draws the frame again too (after a shell or another window).

@@ -25,7 +25,8 @@ std::string answer_or_die(std::string_view prompt, int width, std::string_view s
 
     const int longer = std::max(static_cast<int>(prompt.size()), width);
     const int box = longer <= 13 ? 18 : longer + 4;
-    ui::PopupWindow *win = ui::create_window((76 - longer) / 2, 11, 4, box);
+    ui::OwnedWindow owned = ui::open_window((76 - longer) / 2, 11, 4, box);
+    ui::PopupWindow *win = owned.get();
     if (!win)
         return {};
     ui::set_window_title(win, " Answer or Die ");
@@ -36,9 +37,8 @@ std::string answer_or_die(std::string_view prompt, int width, std::string_view s
     if (ui::add_field(win, 1, 1, mask.c_str(), answer.data(), kind)) {
         ui::draw_fields(win);
         key = ui::run_form(win);
-        ui::free_fields(win);
     }
-    ui::close_window(win);
+    owned.reset();
     if (key != ui::key_f10)
         return {};
     std::string text(answer.data(), w);
@@ -50,7 +50,8 @@ std::string answer_or_die(std::string_view prompt, int width, std::string_view s
 int yes_no(std::string_view prompt) {
     ui::set_help_topic("yesnohelp ", 28, 5);
     const int width = std::min(std::max(26, static_cast<int>(prompt.size()) + 4), 80);
-    ui::PopupWindow *win = ui::create_window(28, 11, 4, width);
+    ui::OwnedWindow owned = ui::open_window(28, 11, 4, width);
+    ui::PopupWindow *win = owned.get();
     int key = ui::key_escape;
     if (win) {
         ui::set_window_title(win, " Yes or No ");
@@ -64,7 +65,7 @@ int yes_no(std::string_view prompt) {
             if (key == ui::key_enter || key == ui::key_escape || key == 'N' || key == 'Y')
                 break;
         }
-        ui::close_window(win);
+        owned.reset();
     }
     ui::set_help_topic("edithelp  ", 2, 2);
     return key;

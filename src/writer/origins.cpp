@@ -96,7 +96,8 @@ std::optional<AreaOrigin> lookup_area_origin(const std::string &path, std::uint1
 
 void edit_default_origin(std::string &default_origin) {
     ui::set_help_topic("changeorig", 0, 0);
-    ui::PopupWindow *w = ui::create_window(3, ui::screen().height - 7, 6, 76);
+    ui::OwnedWindow owned = ui::open_window(3, ui::screen().height - 7, 6, 76);
+    ui::PopupWindow *w = owned.get();
     if (w == nullptr)
         return;
     ui::set_window_title(w, " Default Origin ");
@@ -121,8 +122,6 @@ void edit_default_origin(std::string &default_origin) {
         if (!typed.empty())
             default_origin = std::string(text);
     }
-    ui::free_fields(w);
-    ui::close_window(w);
 }
 
 } // namespace writer

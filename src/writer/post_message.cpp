@@ -28,14 +28,12 @@ struct Posting {
     std::string work;
     CarbonList carbons;
     std::optional<BombTarget> bomb;
-    ui::PopupWindow *carbon_window = nullptr;
+    ui::OwnedWindow carbon_window{};
     bool carbons_changed = true;
 };
 
 void close_carbon_window(Posting &p) {
-    if (p.carbon_window != nullptr)
-        ui::close_window(p.carbon_window);
-    p.carbon_window = nullptr;
+    p.carbon_window.reset();
 }
 
 void show_carbon_window(Posting &p) {
@@ -44,15 +42,15 @@ void show_carbon_window(Posting &p) {
     if (p.carbons.empty())
         return;
     const bool net = is_net_area(p.c.base->current_area_entry);
-    p.carbon_window = ui::create_window(1, ui::screen().height - 24, 21, net ? 70 : 40);
-    if (p.carbon_window == nullptr)
+    p.carbon_window = ui::open_window(1, ui::screen().height - 24, 21, net ? 70 : 40);
+    if (!p.carbon_window)
         return;
-    ui::set_window_title(p.carbon_window, " Carbons ");
-    ui::show_window(p.carbon_window);
+    ui::set_window_title(p.carbon_window.get(), " Carbons ");
+    ui::show_window(p.carbon_window.get());
     for (std::size_t i = 0; i < p.carbons.size(); ++i) {
         if (i > 0)
-            ui::window_putc(p.carbon_window, '\n');
-        ui::window_puts(p.carbon_window, carbon_window_line(p.carbons[i], net));
+            ui::window_putc(p.carbon_window.get(), '\n');
+        ui::window_puts(p.carbon_window.get(), carbon_window_line(p.carbons[i], net));
     }
 }
 
@@ -83,7 +81,7 @@ void delete_carbon(Posting &p) {
     ui::show_note(" Select carbon.  [Enter] deletes, ESC aborts ");
     platform::clock().sleep_one_second();
     ui::set_help_topic("delcarbon ", 0, 0);
-    const int line = p.carbon_window ? ui::select_line(p.carbon_window, 1, nullptr) : 0;
+    const int line = p.carbon_window ? ui::select_line(p.carbon_window.get(), 1, nullptr) : 0;
     ui::close_pending_popup();
     if (line >= 1 && static_cast<std::size_t>(line) <= p.carbons.size()) {
         p.carbons.erase(p.carbons.begin() + (line - 1));

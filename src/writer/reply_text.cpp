@@ -236,7 +236,8 @@ std::string default_quote_string(std::string_view from) {
 QuoteChoice quote_string_dialog(WriterContext &c, std::string_view from) {
     const std::string initial = default_quote_string(from);
     QuoteChoice choice{without_trailing_blanks(initial), false};
-    ui::PopupWindow *w = ui::create_window(3, ui::screen().height - 7, 7, 36);
+    ui::OwnedWindow owned = ui::open_window(3, ui::screen().height - 7, 7, 36);
+    ui::PopupWindow *w = owned.get();
     if (w == nullptr)
         return choice;
     ui::set_window_title(w, " Quote String ");
@@ -264,8 +265,6 @@ QuoteChoice quote_string_dialog(WriterContext &c, std::string_view from) {
                                         : QuoteChoice{without_trailing_blanks(text), false};
         }
     }
-    ui::free_fields(w);
-    ui::close_window(w);
     return choice;
 }
 

@@ -1,9 +1,12 @@
 // Configuration lines: argument forms, clamps, lists, the application block and bad input.
 #include "app/config.h"
 #include "app/console.h"
+#include "msgbase/charset.h"
 #include "msgbase/reporter.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/output.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -321,3 +324,21 @@ TEST(ConfigArguments, file_then_application_then_ignored) {
 }
 
 } // namespace
+
+TEST(ConfigCharset, names_the_set_of_texts_without_a_chrs_line) {
+    Capture capture;
+    test_support::TempDir dir("config");
+    struct Case {
+        const char *line;
+        const char *want;
+    };
+    for (auto c : {Case{"CHARSET cp866\n", "CP866"}, Case{"CHARSET UTF-8\n", "UTF-8"},
+                   Case{"", "CP437"}, Case{"CHARSET Klingon\n", "CP437"}}) {
+        ASSERT_TRUE(platform::write_whole_file(dir.file("Brevora.CFG"),
+                                               std::string("USERNUMBER 1\n") + c.line));
+        app::Configuration config;
+        ASSERT_EQ(app::load_configuration(dir.file("Brevora.CFG"), "", config), app::config_ok);
+        EXPECT_EQ(msgbase::default_charset().name, c.want) << c.line;
+    }
+    msgbase::set_default_charset(platform::cp437_charset());
+}

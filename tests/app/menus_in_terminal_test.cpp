@@ -144,22 +144,22 @@ struct Line {
 // What each command shows on the demo base.
 const std::vector<Line> &menu_lines() {
     static const std::vector<Line> lines = {
-        {1, "[A]rea change", "[A]rea change", nullptr, {"z"}},
-        {2, "[C]hange address", "[C]hange address", nullptr, {"z"}},
-        {3, "[E]dit headers", "[E]dit headers", nullptr, {"z"}},
+        {1, "[A]rea change", "", "Listing areas for selection", {"Escape"}},
+        {2, "[C]hange address", "", "Select default address", {"Escape"}},
+        {3, "[E]dit headers", "", "PageUp/Dn to move", {"Escape"}},
         {4, "[G]lobally read", "", "(6/40)--[R]ead [S]kip", {"a"}},
-        {5, "[I]nformation", "[I]nformation", nullptr, {"z"}},
-        {6, "[N]odelist review", "[N]odelist review", nullptr, {"z"}},
+        {5, "[I]nformation", "", "Quick Information on Brevora", {"Escape"}},
+        {6, "[N]odelist review", "", "Nodelist Scanner", {"Escape"}},
         {7, "[O]rigin line edit", "", "Default Origin", {"Escape"}},
         {8, "[P]ersonal message", "", "(10/40)--[R]ead [S]kip", {"a"}},
         {9, "[R]ead messages", "", "in Area #1", {"Escape"}},
-        {10, "[S]can messages", "[S]can messages", nullptr, {"z"}},
-        {11, "[T]oggle current name", "[T]oggle current name", nullptr, {"z"}},
-        {12, "[W]rite message", "", "Message Header Editor", {"Escape"}},
+        {10, "[S]can messages", "", "Message Scanner", {"Escape"}},
+        {11, "[T]oggle current name", "", "Select default name", {"Escape"}},
+        {12, "[W]rite message", "", "Prepare new message header", {"Escape"}},
         {15, "[L]MR Reload", "", "", {}}, // shows nothing
-        {16, "[+]Print messages", "[+]Print messages", nullptr, {"z"}},
-        {17, "[K]ill Junk", "[K]ill Junk", nullptr, {"z"}},
-        {18, "[!]Change msg path", "[!]Change msg path", nullptr, {"z"}},
+        {16, "[+]Print messages", "", "Print Messages", {"Escape"}},
+        {17, "[K]ill Junk", "", "Kill Junk Msgs", {"Escape"}},
+        {18, "[!]Change msg path", "", "Select default msg path", {"Escape"}},
         {19, "Text Editor [SpaceBar]", "", "File to edit:", {"Escape"}},
         {20, "I[M]port mail", "", "Importing mail...", {"z"}},
         {21, "E[X]port mail", "", "Exporting mail...", {"z"}},
@@ -247,6 +247,9 @@ void choose_every_line(int height, bool by_mouse) {
         choose(b, menu, l.number, l.label, by_mouse, height);
         expect_line_ran(b, l, how);
         back_to_menu(b, l);
+        // One wrong step puts every later one off: stop at the first.
+        if (::testing::Test::HasFailure())
+            return;
     }
     // Quit without saving ends the program.
     choose(b, menu, 14, "Quit/[D]on't save", by_mouse, height);
@@ -333,6 +336,8 @@ void choose_reader_items(int height, bool by_mouse) {
         }
         b.keys(item.after);
         Brevora::settle();
+        if (::testing::Test::HasFailure())
+            return;
     }
     b.keys({"d"});
     EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();

@@ -44,8 +44,8 @@ TEST_F(ShellOutTest, spawn_gives_the_exit_code) {
 TEST_F(ShellOutTest, puts_back_screen_cursor_and_directory) {
     ui::screen().text_attribute = 0x1E;
     static_cast<void>(ui::put_string_at(3, 4, "before the child"));
-    ui::PopupWindow *w = ui::create_window(10, 10, 5, 20);
-    ui::show_window(w);
+    ui::OwnedWindow w = ui::open_window(10, 10, 5, 20);
+    ui::show_window(w.get());
     ui::set_cursor(7, 8);
     ui::screen_refresh();
     std::string before = hl::row_text(3) + hl::row_text(10);
@@ -62,7 +62,6 @@ TEST_F(ShellOutTest, puts_back_screen_cursor_and_directory) {
     EXPECT_EQ(platform::current_directory(), directory);
     // The child may have drawn anything: every cell is sent again.
     EXPECT_EQ(hl::cells_sent() - sent, 80 * 25);
-    ui::close_window(w);
 }
 
 TEST_F(ShellOutTest, runs_nothing_when_the_screen_cannot_be_saved) {

@@ -29,15 +29,19 @@ inline std::string dupe_packet(const std::vector<RawMessage> &msgs) {
     return p + packet_end;
 }
 
-// The "area msgid" keys of the record's whole lines, in file order.
+// The "area msgid" keys of the record's whole lines, oldest first.
 inline std::vector<std::string> record_keys(const MailSystem &sys) {
     std::vector<std::string> keys;
-    auto text = platform::read_whole_file(mail::dupe_file_name(sys.settings.message_path));
-    if (!text)
-        return keys;
-    for (std::size_t at = 0, nl; (nl = text->find('\n', at)) != std::string::npos; at = nl + 1) {
-        if (nl - at > 17) // 16 hex digits of hash and a blank
-            keys.push_back(text->substr(at + 17, nl - at - 17));
+    for (const std::string &name : {mail::dupe_old_file_name(sys.settings.message_path),
+                                    mail::dupe_file_name(sys.settings.message_path)}) {
+        auto text = platform::read_whole_file(name);
+        if (!text)
+            continue;
+        for (std::size_t at = 0, nl; (nl = text->find('\n', at)) != std::string::npos;
+             at = nl + 1) {
+            if (nl - at > 9) // 8 hex digits of check and a blank
+                keys.push_back(text->substr(at + 9, nl - at - 9));
+        }
     }
     return keys;
 }

@@ -3,6 +3,7 @@
 #include "child_run.h"
 #include "dupe_fixture.h"
 #include "mail/import.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -104,25 +105,27 @@ std::vector<RawMessage> numbered(int from, int to) {
     return msgs;
 }
 
-// With room for 4, ten messages leave the newest 4 remembered and a file that does not
-// grow past half again as many lines.
-TEST(ImportDupes, the_oldest_drop_out_and_the_file_stays_bounded) {
+// With room for 4: of ten messages in one pass the newest 4 are remembered, and passes of
+// one message each keep the record's two files within twice as many lines.
+TEST(ImportDupes, the_oldest_drop_out_and_the_files_stay_bounded) {
     MailSystem sys;
     sys.settings.dupes = 4;
     put_packet(sys, "00000001.pkt", dupe_packet(numbered(1, 10)));
     EXPECT_EQ(mail::import_mail(sys.settings), 0);
-    EXPECT_EQ(record_keys(sys), (Subjects{"2 1:1/1 7", "2 1:1/1 8", "2 1:1/1 9", "2 1:1/1 10"}));
-    for (int pass = 11; pass <= 20; ++pass) {
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(6, 10)));
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    EXPECT_EQ(subjects(sys, 2).size(), 11u); // 6 had dropped out
+    for (int pass = 11; pass <= 30; ++pass) {
         put_packet(sys, "00000001.pkt", dupe_packet(numbered(pass, pass)));
         EXPECT_EQ(mail::import_mail(sys.settings), 0);
-        EXPECT_LE(record_keys(sys).size(), 6u) << pass;
     }
-    // 16 dropped out and comes in again; 17 to 20 are still remembered.
-    put_packet(sys, "00000001.pkt", dupe_packet(numbered(16, 20)));
+    EXPECT_LE(record_keys(sys).size(), 8u);
+    EXPECT_EQ(record_keys(sys).back(), "2 1:1/1 30");
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(26, 30)));
     EXPECT_EQ(mail::import_mail(sys.settings), 0);
     auto stored = subjects(sys, 2);
-    EXPECT_EQ(stored.size(), 21u);
-    EXPECT_EQ(stored.back(), "16");
+    EXPECT_EQ(stored.size(), 32u);
+    EXPECT_EQ(stored.back(), "26");
 }
 
 // A line whose hash does not match and a last line cut short are not taken; the next
@@ -146,6 +149,24 @@ TEST(ImportDupes, damaged_and_torn_lines_are_skipped) {
     put_packet(sys, "00000001.pkt", dupe_packet(numbered(1, 4)));
     EXPECT_EQ(mail::import_mail(sys.settings), 0);
     EXPECT_EQ(sys.headers(2).size(), 6u);
+}
+
+// The older file cut short must not take the current file's first line with it.
+TEST(ImportDupes, a_torn_older_file_keeps_the_current_one_whole) {
+    MailSystem sys;
+    sys.settings.dupes = 2;
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(1, 3)));
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(4, 4))); // sets the first 3 aside
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    const std::string old_file = mail::dupe_old_file_name(sys.settings.message_path);
+    auto text = platform::read_whole_file(old_file);
+    ASSERT_TRUE(text);
+    text->resize(text->size() - 2);
+    ASSERT_TRUE(platform::write_whole_file(old_file, *text));
+    put_packet(sys, "00000001.pkt", dupe_packet(numbered(3, 4)));
+    EXPECT_EQ(mail::import_mail(sys.settings), 0);
+    EXPECT_EQ(subjects(sys, 2), (Subjects{"1", "2", "3", "4", "3"}));
 }
 
 // A full disk: the first packet fits, the second does not. Only the first one's messages
@@ -189,6 +210,26 @@ TEST(ImportDupes, a_dropped_batch_is_not_recorded) {
     std::filesystem::remove(mail::resume_file_name(packet));
     EXPECT_EQ(mail::import_mail(sys.settings), 0);
     EXPECT_EQ(sys.headers(2).size(), 7u);
+}
+
+// The configuration keyword reaches the import of the real program.
+TEST(ImportDupes, brevutil_import_with_dupes_set_stores_a_packet_once) {
+    MailSystem sys;
+    std::string config = sys.root + "brevora.cfg";
+    ASSERT_TRUE(platform::write_whole_file(
+        config, "ALIAS Sysop\nADDRESS 1:100/2@fidonet\nPATH " + sys.settings.message_path +
+                    "\nINBOUND " + sys.settings.inbound + "\nMSGAREAS " + sys.root +
+                    "areas.mrb\nNETBOARD 1\nDUPES 1000\n"));
+    ASSERT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
+                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
+    const std::string packet = dupe_packet(numbered(1, 3));
+    for (int run = 0; run < 2; ++run) {
+        put_packet(sys, "00000001.pkt", packet);
+        EXPECT_EQ(platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil",
+                                        {"--config", config, "import"}),
+                  0);
+    }
+    EXPECT_EQ(sys.headers(2).size(), 3u);
 }
 
 } // namespace

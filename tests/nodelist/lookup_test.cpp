@@ -58,15 +58,15 @@ TEST_F(LookupTest, each_mode_finds_its_record_and_stops_there) {
 TEST_F(LookupTest, zone_0_is_looked_up_in_the_current_zone_and_kept_in_the_query) {
     change_record(dir.path(), 4, [](nodelist::NodeRecord &r) { r.cost = 42; });
     NodeQuery q{0, 201, 1};
-    ui::PopupWindow *w = nullptr;
+    ui::OwnedWindow w;
     EXPECT_EQ(nodelist::lookup_node(q, nodelist::lookup_show, &w), 42);
     EXPECT_EQ(q.zone, 2);
-    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w.get(), nullptr);
     std::string s = screen_text();
     EXPECT_TRUE(shows(s, "Node Info")) << s;
     EXPECT_TRUE(shows(s, "Type:0 * 2:201/1 (Brevora Board, Gavle)")) << s;
     EXPECT_TRUE(shows(s, "46-26-555-0101 *  * 14400 baud * 42 cost * CM")) << s;
-    ui::close_window(w);
+    w.reset();
     EXPECT_EQ(nodelist::nodelist_session().walk_position, 4u);
 }
 
@@ -87,12 +87,12 @@ TEST_F(LookupTest, a_missing_node_shows_not_found_only_in_show_mode) {
     std::string before = screen_text();
     EXPECT_EQ(nodelist::lookup_node(q, nodelist::lookup_list), -1);
     EXPECT_EQ(screen_text(), before);
-    ui::PopupWindow *w = nullptr;
+    ui::OwnedWindow w;
     EXPECT_EQ(nodelist::lookup_node(q, nodelist::lookup_show, &w), -1);
-    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w.get(), nullptr);
     EXPECT_EQ(w->height, 4);
     EXPECT_TRUE(shows(screen_text(), "                Requested Node not found.")) << screen_text();
-    ui::close_window(w);
+    w.reset();
 }
 
 TEST_F(LookupTest, failures_say_why_and_give_minus_1) {

@@ -3,6 +3,7 @@
 #include "msgbase/charset.h"
 #include "reader/line_layout.h"
 #include "reader/message_view.h"
+#include "reader/read_area.h"
 #include "reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,23 @@ TEST(MessageCharset, each_set_named_by_the_text_is_shown_as_itself) {
     }
 }
 
+TEST(MessageCharset, the_header_names_and_subject_are_in_the_texts_set) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_message(1, std::string(chrs("CHRS: CP866 2")) + "x\r", "\x8e\xab\xec\xa3\xa0", 0,
+                  "\x8f\xe0\xa8\xa2\xa5\xe2");
+    f.add_message(1, "y\r", "\x82t\x82", 0, "\x8f");
+    f.select(1);
+    keys({ui::key_right, ui::key_escape});
+    read_area(f.s, false, false);
+    ASSERT_EQ(script().screens.size(), 2u);
+    EXPECT_NE(script().screens[0].find("To: Ольга"), std::string::npos) << script().screens[0];
+    EXPECT_NE(script().screens[0].find("Subj:  Привет\n"), std::string::npos);
+    // The next message, in code page 437, is not drawn in the set of the one before.
+    EXPECT_NE(script().screens[1].find("To: été\n"), std::string::npos) << script().screens[1];
+    EXPECT_NE(script().screens[1].find("Subj:  Å\n"), std::string::npos);
+}
+
 TEST(MessageCharset, charset_names_the_set_of_texts_without_a_chrs_line) {
     DefaultCharset cp866("CP866");
     Fixture f;
@@ -128,6 +146,12 @@ TEST(MessageCharset, utf8_lines_wrap_at_the_width_in_characters) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size(), 160u);
     EXPECT_EQ(lines[1], "я");
+}
+
+TEST(MessageCharset, a_utf8_quote_mark_is_looked_for_among_six_characters) {
+    EXPECT_EQ(classify_line("Олег> да", false, true), LineKind::quote);
+    EXPECT_EQ(classify_line("Олег> да", false, false), LineKind::text); // ">" is byte 9
+    EXPECT_EQ(classify_line("Ольга-> да", false, true), LineKind::text);
 }
 
 TEST(MessageCharset, viewing_leaves_the_stored_bytes_as_they_arrived) {

@@ -185,6 +185,12 @@ TEST_F(Keys, the_tracking_mark_inverts_the_cell_under_the_pointer) {
     EXPECT_EQ(screen_cell(0, 0).attr, 0x07 ^ 0x77);
     hide_pointer();
     EXPECT_EQ(screen_cell(0, 0).attr, 0x07);
+    // A cell of message text holding a character code page 437 lacks comes back too.
+    screen_set_cell(5, 0, Cell{'?', 0x07, U'Ж'});
+    track_pointer(5, 0);
+    track_pointer(6, 0);
+    EXPECT_TRUE(screen_cell(5, 0) == (Cell{'?', 0x07, U'Ж'}));
+    hide_pointer();
 }
 
 std::uint8_t corner_attr_seen = 0;

@@ -1,0 +1,60 @@
+// Message bytes in every kind of set: one cell per character as the line layout counts
+// them, no cell that would reach the terminal as a control, and conversions that never
+// produce a control byte the text did not have.
+#include "platform/charset.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::size_t characters(const platform::Charset &set, std::string_view bytes) {
+    if (set.kind != platform::CharsetKind::utf8)
+        return bytes.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++n) {
+        const std::size_t len = platform::utf8_sequence_length(bytes, i);
+        if (len < 1 || len > 4 || i + len > bytes.size())
+            __builtin_trap();
+        i += len;
+    }
+    return n;
+}
+
+bool controls_below_32(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return true;
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static const std::vector<platform::Charset> sets = [] {
+        std::vector<platform::Charset> v;
+        for (const char *id : {"CP437", "UTF-8", "CP866", "LATIN-1", "KOI8-R", "GERMAN"})
+            if (auto s = platform::charset_named(id))
+                v.push_back(*s);
+        return v;
+    }();
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    std::vector<platform::Cell> cells;
+    for (const platform::Charset &set : sets) {
+        platform::charset_decode_cells(set, bytes, 0x07, cells);
+        if (cells.size() != characters(set, bytes))
+            __builtin_trap();
+        for (const platform::Cell &c : cells)
+            if (c.uc != 0 && (platform::is_control_code_point(c.uc) || c.ch != '?'))
+                __builtin_trap();
+        for (const platform::Charset &to : sets) {
+            const std::string out = platform::charset_convert(set, to, bytes);
+            if (!controls_below_32(bytes) && controls_below_32(out))
+                __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Which set a text names for itself, and which texts the code page 437 cleaning may touch.
+#include "msgbase/charset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextCharset, chrs_and_codepage_lines_name_the_set) {
+    struct Case {
+        const char *text;
+        const char *name; // as named
+        const char *set;  // as used
+        bool cp437;       // the soft-return cleaning applies
+    };
+    for (auto c : {
+             Case{"\x01"
+                  "CHRS: CP866 2\rtext\r",
+                  "CP866", "CP866", false},
+             Case{"text\r\x01"
+                  "CHRS:  utf-8 4\r",
+                  "utf-8", "UTF-8", false},
+             Case{"\x01"
+                  "CODEPAGE: 866\rtext\r",
+                  "CP866", "CP866", false},
+             Case{"\x01"
+                  "CODEPAGE: 437\r",
+                  "CP437", "CP437", true},
+             Case{"\x01"
+                  "CODEPAGE: x86\r",
+                  "", "CP437", true},
+             Case{"\x01"
+                  "CHRS: IBMPC 2\r",
+                  "IBMPC", "CP437", true},
+             Case{"\x01"
+                  "CHRS: KLINGON 2\r",
+                  "KLINGON", "CP437", false},
+             Case{"plain text\r", "", "CP437", true},
+         }) {
+        EXPECT_EQ(msgbase::text_charset_name(c.text), c.name) << c.text;
+        EXPECT_EQ(msgbase::text_charset(c.text).name, c.set) << c.text;
+        EXPECT_EQ(msgbase::text_is_cp437(c.text), c.cp437) << c.text;
+    }
+}
+
+TEST(TextCharset, charset_default_decides_texts_without_a_line) {
+    msgbase::set_default_charset(platform::charset_named("CP866").value());
+    const bool plain_cleaned = msgbase::text_is_cp437("plain\r");
+    const std::string plain_set = msgbase::text_charset("plain\r").name;
+    const std::string unknown_set = msgbase::text_charset("\x01"
+                                                          "CHRS: KLINGON 2\r")
+                                        .name;
+    const bool named_cleaned = msgbase::text_is_cp437("\x01"
+                                                      "CHRS: CP437 2\r");
+    msgbase::set_default_charset(platform::cp437_charset());
+    EXPECT_FALSE(plain_cleaned);
+    EXPECT_EQ(plain_set, "CP866");
+    EXPECT_EQ(unknown_set, "CP866");
+    EXPECT_TRUE(named_cleaned);
+}
+
+} // namespace
