@@ -146,14 +146,31 @@ std::string find_config_file(const std::string &name) {
     return {};
 }
 
+// The places find_config_file tried, for the line after " Can't open ctl file ".
+std::string config_search_text(const std::string &name) {
+    if (platform::name_has_path(name))
+        return "Looked for " + platform::resolve_name(name);
+    std::string text = "Looked for " + name + " in the current folder, along PATH";
+    if (auto home = platform::home_directory()) {
+        if (home->size() > 1 && home->back() == '/')
+            home->pop_back();
+        text += " and in " + *home + "/.config/brevora/";
+    }
+    return text;
+}
+
 int load_configuration(const std::string &file, const std::string &application,
                        Configuration &out) {
-    std::string path = find_config_file(file.empty() ? default_config_name : file);
+    const std::string name = file.empty() ? default_config_name : file;
+    std::string path = find_config_file(name);
     std::optional<std::string> text;
     if (!path.empty())
         text = read_config_text(path);
     if (!text) {
+        // The banner's line is still open: the error starts a line of its own.
+        console_err("\n");
         msgbase::reporter().error(" Can't open ctl file ");
+        console_err((path.empty() ? config_search_text(name) : "Can't read " + path) + "\n");
         return config_cannot_open;
     }
     console_err("\nParsing config file...");

@@ -52,7 +52,11 @@ const std::string identity = "ALIAS Joe Bloggs\nUSERNUMBER 1\n";
 TEST_F(BrevoraRun, an_empty_directory_and_home_cannot_open_the_configuration) {
     Outcome r = run();
     EXPECT_EQ(r.code, 3);
-    EXPECT_NE((r.out + r.err).find(" Can't open ctl file "), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with("Version MBrv 1.17")) << r.out;
+    EXPECT_TRUE(r.err.ends_with("\n Can't open ctl file \nLooked for Brevora.CFG in the current "
+                                "folder, along PATH and in " +
+                                home + ".config/brevora/\n"))
+        << r.err;
 }
 
 TEST_F(BrevoraRun, the_configuration_is_found_in_any_letter_case) {

@@ -16,7 +16,11 @@ const std::string identity = "ALIAS Joe Bloggs\nUSERNUMBER 3\n";
 TEST_F(StartupTest, a_missing_configuration_waits_and_ends_with_3) {
     int code = app::run_brevora({dir + "none.cfg"}, state, hooks);
     EXPECT_EQ(code, 3);
-    EXPECT_NE(events().find("[error Can't open ctl file ][wait]"), std::string::npos) << events();
+    // The banner's line ends first; the error is followed by where the file was looked for.
+    EXPECT_NE(events().find("Version MBrv 1.17\n[error Can't open ctl file ]Looked for " + dir +
+                            "none.cfg\n[wait]"),
+              std::string::npos)
+        << events();
     EXPECT_EQ(events().find("[menu]"), std::string::npos);
 }
 
