@@ -27,13 +27,6 @@ template <typename... Args> std::string format(const char *fmt, Args... args) {
     return buf;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char &c : out)
-        c = platform::ascii_lower(c);
-    return out;
-}
-
 struct ScanOwner {
     msgbase::HeaderScan headers;
     std::optional<msgbase::TextScan> texts;
@@ -191,11 +184,25 @@ void count_text(CountList &list, std::string_view text) {
     text = platform::trim_blanks(text);
     if (text.empty())
         return;
-    auto [at, added] = list.index.try_emplace(lower(text), list.entries.size());
-    if (!added) {
+    // Header fields are short; a longer text (an origin) pays for a string.
+    char buf[128];
+    std::string long_key;
+    std::string_view key;
+    if (text.size() <= sizeof buf) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            buf[i] = platform::ascii_lower(text[i]);
+        key = std::string_view(buf, text.size());
+    } else {
+        long_key.assign(text);
+        for (char &c : long_key)
+            c = platform::ascii_lower(c);
+        key = long_key;
+    }
+    if (auto at = list.index.find(key); at != list.index.end()) {
         ++list.entries[at->second].count;
         return;
     }
+    list.index.emplace(std::string(key), list.entries.size());
     list.entries.push_back({std::string(text), 1});
 }
 

@@ -18,10 +18,21 @@ struct CountEntry {
     std::uint16_t count = 0;
 };
 
+// Hashes and compares texts ignoring case, and looks up by string_view, so that counting a
+// text already seen builds no string.
+// Looks up by string_view, so that counting a text already seen builds no string.
+struct ViewHash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view s) const {
+        return std::hash<std::string_view>{}(s);
+    }
+};
+
 // Entries in the order their texts first came; texts are told apart ignoring case.
 struct CountList {
     std::vector<CountEntry> entries;
-    std::unordered_map<std::string, std::size_t> index; // lower-case text -> entry
+    std::unordered_map<std::string, std::size_t, ViewHash, std::equal_to<>>
+        index; // lower-case text -> entry
 };
 
 // Counts one more of text (blanks at both ends removed); an empty text is not counted.
