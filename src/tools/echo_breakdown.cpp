@@ -198,11 +198,34 @@ void count_text(CountList &list, std::string_view text) {
             c = platform::ascii_lower(c);
         key = long_key;
     }
-    if (auto at = list.index.find(key); at != list.index.end()) {
-        ++list.entries[at->second].count;
-        return;
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    if (list.slots.empty())
+        list.slots.assign(1024, 0);
+    std::size_t mask = list.slots.size() - 1;
+    std::size_t at = hash & mask;
+    for (; list.slots[at] != 0; at = (at + 1) & mask) {
+        std::uint32_t e = list.slots[at] - 1;
+        if (list.hashes[e] == hash && list.keys[e] == key) {
+            ++list.entries[e].count;
+            return;
+        }
     }
-    list.index.emplace(std::string(key), list.entries.size());
+    if ((list.entries.size() + 1) * 2 > list.slots.size()) { // keep it at most half full
+        list.slots.assign(list.slots.size() * 2, 0);
+        mask = list.slots.size() - 1;
+        for (std::size_t e = 0; e < list.entries.size(); ++e) {
+            std::size_t i = list.hashes[e] & mask;
+            while (list.slots[i] != 0)
+                i = (i + 1) & mask;
+            list.slots[i] = static_cast<std::uint32_t>(e + 1);
+        }
+        at = hash & mask;
+        while (list.slots[at] != 0)
+            at = (at + 1) & mask;
+    }
+    list.slots[at] = static_cast<std::uint32_t>(list.entries.size() + 1);
+    list.keys.emplace_back(key);
+    list.hashes.push_back(hash);
     list.entries.push_back({std::string(text), 1});
 }
 
@@ -217,7 +240,10 @@ void sort_count_list(CountList &list) {
     });
     std::stable_sort(e.begin(), e.end(),
                      [](const CountEntry &a, const CountEntry &b) { return a.count > b.count; });
-    list.index.clear(); // the positions moved; a sorted list is only reported
+    // The positions moved; a sorted list is only reported.
+    list.keys = {};
+    list.hashes = {};
+    list.slots = {};
 }
 
 void free_count_list(CountList &list) {

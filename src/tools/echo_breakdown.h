@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tools {
@@ -20,19 +19,13 @@ struct CountEntry {
 
 // Hashes and compares texts ignoring case, and looks up by string_view, so that counting a
 // text already seen builds no string.
-// Looks up by string_view, so that counting a text already seen builds no string.
-struct ViewHash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view s) const {
-        return std::hash<std::string_view>{}(s);
-    }
-};
-
-// Entries in the order their texts first came; texts are told apart ignoring case.
+// Entries in the order their texts first came; texts are told apart ignoring case. The
+// index is a flat table probed in place: a lookup per header field is the scan's main cost.
 struct CountList {
     std::vector<CountEntry> entries;
-    std::unordered_map<std::string, std::size_t, ViewHash, std::equal_to<>>
-        index; // lower-case text -> entry
+    std::vector<std::string> keys;    // lower-case text, by entry
+    std::vector<std::size_t> hashes;  // of keys, by entry
+    std::vector<std::uint32_t> slots; // entry + 1, 0 = free; the size is a power of two
 };
 
 // Counts one more of text (blanks at both ends removed); an empty text is not counted.
