@@ -32,6 +32,23 @@ TEST(CountList, merges_case_keeps_first_spelling_and_sorts_by_count_then_text) {
     EXPECT_EQ(order_of(l), "bert=4 Anna=3 ada=1 Cid=1 ");
 }
 
+// Thousands of texts, and texts longer than any header field, are still told apart
+// ignoring case once the index has grown.
+TEST(CountList, many_and_long_texts_merge_ignoring_case) {
+    CountList l;
+    const std::string long_text(200, 'x');
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 3000; ++n)
+            count_text(l, (round ? "SUBJECT " : "subject ") + std::to_string(n));
+        count_text(l, round ? long_text : std::string(200, 'X'));
+    }
+    ASSERT_EQ(l.entries.size(), 3001u);
+    for (const CountEntry &e : l.entries)
+        ASSERT_EQ(e.count, 2) << e.text;
+    EXPECT_EQ(l.entries[0].text, "subject 0");
+    EXPECT_EQ(l.entries[3000].text, std::string(200, 'X'));
+}
+
 TEST(OriginSystem, the_last_parentheses_and_what_follows_a_blank) {
     struct Case {
         const char *text, *want;
