@@ -130,6 +130,10 @@ void header_decode_into(const unsigned char *p, MessageHeader &h) {
     h.dest_point = get16(p, off_dest_point);
 }
 
+std::string_view HeaderView::from() const {
+    return text_at(record, off_from, from_field_size);
+}
+
 std::string_view HeaderView::to() const {
     return text_at(record, off_to, to_field_size);
 }

@@ -99,6 +99,7 @@ constexpr std::size_t to = 36, subj = 72, text_length = 138, attr2 = 180, attr =
 struct HeaderView {
     const unsigned char *record = nullptr;
 
+    [[nodiscard]] std::string_view from() const;
     [[nodiscard]] std::string_view to() const;
     [[nodiscard]] std::string_view subj() const;
     // Byte i (below subj_field_size - 1) of the subject field, which may lie past the

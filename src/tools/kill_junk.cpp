@@ -19,6 +19,23 @@
 namespace tools {
 namespace {
 
+bool fields_are_junk(std::string_view from_field, std::string_view to_field,
+                     std::string_view subj_field, const JunkCriteria &c) {
+    auto equal = [&](const std::string &criterion, std::string_view value) {
+        if (criterion.empty())
+            return !c.match_any;
+        return platform::equal_nocase(criterion, value);
+    };
+    bool from = equal(c.sender, from_field);
+    bool to = equal(c.addressee, to_field);
+    std::string_view subj = without_re(subj_field);
+    // A subject of nothing but "RE:" counts as equal to any subject asked for.
+    bool subject = (starts_with_re(subj_field) && without_trailing_blanks(subj).empty() &&
+                    !c.subject.empty()) ||
+                   equal(c.subject, subj);
+    return c.match_any ? (from || to || subject) : (from && to && subject);
+}
+
 constexpr std::size_t name_width = 35;
 constexpr std::size_t subject_width = 63;
 constexpr std::size_t area_width = 4;
@@ -164,8 +181,15 @@ void scan_area(Pass &p, const JunkCriteria &c, std::uint16_t count) {
             p.aborted = true;
             return;
         }
-        if (msgbase::header_scan_read(owner.scan, n, h) && is_junk(h, c))
-            kill_message(p, n, count, h);
+        // Tested on the stored record; only a message to kill is decoded.
+        const unsigned char *record = msgbase::header_scan_record(owner.scan, n);
+        if (!record)
+            continue;
+        msgbase::HeaderView v{record};
+        if (!fields_are_junk(v.from(), v.to(), v.subj(), c))
+            continue;
+        msgbase::header_decode_into(record, h);
+        kill_message(p, n, count, h);
     }
 }
 
@@ -244,19 +268,7 @@ JunkCriteria normalized(JunkCriteria c) {
 }
 
 bool is_junk(const msgbase::MessageHeader &h, const JunkCriteria &c) {
-    auto equal = [&](const std::string &criterion, std::string_view value) {
-        if (criterion.empty())
-            return !c.match_any;
-        return platform::equal_nocase(criterion, value);
-    };
-    bool from = equal(c.sender, h.from);
-    bool to = equal(c.addressee, h.to);
-    std::string_view subj = without_re(h.subj);
-    // A subject of nothing but "RE:" counts as equal to any subject asked for.
-    bool subject =
-        (starts_with_re(h.subj) && without_trailing_blanks(subj).empty() && !c.subject.empty()) ||
-        equal(c.subject, subj);
-    return c.match_any ? (from || to || subject) : (from && to && subject);
+    return fields_are_junk(h.from, h.to, h.subj, c);
 }
 
 unsigned kill_junk_pass(JunkBase &b, JunkCriteria criteria, const std::string *list_text) {
