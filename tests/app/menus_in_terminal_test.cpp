@@ -455,7 +455,7 @@ void area_items(int height, bool by_mouse) {
     // In the table's order: the lists and prompts are left with Escape.
     const std::vector<Expect> expect = {
         {" Point & Shoot (aA) ", "Listing areas for selection", {"Escape"}},
-        {" Enter New # (F8) ", "", {"Escape"}},
+        {" Enter New # (F8) ", "Area #/name:", {"Escape"}},
         {" Next (>)", "in Area #2", {}},
         {" Previous (<) ", "in Area #1", {}},
     };
