@@ -480,6 +480,46 @@ void area_items(int height, bool by_mouse) {
     EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
 }
 
+// The Misc toggles that say what they toggled, each twice so it is left as it was; the next
+// choice opening the bar again shows the reader took keys once more.
+void misc_toggles(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    struct Expect {
+        const char *text;
+        const char *shows;
+    };
+    const std::vector<Expect> expect = {
+        {" Toggle Wrap (^W) ", "Toggled Wrapping"},
+        {" Toggle Origin (^O) ", "origin line"},
+        {" Toggle Delete View (aD) ", "Toggled Deleted View"},
+    };
+    const std::vector<MenuItem> items = items_of(6);
+    for (const Expect &e : expect) {
+        SCOPED_TRACE(e.text);
+        const auto item = std::find_if(items.begin(), items.end(), [&](const MenuItem &i) {
+            return std::string(i.text) == e.text;
+        });
+        ASSERT_NE(item, items.end());
+        for (int twice = 0; twice < 2; ++twice) {
+            choose_item(b, *item, by_mouse);
+            EXPECT_TRUE(b.wait_for(e.shows)) << b.screen();
+            b.keys({"z"});
+            ASSERT_TRUE(menu_closed(b)) << b.screen();
+            EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
 } // namespace
 
 TEST(MenusInTerminal, every_saved_position_item_at_80x24) {
@@ -498,6 +538,16 @@ TEST(MenusInTerminal, every_saved_position_item_at_80x20) {
         SCOPED_TRACE(by_mouse ? "mouse" : "keys");
         saved_positions(20, by_mouse);
     }
+}
+
+TEST(MenusInTerminal, misc_toggles_say_what_they_toggled_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            misc_toggles(height, by_mouse);
+        }
 }
 
 TEST(MenusInTerminal, every_areas_item_at_80x24_and_80x20) {
