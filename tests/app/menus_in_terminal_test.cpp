@@ -490,12 +490,13 @@ void misc_toggles(int height, bool by_mouse) {
     ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
     struct Expect {
         const char *text;
-        const char *shows;
+        const char *shows[2]; // the first time, the second
     };
     const std::vector<Expect> expect = {
-        {" Toggle Wrap (^W) ", "Toggled Wrapping"},
-        {" Toggle Origin (^O) ", "origin line"},
-        {" Toggle Delete View (aD) ", "Toggled Deleted View"},
+        {" Toggle Wrap (^W) ", {"Toggled Wrapping", "Toggled Wrapping"}},
+        {" Toggle Origin (^O) ",
+         {"Always using default origin line", "Looking up origin lines in ORIGINS.BBS"}},
+        {" Toggle Delete View (aD) ", {"Toggled Deleted View", "Toggled Deleted View"}},
     };
     const std::vector<MenuItem> items = items_of(6);
     for (const Expect &e : expect) {
@@ -506,7 +507,7 @@ void misc_toggles(int height, bool by_mouse) {
         ASSERT_NE(item, items.end());
         for (int twice = 0; twice < 2; ++twice) {
             choose_item(b, *item, by_mouse);
-            EXPECT_TRUE(b.wait_for(e.shows)) << b.screen();
+            EXPECT_TRUE(b.wait_for(e.shows[twice])) << b.screen();
             b.keys({"z"});
             ASSERT_TRUE(menu_closed(b)) << b.screen();
             EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
