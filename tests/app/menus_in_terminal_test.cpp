@@ -4,6 +4,7 @@
 // of terminal types that cannot show the screen.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "reader/reader_keys.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +354,210 @@ TEST(MenusInTerminal, reader_menu_items_run_their_commands_at_80x24_and_80x20) {
         for (bool by_mouse : {false, true}) {
             SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
             choose_reader_items(height, by_mouse);
+        }
+}
+
+namespace {
+
+// The items of one title as the program builds its bar, in their order.
+std::vector<MenuItem> items_of(int title) {
+    // Kept for the program's run: the items point into it.
+    static const ui::MenuDefinition bar = reader::reader_menu_definition({});
+    std::vector<MenuItem> items;
+    const auto &entry = bar.at(static_cast<std::size_t>(title));
+    for (std::size_t i = 0; i < entry.items.size(); ++i)
+        items.push_back({title, static_cast<int>(i), entry.items[i].c_str(), "", nullptr, {}});
+    return items;
+}
+
+// The number of the message shown in area 1, or 0.
+int message_shown(const Brevora &b) {
+    const std::string s = b.screen();
+    const std::size_t end = s.find(" of 40 in Area #1");
+    if (end == std::string::npos)
+        return 0;
+    const std::size_t hash = s.rfind('#', end);
+    if (hash == std::string::npos)
+        return 0;
+    return std::atoi(s.c_str() + hash + 1);
+}
+
+bool wait_for_message(const Brevora &b, int number) {
+    return b.wait_for("#" + std::to_string(number) + " of 40 in Area #1");
+}
+
+bool menu_closed(const Brevora &b) {
+    for (int i = 0; i < 30; ++i) {
+        if (b.screen().find("You rang?") == std::string::npos)
+            return true;
+        Brevora::settle();
+    }
+    return false;
+}
+
+constexpr int save_pos_title = 4;
+constexpr int restore_pos_title = 5;
+
+// Every Save Pos item stores the message shown in its own slot, and the Rstr Pos item of
+// the same slot brings that message back: each slot is saved on another message, and they
+// are restored in an order where every restore moves.
+void saved_positions(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    const std::vector<MenuItem> saves = items_of(save_pos_title);
+    const std::vector<MenuItem> restores = items_of(restore_pos_title);
+    ASSERT_EQ(saves.size(), 10U);
+    ASSERT_EQ(restores.size(), 10U);
+    std::vector<int> stored;
+    for (const MenuItem &item : saves) {
+        SCOPED_TRACE(std::string("Save Pos ") + item.text);
+        const int here = message_shown(b);
+        ASSERT_GT(here, 0) << b.screen();
+        choose_item(b, item, by_mouse);
+        // It stays on the message it stored.
+        ASSERT_TRUE(menu_closed(b)) << b.screen();
+        ASSERT_EQ(message_shown(b), here) << b.screen();
+        stored.push_back(here);
+        b.keys({"C-PageDown"});
+        for (int i = 0; i < 30 && message_shown(b) == here; ++i)
+            Brevora::settle();
+        ASSERT_NE(message_shown(b), here) << b.screen();
+    }
+    for (const int slot : {9, 0, 8, 1, 7, 2, 6, 3, 5, 4}) {
+        const MenuItem &item = restores[static_cast<std::size_t>(slot)];
+        SCOPED_TRACE(std::string("Rstr Pos ") + item.text);
+        choose_item(b, item, by_mouse);
+        EXPECT_TRUE(wait_for_message(b, stored[static_cast<std::size_t>(slot)])) << b.screen();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
+// Each Areas item against its key's command: the area a step or a list away.
+void area_items(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    struct Expect {
+        const char *text;
+        const char *shows;
+        std::vector<std::string> leave;
+    };
+    // In the table's order: the lists and prompts are left with Escape.
+    const std::vector<Expect> expect = {
+        {" Point & Shoot (aA) ", "Listing areas for selection", {"Escape"}},
+        {" Enter New # (F8) ", "Area #/name:", {"Escape"}},
+        {" Next (>)", "in Area #2", {}},
+        {" Previous (<) ", "in Area #1", {}},
+    };
+    const std::vector<MenuItem> items = items_of(1);
+    ASSERT_EQ(items.size(), expect.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].text);
+        ASSERT_STREQ(items[i].text, expect[i].text);
+        choose_item(b, items[i], by_mouse);
+        if (*expect[i].shows)
+            EXPECT_TRUE(b.wait_for(expect[i].shows)) << b.screen();
+        else
+            Brevora::settle();
+        b.keys(expect[i].leave);
+        Brevora::settle();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
+// The Misc toggles that say what they toggled, each twice so it is left as it was; the next
+// choice opening the bar again shows the reader took keys once more.
+void misc_toggles(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    struct Expect {
+        const char *text;
+        const char *shows[2]; // the first time, the second
+    };
+    const std::vector<Expect> expect = {
+        {" Toggle Wrap (^W) ", {"Toggled Wrapping", "Toggled Wrapping"}},
+        {" Toggle Origin (^O) ",
+         {"Always using default origin line", "Looking up origin lines in ORIGINS.BBS"}},
+        {" Toggle Delete View (aD) ", {"Toggled Deleted View", "Toggled Deleted View"}},
+    };
+    const std::vector<MenuItem> items = items_of(6);
+    for (const Expect &e : expect) {
+        SCOPED_TRACE(e.text);
+        const auto item = std::find_if(items.begin(), items.end(), [&](const MenuItem &i) {
+            return std::string(i.text) == e.text;
+        });
+        ASSERT_NE(item, items.end());
+        for (int twice = 0; twice < 2; ++twice) {
+            choose_item(b, *item, by_mouse);
+            EXPECT_TRUE(b.wait_for(e.shows[twice])) << b.screen();
+            b.keys({"z"});
+            ASSERT_TRUE(menu_closed(b)) << b.screen();
+            EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
+} // namespace
+
+TEST(MenusInTerminal, every_saved_position_item_at_80x24) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (bool by_mouse : {false, true}) {
+        SCOPED_TRACE(by_mouse ? "mouse" : "keys");
+        saved_positions(24, by_mouse);
+    }
+}
+
+TEST(MenusInTerminal, every_saved_position_item_at_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (bool by_mouse : {false, true}) {
+        SCOPED_TRACE(by_mouse ? "mouse" : "keys");
+        saved_positions(20, by_mouse);
+    }
+}
+
+TEST(MenusInTerminal, misc_toggles_say_what_they_toggled_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            misc_toggles(height, by_mouse);
+        }
+}
+
+TEST(MenusInTerminal, every_areas_item_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            area_items(height, by_mouse);
         }
 }
 
