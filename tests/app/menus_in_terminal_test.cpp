@@ -85,13 +85,16 @@ struct Brevora {
             tmux.run({"save-buffer", "-b", "lit", file}) != 0)
             return false;
         const std::string s = platform::read_whole_file(file).value_or("");
+        // tmux ends the colour run before trailing blanks, which need no foreground.
+        const std::string shown = text.substr(0, text.find_last_not_of(' ') + 1);
         for (std::size_t at = 0; at < s.size();) {
             std::size_t end = s.find('\n', at);
             if (end == std::string::npos)
                 end = s.size();
             const std::string line = s.substr(at, end - at);
-            if (line.find(text) != std::string::npos)
-                return line.find("\x1b[47m" + text) != std::string::npos;
+            if (line.find(shown) != std::string::npos) {
+                return line.find("\x1b[47m" + shown) != std::string::npos;
+            }
             at = end + 1;
         }
         return false;
@@ -521,6 +524,58 @@ void misc_toggles(int height, bool by_mouse) {
     EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
 }
 
+// Leaves what a command showed with Escape until only the reader shows the message again.
+bool back_to_reader(const Brevora &b, int number, const std::string &shown) {
+    for (int i = 0; i < 8; ++i) {
+        Brevora::settle();
+        const std::string s = b.screen();
+        if (s.find("#" + std::to_string(number) + " of 40 in Area #1") != std::string::npos &&
+            s.find("You rang?") == std::string::npos && s.find(shown) == std::string::npos)
+            return true;
+        b.keys({"Escape"});
+    }
+    return wait_for_message(b, number);
+}
+
+// Each Post item opens the writing screen of its key's command.
+void post_items(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    struct Expect {
+        const char *text;
+        const char *shows;
+        const char *whose; // the header line that tells the commands apart
+    };
+    // Message 6 is Anna Berg's to Gus Holm in a local area, so a net reply is refused.
+    const std::vector<Expect> expect = {
+        {" Reply (R) ", "Prepare new message header", "To:                     Anna Berg"},
+        {" Edit Text (F3) ", "Prepare new message header", "From:                   Anna Berg"},
+        {" Edit Hdr (F7) ", "Message #6 of 40--PageUp/Dn to move",
+         "To:                     Gus Holm"},
+        {" New Msg (W) ", "Prepare new message header", "To:                     All"},
+        {" Net Reply To Echo Msg (^R) ", " Not an echo message ", " Not an echo message "},
+    };
+    const std::vector<MenuItem> items = items_of(2);
+    ASSERT_EQ(items.size(), expect.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].text);
+        ASSERT_STREQ(items[i].text, expect[i].text);
+        choose_item(b, items[i], by_mouse);
+        EXPECT_TRUE(b.wait_for(expect[i].shows)) << b.screen();
+        EXPECT_NE(b.screen().find(expect[i].whose), std::string::npos) << b.screen();
+        EXPECT_TRUE(back_to_reader(b, 6, expect[i].shows)) << b.screen();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
 } // namespace
 
 TEST(MenusInTerminal, every_saved_position_item_at_80x24) {
@@ -595,4 +650,14 @@ TEST(MenusInTerminal, a_screen_below_80x20_is_refused_with_its_size) {
               std::string::npos)
         << b.screen();
     EXPECT_EQ(platform::read_whole_file(b.demo + "/LASTREAD.BBS"), pointers);
+}
+
+TEST(MenusInTerminal, every_post_item_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            post_items(height, by_mouse);
+        }
 }
