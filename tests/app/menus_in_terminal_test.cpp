@@ -576,6 +576,48 @@ void post_items(int height, bool by_mouse) {
     EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
 }
 
+// Msgs items that open a screen of their own, and a step back: each must show what its
+// key's command shows, and leave the reader on the message it expects.
+void msgs_screens(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.start(height));
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"r"});
+    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    struct Expect {
+        const char *text;
+        const char *shows;
+        int back_on; // the message shown once it is left
+    };
+    const std::vector<Expect> expect = {
+        {" Scan Msgs (F2) ", "Message Scanner", 6},
+        {" Selective (F6) ", "Message Search Criteria", 6},
+        {" Move/Forward (F10) ", "Move/Forward/CC Message", 6},
+        {" Edit Hdr (F7) ", "Message #6 of 40--PageUp/Dn to move", 6},
+        {" Previous (^PGUP) ", "#5 of 40 in Area #1", 5},
+    };
+    const std::vector<MenuItem> items = items_of(0);
+    for (const Expect &e : expect) {
+        SCOPED_TRACE(e.text);
+        const auto item = std::find_if(items.begin(), items.end(), [&](const MenuItem &i) {
+            return std::string(i.text) == e.text;
+        });
+        ASSERT_NE(item, items.end());
+        choose_item(b, *item, by_mouse);
+        EXPECT_TRUE(b.wait_for(e.shows)) << b.screen();
+        if (e.back_on == 6)
+            EXPECT_TRUE(back_to_reader(b, 6, e.shows)) << b.screen();
+        else
+            EXPECT_TRUE(menu_closed(b)) << b.screen();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
 } // namespace
 
 TEST(MenusInTerminal, every_saved_position_item_at_80x24) {
@@ -659,5 +701,15 @@ TEST(MenusInTerminal, every_post_item_at_80x24_and_80x20) {
         for (bool by_mouse : {false, true}) {
             SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
             post_items(height, by_mouse);
+        }
+}
+
+TEST(MenusInTerminal, msgs_items_that_open_screens_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            msgs_screens(height, by_mouse);
         }
 }
