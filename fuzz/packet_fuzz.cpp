@@ -6,12 +6,12 @@
 #include "platform/files.h"
 #include "platform/output.h"
 
+#include "support/temp_dir.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -21,22 +21,10 @@ int no_batch(const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        char tmpl[] = "/tmp/brevora-packet-fuzz-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        path = d ? std::string(d) + "/" : std::string("./");
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 std::string scratch_dir() {
-    static ScratchDir dir;
-    return dir.path;
+    static test_support::TempDir dir("packet-fuzz");
+    static const std::string path = dir.path().empty() ? std::string("./") : dir.path();
+    return path;
 }
 
 mail::MailSettings &settings() {
