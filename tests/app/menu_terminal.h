@@ -194,4 +194,20 @@ inline bool back_to_reader(const Brevora &b, int number, const std::string &show
     return wait_for_message(b, number);
 }
 
+// Starts the program on a fresh demo and opens area 1 on its first new message.
+inline bool open_reader(Brevora &b, int height) {
+    if (!b.start(height) || !b.wait_for("[R]ead messages"))
+        return false;
+    b.keys({"r"});
+    return b.wait_for("#6 of 40 in Area #1");
+}
+
+// Leaves the reader for the main menu and quits without saving; the program must end with 0.
+inline void quit_reader(const Brevora &b) {
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
+    b.keys({"d"});
+    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+}
+
 } // namespace menu_terminal

@@ -182,10 +182,7 @@ namespace {
 
 void choose_reader_items(int height, bool by_mouse) {
     Brevora b;
-    ASSERT_TRUE(b.start(height));
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"r"});
-    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
     const std::vector<MenuItem> items = {
         {0, 2, " Next (^PGDN) ", "#7 of 40 in Area #1", nullptr, {}},
         {0, 16, " Last Msg (^END) ", "#40 of 40 in Area #1", nullptr, {}},
@@ -238,10 +235,7 @@ constexpr int restore_pos_title = 5;
 // are restored in an order where every restore moves.
 void saved_positions(int height, bool by_mouse) {
     Brevora b;
-    ASSERT_TRUE(b.start(height));
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"r"});
-    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
     const std::vector<MenuItem> saves = items_of(save_pos_title);
     const std::vector<MenuItem> restores = items_of(restore_pos_title);
     ASSERT_EQ(saves.size(), 10U);
@@ -269,19 +263,13 @@ void saved_positions(int height, bool by_mouse) {
         if (::testing::Test::HasFailure())
             return;
     }
-    b.keys({"Escape"});
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"d"});
-    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+    quit_reader(b);
 }
 
 // Each Areas item against its key's command: the area a step or a list away.
 void area_items(int height, bool by_mouse) {
     Brevora b;
-    ASSERT_TRUE(b.start(height));
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"r"});
-    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
     struct Expect {
         const char *text;
         const char *shows;
@@ -309,20 +297,14 @@ void area_items(int height, bool by_mouse) {
         if (::testing::Test::HasFailure())
             return;
     }
-    b.keys({"Escape"});
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"d"});
-    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+    quit_reader(b);
 }
 
 // The Misc toggles that say what they toggled, each twice so it is left as it was; the next
 // choice opening the bar again shows the reader took keys once more.
 void misc_toggles(int height, bool by_mouse) {
     Brevora b;
-    ASSERT_TRUE(b.start(height));
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"r"});
-    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
     struct Expect {
         const char *text;
         const char *shows[2]; // the first time, the second
@@ -350,19 +332,13 @@ void misc_toggles(int height, bool by_mouse) {
                 return;
         }
     }
-    b.keys({"Escape"});
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"d"});
-    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+    quit_reader(b);
 }
 
 // Each Post item opens the writing screen of its key's command.
 void post_items(int height, bool by_mouse) {
     Brevora b;
-    ASSERT_TRUE(b.start(height));
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"r"});
-    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
     struct Expect {
         const char *text;
         const char *shows;
@@ -389,20 +365,14 @@ void post_items(int height, bool by_mouse) {
         if (::testing::Test::HasFailure())
             return;
     }
-    b.keys({"Escape"});
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"d"});
-    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+    quit_reader(b);
 }
 
 // Msgs items that open a screen of their own, and a step back: each must show what its
 // key's command shows, and leave the reader on the message it expects.
 void msgs_screens(int height, bool by_mouse) {
     Brevora b;
-    ASSERT_TRUE(b.start(height));
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"r"});
-    ASSERT_TRUE(b.wait_for("#6 of 40 in Area #1")) << b.screen();
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
     struct Expect {
         const char *text;
         const char *shows;
@@ -431,10 +401,7 @@ void msgs_screens(int height, bool by_mouse) {
         if (::testing::Test::HasFailure())
             return;
     }
-    b.keys({"Escape"});
-    ASSERT_TRUE(b.wait_for("[R]ead messages")) << b.screen();
-    b.keys({"d"});
-    EXPECT_TRUE(b.wait_for("exit=0")) << b.screen();
+    quit_reader(b);
 }
 
 } // namespace
