@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -156,6 +158,14 @@ inline std::vector<MenuItem> items_of(int title) {
     return items;
 }
 
+// The item of a title whose text is text.
+inline std::optional<MenuItem> item_named(int title, std::string_view text) {
+    for (const MenuItem &item : items_of(title))
+        if (text == item.text)
+            return item;
+    return std::nullopt;
+}
+
 // The number of the message shown in area 1, or 0.
 inline int message_shown(const Brevora &b) {
     const std::string s = b.screen();
@@ -172,13 +182,18 @@ inline bool wait_for_message(const Brevora &b, int number) {
     return b.wait_for("#" + std::to_string(number) + " of 40 in Area #1");
 }
 
-inline bool menu_closed(const Brevora &b) {
+// Waits up to nine seconds for text to leave the screen.
+inline bool gone(const Brevora &b, const std::string &text) {
     for (int i = 0; i < 30; ++i) {
-        if (b.screen().find("You rang?") == std::string::npos)
+        if (b.screen().find(text) == std::string::npos)
             return true;
         Brevora::settle();
     }
     return false;
+}
+
+inline bool menu_closed(const Brevora &b) {
+    return gone(b, "You rang?");
 }
 
 // Leaves what a command showed with Escape until only the reader shows the message again.
@@ -194,12 +209,19 @@ inline bool back_to_reader(const Brevora &b, int number, const std::string &show
     return wait_for_message(b, number);
 }
 
-// Starts the program on a fresh demo and opens area 1 on its first new message.
-inline bool open_reader(Brevora &b, int height) {
-    if (!b.start(height) || !b.wait_for("[R]ead messages"))
+// Starts the program on the demo made (and changed) beforehand and opens area 1 on its
+// first new message.
+inline bool open_made_reader(Brevora &b, int height,
+                             const std::string &env = "TERM=xterm-256color") {
+    if (!b.run(height, env) || !b.wait_for("[R]ead messages"))
         return false;
     b.keys({"r"});
     return b.wait_for("#6 of 40 in Area #1");
+}
+
+// Starts the program on a fresh demo and opens area 1 on its first new message.
+inline bool open_reader(Brevora &b, int height) {
+    return b.make_demo() && open_made_reader(b, height);
 }
 
 // Leaves the reader for the main menu and quits without saving; the program must end with 0.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -497,5 +499,196 @@ TEST(MenusInTerminal, msgs_items_that_open_screens_at_80x24_and_80x20) {
         for (bool by_mouse : {false, true}) {
             SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
             msgs_screens(height, by_mouse);
+        }
+}
+
+namespace {
+
+constexpr int msgs_title = 0;
+constexpr int spawn_title = 3;
+
+// A Msgs item, what its command shows and the keys that answer it; once answered, what
+// it showed is gone, and what must show (and must not), and a file it wrote with a text
+// only that command writes.
+struct MsgsRun {
+    const char *text;
+    const char *shows;
+    std::vector<std::string> answer;
+    const char *then = nullptr;
+    const char *not_then = nullptr;
+    const char *file = nullptr; // in the demo folder
+    const char *file_holds = nullptr;
+};
+
+bool file_holds(const std::string &path, const std::string &text) {
+    for (int i = 0; i < 30; ++i) {
+        if (platform::read_whole_file(path).value_or("").find(text) != std::string::npos)
+            return true;
+        Brevora::settle();
+    }
+    return false;
+}
+
+void run_msgs_items(const Brevora &b, const std::vector<MsgsRun> &runs, bool by_mouse) {
+    for (const MsgsRun &r : runs) {
+        SCOPED_TRACE(r.text);
+        const std::optional<MenuItem> item = item_named(msgs_title, r.text);
+        ASSERT_TRUE(item.has_value());
+        choose_item(b, *item, by_mouse);
+        EXPECT_TRUE(b.wait_for(r.shows)) << b.screen();
+        b.keys(r.answer);
+        EXPECT_TRUE(menu_closed(b)) << b.screen();
+        if (!r.answer.empty()) {
+            EXPECT_TRUE(gone(b, r.shows)) << b.screen();
+        }
+        if (r.then) {
+            EXPECT_TRUE(b.wait_for(r.then)) << b.screen();
+        }
+        if (r.not_then) {
+            EXPECT_TRUE(gone(b, r.not_then)) << b.screen();
+        }
+        if (r.file) {
+            EXPECT_TRUE(file_holds(b.demo + "/" + r.file, r.file_holds)) << r.file;
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// The Msgs items that move to another message, each where no neighbour's command would
+// land on the same one. In area 1 "Printer trouble" is the thread 2, 11, 21, 22 ...
+void msgs_moves(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(open_reader(b, height)) << b.screen();
+    const std::vector<MsgsRun> runs = {
+        {" Point & Shoot (aL) ", "Listing Area#1 for selection", {"Escape"}, "#6 of 40 in Area"},
+        {" Selective (F6) ",
+         "Message Search Criteria",
+         {"Down", "Down", "Printer", "F10"},
+         "#11 of 40 in Area"},
+        {" Next Match (^L) ", "#21 of 40 in Area", {}},
+        {" Reverse Search (^F6) ", "#11 of 40 in Area", {}},
+        // By the REPLY line of 11, then back by its MSGID.
+        {" Thread Back (^B) ", "#2 of 40 in Area", {}},
+        {" Thread Forward (^F) ", "#11 of 40 in Area", {}},
+        {" Enter New # (F9) ", "Message #(1-40):", {"2", "1", "F10"}, "#21 of 40 in Area"},
+    };
+    run_msgs_items(b, runs, by_mouse);
+    if (!::testing::Test::HasFailure())
+        quit_reader(b);
+}
+
+// The Msgs items that change or write out the message shown, with a stand-in for the
+// print spooler, and View Assoc File on a message without and with an associated file.
+void msgs_actions(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.make_demo());
+    const std::string bin_dir = b.dir.path() + "bin";
+    ASSERT_TRUE(platform::make_directory(bin_dir));
+    const std::string lp = bin_dir + "/lp";
+    ASSERT_TRUE(platform::write_whole_file(
+        lp, "#!/bin/sh\ncat > " + platform::shell_quote(b.demo + "/printed.txt") + "\n"));
+    std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(open_made_reader(
+        b, height, "TERM=xterm-256color PATH=" + platform::shell_quote(bin_dir) + ":\"$PATH\""))
+        << b.screen();
+    const std::string deleted_mark = "\u2261Del\u2261"; // on the line under the header
+    const std::vector<MsgsRun> area_1 = {
+        {" Delete (^D) ", " Deleted. ", {"z"}, deleted_mark.c_str()},
+        {" Delete (^D) ", " UnDeleted. ", {"z"}, "#6 of 40 in Area", deleted_mark.c_str()},
+        {" Export Msg (^E) ",
+         "Export message",
+         {"F10"},
+         "#6 of 40 in Area",
+         nullptr,
+         "DEMO.TXT",
+         "Message #6:"},
+        {" Print Msgs (+) ",
+         " Complete ",
+         {"z"},
+         "#6 of 40 in Area",
+         nullptr,
+         "printed.txt",
+         "Message #6:"},
+        {" View Assoc File (V) ", " No Associated File ", {"z"}, "#6 of 40 in Area"},
+    };
+    run_msgs_items(b, area_1, by_mouse);
+    if (::testing::Test::HasFailure())
+        return;
+    b.keys({"F8", "6", "Enter"});
+    ASSERT_TRUE(b.wait_for("#1 of 5 in Area #6")) << b.screen();
+    run_msgs_items(b, {{" View Assoc File (V) ", "./files/NEWS.TXT       65 bytes", {"z"}}},
+                   by_mouse);
+    if (!::testing::Test::HasFailure())
+        quit_reader(b);
+}
+
+// Every Spawn item runs its own function key's command: each touches a file named after
+// its key, so the files there tell which commands ran.
+void spawn_items(int height, bool by_mouse) {
+    Brevora b;
+    ASSERT_TRUE(b.make_demo());
+    std::vector<std::string> commands;
+    std::string fkeys;
+    for (int n = 1; n <= 10; ++n) {
+        commands.push_back("touch key" + std::to_string(n));
+        fkeys += "FKEY " + std::to_string(n) + " " + commands.back() + "\n";
+    }
+    const std::string config = b.demo + "/Brevora.CFG";
+    // Later lines take the slot: the demo's own keys are replaced.
+    ASSERT_TRUE(
+        platform::write_whole_file(config, platform::read_whole_file(config).value_or("") + fkeys));
+    ASSERT_TRUE(open_made_reader(b, height)) << b.screen();
+    const ui::MenuDefinition bar = reader::reader_menu_definition(commands);
+    const auto &spawn = bar.at(spawn_title);
+    ASSERT_EQ(spawn.items.size(), 10U);
+    for (int n = 1; n <= 10; ++n) {
+        const std::string &text = spawn.items[static_cast<std::size_t>(n - 1)];
+        SCOPED_TRACE(text);
+        ASSERT_EQ(text, " " + commands[static_cast<std::size_t>(n - 1)] + " ");
+        choose_item(b, {spawn_title, n - 1, text.c_str(), "", nullptr, {}}, by_mouse);
+        ASSERT_TRUE(menu_closed(b)) << b.screen();
+        EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
+        const std::string marker = b.demo + "/key" + std::to_string(n);
+        for (int i = 0; i < 30 && !platform::file_exists(marker); ++i)
+            Brevora::settle();
+        for (int key = 1; key <= 10; ++key)
+            EXPECT_EQ(platform::file_exists(b.demo + "/key" + std::to_string(key)), key <= n)
+                << "key" << key;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    quit_reader(b);
+}
+
+} // namespace
+
+TEST(MenusInTerminal, msgs_items_that_move_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            msgs_moves(height, by_mouse);
+        }
+}
+
+TEST(MenusInTerminal, msgs_items_that_change_or_write_the_message_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            msgs_actions(height, by_mouse);
+        }
+}
+
+TEST(MenusInTerminal, every_spawn_item_runs_its_function_key_at_80x24_and_80x20) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            spawn_items(height, by_mouse);
         }
 }
