@@ -147,6 +147,18 @@ inline void choose_item(const Brevora &b, const MenuItem &item, bool by_mouse) {
     }
 }
 
+// Runs a test's choices at 80x24 and 80x20, by keys and by mouse, each on a program of
+// its own; without tmux the test is skipped.
+inline void at_both_heights_both_ways(void (*choices)(int height, bool by_mouse)) {
+    if (!have_tmux())
+        GTEST_SKIP() << "tmux is not installed";
+    for (int height : {24, 20})
+        for (bool by_mouse : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
+            choices(height, by_mouse);
+        }
+}
+
 // The items of one title as the program builds its bar, in their order.
 inline std::vector<MenuItem> items_of(int title) {
     // Kept for the program's run: the items point into it.

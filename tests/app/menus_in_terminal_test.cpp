@@ -171,13 +171,7 @@ void choose_every_line(int height, bool by_mouse) {
 } // namespace
 
 TEST(MenusInTerminal, every_main_menu_line_runs_its_command_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            choose_every_line(height, by_mouse);
-        }
+    at_both_heights_both_ways(choose_every_line);
 }
 
 namespace {
@@ -218,13 +212,7 @@ void choose_reader_items(int height, bool by_mouse) {
 } // namespace
 
 TEST(MenusInTerminal, reader_menu_items_run_their_commands_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            choose_reader_items(height, by_mouse);
-        }
+    at_both_heights_both_ways(choose_reader_items);
 }
 
 namespace {
@@ -427,23 +415,11 @@ TEST(MenusInTerminal, every_saved_position_item_at_80x20) {
 }
 
 TEST(MenusInTerminal, misc_toggles_say_what_they_toggled_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            misc_toggles(height, by_mouse);
-        }
+    at_both_heights_both_ways(misc_toggles);
 }
 
 TEST(MenusInTerminal, every_areas_item_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            area_items(height, by_mouse);
-        }
+    at_both_heights_both_ways(area_items);
 }
 
 TEST(MenusInTerminal, a_terminal_type_that_cannot_show_the_screen_is_refused) {
@@ -483,23 +459,11 @@ TEST(MenusInTerminal, a_screen_below_80x20_is_refused_with_its_size) {
 }
 
 TEST(MenusInTerminal, every_post_item_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            post_items(height, by_mouse);
-        }
+    at_both_heights_both_ways(post_items);
 }
 
 TEST(MenusInTerminal, msgs_items_that_open_screens_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            msgs_screens(height, by_mouse);
-        }
+    at_both_heights_both_ways(msgs_screens);
 }
 
 namespace {
@@ -664,31 +628,13 @@ void spawn_items(int height, bool by_mouse) {
 } // namespace
 
 TEST(MenusInTerminal, msgs_items_that_move_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            msgs_moves(height, by_mouse);
-        }
+    at_both_heights_both_ways(msgs_moves);
 }
 
 TEST(MenusInTerminal, msgs_items_that_change_or_write_the_message_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            msgs_actions(height, by_mouse);
-        }
+    at_both_heights_both_ways(msgs_actions);
 }
 
 TEST(MenusInTerminal, every_spawn_item_runs_its_function_key_at_80x24_and_80x20) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    for (int height : {24, 20})
-        for (bool by_mouse : {false, true}) {
-            SCOPED_TRACE(std::to_string(height) + (by_mouse ? " rows, mouse" : " rows, keys"));
-            spawn_items(height, by_mouse);
-        }
+    at_both_heights_both_ways(spawn_items);
 }
