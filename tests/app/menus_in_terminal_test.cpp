@@ -526,13 +526,14 @@ void msgs_moves(int height, bool by_mouse) {
     ASSERT_TRUE(open_reader(b, height)) << b.screen();
     const std::vector<MsgsRun> runs = {
         {" Point & Shoot (aL) ", "Listing Area#1 for selection", {"Escape"}, "#6 of 40 in Area"},
+        // The search the next two items repeat.
         {" Selective (F6) ",
          "Message Search Criteria",
          {"Down", "Down", "Printer", "F10"},
          "#11 of 40 in Area"},
         {" Next Match (^L) ", "#21 of 40 in Area", {}},
         {" Reverse Search (^F6) ", "#11 of 40 in Area", {}},
-        // By the REPLY line of 11, then back by its MSGID.
+        // Back from 11 by its REPLY line, forward from 2 by the MSGID kept from 11.
         {" Thread Back (^B) ", "#2 of 40 in Area", {}},
         {" Thread Forward (^F) ", "#11 of 40 in Area", {}},
         {" Enter New # (F9) ", "Message #(1-40):", {"2", "1", "F10"}, "#21 of 40 in Area"},
