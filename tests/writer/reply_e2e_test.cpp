@@ -157,16 +157,11 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     ASSERT_EQ(brevutil_in(a, "Brevora.CFG", "export"), 0);
     test_support::Processes procs;
     procs.pids.push_back(test_support::start_quietly({binkd, "-s", b + "binkd.cfg"}));
-    for (int i = 0; i < 250 && !test_support::port_answers(port_b); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(test_support::port_answers(port_b)) << "binkd B did not start listening";
-    const pid_t poll = test_support::start_quietly(
-        {binkd, "-p", "-P", std::string(to) + "@fidonet", a + "binkd.cfg"});
-    procs.pids.push_back(poll);
-    const int rc = test_support::wait_for_exit(poll, std::chrono::seconds(60));
-    if (rc >= 0)
-        procs.pids.pop_back();
-    ASSERT_GE(rc, 0) << "the poll did not finish";
+    ASSERT_TRUE(test_support::wait_until_listening(port_b)) << "binkd B did not start listening";
+    ASSERT_GE(test_support::run_poll(
+                  procs, {binkd, "-p", "-P", std::string(to) + "@fidonet", a + "binkd.cfg"}),
+              0)
+        << "the poll did not finish";
     ASSERT_EQ(brevutil_in(b, b + "brevora.cfg", "import"), 0)
         << platform::read_whole_file(b + "binkd.log").value_or("");
 
