@@ -9,6 +9,7 @@
 #include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
+#include "support/key_script.h"
 #include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -17,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,8 @@ namespace reader_test {
 // Keys are given only when the program waits for one (after many empty polls; a check for
 // typed-ahead keys polls once), so the viewer's dropping of typed-ahead keys does not eat the
 // script. Before each key the screen is recorded.
-struct Script {
-    std::deque<int> keys;
-    std::vector<std::string> screens; // the screen as it was when each key was given
-    std::vector<int> bar_rows;        // and the first row lit in the light-bar colour
-    int dry = 0;
+struct Script : test_support::KeyScript {
+    std::vector<int> bar_rows; // the first row lit in the light-bar colour as each key was given
 };
 
 inline Script &script() {
@@ -39,16 +37,7 @@ inline Script &script() {
     return s;
 }
 
-inline std::string screen_text() {
-    std::string all;
-    for (int r = 0; r < ui::screen().height; ++r) {
-        std::string row = ui::screen_row_text(r);
-        while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        all += row + "\n";
-    }
-    return all;
-}
+using test_support::screen_text;
 
 // Raw bytes of a 1-based row, code page 437 as stored.
 inline std::string row_bytes(int row) {
@@ -65,21 +54,18 @@ constexpr int click(int column, int row) {
 
 inline void feed_when_idle() {
     Script &s = script();
-    if (s.keys.empty() || ++s.dry < 50)
+    const std::optional<int> next = s.next_when_idle(50);
+    if (!next)
         return;
-    s.dry = 0;
-    s.screens.push_back(screen_text());
     int bar = -1;
     for (int r = 0; r < ui::screen().height && bar < 0; ++r)
         if (ui::screen_cell(7, r).attr == 0x78)
             bar = r;
     s.bar_rows.push_back(bar);
-    const int next = s.keys.front();
-    s.keys.pop_front();
-    if (next < 0)
-        platform::headless::push_press(0, (-next - 1) % 1000, (-next - 1) / 1000);
+    if (*next < 0)
+        platform::headless::push_press(0, (-*next - 1) % 1000, (-*next - 1) / 1000);
     else
-        platform::headless::push_key(next);
+        platform::headless::push_key(*next);
 }
 
 inline void keys(std::initializer_list<int> k) {
