@@ -10,6 +10,7 @@
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
 #include "support/key_script.h"
+#include "support/stored_message.h"
 #include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -129,25 +130,13 @@ struct Fixture {
     }
 
     void add_area(std::uint16_t number, const char *name, std::uint16_t attr) {
-        msgbase::AreaEntry e;
-        e.name = name;
-        e.attr = attr;
-        e.number = number;
-        areas.entries.push_back(e);
+        test_support::add_area_entry(areas, number, name, attr);
     }
 
     void add_message(std::uint16_t area, const std::string &text, const std::string &to = "All",
                      std::uint16_t attr2 = 0, const std::string &subj = "Subject") {
-        msgbase::MessageHeader h;
-        h.from = "Anna Berg";
-        h.to = to;
-        h.subj = subj;
-        h.attr2 = attr2;
-        platform::LocalTime t;
-        t.year = 2026;
-        t.month = 3;
-        t.day = 1;
-        ASSERT_GT(msgbase::append_message(dir, area, h, text, t), 0);
+        ASSERT_TRUE(test_support::append_test_message(
+            dir, area, {.to = to, .subj = subj, .text = text, .attr2 = attr2}));
     }
 
     // Numbered messages "Message N" in an area.
@@ -176,6 +165,14 @@ struct Fixture {
 inline std::string shown_number(const std::string &screen) {
     const auto at = screen.find("| #");
     return at == std::string::npos ? "" : screen.substr(at + 3, screen.find(' ', at + 3) - at - 3);
+}
+
+// The message numbers shown when each key was given.
+inline std::vector<std::string> shown_numbers() {
+    std::vector<std::string> out;
+    for (const auto &screen : script().screens)
+        out.push_back(shown_number(screen));
+    return out;
 }
 
 } // namespace reader_test

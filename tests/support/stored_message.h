@@ -1,14 +1,50 @@
-// Reading back what the real programs stored in a message base, the way the reader opens
-// an area and a message: for the tests that run the programs and then look at the files.
+// Messages put into a test's base through msgbase, and read back the way the reader opens
+// an area and a message: for the tests that build a base or look at what a program stored.
 #pragma once
 
 #include "msgbase/area_change.h"
 #include "msgbase/message_base.h"
+#include "msgbase/new_message.h"
 
 #include <cstdint>
 #include <string>
 
 namespace test_support {
+
+// A message as a test writes it; every field the lists and scans compare.
+struct TestMessage {
+    std::string from = "Anna Berg";
+    std::string to = "All";
+    std::string subj = "Subject";
+    std::string text = "Hello\r";
+    std::uint16_t attr = 0;
+    std::uint16_t attr2 = 0;
+};
+
+// Appends m to an area of the base in dir, dated 1 March 2026; whether it was stored.
+[[nodiscard]] inline bool append_test_message(const std::string &dir, std::uint16_t area,
+                                              const TestMessage &m) {
+    msgbase::MessageHeader h;
+    h.from = m.from;
+    h.to = m.to;
+    h.subj = m.subj;
+    h.attr = m.attr;
+    h.attr2 = m.attr2;
+    platform::LocalTime t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = 1;
+    return msgbase::append_message(dir, area, h, m.text, t) > 0;
+}
+
+inline void add_area_entry(msgbase::AreaTable &areas, std::uint16_t number, const char *name,
+                           std::uint16_t attr) {
+    msgbase::AreaEntry e;
+    e.name = name;
+    e.attr = attr;
+    e.number = number;
+    areas.entries.push_back(e);
+}
 
 // A state on an area of the base in dir (ending in "/") at message n, its header not yet
 // read; the area's entry is the default one.
