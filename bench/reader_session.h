@@ -34,6 +34,16 @@ inline void give_key() {
     platform::headless::push_key(feed.given++ < feed.limit ? feed.key : ui::key_escape);
 }
 
+// A scratch folder for a benchmark's base (ending in "/"), and the headless screen, whose
+// waits call idle_hook.
+inline std::string start_bench_screen(void (*idle_hook)()) {
+    char tmpl[] = "/tmp/brevora-bench-XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    ui::screen_open(platform::headless::start(80, 25, true, false), 80, 25);
+    platform::headless::set_idle_hook(idle_hook);
+    return std::string(d ? d : ".") + "/";
+}
+
 struct Base {
     std::string dir;
     msgbase::MessageBaseState state;
@@ -45,12 +55,7 @@ struct Base {
     std::string assoc;
     reader::Session s;
 
-    Base() {
-        char tmpl[] = "/tmp/brevora-bench-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        dir = std::string(d ? d : ".") + "/";
-        ui::screen_open(platform::headless::start(80, 25, true, false), 80, 25);
-        platform::headless::set_idle_hook(give_key);
+    Base() : dir(start_bench_screen(give_key)) {
         platform::output_sink() = platform::silent_output_sink();
         (void)msgbase::lastread_create(lastread, 10);
         state.current_path = dir;

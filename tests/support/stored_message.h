@@ -28,13 +28,9 @@ struct TestMessage {
     h.from = m.from;
     h.to = m.to;
     h.subj = m.subj;
-    h.attr = m.attr;
-    h.attr2 = m.attr2;
-    platform::LocalTime t;
-    t.year = 2026;
-    t.month = 3;
-    t.day = 1;
-    return msgbase::append_message(dir, area, h, m.text, t) > 0;
+    h.attr = m.attr, h.attr2 = m.attr2;
+    const platform::LocalTime date{2026, 3, 1};
+    return msgbase::append_message(dir, area, h, m.text, date) > 0;
 }
 
 inline void add_area_entry(msgbase::AreaTable &areas, std::uint16_t number, const char *name,
