@@ -28,7 +28,8 @@ struct TestMessage {
     h.from = m.from;
     h.to = m.to;
     h.subj = m.subj;
-    h.attr = m.attr, h.attr2 = m.attr2;
+    h.attr = m.attr;
+    h.attr2 = m.attr2;
     const platform::LocalTime date{2026, 3, 1};
     return msgbase::append_message(dir, area, h, m.text, date) > 0;
 }
