@@ -121,17 +121,24 @@ std::string other_mark(const std::string &screen, const Screen &chosen) {
     return "";
 }
 
-void run_screen(const Brevora &b, const Screen &s, bool by_mouse) {
+// Whether all went well, since one wrong step puts every later one off.
+bool run_screen(const Brevora &b, const Screen &s, bool by_mouse) {
+    SCOPED_TRACE(s.text);
     choose_item(b, misc_item(s.text), by_mouse);
     for (const Step &step : s.steps) {
         b.keys(step.keys);
-        ASSERT_TRUE(b.wait_for(step.shows)) << b.screen();
+        if (!b.wait_for(step.shows)) {
+            ADD_FAILURE() << step.shows << " never showed\n" << b.screen();
+            return false;
+        }
     }
-    EXPECT_EQ(other_mark(b.screen(), s), "") << b.screen();
+    const std::string other = other_mark(b.screen(), s);
+    EXPECT_EQ(other, "") << b.screen();
     b.keys(s.leave);
-    EXPECT_TRUE(wait_until_not_shown(b, s.steps.front().shows)) << b.screen();
-    EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
-    EXPECT_TRUE(menu_closed(b)) << b.screen();
+    const bool left =
+        wait_until_not_shown(b, s.steps.front().shows) && wait_for_message(b, 6) && menu_closed(b);
+    EXPECT_TRUE(left) << "not back on message 6\n" << b.screen();
+    return other.empty() && left;
 }
 
 // The kludge lines of message 6 (its MSGID and REPLY) appear, and the second choice hides them.
@@ -146,25 +153,28 @@ void toggle_kludge_lines(const Brevora &b, bool by_mouse) {
     EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
 }
 
-void misc_screens_at(int height, bool by_mouse) {
+// Runs body on the reader opened on message 6 of area 1; unless it failed, leaves without saving.
+template <typename Body> void in_reader(int height, Body body) {
     Brevora b;
     ASSERT_TRUE(open_reader(b, height)) << b.screen();
-    toggle_kludge_lines(b, by_mouse);
-    for (const Screen &s : misc_screens()) {
-        SCOPED_TRACE(s.text);
-        run_screen(b, s, by_mouse);
-        if (::testing::Test::HasFailure())
-            return;
-    }
-    quit_reader(b);
+    body(b);
+    if (!::testing::Test::HasFailure())
+        quit_reader(b);
+}
+
+void misc_screens_at(int height, bool by_mouse) {
+    in_reader(height, [&](const Brevora &b) {
+        toggle_kludge_lines(b, by_mouse);
+        const auto &screens = misc_screens();
+        static_cast<void>(std::all_of(screens.begin(), screens.end(),
+                                      [&](const Screen &s) { return run_screen(b, s, by_mouse); }));
+    });
 }
 
 // Save LMRs writes area 1's progress (message 8) to LASTREAD.BBS at once. Load LMRs, chosen in
 // area 2 after reading on to 10, brings that stored pointer back: area 1 opens again on 9,
 // where it would open on 11 with the pointers kept in memory.
-void pointer_items(int height, bool by_mouse) {
-    Brevora b;
-    ASSERT_TRUE(open_reader(b, height)) << b.screen();
+void pointer_items(const Brevora &b, bool by_mouse) {
     ASSERT_EQ(area_one_pointer(b), 5);
     ASSERT_TRUE(step_to(b, 8)) << b.screen();
     choose_item(b, misc_item(" Save LMRs (^S) "), by_mouse);
@@ -181,7 +191,6 @@ void pointer_items(int height, bool by_mouse) {
     b.keys({"<"});
     EXPECT_TRUE(wait_for_message(b, 9)) << b.screen();
     EXPECT_EQ(area_one_pointer(b), 8) << "loading wrote the pointers";
-    quit_reader(b);
 }
 
 // The items that end the program, on message 7 of area 1 where the stored pointer is 5.
@@ -218,7 +227,9 @@ TEST(MiscMenuInTerminal, items_that_open_screens_at_80x24_and_80x20) {
 TEST(MiscMenuInTerminal, save_and_load_lmrs_at_80x24_and_80x20) {
     if (!have_tmux())
         GTEST_SKIP() << "tmux is not installed";
-    each_way({24, 20}, pointer_items);
+    each_way({24, 20}, [](int height, bool by_mouse) {
+        in_reader(height, [&](const Brevora &b) { pointer_items(b, by_mouse); });
+    });
 }
 
 TEST(MiscMenuInTerminal, exit_now_and_complaint_end_the_program_at_80x24_and_80x20) {
