@@ -11,6 +11,7 @@
 #include "platform/terminal_headless.h"
 #include "reader/scan_headers.h"
 #include "reader/search_messages.h"
+#include "reader_session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -121,12 +122,7 @@ struct Bases {
     Area *plain = nullptr;
     Area *packed = nullptr;
 
-    Bases() {
-        char tmpl[] = "/tmp/brevora-bench-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        dir = std::string(d ? d : ".") + "/";
-        ui::screen_open(platform::headless::start(80, 25, true, false), 80, 25);
-        platform::headless::set_idle_hook(type_now_and_then);
+    Bases() : dir(bench_reader::start_bench_screen(type_now_and_then)) {
         plain = new Area(dir, 1, false);
         packed = new Area(dir, 2, true);
     }

@@ -4,139 +4,16 @@
 #include "mail_fixture.h"
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
-#include "platform/environment.h"
 #include "platform/process.h"
+#include "support/binkd_pair.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 using namespace mailtest;
 using msgbase::MessageHeader;
+using namespace test_support;
 
 namespace {
-
-std::string find_binkd() {
-    if (auto p = platform::find_on_path("binkd"))
-        return *p;
-    for (const char *dir : {"/usr/sbin/", "/usr/local/sbin/", "/sbin/"}) {
-        std::string p = std::string(dir) + "binkd";
-        if (access(p.c_str(), X_OK) == 0)
-            return p;
-    }
-    return {};
-}
-
-int free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool port_answers(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    if (fd >= 0)
-        close(fd);
-    return ok;
-}
-
-pid_t start(const std::vector<std::string> &argv) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        // binkd's console lines (its log goes to its log file) would clutter the test output.
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        std::vector<char *> args;
-        for (const auto &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits up to the limit; -1 when the process is still running.
-int wait_for(pid_t pid, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (std::chrono::steady_clock::now() > until)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    if (wait_for(pid, std::chrono::seconds(5)) < 0) {
-        kill(pid, SIGKILL);
-        (void)wait_for(pid, std::chrono::seconds(5));
-    }
-}
-
-// Stops what it started, also when an assertion leaves the test early.
-struct Processes {
-    std::vector<pid_t> pids;
-    ~Processes() {
-        for (auto it = pids.rbegin(); it != pids.rend(); ++it)
-            stop(*it);
-    }
-};
-
-struct Node {
-    std::string dir;
-    std::string address_lines;
-    int port = 0;
-};
-
-std::string binkd_config(const Node &self, const std::string &addresses,
-                         const std::vector<std::string> &node_lines) {
-    std::string c = "log " + self.dir + "binkd.log\nloglevel 4\nconlog 0\n";
-    c += "domain fidonet " + self.dir + "outb 1\n";
-    c += "address " + addresses + "\n";
-    c += "sysname \"test\"\nlocation \"loopback\"\nsysop \"test\"\nnodeinfo 115200,TCP,BINKP\n";
-    c += "iport " + std::to_string(self.port) + "\nbindaddr 127.0.0.1\n";
-    c += "pid-file " + self.dir + "binkd.pid\n";
-    // One call at a time: parallel calls to B's two addresses lock each other out, and the
-    // first session carries the mail of both.
-    c += "maxclients 1\n";
-    c += "inbound " + self.dir + "in\ntemp-inbound " + self.dir + "tmp\n";
-    for (const auto &n : node_lines)
-        c += n + "\n";
-    return c;
-}
 
 std::string brevora_config(const std::string &dir, const std::vector<std::string> &addresses) {
     std::string c = "ALIAS Sysop\nUSERNUMBER 1\n";
@@ -265,18 +142,18 @@ TEST(BinkdRoundTrip, carries_exported_mail_to_the_other_node) {
     for (const std::string &d : {a, b})
         for (const char *sub : {"", "in", "outb", "tmp", "base", "files"})
             ASSERT_TRUE(platform::make_directory(d + sub));
-    Node na{a, "", free_port()}, nb{b, "", free_port()};
-    ASSERT_GT(na.port, 0);
-    ASSERT_GT(nb.port, 0);
-    std::string host_b = "127.0.0.1:" + std::to_string(nb.port);
+    const int port_a = free_port(), port_b = free_port();
+    ASSERT_GT(port_a, 0);
+    ASSERT_GT(port_b, 0);
+    std::string host_b = "127.0.0.1:" + std::to_string(port_b);
     ASSERT_TRUE(platform::write_whole_file(
-        a + "binkd.cfg", binkd_config(na, "1:100/1@fidonet",
+        a + "binkd.cfg", binkd_config(a, a + "outb", 1, port_a, "1:100/1@fidonet",
                                       {"node 1:100/2@fidonet " + host_b + " -",
                                        "node 2:200/2@fidonet " + host_b + " -"})));
     ASSERT_TRUE(platform::write_whole_file(
         b + "binkd.cfg",
-        binkd_config(nb, "1:100/2@fidonet 2:200/2@fidonet",
-                     {"node 1:100/1@fidonet 127.0.0.1:" + std::to_string(na.port) + " -"})));
+        binkd_config(b, b + "outb", 1, port_b, "1:100/2@fidonet 2:200/2@fidonet",
+                     {"node 1:100/1@fidonet 127.0.0.1:" + std::to_string(port_a) + " -"})));
     ASSERT_TRUE(
         platform::write_whole_file(a + "brevora.cfg", brevora_config(a, {"1:100/1@fidonet"})));
     ASSERT_TRUE(platform::write_whole_file(
@@ -295,17 +172,11 @@ TEST(BinkdRoundTrip, carries_exported_mail_to_the_other_node) {
         EXPECT_TRUE(platform::file_exists(a + f)) << f;
 
     Processes procs;
-    procs.pids.push_back(start({binkd, "-s", b + "binkd.cfg"}));
-    for (int i = 0; i < 250 && !port_answers(nb.port); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(port_answers(nb.port)) << "binkd B did not start listening";
-    pid_t poll = start({binkd, "-p", "-P", "1:100/2@fidonet", a + "binkd.cfg"});
-    procs.pids.push_back(poll);
-    int rc = wait_for(poll, std::chrono::seconds(60));
-    if (rc >= 0)
-        procs.pids.pop_back();
-    ASSERT_GE(rc, 0) << "the poll did not finish";
-    stop(procs.pids.front());
+    procs.pids.push_back(start_quietly({binkd, "-s", b + "binkd.cfg"}));
+    ASSERT_TRUE(wait_until_listening(port_b)) << "binkd B did not start listening";
+    ASSERT_GE(run_poll(procs, {binkd, "-p", "-P", "1:100/2@fidonet", a + "binkd.cfg"}), 0)
+        << "the poll did not finish";
+    stop_process(procs.pids.front());
     procs.pids.clear();
 
     auto inbound = platform::dir_search(b + "in/*.pkt");

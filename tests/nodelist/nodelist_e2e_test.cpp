@@ -4,8 +4,7 @@
 #include "nodelist/node_record.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/demo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +18,9 @@ const char *const demo_nodelist = ";S Demo nodelist\r\n"
                                   ",1,Brevora_Demo,Stockholm,Demo_Sysop,46-8-555-0101,14400,CM\r\n"
                                   ",2,Modem_Museum,Uppsala,Carl_Dahl,46-18-555-0102,2400\r\n";
 
-TEST(NodelistInTerminal, looks_nodes_up_and_renames_one) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("nle2e");
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+class NodelistInTerminal : public test_support::DemoTerminal {};
+
+TEST_F(NodelistInTerminal, looks_nodes_up_and_renames_one) {
     ASSERT_TRUE(platform::write_whole_file(scratch.file("NODELIST.359"), demo_nodelist));
     const std::string out = demo + "/nodelist/";
     ASSERT_EQ(platform::run_program(bin + "/brevutil",
@@ -35,9 +30,7 @@ TEST(NodelistInTerminal, looks_nodes_up_and_renames_one) {
                                     {"nodelist", "users", scratch.file("NODELIST.359"), out}),
               0);
 
-    test_support::TmuxSession t("nl");
-    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    ASSERT_TRUE(start_brevora()) << t.screen();
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
 
@@ -80,10 +73,7 @@ TEST(NodelistInTerminal, looks_nodes_up_and_renames_one) {
     t.keys({"C-n"}); // the message's origin, listed or not
     ASSERT_TRUE(t.wait_for("Node Info")) << t.screen();
     t.keys({"Space"});
-    t.keys({"q"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"q"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
 
     auto data = platform::read_whole_file(out + "QNL_DAT.BBS");
     ASSERT_TRUE(data);

@@ -5,9 +5,8 @@
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/demo_terminal.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -85,32 +84,13 @@ void add_after_pointer(const std::string &dir, std::uint16_t area,
     msgbase::save_lastread(table, dir, 1);
 }
 
-std::string utf8_brevora(const std::string &bin) {
-    return "env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + platform::shell_quote(bin + "/brevora");
-}
-
-std::string stored_text(const std::string &path, std::uint16_t area, std::uint16_t n) {
-    msgbase::MessageBaseState b;
-    b.current_path = path;
-    b.current_area = area;
-    b.current_area_entry = msgbase::default_area_entry(area);
-    b.message_count = msgbase::count_messages_quietly(path, area);
-    b.current_message = n;
-    if (!msgbase::read_header(b, false))
-        return {};
-    return msgbase::read_text(b).value_or("");
-}
+const std::string utf8_env = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ";
 
 } // namespace
 
-TEST(CharsetInTerminal, each_set_shows_as_its_unicode_text_and_no_byte_changes) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("charset-e2e");
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+class CharsetInTerminal : public test_support::DemoTerminal {};
+
+TEST_F(CharsetInTerminal, each_set_shows_as_its_unicode_text_and_no_byte_changes) {
     std::vector<std::string> texts;
     for (const Sample &s : samples())
         texts.push_back(s.text);
@@ -118,9 +98,7 @@ TEST(CharsetInTerminal, each_set_shows_as_its_unicode_text_and_no_byte_changes) 
     const std::string stored = msgbase::text_file_name(demo + "/", 1);
     const std::string hash_before = file_hash(stored);
 
-    test_support::TmuxSession t("brv");
-    ASSERT_TRUE(t.start(utf8_brevora(bin), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    ASSERT_TRUE(start_brevora("[R]ead messages", utf8_env)) << t.screen();
     t.keys({"r"});
     for (std::size_t i = 0; i < samples().size(); ++i) {
         if (i > 0)
@@ -132,86 +110,48 @@ TEST(CharsetInTerminal, each_set_shows_as_its_unicode_text_and_no_byte_changes) 
             EXPECT_TRUE(t.wait_for("Жжжж22\nЖжжж23")) << t.screen();
         }
     }
-    t.keys({"q"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"q"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
     EXPECT_EQ(file_hash(stored), hash_before);
 }
 
-TEST(CharsetInTerminal, a_terminal_without_unicode_shows_question_marks) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("charset-ascii");
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+TEST_F(CharsetInTerminal, a_terminal_without_unicode_shows_question_marks) {
     add_after_pointer(demo + "/", 1, {samples()[0].text, samples()[4].text});
-    test_support::TmuxSession t("brv");
-    ASSERT_TRUE(
-        t.start("env LANG=C LC_ALL=C " + platform::shell_quote(bin + "/brevora"), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    ASSERT_TRUE(start_brevora("[R]ead messages", "env LANG=C LC_ALL=C ")) << t.screen();
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("\n?????? ?? CP866\n")) << t.screen();
     t.keys({"Right"}); // letters code page 437 has are still shown
     ASSERT_TRUE(t.wait_for("\nGrüße ¢2J Latin\n")) << t.screen();
-    t.keys({"q"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"q"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
 }
 
-TEST(CharsetInTerminal, a_reply_to_a_cp866_message_quotes_it_in_cp866) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("charset-reply");
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+TEST_F(CharsetInTerminal, a_reply_to_a_cp866_message_quotes_it_in_cp866) {
     ASSERT_TRUE(platform::write_whole_file(
         demo + "/edit.sh", "printf '\\216\\342\\242\\245\\342\\r\\n' >> MSGTMP\n")); // Ответ
-    auto config = platform::read_whole_file(demo + "/Brevora.CFG");
-    ASSERT_TRUE(config);
-    *config += "EDITOR sh edit.sh\nCHARSET CP866\n";
-    ASSERT_TRUE(platform::write_whole_file(demo + "/Brevora.CFG", *config));
+    ASSERT_TRUE(add_config("EDITOR sh edit.sh\nCHARSET CP866\n"));
     const std::string parent = chrs("CP866 2") + "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
     add_after_pointer(demo + "/", 3, {parent});
     const std::uint16_t parent_number = msgbase::count_messages_quietly(demo + "/", 3);
     const std::string stored = msgbase::text_file_name(demo + "/", 3);
-    const std::string parent_before = stored_text(demo + "/", 3, parent_number);
+    const std::string parent_before = test_support::stored_text(demo + "/", 3, parent_number);
 
-    test_support::TmuxSession t("brv");
-    ASSERT_TRUE(t.start(utf8_brevora(bin), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    ASSERT_TRUE(start_brevora("[R]ead messages", utf8_env)) << t.screen();
     t.keys({"PageDown"});
     t.keys({"PageDown"}); // area 3, an echo area
     ASSERT_TRUE(t.wait_for("#3/FidoNet chat)")) << t.screen();
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("\nПривет Н\n")) << t.screen();
-    t.keys({"R"});
-    ASSERT_TRUE(t.wait_for(" Quote String ")) << t.screen();
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
-    t.keys({"F10"});
-    ASSERT_TRUE(t.wait_for("[S]ave, [A]bort, or [E]dit Header?")) << t.screen();
-    t.keys({"s"});
-    ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
-    t.keys({"q"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"q"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    ASSERT_TRUE(reply_as_prepared("in Area #3")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
 
     const std::uint16_t reply = msgbase::count_messages_quietly(demo + "/", 3);
     ASSERT_EQ(reply, parent_number + 1);
-    const std::string text = stored_text(demo + "/", 3, reply);
+    const std::string text = test_support::stored_text(demo + "/", 3, reply);
     EXPECT_NE(text.find("\r\x01"
                         "CHRS: CP866 2\r"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\r OP>\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\x8e\xe2\xa2\xa5\xe2\r"), std::string::npos) << text;
-    EXPECT_EQ(stored_text(demo + "/", 3, parent_number), parent_before);
+    EXPECT_EQ(test_support::stored_text(demo + "/", 3, parent_number), parent_before);
     EXPECT_EQ(parent_before, parent);
 }

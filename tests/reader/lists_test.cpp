@@ -42,13 +42,19 @@ std::string inside_row(const std::string &screen, int row) {
     return line;
 }
 
+// Messages "Message 1" to count in area 1, the reader on message at.
+struct NumberedArea : Fixture {
+    NumberedArea(int count, std::uint16_t at, int height = 25) : Fixture(height) {
+        add_area(1, "Local", msgbase::area_public);
+        add_messages(1, count);
+        select(1, at);
+    }
+};
+
 } // namespace
 
 TEST(MessageList, pages_through_100_messages_opened_on_90) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_messages(1, 100);
-    f.select(1, 90);
+    NumberedArea f(100, 90);
     keys({key_page_up, key_home, key_page_up, key_page_down, key_end, key_escape});
     EXPECT_EQ(message_list(f.s), 90);
     EXPECT_EQ(listed(script().screens),
@@ -60,10 +66,7 @@ TEST(MessageList, pages_through_100_messages_opened_on_90) {
 }
 
 TEST(MessageList, few_messages_always_show_the_one_screen) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_messages(1, 10);
-    f.select(1, 7);
+    NumberedArea f(10, 7);
     keys({key_page_up, key_page_down, key_home, key_end, key_right, key_escape});
     EXPECT_EQ(message_list(f.s), 7);
     for (const Range &r : listed(script().screens))
@@ -71,10 +74,7 @@ TEST(MessageList, few_messages_always_show_the_one_screen) {
 }
 
 TEST(MessageList, picks_the_highlighted_line_on_a_short_screen) {
-    Fixture f(20);
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_messages(1, 100);
-    f.select(1, 90);
+    NumberedArea f(100, 90, 20);
     keys({key_down, key_down, key_enter});
     EXPECT_EQ(message_list(f.s), 85);
     EXPECT_EQ(listed_range(script().screens[0]), (Range{83, 100}));
@@ -83,10 +83,7 @@ TEST(MessageList, picks_the_highlighted_line_on_a_short_screen) {
 }
 
 TEST(MessageList, a_click_picks_the_line_clicked) {
-    Fixture f(20);
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_messages(1, 100);
-    f.select(1, 40);
+    NumberedArea f(100, 40, 20);
     ui::set_mouse_present(true);
     keys({});
     platform::headless::push_press(0, 10, 5); // the fifth line inside the frame
@@ -95,10 +92,7 @@ TEST(MessageList, a_click_picks_the_line_clicked) {
 }
 
 TEST(MessageList, jumps_by_number_or_stays_when_the_dialog_is_left) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_messages(1, 100);
-    f.select(1, 50);
+    NumberedArea f(100, 50);
     // F10 then Escape: the same screen; F10, 0 is refused, then 30 is taken.
     keys({key_f10, key_escape, key_f10, '0', key_f10, 'x', key_f10, '3', '0', key_f10, key_escape});
     EXPECT_EQ(message_list(f.s), 50);

@@ -9,27 +9,10 @@
 
 namespace reader_test {
 
-struct Made {
-    std::string from = "Anna Berg";
-    std::string to = "All";
-    std::string subj = "Subject";
-    std::string text = "Hello\r";
-    std::uint16_t attr = 0;
-    std::uint16_t attr2 = 0;
-};
+using Made = test_support::TestMessage;
 
 inline void add_made(Fixture &f, std::uint16_t area, const Made &m) {
-    msgbase::MessageHeader h;
-    h.from = m.from;
-    h.to = m.to;
-    h.subj = m.subj;
-    h.attr = m.attr;
-    h.attr2 = m.attr2;
-    platform::LocalTime t;
-    t.year = 2026;
-    t.month = 3;
-    t.day = 1;
-    ASSERT_GT(msgbase::append_message(f.dir, area, h, m.text, t), 0);
+    ASSERT_TRUE(test_support::append_test_message(f.dir, area, m));
 }
 
 inline void drop_waiting_keys() {

@@ -26,6 +26,15 @@ std::string trimmed(std::string s) {
     return s;
 }
 
+// One area holding one message, selected: where most viewer tests start.
+struct OneMessage : Fixture {
+    OneMessage(const char *area_name, std::uint16_t area_attr, const std::string &text) {
+        add_area(1, area_name, area_attr);
+        add_message(1, text);
+        select(1);
+    }
+};
+
 struct Viewed {
     int key = 0;
     std::uint16_t highest = 0;
@@ -41,10 +50,7 @@ Viewed view(Fixture &f, std::initializer_list<int> k) {
 } // namespace
 
 TEST(ViewMessage, pages_with_a_full_last_page) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, numbered_lines(30));
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, numbered_lines(30));
     const Viewed v = view(f, {key_page_down, key_page_down});
     const auto &screens = script().screens;
     ASSERT_EQ(screens.size(), 2u);
@@ -60,10 +66,7 @@ TEST(ViewMessage, pages_with_a_full_last_page) {
 }
 
 TEST(ViewMessage, page_up_steps_back_and_leaves_on_the_first_page) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, numbered_lines(100));
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, numbered_lines(100));
     const Viewed v = view(f, {'n', key_enter, key_page_up, 'p', '-', '-'});
     const auto &screens = script().screens;
     ASSERT_EQ(screens.size(), 6u);
@@ -74,10 +77,7 @@ TEST(ViewMessage, page_up_steps_back_and_leaves_on_the_first_page) {
 }
 
 TEST(ViewMessage, down_adds_a_line_and_does_nothing_on_the_last_page) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, numbered_lines(20));
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, numbered_lines(20));
     (void)view(f, {key_down, key_down, key_up, 'q'});
     const auto &screens = script().screens;
     EXPECT_EQ(trimmed(row_bytes(6)), "line 1");
@@ -87,11 +87,9 @@ TEST(ViewMessage, down_adds_a_line_and_does_nothing_on_the_last_page) {
 }
 
 TEST(ViewMessage, hides_control_lines_until_ctrl_t) {
-    Fixture f;
-    f.add_area(1, "Echo", msgbase::area_echo);
-    f.add_message(1, "Hello\r\x01MSGID: 2:250/1 1234\rWorld\r--- x\r * Origin: here (2:250/1)\r"
-                     "SEEN-BY: 250/1 2\r\x01PATH: 250/1\r");
-    f.select(1);
+    OneMessage f("Echo", msgbase::area_echo,
+                 "Hello\r\x01MSGID: 2:250/1 1234\rWorld\r--- x\r * Origin: here (2:250/1)\r"
+                 "SEEN-BY: 250/1 2\r\x01PATH: 250/1\r");
     (void)view(f, {ctrl_key('T'), key_escape});
     const std::string hidden = script().screens[0];
     EXPECT_EQ(hidden.find("MSGID"), std::string::npos);
@@ -159,10 +157,7 @@ TEST(ViewMessage, shows_the_associated_file_or_says_why_not) {
 }
 
 TEST(ViewMessage, toggles_show_their_state) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "text");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, "text");
     (void)view(f, {key_alt_d, 'x', key_alt_d, 'x', key_escape});
     EXPECT_NE(script().screens[1].find(" OFF "), std::string::npos);
     EXPECT_NE(script().screens[3].find(" ON "), std::string::npos);
@@ -181,10 +176,7 @@ TEST(ViewMessage, toggles_show_their_state) {
 }
 
 TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
-    Fixture f;
-    f.add_area(1, "Net", msgbase::area_net);
-    f.add_message(1, "\x01URGENT  Call me now \rtext");
-    f.select(1);
+    OneMessage f("Net", msgbase::area_net, "\x01URGENT  Call me now \rtext");
     (void)view(f, {' ', ctrl_key('T'), key_escape});
     const auto &screens = script().screens;
     EXPECT_NE(screens[0].find("URGENT!"), std::string::npos);
@@ -194,10 +186,7 @@ TEST(ViewMessage, an_urgent_notice_shows_once_per_loading) {
 }
 
 TEST(ViewMessage, waiting_ctrl_page_down_skips_without_drawing) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "not to be drawn");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, "not to be drawn");
     keys({});
     platform::headless::push_keys({ui::key_ctrl_page_down, ui::key_ctrl_page_down});
     std::uint16_t highest = 0;
@@ -207,10 +196,7 @@ TEST(ViewMessage, waiting_ctrl_page_down_skips_without_drawing) {
 }
 
 TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "text");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, "text");
     const int bells = platform::headless::bells();
     EXPECT_EQ(view(f, {ui::key_insert, 'r'}).key, 'R');
     EXPECT_EQ(platform::headless::bells(), bells + 1);
@@ -222,10 +208,7 @@ TEST(ViewMessage, returns_reader_keys_and_beeps_at_others) {
 }
 
 TEST(ViewMessage, an_empty_text_shows_the_header_and_page_down_moves_on) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, "");
     const Viewed v = view(f, {key_page_down});
     EXPECT_EQ(v.key, key_ctrl_page_down);
     EXPECT_EQ(v.highest, 1);
@@ -260,10 +243,7 @@ TEST(ViewerPressKey, maps_presses_to_keys) {
 }
 
 TEST(ViewMessage, expands_display_codes_in_mci_areas) {
-    Fixture f;
-    f.add_area(1, "MCI", msgbase::area_mci);
-    f.add_message(1, "plain line\r^U1 is here\r^A1bold^A0 text");
-    f.select(1);
+    OneMessage f("MCI", msgbase::area_mci, "plain line\r^U1 is here\r^A1bold^A0 text");
     (void)view(f, {key_escape});
     EXPECT_EQ(trimmed(row_bytes(6)), "plain line");
     EXPECT_EQ(trimmed(row_bytes(7)), " Demo is here");
@@ -310,10 +290,7 @@ TEST(ViewMessage, interprets_ansi_texts_without_passing_escapes_to_cells) {
 }
 
 TEST(ViewMessage, a_paused_ansi_text_waits_for_a_key_other_than_p) {
-    Fixture f;
-    f.add_area(1, "ANSI", msgbase::area_ansi);
-    f.add_message(1, "first\rsecond\rthird\r");
-    f.select(1);
+    OneMessage f("ANSI", msgbase::area_ansi, "first\rsecond\rthird\r");
     // Two keys go to the quick skips; the P typed ahead pauses the output after a line.
     platform::headless::push_keys({'a', 'b', 'P'});
     (void)view(f, {'p', 'x', key_escape});
@@ -329,10 +306,8 @@ std::string printed;
 } // namespace
 
 TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "\x01MSGID: 1\rBody line\r--- tear\r * Origin: x (1:2/3)\rSEEN-BY: 1/2");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public,
+                 "\x01MSGID: 1\rBody line\r--- tear\r * Origin: x (1:2/3)\rSEEN-BY: 1/2");
     f.s.printer = {[] { return printer_ready; },
                    [](std::string_view t) {
                        printed = std::string(t);
@@ -370,10 +345,7 @@ TEST(ViewMessage, a_file_that_cannot_be_deleted_is_not_called_dead) {
 }
 
 TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "text");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, "text");
     f.s.hooks.run_menu_bar = [](const char *, const ui::MenuDefinition &) { return key_alt_d; };
     (void)view(f, {'/', 'x', key_escape});
     EXPECT_TRUE(f.skip_deleted);
@@ -385,10 +357,7 @@ int receipts = 0;
 } // namespace
 
 TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
-    Fixture f;
-    f.add_area(1, "Net", msgbase::area_net);
-    f.add_message(1, "please confirm");
-    f.select(1);
+    OneMessage f("Net", msgbase::area_net, "please confirm");
     f.base.current_header.attr |= msgbase::attr_rreq;
     (void)msgbase::write_header(f.base);
     f.s.hooks.return_receipt = [] { ++receipts; };
@@ -401,10 +370,7 @@ TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
 }
 
 TEST(ViewMessage, clicks_reach_the_whole_screen_after_a_window_held_the_pointer) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, numbered_lines(30));
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, numbered_lines(30));
     ui::set_mouse_present(true);
     ui::PopupWindow bar;
     bar.width = 80;
@@ -417,10 +383,7 @@ TEST(ViewMessage, clicks_reach_the_whole_screen_after_a_window_held_the_pointer)
 }
 
 TEST(ViewMessage, a_delete_that_could_not_be_written_is_not_reported_as_done) {
-    Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "text");
-    f.select(1);
+    OneMessage f("Local", msgbase::area_public, "text");
     (void)view(f, {key_escape}); // loads the message
     ASSERT_TRUE(platform::file_delete(f.dir + "MDATA.001"));
     (void)view(f, {ctrl_key('D'), key_escape, key_escape});
@@ -466,10 +429,7 @@ TEST(ViewMessage, saving_the_pointers_stores_this_areas_progress_first) {
 }
 
 TEST(ViewMessage, mci_pages_end_with_the_last_line_and_keep_their_last_row_empty) {
-    Fixture f;
-    f.add_area(1, "MCI", msgbase::area_mci);
-    f.add_message(1, numbered_lines(30));
-    f.select(1);
+    OneMessage f("MCI", msgbase::area_mci, numbered_lines(30));
     const Viewed v = view(f, {key_page_down, key_up, key_page_down, key_page_down});
     const auto &screens = script().screens;
     ASSERT_EQ(screens.size(), 4u);
@@ -545,10 +505,7 @@ TEST(ViewMessage, hidden_control_lines_at_the_end_make_no_empty_last_line) {
 }
 
 TEST(ViewMessage, ansi_lines_ending_in_a_carriage_return_alone_go_on_the_next_row) {
-    Fixture f;
-    f.add_area(1, "ANSI", msgbase::area_ansi);
-    f.add_message(1, "\x1b[1mfirst\rsecond\r\nthird\rfourth");
-    f.select(1);
+    OneMessage f("ANSI", msgbase::area_ansi, "\x1b[1mfirst\rsecond\r\nthird\rfourth");
     (void)view(f, {key_escape});
     EXPECT_EQ(trimmed(row_bytes(6)), "first");
     EXPECT_EQ(trimmed(row_bytes(7)), "second");

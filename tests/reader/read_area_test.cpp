@@ -12,14 +12,6 @@ using namespace ui; // key codes
 
 namespace {
 
-// The message numbers shown when each key was given.
-std::vector<std::string> shown_numbers() {
-    std::vector<std::string> out;
-    for (const auto &screen : script().screens)
-        out.push_back(shown_number(screen));
-    return out;
-}
-
 using Numbers = std::vector<std::string>;
 
 struct AreaOfTen : Fixture {

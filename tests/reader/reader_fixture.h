@@ -9,6 +9,8 @@
 #include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/session.h"
+#include "support/key_script.h"
+#include "support/stored_message.h"
 #include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -17,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +29,8 @@ namespace reader_test {
 // Keys are given only when the program waits for one (after many empty polls; a check for
 // typed-ahead keys polls once), so the viewer's dropping of typed-ahead keys does not eat the
 // script. Before each key the screen is recorded.
-struct Script {
-    std::deque<int> keys;
-    std::vector<std::string> screens; // the screen as it was when each key was given
-    std::vector<int> bar_rows;        // and the first row lit in the light-bar colour
-    int dry = 0;
+struct Script : test_support::KeyScript {
+    std::vector<int> bar_rows; // the first row lit in the light-bar colour as each key was given
 };
 
 inline Script &script() {
@@ -39,16 +38,7 @@ inline Script &script() {
     return s;
 }
 
-inline std::string screen_text() {
-    std::string all;
-    for (int r = 0; r < ui::screen().height; ++r) {
-        std::string row = ui::screen_row_text(r);
-        while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        all += row + "\n";
-    }
-    return all;
-}
+using test_support::screen_text;
 
 // Raw bytes of a 1-based row, code page 437 as stored.
 inline std::string row_bytes(int row) {
@@ -65,21 +55,18 @@ constexpr int click(int column, int row) {
 
 inline void feed_when_idle() {
     Script &s = script();
-    if (s.keys.empty() || ++s.dry < 50)
+    const std::optional<int> next = s.next_when_idle(50);
+    if (!next)
         return;
-    s.dry = 0;
-    s.screens.push_back(screen_text());
     int bar = -1;
     for (int r = 0; r < ui::screen().height && bar < 0; ++r)
         if (ui::screen_cell(7, r).attr == 0x78)
             bar = r;
     s.bar_rows.push_back(bar);
-    const int next = s.keys.front();
-    s.keys.pop_front();
-    if (next < 0)
-        platform::headless::push_press(0, (-next - 1) % 1000, (-next - 1) / 1000);
+    if (*next < 0)
+        platform::headless::push_press(0, (-*next - 1) % 1000, (-*next - 1) / 1000);
     else
-        platform::headless::push_key(next);
+        platform::headless::push_key(*next);
 }
 
 inline void keys(std::initializer_list<int> k) {
@@ -143,25 +130,13 @@ struct Fixture {
     }
 
     void add_area(std::uint16_t number, const char *name, std::uint16_t attr) {
-        msgbase::AreaEntry e;
-        e.name = name;
-        e.attr = attr;
-        e.number = number;
-        areas.entries.push_back(e);
+        test_support::add_area_entry(areas, number, name, attr);
     }
 
     void add_message(std::uint16_t area, const std::string &text, const std::string &to = "All",
                      std::uint16_t attr2 = 0, const std::string &subj = "Subject") {
-        msgbase::MessageHeader h;
-        h.from = "Anna Berg";
-        h.to = to;
-        h.subj = subj;
-        h.attr2 = attr2;
-        platform::LocalTime t;
-        t.year = 2026;
-        t.month = 3;
-        t.day = 1;
-        ASSERT_GT(msgbase::append_message(dir, area, h, text, t), 0);
+        ASSERT_TRUE(test_support::append_test_message(
+            dir, area, {.to = to, .subj = subj, .text = text, .attr2 = attr2}));
     }
 
     // Numbered messages "Message N" in an area.
@@ -190,6 +165,14 @@ struct Fixture {
 inline std::string shown_number(const std::string &screen) {
     const auto at = screen.find("| #");
     return at == std::string::npos ? "" : screen.substr(at + 3, screen.find(' ', at + 3) - at - 3);
+}
+
+// The message numbers shown when each key was given.
+inline std::vector<std::string> shown_numbers() {
+    std::vector<std::string> out;
+    for (const auto &screen : script().screens)
+        out.push_back(shown_number(screen));
+    return out;
 }
 
 } // namespace reader_test

@@ -161,14 +161,20 @@ int ended_with = -1;
 std::string last_words;
 bool nodelist_edited = false;
 
+// A message in the viewer, with the real menu bar behind '/'.
+struct MenuReader : reader_test::Fixture {
+    MenuReader() {
+        add_area(1, "Local", msgbase::area_public);
+        add_message(1, "text");
+        select(1);
+        s.hooks.run_menu_bar = run_menu_bar;
+    }
+};
+
 } // namespace
 
 TEST(ReaderMenu, complaint_prints_the_refund_and_ends_with_255) {
-    reader_test::Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "text");
-    f.select(1);
-    f.s.hooks.run_menu_bar = run_menu_bar;
+    MenuReader f;
     ended_with = -1;
     last_words.clear();
     f.s.hooks.exit_program = [](int code, const char *words) {
@@ -186,11 +192,7 @@ TEST(ReaderMenu, complaint_prints_the_refund_and_ends_with_255) {
 }
 
 TEST(ReaderMenu, nodelist_item_runs_its_hook_and_the_viewer_stays) {
-    reader_test::Fixture f;
-    f.add_area(1, "Local", msgbase::area_public);
-    f.add_message(1, "text");
-    f.select(1);
-    f.s.hooks.run_menu_bar = run_menu_bar;
+    MenuReader f;
     nodelist_edited = false;
     f.s.hooks.edit_nodelist = [] { nodelist_edited = true; };
     reader_test::keys({'/', key_left, key_enter, key_up, key_up, key_enter, key_escape});

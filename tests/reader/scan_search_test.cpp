@@ -243,32 +243,20 @@ TEST(SearchMessages, a_typed_word_is_found_in_texts_of_every_set) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);
     // "Größe" typed (code page 437 bytes) in texts of four sets, and in none of a set that
-    // lacks its letters.
-    add_made(f, 1,
-             {.text = "Die Gr\x94\xe1"
-                      "e\r"});
-    add_made(f, 1,
-             {.text = "\x01"
-                      "CHRS: LATIN-1 2\rGR\xf6\xdf"
-                      "E\r"});
-    add_made(f, 1,
-             {.text = "\x01"
-                      "CHRS: UTF-8 4\rdie Größe\r"});
-    add_made(f, 1,
-             {.text = "\x01"
-                      "CHRS: CP850 2\rgr\x94\xe1"
-                      "e\r"});
-    add_made(f, 1,
-             {.text = "\x01"
-                      "CHRS: CP866 2\rGr??e \x94\xe1"
-                      "e\r"});
-    add_made(f, 1,
-             {.text = "\x01"
-                      "CHRS: UTF-8 4\rGr\x94\xe1"
-                      "e\r"});
+    // lacks its letters. Octal escapes, since a hex one would take the "e" after it.
+    const std::string chrs = "\001CHRS: ";
+    const std::string texts[] = {
+        "Die Gr\224\341e\r",
+        chrs + "LATIN-1 2\rGR\366\337E\r",
+        chrs + "UTF-8 4\rdie Größe\r",
+        chrs + "CP850 2\rgr\224\341e\r",
+        chrs + "CP866 2\rGr??e \224\341e\r",
+        chrs + "UTF-8 4\rGr\224\341e\r",
+    };
+    for (const std::string &text : texts)
+        add_made(f, 1, {.text = text});
     SearchCriteria &c = fresh_criteria();
-    set_text(c.body[0], "gr\x94\xe1"
-                        "e");
+    set_text(c.body[0], "gr\224\341e");
     EXPECT_EQ(all_searched(f), (std::vector<int>{1, 2, 3, 4}));
 }
 

@@ -3,9 +3,7 @@
 // from the list. What to expect is read from the demo's files first.
 #include "msgbase/message_base.h"
 #include "platform/ascii.h"
-#include "platform/process.h"
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/demo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +64,9 @@ std::string shown(int n) {
 
 } // namespace
 
-TEST(DemoInTerminal, searches_follows_a_thread_and_picks_from_the_list) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("e2e");
-    ASSERT_FALSE(scratch.path().empty());
-    test_support::TmuxSession t("brv");
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+class DemoInTerminal : public test_support::DemoTerminal {};
+
+TEST_F(DemoInTerminal, searches_follows_a_thread_and_picks_from_the_list) {
     const std::vector<DemoMessage> all = area_one(demo + "/");
     const std::vector<int> modem = holding(all, "modem", 6);
     ASSERT_GE(modem.size(), 2u);
@@ -83,8 +75,7 @@ TEST(DemoInTerminal, searches_follows_a_thread_and_picks_from_the_list) {
         thread_next = reply_to(all, thread_start);
     ASSERT_NE(thread_next, 0);
 
-    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    ASSERT_TRUE(start_brevora()) << t.screen();
     t.keys({"r"}); // area 1, pointer 5: message 6 first
     ASSERT_TRUE(t.wait_for(shown(6))) << t.screen();
 
@@ -107,8 +98,5 @@ TEST(DemoInTerminal, searches_follows_a_thread_and_picks_from_the_list) {
     t.keys({"Home", "Down", "Down", "Enter"});
     ASSERT_TRUE(t.wait_for(shown(3))) << t.screen();
 
-    t.keys({"q"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"q"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
 }

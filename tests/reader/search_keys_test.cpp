@@ -14,13 +14,6 @@ using namespace ui; // key codes
 
 namespace {
 
-std::vector<std::string> shown_numbers() {
-    std::vector<std::string> out;
-    for (const auto &screen : script().screens)
-        out.push_back(shown_number(screen));
-    return out;
-}
-
 void run(Fixture &f, std::initializer_list<int> k) {
     keys(k);
     read_area(f.s, false, false);

@@ -110,6 +110,24 @@ struct Processes {
     }
 };
 
+// Waits up to five seconds for a daemon to listen on port.
+inline bool wait_until_listening(int port) {
+    for (int i = 0; i < 250 && !port_answers(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return port_answers(port);
+}
+
+// Runs a poll (binkd -p) to its end: its exit code, or -1 when it still runs after a
+// minute, and is then left in procs to be stopped.
+inline int run_poll(Processes &procs, const std::vector<std::string> &argv) {
+    const pid_t poll = start_quietly(argv);
+    procs.pids.push_back(poll);
+    const int rc = wait_for_exit(poll, std::chrono::seconds(60));
+    if (rc >= 0)
+        procs.pids.pop_back();
+    return rc;
+}
+
 // A binkd configuration for one node in dir (ending in "/"): its outbound for the home
 // zone, inbound "in" and "tmp", listening on port, and the nodes it knows.
 inline std::string binkd_config(const std::string &dir, const std::string &outbound, int home_zone,
@@ -120,7 +138,10 @@ inline std::string binkd_config(const std::string &dir, const std::string &outbo
     c += "address " + addresses + "\n";
     c += "sysname \"test\"\nlocation \"loopback\"\nsysop \"test\"\nnodeinfo 115200,TCP,BINKP\n";
     c += "iport " + std::to_string(port) + "\nbindaddr 127.0.0.1\n";
-    c += "pid-file " + dir + "binkd.pid\nmaxclients 1\n";
+    c += "pid-file " + dir + "binkd.pid\n";
+    // One call at a time: parallel calls to a node's two addresses lock each other out, and
+    // the first session carries the mail of both.
+    c += "maxclients 1\n";
     c += "inbound " + dir + "in\ntemp-inbound " + dir + "tmp\n";
     for (const auto &n : node_lines)
         c += n + "\n";

@@ -5,6 +5,7 @@
 #include "msgbase/area_table.h"
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
+#include "support/stored_message.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +26,14 @@ struct Base {
     }
 
     void add_area(std::uint16_t number, const char *name, std::uint16_t attr = 0) {
-        msgbase::AreaEntry e;
-        e.name = name;
-        e.attr = attr;
-        e.number = number;
-        areas.entries.push_back(e);
+        test_support::add_area_entry(areas, number, name, attr);
     }
 
     void add(std::uint16_t area, const std::string &from, const std::string &to,
              const std::string &subj, const std::string &text = "Text\r", std::uint16_t attr2 = 0) {
-        msgbase::MessageHeader h;
-        h.from = from;
-        h.to = to;
-        h.subj = subj;
-        h.attr2 = attr2;
-        platform::LocalTime t;
-        t.year = 2026;
-        t.month = 3;
-        t.day = 1;
-        ASSERT_GT(msgbase::append_message(dir.path(), area, h, text, t), 0);
+        ASSERT_TRUE(test_support::append_test_message(
+            dir.path(), area,
+            {.from = from, .to = to, .subj = subj, .text = text, .attr2 = attr2}));
     }
 
     void select(std::uint16_t area, std::uint16_t message = 1) {

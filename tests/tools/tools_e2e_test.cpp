@@ -1,10 +1,8 @@
 // The utilities in the real program in a terminal, on the demo base.
-#include "msgbase/area_change.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/demo_terminal.h"
+#include "support/stored_message.h"
 #include "tools/echo_breakdown.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +11,27 @@
 
 namespace {
 
-struct Demo {
-    test_support::TempDir scratch{"tools-e2e"};
-    std::string dir = scratch.file("demo");
-    bool made =
-        platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil", {"demo", dir}) == 0;
-
+// The demo's messages as the utilities left them.
+class DemoBase : public test_support::DemoTerminal {
+  protected:
     msgbase::MessageHeader header(std::uint16_t area, std::uint16_t n) const {
-        msgbase::MessageBaseState b;
-        b.current_path = dir + "/";
-        b.current_area = area;
-        b.message_count = msgbase::count_messages_quietly(b.current_path, area);
-        b.current_message = n;
+        msgbase::MessageBaseState b = test_support::stored_area(demo + "/", area, n);
         (void)msgbase::read_header(b, false);
         return b.current_header;
     }
     std::uint16_t count(std::uint16_t area) const {
-        return msgbase::count_messages_quietly(dir + "/", area);
+        return msgbase::count_messages_quietly(demo + "/", area);
     }
 };
 
-TEST(KillJunkInTerminal, marks_exactly_the_messages_of_the_sender_in_the_area) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    Demo demo;
-    ASSERT_TRUE(demo.made);
+class KillJunkInTerminal : public DemoBase {};
+class BreakdownInTerminal : public DemoBase {};
+
+TEST_F(KillJunkInTerminal, marks_exactly_the_messages_of_the_sender_in_the_area) {
     std::vector<bool> deleted_before;
-    for (std::uint16_t n = 1; n <= demo.count(3); ++n)
-        deleted_before.push_back(demo.header(3, n).attr2 & msgbase::attr2_deleted);
-    test_support::TmuxSession t("junk");
-    ASSERT_TRUE(t.start(platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevora"), 80, 25,
-                        demo.dir));
-    ASSERT_TRUE(t.wait_for("[K]ill Junk")) << t.screen();
+    for (std::uint16_t n = 1; n <= count(3); ++n)
+        deleted_before.push_back(header(3, n).attr2 & msgbase::attr2_deleted);
+    ASSERT_TRUE(start_brevora("[K]ill Junk")) << t.screen();
     t.keys({"K"});
     ASSERT_TRUE(t.wait_for("Kill Junk Msgs")) << t.screen();
     // From: the same length as the start value, so nothing of it is left.
@@ -54,27 +41,20 @@ TEST(KillJunkInTerminal, marks_exactly_the_messages_of_the_sender_in_the_area) {
     EXPECT_TRUE(t.wait_until_gone()) << t.screen();
 
     int killed = 0;
-    for (std::uint16_t n = 1; n <= demo.count(3); ++n) {
-        msgbase::MessageHeader h = demo.header(3, n);
+    for (std::uint16_t n = 1; n <= count(3); ++n) {
+        msgbase::MessageHeader h = header(3, n);
         bool deleted = h.attr2 & msgbase::attr2_deleted;
         EXPECT_EQ(deleted, h.from == "Ida Jansson" || deleted_before[n - 1u]) << n << " " << h.from;
         killed += deleted && !deleted_before[n - 1u];
     }
     EXPECT_GT(killed, 0);
-    for (std::uint16_t n = 1; n <= demo.count(1); ++n)
-        EXPECT_FALSE(demo.header(1, n).attr2 & msgbase::attr2_deleted &&
-                     demo.header(1, n).from == "Ida Jansson");
+    for (std::uint16_t n = 1; n <= count(1); ++n)
+        EXPECT_FALSE(header(1, n).attr2 & msgbase::attr2_deleted &&
+                     header(1, n).from == "Ida Jansson");
 }
 
-TEST(BreakdownInTerminal, the_report_file_holds_the_counts_of_the_area) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    Demo demo;
-    ASSERT_TRUE(demo.made);
-    test_support::TmuxSession t("breakdown");
-    ASSERT_TRUE(t.start(platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevora"), 80, 25,
-                        demo.dir));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+TEST_F(BreakdownInTerminal, the_report_file_holds_the_counts_of_the_area) {
+    ASSERT_TRUE(start_brevora()) << t.screen();
     t.keys({"PageDown", "PageDown"}); // area 3, an echo area
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
@@ -94,21 +74,13 @@ TEST(BreakdownInTerminal, the_report_file_holds_the_counts_of_the_area) {
     ASSERT_TRUE(t.wait_for("Any key")) << t.screen();
     t.keys({"x"});
     ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"d"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    EXPECT_TRUE(quit_from_reader("Escape", "d")) << t.screen();
 
     msgbase::MessageBaseState base;
-    base.current_path = demo.dir + "/";
-    msgbase::AreaSettings settings;
-    settings.areas_file = "MSGAREAS.MRB";
-    msgbase::AreaTable areas = msgbase::load_areas(settings, base.current_path);
-    msgbase::Identity identity;
-    ASSERT_TRUE(msgbase::change_area(base, areas, settings, identity, 3));
+    ASSERT_TRUE(test_support::enter_listed_area(base, demo + "/", 3));
     tools::Breakdown b = tools::scan_breakdown(base, 1, base.message_count);
     tools::sort_breakdown(b);
-    std::string report = platform::read_whole_file(demo.dir + "/ECHOBDN.003").value_or("");
+    std::string report = platform::read_whole_file(demo + "/ECHOBDN.003").value_or("");
     EXPECT_NE(report.find(" Summary of echo area #3  \"" + base.current_area_entry.name +
                           "\":\r\n Scanned " + std::to_string(b.scanned) + " msgs\r\n\r\n" +
                           tools::breakdown_tables(b, "\r\n", true)),

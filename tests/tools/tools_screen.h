@@ -2,46 +2,26 @@
 // with the screen recorded before each key.
 #pragma once
 
+#include "support/key_script.h"
 #include "ui/headless_screen.h"
 #include "ui/help.h"
 
-#include <deque>
 #include <initializer_list>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace tools_test {
 
-struct Script {
-    std::deque<int> keys;
-    std::vector<std::string> screens;
-    int dry = 0;
-};
+using Script = test_support::KeyScript;
+using test_support::screen_text;
 
 inline Script &script() {
     static Script s;
     return s;
 }
 
-inline std::string screen_text() {
-    std::string all;
-    for (int r = 0; r < ui::screen().height; ++r) {
-        std::string row = ui::screen_row_text(r);
-        while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        all += row + "\n";
-    }
-    return all;
-}
-
 inline void feed_when_idle() {
-    Script &s = script();
-    if (s.keys.empty() || ++s.dry < 20)
-        return;
-    s.dry = 0;
-    s.screens.push_back(screen_text());
-    platform::headless::push_key(s.keys.front());
-    s.keys.pop_front();
+    if (const std::optional<int> next = script().next_when_idle(20))
+        platform::headless::push_key(*next);
 }
 
 inline void keys(std::initializer_list<int> k) {

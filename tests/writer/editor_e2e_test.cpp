@@ -2,9 +2,8 @@
 // editor on a file; typing with wrap, a block move and F2 must store the text as typed.
 #include "msgbase/message_base.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/demo_terminal.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +21,11 @@ std::string two_lines_of_words() {
 
 } // namespace
 
-TEST(EditorInTerminal, types_wraps_moves_a_block_and_saves) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("editor-e2e");
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+class EditorInTerminal : public test_support::DemoTerminal {};
+
+TEST_F(EditorInTerminal, types_wraps_moves_a_block_and_saves) {
     ASSERT_TRUE(platform::write_whole_file(demo + "/notes.txt", "first\r\nsecond\r\n"));
-    test_support::TmuxSession t("brved");
-    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("Text Editor [SpaceBar]")) << t.screen();
+    ASSERT_TRUE(start_brevora("Text Editor [SpaceBar]")) << t.screen();
     t.keys({"Space"});
     ASSERT_TRUE(t.wait_for("File to edit:")) << t.screen();
     t.keys({"-l", "notes.txt"});
@@ -59,17 +51,8 @@ TEST(EditorInTerminal, types_wraps_moves_a_block_and_saves) {
               "second\r\n" + para.substr(0, cut) + "\r\n" + para.substr(cut + 1) + "\r\nfirst\r\n");
 }
 
-TEST(EditorInTerminal, a_new_message_is_stored_as_typed) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("editor-msg-e2e");
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
-    test_support::TmuxSession t("brvmsg");
-    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[W]rite message")) << t.screen();
+TEST_F(EditorInTerminal, a_new_message_is_stored_as_typed) {
+    ASSERT_TRUE(start_brevora("[W]rite message")) << t.screen();
     t.keys({"w"});
     ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
     t.keys({"F10"}); // the prepared header as it stands
@@ -87,11 +70,7 @@ TEST(EditorInTerminal, a_new_message_is_stored_as_typed) {
     t.keys({"q"});
     EXPECT_TRUE(t.wait_until_gone()) << t.screen();
 
-    msgbase::MessageBaseState base;
-    base.current_path = demo + "/";
-    base.current_area = 1;
-    base.current_area_entry = msgbase::default_area_entry(1);
-    base.message_count = msgbase::count_messages_quietly(base.current_path, 1);
+    msgbase::MessageBaseState base = test_support::stored_area(demo + "/", 1);
     base.current_message = base.message_count;
     ASSERT_TRUE(msgbase::read_header(base, false));
     EXPECT_EQ(base.current_header.to, "All");

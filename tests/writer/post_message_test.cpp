@@ -4,8 +4,8 @@
 
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/line_layout.h"
 #include "reader/text_prepare.h"
+#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/compose.h"
 #include "writer_fixture.h"
@@ -48,14 +48,6 @@ bool fake_carbon_dialog(CarbonEntry &e) {
     return true;
 }
 
-std::size_t reader_next_line(std::string_view text, std::size_t pos, int width,
-                             writer::TextCoding coding, std::string &line) {
-    reader::DisplayLine d =
-        reader::next_line(text, pos, width, true, {coding.utf8, coding.soft_returns});
-    line = std::move(d.text);
-    return d.next;
-}
-
 class PostTest : public writer_test::WriterTest {
   protected:
     void SetUp() override {
@@ -67,7 +59,7 @@ class PostTest : public writer_test::WriterTest {
         carbon_number = 0;
         c.settings.editor = "edit";
         c.hooks.shell_out = fake_shell_out;
-        c.hooks.next_line = reader_next_line;
+        c.hooks.next_line = writer_test::reader_next_line;
         c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(30, 0);
     }

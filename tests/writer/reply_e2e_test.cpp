@@ -4,12 +4,11 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/binkd_pair.h"
-#include "support/temp_dir.h"
-#include "support/tmux_session.h"
+#include "support/demo_terminal.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -24,18 +23,6 @@ std::string control_value(const std::string &text, const std::string &keyword) {
     return text.substr(start, text.find('\r', start) - start);
 }
 
-std::string text_of(const std::string &path, std::uint16_t area, std::uint16_t n) {
-    msgbase::MessageBaseState b;
-    b.current_path = path;
-    b.current_area = area;
-    b.current_area_entry = msgbase::default_area_entry(area);
-    b.message_count = msgbase::count_messages_quietly(path, area);
-    b.current_message = n;
-    if (!msgbase::read_header(b, false))
-        return {};
-    return msgbase::read_text(b).value_or("");
-}
-
 int brevutil_in(const std::string &dir, const std::string &config, const char *command) {
     return platform::run_command("cd " + platform::shell_quote(dir) + " && " +
                                  platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
@@ -43,64 +30,28 @@ int brevutil_in(const std::string &dir, const std::string &config, const char *c
                                  " >/dev/null 2>&1");
 }
 
-// "#N of M in Area #3" on the screen: N.
-std::uint16_t shown_number(const std::string &screen) {
-    const std::size_t at = screen.find(" of ");
-    std::size_t hash = screen.rfind('#', at);
-    unsigned n = 0;
-    if (at == std::string::npos || hash == std::string::npos)
-        return 0;
-    (void)std::from_chars(screen.data() + hash + 1, screen.data() + at, n);
-    return static_cast<std::uint16_t>(n);
-}
-
 } // namespace
 
-TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
-    if (!test_support::TmuxSession::available())
-        GTEST_SKIP() << "tmux is not installed";
-    test_support::TempDir scratch("reply-e2e");
-    ASSERT_FALSE(scratch.path().empty());
-    test_support::TmuxSession t("brv");
-    const std::string bin = BREVORA_BIN_DIR;
-    const std::string demo = scratch.file("demo");
-    ASSERT_EQ(platform::run_program(bin + "/brevutil", {"demo", demo}), 0);
+class ReplyInTerminal : public test_support::DemoTerminal {};
+
+TEST_F(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     // The editor appends a line to the quoted text and exits.
     ASSERT_TRUE(platform::write_whole_file(
         demo + "/edit.sh", "printf 'Answered from the terminal\\r\\n' >> MSGTMP\n"));
-    auto config = platform::read_whole_file(demo + "/Brevora.CFG");
-    ASSERT_TRUE(config);
-    *config += "EDITOR sh edit.sh\n";
-    ASSERT_TRUE(platform::write_whole_file(demo + "/Brevora.CFG", *config));
+    ASSERT_TRUE(add_config("EDITOR sh edit.sh\n"));
 
-    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    ASSERT_TRUE(start_brevora()) << t.screen();
     t.keys({"PageDown"});
     t.keys({"PageDown"}); // area 3, an echo area
     ASSERT_TRUE(t.wait_for("#3/FidoNet chat)")) << t.screen();
     t.keys({"r"});
     ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
-    const std::uint16_t parent = shown_number(t.screen());
+    const std::uint16_t parent = test_support::shown_message_number(t.screen());
     ASSERT_GT(parent, 0) << t.screen();
-    t.keys({"R"});
-    ASSERT_TRUE(t.wait_for(" Quote String ")) << t.screen();
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
-    t.keys({"F10"}); // the header as prepared
-    ASSERT_TRUE(t.wait_for("[S]ave, [A]bort, or [E]dit Header?")) << t.screen();
-    t.keys({"s"});
-    ASSERT_TRUE(t.wait_for("in Area #3")) << t.screen();
-    t.keys({"q"});
-    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
-    t.keys({"q"});
-    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+    ASSERT_TRUE(reply_as_prepared("in Area #3")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
 
-    msgbase::MessageBaseState base;
-    base.current_path = demo + "/";
-    base.current_area = 3;
-    base.current_area_entry = msgbase::default_area_entry(3);
-    base.message_count = msgbase::count_messages_quietly(base.current_path, 3);
-    base.current_message = parent;
+    msgbase::MessageBaseState base = test_support::stored_area(demo + "/", 3, parent);
     ASSERT_TRUE(msgbase::read_header(base, false));
     const std::string parent_from = base.current_header.from;
     const auto parent_text = msgbase::read_text(base);
@@ -157,16 +108,11 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     ASSERT_EQ(brevutil_in(a, "Brevora.CFG", "export"), 0);
     test_support::Processes procs;
     procs.pids.push_back(test_support::start_quietly({binkd, "-s", b + "binkd.cfg"}));
-    for (int i = 0; i < 250 && !test_support::port_answers(port_b); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(test_support::port_answers(port_b)) << "binkd B did not start listening";
-    const pid_t poll = test_support::start_quietly(
-        {binkd, "-p", "-P", std::string(to) + "@fidonet", a + "binkd.cfg"});
-    procs.pids.push_back(poll);
-    const int rc = test_support::wait_for_exit(poll, std::chrono::seconds(60));
-    if (rc >= 0)
-        procs.pids.pop_back();
-    ASSERT_GE(rc, 0) << "the poll did not finish";
+    ASSERT_TRUE(test_support::wait_until_listening(port_b)) << "binkd B did not start listening";
+    ASSERT_GE(test_support::run_poll(
+                  procs, {binkd, "-p", "-P", std::string(to) + "@fidonet", a + "binkd.cfg"}),
+              0)
+        << "the poll did not finish";
     ASSERT_EQ(brevutil_in(b, b + "brevora.cfg", "import"), 0)
         << platform::read_whole_file(b + "binkd.log").value_or("");
 
@@ -174,7 +120,7 @@ TEST(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) {
     ASSERT_GT(arrived, 0) << platform::read_whole_file(a + "binkd.log").value_or("");
     bool found = false;
     for (std::uint16_t n = 1; n <= arrived && !found; ++n) {
-        const std::string got = text_of(b + "base/", 3, n);
+        const std::string got = test_support::stored_text(b + "base/", 3, n);
         if (got.find("Answered from the terminal") == std::string::npos)
             continue;
         found = true;

@@ -5,8 +5,8 @@
 #include "msgbase/charset.h"
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/line_layout.h"
 #include "reader/text_prepare.h"
+#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/quote_format.h"
 #include "writer_fixture.h"
@@ -17,21 +17,13 @@ using namespace writer;
 
 namespace {
 
-std::size_t reader_next_line(std::string_view text, std::size_t pos, int width,
-                             writer::TextCoding coding, std::string &line) {
-    reader::DisplayLine d =
-        reader::next_line(text, pos, width, true, {coding.utf8, coding.soft_returns});
-    line = std::move(d.text);
-    return d.next;
-}
-
 class ReplyTextTest : public writer_test::WriterTest {
   protected:
     void SetUp() override {
         WriterTest::SetUp();
         ui_test::start_screen();
         platform::clock().now = [] { return writer_test::fake_now(); };
-        c.hooks.next_line = reader_next_line;
+        c.hooks.next_line = writer_test::reader_next_line;
         c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(20, msgbase::area_echo);
     }
