@@ -94,11 +94,18 @@ struct TextScan {
     bool ahead_valid = false;
     unsigned ahead_used = 0; // texts served from the block
     std::size_t ahead_size = 0;
+    std::uint64_t served_end = 0;  // the end of the last text served from a block
+    std::uint64_t stale_first = 0; // the first text read since headers last made a block stale
+    std::string copy;              // a text that reading changed, for text_scan_view
 };
 [[nodiscard]] std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area);
 // The text of `h`, cleaned and decompressed like read_text but never rewritten.
 [[nodiscard]] std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                                         const AreaEntry &area);
+// The same text for a stored record, without a copy when reading changes nothing in it: a
+// view into the block read ahead (or into the scan), valid until the scan's next read.
+[[nodiscard]] std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
+                                                             const AreaEntry &area);
 void text_scan_close(TextScan &scan);
 
 } // namespace msgbase
