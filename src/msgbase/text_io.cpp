@@ -85,41 +85,48 @@ std::optional<StoredText> read_stored(platform::File &f, const TextPlace &p) {
     return t;
 }
 
+constexpr std::size_t least_text_block = 4 * 1024;
 constexpr std::size_t first_text_block = 16 * 1024;
 constexpr std::size_t most_text_block = 256 * 1024;
 
 bool block_holds(const TextScan &scan, std::uint64_t offset, std::size_t len) {
     return scan.ahead_valid && scan.ahead_headers == header_reads() &&
            scan.ahead_texts == text_writes() && offset >= scan.ahead_first &&
-           offset + len <= scan.ahead_first + scan.ahead.size();
+           offset + len <= scan.ahead_first + scan.ahead_length;
 }
 
 // Reads a block of texts from `offset` on, up to the file's end now. The shared lock is
 // only tried: a writer appending inside the block leaves it unread, and the text is then
 // read alone, waiting for its own bytes only.
 void read_block(TextScan &scan, std::uint64_t offset, std::size_t len) {
-    // Headers read since the block came make it stale while it still holds the text: it was
-    // read further ahead than their texts went, and the next one holds as much as they took.
+    // Headers read since the block came make it stale while it still holds the text. Blocks
+    // then end about where the texts of the current block of headers will, so that no text
+    // is read twice: the texts of the last such block of headers tell how far that is.
     const bool stale = scan.ahead_valid && offset >= scan.ahead_first &&
-                       offset + len <= scan.ahead_first + scan.ahead.size();
+                       offset + len <= scan.ahead_first + scan.ahead_length;
     scan.ahead_valid = false;
-    // A scan that jumps about (backwards, or one text in each block) reads texts alone.
-    if (scan.ahead_size != 0 && scan.ahead_used < 2) {
+    if (stale) {
+        scan.stale_took =
+            scan.served_end > scan.stale_first ? scan.served_end - scan.stale_first : 0;
+        scan.stale_first = offset;
+        scan.ahead_size = most_text_block;
+    } else if (scan.ahead_size != 0 && scan.ahead_used < 2) {
+        // A scan that jumps about (backwards, or one text in each block) reads texts alone.
         scan.ahead_size = 0;
         scan.ahead_used = 0;
         return;
-    }
-    if (stale) {
-        std::uint64_t took =
-            scan.served_end > scan.stale_first ? scan.served_end - scan.stale_first : 0;
-        scan.ahead_size = static_cast<std::size_t>(
-            std::clamp<std::uint64_t>(took, first_text_block, most_text_block));
-        scan.stale_first = offset;
     } else if (scan.ahead_size == 0) {
         scan.ahead_size = first_text_block;
         scan.stale_first = offset;
+        scan.stale_took = 0;
     } else {
         scan.ahead_size = std::min(most_text_block, scan.ahead_size * 2);
+    }
+    if (scan.stale_took != 0) {
+        const std::uint64_t took = scan.stale_took + scan.stale_took / 8;
+        const std::uint64_t end = scan.stale_first + took;
+        scan.ahead_size = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+            end > offset ? end - offset : took, least_text_block, scan.ahead_size));
     }
     scan.ahead_used = 0;
     platform::File &f = scan.file.get();
@@ -131,12 +138,14 @@ void read_block(TextScan &scan, std::uint64_t offset, std::size_t len) {
     std::uint64_t stamp = header_reads();
     if (!platform::file_read_lock_wait(f, offset, want, 0))
         return;
-    scan.ahead.resize(want);
+    // The buffer only grows: zeroing what it gained for each block would add a pass over it.
+    if (scan.ahead.size() < want)
+        scan.ahead.resize(want);
     long n = platform::file_pread(f, scan.ahead.data(), want, offset);
     platform::file_unlock(f, offset, want);
     if (n < static_cast<long>(len))
         return;
-    scan.ahead.resize(static_cast<std::size_t>(n));
+    scan.ahead_length = static_cast<std::size_t>(n);
     scan.ahead_first = offset;
     scan.ahead_headers = stamp;
     scan.ahead_texts = text_writes();

@@ -220,7 +220,8 @@ std::size_t words_of(std::size_t length) {
     return (length + key_word - 1) / key_word;
 }
 
-// The key at `at` in list.keys: a word holding the entry and the length, then the words.
+// The key at `at` in list.keys: a word holding the entry and the length, the count, then
+// the words.
 bool key_equals(const CountList &list, std::size_t at, std::size_t length,
                 const std::uint64_t *words) {
     const std::uint64_t *key = list.keys.data() + at;
@@ -228,7 +229,7 @@ bool key_equals(const CountList &list, std::size_t at, std::size_t length,
         return false;
     // A loop, not std::equal: that becomes a call of memcmp, dearer than these few words.
     for (std::size_t i = 0; i < words_of(length); ++i)
-        if (key[i + 1] != words[i])
+        if (key[i + 2] != words[i])
             return false;
     return true;
 }
@@ -236,6 +237,7 @@ bool key_equals(const CountList &list, std::size_t at, std::size_t length,
 std::uint32_t add_key(CountList &list, std::size_t length, const std::uint64_t *words) {
     const std::size_t at = list.keys.size();
     list.keys.push_back(std::uint64_t{list.entries.size()} << 32 | length);
+    list.keys.push_back(1);
     list.keys.insert(list.keys.end(), words, words + words_of(length));
     return static_cast<std::uint32_t>(at);
 }
@@ -307,7 +309,9 @@ void count_text(CountList &list, std::string_view text) {
     for (; list.slots[at].key != 0; at = (at + 1) & (list.slots.size() - 1)) {
         const CountList::Slot slot = list.slots[at];
         if (slot.hash == hash && key_equals(list, slot.key - 1, text.size(), words)) {
-            ++list.entries[list.keys[slot.key - 1] >> 32].count;
+            // The key's own count is at hand; the entry's is only stored, never waited for.
+            std::uint64_t *key = list.keys.data() + slot.key - 1;
+            list.entries[key[0] >> 32].count = static_cast<std::uint16_t>(++key[1]);
             return;
         }
     }

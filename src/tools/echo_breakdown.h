@@ -26,8 +26,8 @@ struct CountList {
     };
     std::vector<CountEntry> entries;
     std::vector<Slot> slots; // the size is a power of two
-    // For each entry: a word holding its number (high half) and its length, then its text in
-    // lower case, eight bytes a word, NULs after the end.
+    // For each entry: a word holding its number (high half) and its length, its count, then
+    // its text in lower case, eight bytes a word, NULs after the end.
     std::vector<std::uint64_t> keys;
 };
 
