@@ -244,7 +244,7 @@ std::optional<std::string> finish_text(StoredText &&t, const TextPlace &p, const
     return text;
 }
 
-std::optional<std::string> finished(std::optional<StoredText> stored, const TextPlace &p,
+std::optional<std::string> finished(std::optional<StoredText> &&stored, const TextPlace &p,
                                     const AreaEntry &area) {
     if (!stored)
         return std::nullopt;

@@ -343,7 +343,7 @@ void sort_count_list(CountList &list) {
     sorted.reserve(e.size());
     for (std::uint32_t i : order)
         sorted.push_back(std::move(e[i]));
-    // The positions moved and the index with them: a sorted list is only reported.
+    // The index points at the old positions: a sorted list is only reported.
     list = CountList{};
     list.entries = std::move(sorted);
 }
