@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,32 @@ void floor_read_both_files(benchmark::State &st) {
     st.SetItemsProcessed(st.iterations() * messages);
 }
 
+// The floor, and the least a pass that reads each message does: each header's three names
+// measured, each text's asterisks (where origin lines are looked for) found.
+void floor_read_and_find_each_message(benchmark::State &st) {
+    const std::string &dir = base_dir();
+    constexpr long record = msgbase::header_record_size;
+    std::vector<char> buf(344 * record); // whole records, about 64 KiB
+    for (auto _ : st) {
+        std::size_t found = 0;
+        int fd = ::open(msgbase::header_file_name(dir, area).c_str(), O_RDONLY);
+        for (long got; (got = ::read(fd, buf.data(), buf.size())) > 0;)
+            for (long at = 0; at + record <= got; at += record) {
+                msgbase::HeaderView v{reinterpret_cast<const unsigned char *>(buf.data() + at)};
+                found += v.from().size() + v.to().size() + v.subj().size();
+            }
+        ::close(fd);
+        fd = ::open(msgbase::text_file_name(dir, area).c_str(), O_RDONLY);
+        for (long got; (got = ::read(fd, buf.data(), buf.size())) > 0;)
+            for (const char *p = buf.data(), *end = p + got;
+                 (p = static_cast<const char *>(std::memchr(p, '*', end - p))); ++p)
+                ++found;
+        ::close(fd);
+        benchmark::DoNotOptimize(found);
+    }
+    st.SetItemsProcessed(st.iterations() * messages);
+}
+
 // The same pass through the message base's own scans: every header, every text.
 void floor_scan_headers_and_texts(benchmark::State &st) {
     const std::string &dir = base_dir();
@@ -139,6 +166,7 @@ void echo_breakdown_scan_and_sort(benchmark::State &st) {
 } // namespace
 
 BENCHMARK(floor_read_both_files)->Unit(benchmark::kMillisecond);
+BENCHMARK(floor_read_and_find_each_message)->Unit(benchmark::kMillisecond);
 BENCHMARK(floor_scan_headers_and_texts)->Unit(benchmark::kMillisecond);
 BENCHMARK(kill_junk_all_areas)->Unit(benchmark::kMillisecond);
 BENCHMARK(echo_breakdown_scan_and_sort)->Unit(benchmark::kMillisecond);

@@ -88,17 +88,26 @@ void header_scan_close(HeaderScan &scan);
 struct TextScan {
     platform::OwnedFile file;
     std::string ahead;
+    std::size_t ahead_length = 0; // bytes of ahead read
     std::uint64_t ahead_first = 0;
     std::uint64_t ahead_headers = 0; // header_reads() when the block was read
     std::uint64_t ahead_texts = 0;   // text_writes() then
     bool ahead_valid = false;
     unsigned ahead_used = 0; // texts served from the block
     std::size_t ahead_size = 0;
+    std::uint64_t served_end = 0;  // the end of the last text served from a block
+    std::uint64_t stale_first = 0; // the first text read since headers last made a block stale
+    std::uint64_t stale_took = 0;  // the bytes the texts between the last two such times took
+    std::string copy;              // a text that reading changed, for text_scan_view
 };
 [[nodiscard]] std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area);
 // The text of `h`, cleaned and decompressed like read_text but never rewritten.
 [[nodiscard]] std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                                         const AreaEntry &area);
+// The same text for a stored record, without a copy when reading changes nothing in it: a
+// view into the block read ahead (or into the scan), valid until the scan's next read.
+[[nodiscard]] std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
+                                                             const AreaEntry &area);
 void text_scan_close(TextScan &scan);
 
 } // namespace msgbase

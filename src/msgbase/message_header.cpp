@@ -26,7 +26,7 @@ enum Offset : std::size_t {
     off_subj = field_offset::subj,
     off_orig_point = 136,
     off_text_length = field_offset::text_length,
-    off_text_offset = 140,
+    off_text_offset = field_offset::text_offset,
     off_date = 144,
     off_timesread = 164,
     off_dest_node = 166,

@@ -91,7 +91,8 @@ void header_decode_into(const unsigned char *record, MessageHeader &h);
 
 // Where the fields a scan tests lie in the record.
 namespace field_offset {
-constexpr std::size_t to = 36, subj = 72, text_length = 138, attr2 = 180, attr = 186;
+constexpr std::size_t to = 36, subj = 72, text_length = 138, text_offset = 140, attr2 = 180,
+                      attr = 186;
 } // namespace field_offset
 
 // The few fields a scan tests, read straight from an encoded record: a scan over a whole
@@ -115,6 +116,10 @@ struct HeaderView {
     }
     [[nodiscard]] std::uint16_t text_length() const {
         return word(field_offset::text_length);
+    }
+    [[nodiscard]] std::uint32_t text_offset() const {
+        return word(field_offset::text_offset) |
+               (std::uint32_t{word(field_offset::text_offset + 2)} << 16);
     }
 
   private:

@@ -1,5 +1,6 @@
 // Reading message texts: the bounded read, cleaning texts stored by other programs (and
 // writing the cleaned text back in place), and decompressing Packed texts.
+#include <algorithm>
 #include <cstring>
 
 #include "msgbase/charset.h"
@@ -28,8 +29,23 @@ struct StoredText {
     bool shortened = false;
 };
 
-bool is_packed(const MessageHeader &h) {
-    return (h.attr2 & attr2_packed) != 0;
+// What reading a text needs of its header, from a decoded header or a stored record.
+struct TextPlace {
+    std::uint32_t offset = 0;
+    std::uint16_t length = 0;
+    std::uint16_t attr2 = 0;
+};
+
+TextPlace place_of(const MessageHeader &h) {
+    return {h.text_offset, h.text_length, h.attr2};
+}
+
+TextPlace place_of(const HeaderView &v) {
+    return {v.text_offset(), v.text_length(), v.attr2()};
+}
+
+bool is_packed(const TextPlace &p) {
+    return (p.attr2 & attr2_packed) != 0;
 }
 
 // Finds room for the text, giving up 256 bytes at a time for long plain texts.
@@ -44,9 +60,9 @@ std::optional<std::size_t> room_for_text(std::size_t length, bool packed, bool &
     return length;
 }
 
-std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h) {
+std::optional<StoredText> read_stored(platform::File &f, const TextPlace &p) {
     StoredText t;
-    auto length = room_for_text(h.text_length, is_packed(h), t.shortened);
+    auto length = room_for_text(p.length, is_packed(p), t.shortened);
     if (!length)
         return std::nullopt;
     std::size_t len = *length;
@@ -55,10 +71,10 @@ std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h)
         return t;
     // The byte at len - 1 is forced to NUL below, so it need not be held still.
     std::uint64_t lock_len = len > 1 ? len - 1 : 1;
-    bool locked = platform::file_read_lock_wait(f, h.text_offset, lock_len, reader_lock_wait_ms);
-    long n = platform::file_pread(f, t.bytes.data(), len, h.text_offset);
+    bool locked = platform::file_read_lock_wait(f, p.offset, lock_len, reader_lock_wait_ms);
+    long n = platform::file_pread(f, t.bytes.data(), len, p.offset);
     if (locked)
-        platform::file_unlock(f, h.text_offset, lock_len);
+        platform::file_unlock(f, p.offset, lock_len);
     if (n < 0) {
         platform::output_error_line(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
         return std::nullopt;
@@ -69,28 +85,49 @@ std::optional<StoredText> read_stored(platform::File &f, const MessageHeader &h)
     return t;
 }
 
+constexpr std::size_t least_text_block = 4 * 1024;
 constexpr std::size_t first_text_block = 16 * 1024;
 constexpr std::size_t most_text_block = 256 * 1024;
 
 bool block_holds(const TextScan &scan, std::uint64_t offset, std::size_t len) {
     return scan.ahead_valid && scan.ahead_headers == header_reads() &&
            scan.ahead_texts == text_writes() && offset >= scan.ahead_first &&
-           offset + len <= scan.ahead_first + scan.ahead.size();
+           offset + len <= scan.ahead_first + scan.ahead_length;
 }
 
 // Reads a block of texts from `offset` on, up to the file's end now. The shared lock is
 // only tried: a writer appending inside the block leaves it unread, and the text is then
 // read alone, waiting for its own bytes only.
 void read_block(TextScan &scan, std::uint64_t offset, std::size_t len) {
+    // Headers read since the block came make it stale while it still holds the text. Blocks
+    // then end about where the texts of the current block of headers will, so that no text
+    // is read twice: the texts of the last such block of headers tell how far that is.
+    const bool stale = scan.ahead_valid && offset >= scan.ahead_first &&
+                       offset + len <= scan.ahead_first + scan.ahead_length;
     scan.ahead_valid = false;
-    // A scan that jumps about (backwards, or one text in each block) reads texts alone.
-    if (scan.ahead_size != 0 && scan.ahead_used < 2) {
+    if (stale) {
+        scan.stale_took =
+            scan.served_end > scan.stale_first ? scan.served_end - scan.stale_first : 0;
+        scan.stale_first = offset;
+        scan.ahead_size = most_text_block;
+    } else if (scan.ahead_size != 0 && scan.ahead_used < 2) {
+        // A scan that jumps about (backwards, or one text in each block) reads texts alone.
         scan.ahead_size = 0;
         scan.ahead_used = 0;
         return;
+    } else if (scan.ahead_size == 0) {
+        scan.ahead_size = first_text_block;
+        scan.stale_first = offset;
+        scan.stale_took = 0;
+    } else {
+        scan.ahead_size = std::min(most_text_block, scan.ahead_size * 2);
     }
-    scan.ahead_size =
-        scan.ahead_size == 0 ? first_text_block : std::min(most_text_block, scan.ahead_size * 2);
+    if (scan.stale_took != 0) {
+        const std::uint64_t took = scan.stale_took + scan.stale_took / 8;
+        const std::uint64_t end = scan.stale_first + took;
+        scan.ahead_size = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+            end > offset ? end - offset : took, least_text_block, scan.ahead_size));
+    }
     scan.ahead_used = 0;
     platform::File &f = scan.file.get();
     auto size = platform::file_handle_size(f);
@@ -101,21 +138,35 @@ void read_block(TextScan &scan, std::uint64_t offset, std::size_t len) {
     std::uint64_t stamp = header_reads();
     if (!platform::file_read_lock_wait(f, offset, want, 0))
         return;
-    scan.ahead.resize(want);
+    // The buffer only grows: zeroing what it gained for each block would add a pass over it.
+    if (scan.ahead.size() < want)
+        scan.ahead.resize(want);
     long n = platform::file_pread(f, scan.ahead.data(), want, offset);
     platform::file_unlock(f, offset, want);
     if (n < static_cast<long>(len))
         return;
-    scan.ahead.resize(static_cast<std::size_t>(n));
+    scan.ahead_length = static_cast<std::size_t>(n);
     scan.ahead_first = offset;
     scan.ahead_headers = stamp;
     scan.ahead_texts = text_writes();
     scan.ahead_valid = true;
 }
 
-std::optional<StoredText> read_stored_ahead(TextScan &scan, const MessageHeader &h) {
+// The len stored bytes at offset in the block read ahead, reading a new block when it
+// does not hold them; null when no block can.
+const char *ahead_bytes(TextScan &scan, std::uint64_t offset, std::size_t len) {
+    if (!block_holds(scan, offset, len))
+        read_block(scan, offset, len);
+    if (!block_holds(scan, offset, len))
+        return nullptr;
+    ++scan.ahead_used;
+    scan.served_end = offset + len;
+    return scan.ahead.data() + (offset - scan.ahead_first);
+}
+
+std::optional<StoredText> read_stored_ahead(TextScan &scan, const TextPlace &p) {
     StoredText t;
-    auto length = room_for_text(h.text_length, is_packed(h), t.shortened);
+    auto length = room_for_text(p.length, is_packed(p), t.shortened);
     if (!length)
         return std::nullopt;
     std::size_t len = *length;
@@ -123,20 +174,26 @@ std::optional<StoredText> read_stored_ahead(TextScan &scan, const MessageHeader 
         t.bytes.assign(1, '\0');
         return t;
     }
-    if (!block_holds(scan, h.text_offset, len))
-        read_block(scan, h.text_offset, len);
-    if (!block_holds(scan, h.text_offset, len))
-        return read_stored(scan.file.get(), h);
-    ++scan.ahead_used;
-    const char *from = scan.ahead.data() + (h.text_offset - scan.ahead_first);
+    const char *from = ahead_bytes(scan, p.offset, len);
+    if (!from)
+        return read_stored(scan.file.get(), p);
     t.bytes.reserve(len + 1);
     t.bytes.assign(from, len - 1);
     t.bytes.append(2, '\0');
     return t;
 }
 
-bool needs_cleaning(const MessageHeader &h, const AreaEntry &area) {
-    return (h.attr2 & (attr2_treated | attr2_packed)) == 0 && (area.attr & area_ansi) == 0;
+bool needs_cleaning(const TextPlace &p, const AreaEntry &area) {
+    return (p.attr2 & (attr2_treated | attr2_packed)) == 0 && (area.attr & area_ansi) == 0;
+}
+
+// Whether clean_text would change the text.
+bool cleaning_changes(std::string_view text) {
+    if (!text.empty() && text.back() != '\r')
+        return true;
+    if (std::memchr(text.data(), line_feed, text.size()))
+        return true;
+    return std::memchr(text.data(), soft_return, text.size()) && text_is_cp437(text);
 }
 
 std::string plain_part(std::string &&bytes) {
@@ -169,15 +226,15 @@ bool rewrite_in_place(const std::string &name, std::uint32_t offset, const std::
 }
 
 // Cleaning, then decompressing: what every reader of a stored text does after reading.
-std::optional<std::string> finish_text(StoredText &&t, const MessageHeader &h,
-                                       const AreaEntry &area, bool &rewrite) {
+std::optional<std::string> finish_text(StoredText &&t, const TextPlace &p, const AreaEntry &area,
+                                       bool &rewrite) {
     rewrite = false;
     if (t.bytes.size() == 1)
         return std::string();
-    if (is_packed(h))
+    if (is_packed(p))
         return t.shortened ? plain_part(std::move(t.bytes)) : unpack(t);
     std::string text = plain_part(std::move(t.bytes));
-    if (needs_cleaning(h, area)) {
+    if (needs_cleaning(p, area)) {
         std::size_t before = text.size();
         clean_text(text);
         // A text of another character set is cleaned for showing only: its stored bytes
@@ -185,6 +242,22 @@ std::optional<std::string> finish_text(StoredText &&t, const MessageHeader &h,
         rewrite = text.size() < before && !t.shortened && !text.empty() && text_is_cp437(text);
     }
     return text;
+}
+
+std::optional<std::string> finished(std::optional<StoredText> &&stored, const TextPlace &p,
+                                    const AreaEntry &area) {
+    if (!stored)
+        return std::nullopt;
+    bool rewrite = false;
+    return finish_text(std::move(*stored), p, area, rewrite);
+}
+
+// A text that reading changed, kept in the scan for its view.
+std::optional<std::string_view> kept(TextScan &scan, std::optional<std::string> text) {
+    if (!text)
+        return std::nullopt;
+    scan.copy = std::move(*text);
+    return std::string_view(scan.copy);
 }
 
 } // namespace
@@ -226,12 +299,12 @@ std::optional<std::string> read_text(MessageBaseState &state) {
     auto f = open_waiting(name, Access::read, Share::deny_none, platform::open_existing, 3, texts);
     if (!f)
         return std::nullopt;
-    auto stored = read_stored(f->get(), h);
+    auto stored = read_stored(f->get(), place_of(h));
     (void)f->close(); // only read
     if (!stored)
         return std::nullopt;
     bool rewrite = false;
-    auto text = finish_text(std::move(*stored), h, state.current_area_entry, rewrite);
+    auto text = finish_text(std::move(*stored), place_of(h), state.current_area_entry, rewrite);
     if (text && rewrite && rewrite_in_place(name, h.text_offset, *text)) {
         h.text_length = static_cast<std::uint16_t>(text->size() + 1);
         h.attr2 |= attr2_treated;
@@ -255,11 +328,25 @@ std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t ar
 
 std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                           const AreaEntry &area) {
-    auto stored = read_stored_ahead(scan, h);
-    if (!stored)
-        return std::nullopt;
-    bool rewrite = false;
-    return finish_text(std::move(*stored), h, area, rewrite);
+    return finished(read_stored_ahead(scan, place_of(h)), place_of(h), area);
+}
+
+std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
+                                               const AreaEntry &area) {
+    const TextPlace p = place_of(v);
+    // Packed texts, and texts memory would shorten, are copied as text_scan_read does.
+    if (p.length == 0 || is_packed(p) || !platform::allocation_fits(p.length + 1u))
+        return kept(scan, finished(read_stored_ahead(scan, p), p, area));
+    const char *from = ahead_bytes(scan, p.offset, p.length);
+    if (!from)
+        return kept(scan, finished(read_stored(scan.file.get(), p), p, area));
+    std::string_view text(from, p.length - 1u);
+    text = text.substr(0, text.find('\0'));
+    if (!needs_cleaning(p, area) || !cleaning_changes(text))
+        return text;
+    std::string cleaned(text);
+    (void)clean_text(cleaned);
+    return kept(scan, std::move(cleaned));
 }
 
 void text_scan_close(TextScan &scan) {

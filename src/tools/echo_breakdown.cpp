@@ -1,7 +1,7 @@
 // The breakdown's counting and its report. The lists keep the order in which texts first
 // came and find a text by a lower-case index, so that an area of 65,535 messages with as
-// many subjects is counted in one pass; sorting is stable, which gives the same order as
-// the exchange sort users know: text first, then count.
+// many subjects is counted in one pass; one sort by count and then text gives the order of
+// the exchange sort users know, which sorts by text first and then by count.
 #include "tools/echo_breakdown.h"
 
 #include "msgbase/area_table.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace tools {
 namespace {
@@ -178,85 +179,184 @@ void send_report(const std::optional<Output> &target, const std::string &report,
     ui::wait_key_and_dismiss();
 }
 
+// Texts are folded and hashed eight bytes at a time: header fields are short, and a byte
+// at a time would cost more than the lookup.
+constexpr std::size_t key_word = sizeof(std::uint64_t);
+constexpr std::uint64_t hash_factor = 0x9e3779b97f4a7c15u;
+
+// The ASCII capitals among eight bytes made small letters (given bit 5); the others stay.
+std::uint64_t lower_word(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, high_bits = ones * 0x80;
+    const std::uint64_t low = w & ~high_bits;
+    const std::uint64_t from_a = low + ones * (0x80 - 'A');
+    const std::uint64_t past_z = low + ones * (0x80 - 'Z' - 1);
+    return w | ((from_a & ~past_z & ~w & high_bits) >> 2);
+}
+
+// Writes text in lower case to out, whole words with NULs after its end, and hashes it.
+std::uint32_t lower_and_hash(std::string_view text, std::uint64_t *out) {
+    const std::size_t whole = text.size() / key_word;
+    std::uint64_t h = text.size();
+    for (std::size_t i = 0; i <= whole; ++i) {
+        std::uint64_t w = 0;
+        if (i < whole) {
+            std::memcpy(&w, text.data() + i * key_word, key_word);
+        } else if (text.size() % key_word) {
+            for (std::size_t j = text.size(); j-- > whole * key_word;)
+                w = (w << 8) | static_cast<unsigned char>(text[j]);
+        } else {
+            break;
+        }
+        out[i] = lower_word(w);
+        h = (h ^ out[i]) * hash_factor;
+        h ^= h >> 32;
+    }
+    // The high half of a product depends on every bit: "2:250/12" differs from "2:250/13"
+    // only in its last byte.
+    return static_cast<std::uint32_t>((h * hash_factor) >> 32);
+}
+
+std::size_t words_of(std::size_t length) {
+    return (length + key_word - 1) / key_word;
+}
+
+// The key at `at` in list.keys: a word holding the entry and the length, the count, then
+// the words.
+bool key_equals(const CountList &list, std::size_t at, std::size_t length,
+                const std::uint64_t *words) {
+    const std::uint64_t *key = list.keys.data() + at;
+    if ((key[0] & 0xffffffffu) != length)
+        return false;
+    // A loop, not std::equal: that becomes a call of memcmp, dearer than these few words.
+    for (std::size_t i = 0; i < words_of(length); ++i)
+        if (key[i + 2] != words[i])
+            return false;
+    return true;
+}
+
+std::uint32_t add_key(CountList &list, std::size_t length, const std::uint64_t *words) {
+    const std::size_t at = list.keys.size();
+    list.keys.push_back(std::uint64_t{list.entries.size()} << 32 | length);
+    list.keys.push_back(1);
+    list.keys.insert(list.keys.end(), words, words + words_of(length));
+    return static_cast<std::uint32_t>(at);
+}
+
+std::string lower_case(std::string_view text) {
+    std::string out(text);
+    for (char &c : out)
+        c = platform::ascii_lower(c);
+    return out;
+}
+
+std::size_t free_slot(const CountList &list, std::uint32_t hash) {
+    const std::size_t mask = list.slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (list.slots[at].key != 0)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void grow_index(CountList &list) {
+    std::vector<CountList::Slot> old = std::move(list.slots);
+    list.slots.assign(old.size() * 2, {});
+    for (const CountList::Slot &s : old)
+        if (s.key != 0)
+            list.slots[free_slot(list, s.hash)] = s;
+}
+
+constexpr std::string_view origin_tag = "\r * Origin: ";
+
+// The first "\r * Origin: ", or when there is none the first "\n * Origin: ". The
+// asterisk is rare in texts, so the search goes from one to the next.
+std::size_t find_origin_line(std::string_view text) {
+    std::size_t after_line_feed = std::string_view::npos;
+    const char *end = text.data() + text.size();
+    for (const char *p = text.data() + std::min<std::size_t>(2, text.size()); p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if (!p)
+            break;
+        if (static_cast<std::size_t>(end - p) < origin_tag.size() - 2 || p[-1] != ' ' ||
+            std::memcmp(p + 1, origin_tag.data() + 3, origin_tag.size() - 3) != 0)
+            continue;
+        const std::size_t at = static_cast<std::size_t>(p - 2 - text.data());
+        if (p[-2] == '\r')
+            return at;
+        if (p[-2] == '\n' && after_line_feed == std::string_view::npos)
+            after_line_feed = at;
+    }
+    return after_line_feed;
+}
+
 } // namespace
 
 void count_text(CountList &list, std::string_view text) {
     text = platform::trim_blanks(text);
     if (text.empty())
         return;
-    // Header fields are short; a longer text (an origin) pays for a string.
-    char buf[128];
-    std::string long_key;
-    std::string_view key;
-    if (text.size() <= sizeof buf) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            buf[i] = platform::ascii_lower(text[i]);
-        key = std::string_view(buf, text.size());
-    } else {
-        long_key.assign(text);
-        for (char &c : long_key)
-            c = platform::ascii_lower(c);
-        key = long_key;
+    // Header fields fit the buffer; a longer text (an origin) pays for an allocation.
+    std::uint64_t buf[16];
+    std::vector<std::uint64_t> long_key;
+    std::uint64_t *words = buf;
+    if (words_of(text.size()) > std::size(buf)) {
+        long_key.resize(words_of(text.size()));
+        words = long_key.data();
     }
-    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const std::uint32_t hash = lower_and_hash(text, words);
     if (list.slots.empty())
-        list.slots.assign(1024, 0);
-    std::size_t mask = list.slots.size() - 1;
-    std::size_t at = hash & mask;
-    for (; list.slots[at] != 0; at = (at + 1) & mask) {
-        std::uint32_t e = list.slots[at] - 1;
-        if (list.hashes[e] == hash && list.keys[e] == key) {
-            ++list.entries[e].count;
+        list.slots.resize(1024);
+    std::size_t at = hash & (list.slots.size() - 1);
+    for (; list.slots[at].key != 0; at = (at + 1) & (list.slots.size() - 1)) {
+        const CountList::Slot slot = list.slots[at];
+        if (slot.hash == hash && key_equals(list, slot.key - 1, text.size(), words)) {
+            // The key's own count is at hand; the entry's is only stored, never waited for.
+            std::uint64_t *key = list.keys.data() + slot.key - 1;
+            list.entries[key[0] >> 32].count = static_cast<std::uint16_t>(++key[1]);
             return;
         }
     }
     if ((list.entries.size() + 1) * 2 > list.slots.size()) { // keep it at most half full
-        list.slots.assign(list.slots.size() * 2, 0);
-        mask = list.slots.size() - 1;
-        for (std::size_t e = 0; e < list.entries.size(); ++e) {
-            std::size_t i = list.hashes[e] & mask;
-            while (list.slots[i] != 0)
-                i = (i + 1) & mask;
-            list.slots[i] = static_cast<std::uint32_t>(e + 1);
-        }
-        at = hash & mask;
-        while (list.slots[at] != 0)
-            at = (at + 1) & mask;
+        grow_index(list);
+        at = free_slot(list, hash);
     }
-    list.slots[at] = static_cast<std::uint32_t>(list.entries.size() + 1);
-    list.keys.emplace_back(key);
-    list.hashes.push_back(hash);
+    list.slots[at] = {hash, add_key(list, text.size(), words) + 1};
     list.entries.push_back({std::string(text), 1});
 }
 
 void sort_count_list(CountList &list) {
-    auto &e = list.entries;
-    std::stable_sort(e.begin(), e.end(), [](const CountEntry &a, const CountEntry &b) {
-        return std::lexicographical_compare(
-            a.text.begin(), a.text.end(), b.text.begin(), b.text.end(), [](char x, char y) {
-                return static_cast<unsigned char>(platform::ascii_lower(x)) <
-                       static_cast<unsigned char>(platform::ascii_lower(y));
-            });
+    std::vector<CountEntry> &e = list.entries;
+    std::vector<std::string> keys;
+    keys.reserve(e.size());
+    for (const CountEntry &c : e)
+        keys.push_back(lower_case(c.text));
+    // No two entries have the same lower-case text, so count, then text, orders them fully:
+    // one sort gives what sorting by text and then stably by count gives.
+    std::vector<std::uint32_t> order(e.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (e[a].count != e[b].count)
+            return e[a].count > e[b].count;
+        return keys[a] < keys[b];
     });
-    std::stable_sort(e.begin(), e.end(),
-                     [](const CountEntry &a, const CountEntry &b) { return a.count > b.count; });
-    // The positions moved; a sorted list is only reported.
-    list.keys = {};
-    list.hashes = {};
-    list.slots = {};
+    std::vector<CountEntry> sorted;
+    sorted.reserve(e.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(e[i]));
+    // The index points at the old positions: a sorted list is only reported.
+    list = CountList{};
+    list.entries = std::move(sorted);
 }
 
 void free_count_list(CountList &list) {
     list = CountList{};
 }
 
-std::string origin_system(std::string_view text) {
-    std::size_t at = text.find("\r * Origin: ");
-    if (at == std::string_view::npos)
-        at = text.find("\n * Origin: ");
+std::string_view origin_system(std::string_view text) {
+    std::size_t at = find_origin_line(text);
     if (at == std::string_view::npos)
         return {};
-    std::string_view line = text.substr(at + 12);
+    std::string_view line = text.substr(at + origin_tag.size());
     line = line.substr(0, line.find('\r'));
     std::size_t open = line.rfind('(');
     if (open == std::string_view::npos)
@@ -266,7 +366,7 @@ std::string origin_system(std::string_view text) {
     std::size_t blank = inside.find(' ');
     if (blank != std::string_view::npos)
         inside = platform::trim_blanks(inside.substr(blank));
-    return std::string(inside);
+    return inside;
 }
 
 Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, std::uint16_t last,
@@ -280,21 +380,26 @@ Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, s
     ScanOwner scan{std::move(*headers), std::nullopt};
     if (b.with_origins)
         scan.texts = msgbase::text_scan_open(base.current_path, base.current_area);
-    msgbase::MessageHeader &h = base.scratch_header;
     for (unsigned n = first; n <= last && n != 0; ++n) {
         if (progress)
             progress(n);
         base.current_message = static_cast<std::uint16_t>(n);
-        if (!msgbase::header_scan_read(scan.headers, static_cast<std::uint16_t>(n), h) ||
-            (h.attr2 & msgbase::attr2_deleted))
+        // Counted from the stored record and the text as it lies in the block read ahead:
+        // nothing is copied but the texts that make new entries.
+        const unsigned char *record =
+            msgbase::header_scan_record(scan.headers, static_cast<std::uint16_t>(n));
+        if (!record)
+            continue;
+        const msgbase::HeaderView h{record};
+        if (h.attr2() & msgbase::attr2_deleted)
             continue;
         ++b.scanned;
         if (scan.texts)
-            if (auto text = msgbase::text_scan_read(*scan.texts, h, area))
+            if (auto text = msgbase::text_scan_view(*scan.texts, h, area))
                 count_text(b.origins, origin_system(*text));
-        count_text(b.authors, h.from);
-        count_text(b.recipients, h.to);
-        std::string_view subj = h.subj;
+        count_text(b.authors, h.from());
+        count_text(b.recipients, h.to());
+        std::string_view subj = h.subj();
         while (!subj.empty() && subj.front() == ' ')
             subj.remove_prefix(1);
         count_text(b.subjects, without_re(subj));

@@ -17,15 +17,18 @@ struct CountEntry {
     std::uint16_t count = 0;
 };
 
-// Hashes and compares texts ignoring case, and looks up by string_view, so that counting a
-// text already seen builds no string.
 // Entries in the order their texts first came; texts are told apart ignoring case. The
 // index is a flat table probed in place: a lookup per header field is the scan's main cost.
 struct CountList {
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t key = 0; // where in keys + 1, 0 = free
+    };
     std::vector<CountEntry> entries;
-    std::vector<std::string> keys;    // lower-case text, by entry
-    std::vector<std::size_t> hashes;  // of keys, by entry
-    std::vector<std::uint32_t> slots; // entry + 1, 0 = free; the size is a power of two
+    std::vector<Slot> slots; // the size is a power of two
+    // For each entry: a word holding its number (high half) and its length, its count, then
+    // its text in lower case, eight bytes a word, NULs after the end.
+    std::vector<std::uint64_t> keys;
 };
 
 // Counts one more of text (blanks at both ends removed); an empty text is not counted.
@@ -40,8 +43,8 @@ struct Breakdown {
     bool with_origins = false; // an echomail area
 };
 
-// The system in an origin line's last parentheses, or empty.
-[[nodiscard]] std::string origin_system(std::string_view text);
+// The system in the first origin line's last parentheses, or empty; a view into text.
+[[nodiscard]] std::string_view origin_system(std::string_view text);
 
 // Scans messages first to last (deleted ones are passed over) of the current area; the
 // current message is left on the last one read. progress, when given, is told each number.

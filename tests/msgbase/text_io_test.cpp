@@ -284,6 +284,66 @@ TEST_F(TextTest, text_scan_cleans_but_never_rewrites) {
     EXPECT_EQ(shown(), Lines{"error: Can't open textfile "});
 }
 
+// A view, which copies only a text that reading changes, reads every kind of stored text as
+// the copy does, in plain and ANSI areas.
+TEST_F(MsgbaseTest, text_scan_view_reads_each_stored_text_as_text_scan_read_does) {
+    struct Case {
+        std::string bytes;
+        std::uint16_t attr2;
+        int length_change = 0; // to the stored length + 2
+    };
+    auto packed = compress_text(std::string(3000, 'p') + "\r * Origin: x (1:1/1)\r");
+    ASSERT_TRUE(packed);
+    const std::vector<Case> cases = {
+        {"treated\r", attr2_treated},
+        {"crlf\r\nlines\r\n", 0},
+        {"clean untreated\r", 0},
+        {"no final return", 0},
+        {"soft\x8dreturn\r", 0},
+        {"soft\x8d in \xe2\x82\xac not CP437\r", 0},
+        {std::string("nul\0inside\r", 11), attr2_treated},
+        {"", attr2_treated},
+        {std::string(20000, 'x') + "\r", attr2_treated}, // more than a first block
+        {std::string(packed->data.get(), packed->size), attr2_packed, -2},
+        {"length cut short\r", 0, -8},
+        {"length past the end\r", attr2_treated, 40000},
+    };
+    std::string data, text;
+    for (const Case &c : cases) {
+        MessageHeader h;
+        h.attr2 = c.attr2;
+        h.text_offset = static_cast<std::uint32_t>(text.size());
+        h.text_length =
+            static_cast<std::uint16_t>(static_cast<int>(c.bytes.size()) + 2 + c.length_change);
+        text += c.bytes + '\0';
+        const HeaderRecord r = header_encode(h);
+        data.append(reinterpret_cast<const char *>(r.data()), r.size());
+    }
+    write_file("MDATA.001", data);
+    write_file("MTEXT.001", text);
+    for (std::uint16_t area_attr : {std::uint16_t{0}, std::uint16_t{area_ansi}}) {
+        AreaEntry area = default_area_entry(1);
+        area.attr = area_attr;
+        auto headers = header_scan_open(dir, 1);
+        auto copies = text_scan_open(dir, 1);
+        auto views = text_scan_open(dir, 1);
+        ASSERT_TRUE(headers && copies && views);
+        for (std::uint16_t n = 1; n <= cases.size(); ++n) {
+            const unsigned char *record = header_scan_record(*headers, n);
+            ASSERT_TRUE(record);
+            auto copy = text_scan_read(*copies, header_decode(record), area);
+            auto view = text_scan_view(*views, HeaderView{record}, area);
+            ASSERT_EQ(copy.has_value(), view.has_value()) << n;
+            if (copy) {
+                EXPECT_EQ(*copy, *view) << "message " << n << " area attr " << area_attr;
+            }
+        }
+        header_scan_close(*headers);
+        text_scan_close(*copies);
+        text_scan_close(*views);
+    }
+}
+
 TEST_F(MsgbaseTest, text_scan_reads_ahead_yet_sees_texts_changed_before_their_headers_came) {
     make_area(1, {"one\r", "two\r"}, attr2_treated);
     // A writer has stored the plain text of a third message and not yet its header.

@@ -64,6 +64,30 @@ TEST(OriginSystem, the_last_parentheses_and_what_follows_a_blank) {
         EXPECT_EQ(origin_system(c.text), c.want) << c.text;
 }
 
+// Only the ASCII letters have a case: other bytes next to them in the code table, and the
+// letters above 127, stay apart.
+TEST(CountList, only_ascii_letters_merge_ignoring_case) {
+    CountList l;
+    for (const char *t : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", "@[`{",
+                          "`{@[", "\xc1", "\xe1", "2:250/12", "2:250/13"})
+        count_text(l, t);
+    EXPECT_EQ(order_of(l), "ABCDEFGHIJKLMNOPQRSTUVWXYZ=2 @[`{=1 `{@[=1 \xc1=1 \xe1=1 "
+                           "2:250/12=1 2:250/13=1 ");
+}
+
+TEST(OriginSystem, an_origin_after_a_carriage_return_comes_before_one_after_a_line_feed) {
+    struct Case {
+        const char *text, *want;
+    };
+    for (auto c : {
+             Case{"a\n * Origin: Line feed (1:1/1)\r * Origin: Return (2:2/2)\r", "2:2/2"},
+             Case{"*bold* and * Origin: not at a line start (3:3/3)\r", ""},
+             Case{" * Origin: at the very start (4:4/4)\r", ""},
+             Case{"\r * Origin", ""},
+         })
+        EXPECT_EQ(origin_system(c.text), c.want) << c.text;
+}
+
 TEST(BreakdownTables, percentages_rules_and_totals) {
     Breakdown b;
     b.scanned = 4;
