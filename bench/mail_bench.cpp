@@ -359,7 +359,14 @@ void BM_DupeLoad(benchmark::State &state) {
     clear_dir(d.root + "base/");
     (void)platform::write_whole_file(mail::dupe_old_file_name(s.message_path), record.older);
     (void)platform::write_whole_file(mail::dupe_file_name(s.message_path), record.current);
+    // The import before it has long pushed the record out of the caches.
+    std::vector<char> other(64 << 20, 1);
     for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < other.size(); i += 64)
+            ++other[i];
+        benchmark::DoNotOptimize(other.data());
+        state.ResumeTiming();
         mail::DupeRecord r;
         mail::dupe_load(r, s);
         benchmark::DoNotOptimize(r.table.data());

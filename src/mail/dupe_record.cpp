@@ -219,15 +219,10 @@ void make_key(std::string &key, std::uint16_t area, std::string_view msgid) {
     key += msgid;
 }
 
-bool is_key(std::string_view key, std::uint16_t area, std::string_view msgid) {
-    AreaDigits a = area_digits(area);
-    return key.size() == a.size + 1 + msgid.size() && key.ends_with(msgid) &&
-           key.starts_with(std::string_view(a.text, a.size)) && key[a.size] == ' ';
-}
-
 // The key asked about, hashed already when it was fetched ahead.
 void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
-    if (!d.ahead_key.empty() && is_key(d.ahead_key, area, msgid)) {
+    if (!d.ahead_key.empty() && d.ahead_area == area && d.ahead_msgid_size == msgid.size() &&
+        std::string_view(d.ahead_key).ends_with(msgid)) {
         d.key.swap(d.ahead_key);
         d.key_hash = d.ahead_hash;
     } else {
@@ -406,14 +401,27 @@ bool append_unsaved(DupeRecord &d) {
     return ok;
 }
 
-// The full record becomes the older one. The previous older one goes first: the full one
-// holds every line that is remembered, so a kill in between loses nothing, and a rename
-// that replaces no file does not make the file system write the full one out at once.
+// Freeing a large file's blocks can wait for the disk, so the last handle of the older
+// file set aside is closed by a thread.
+void close_later(DupeRecord &d, platform::File f) {
+    if (!d.closing)
+        d.closing = std::make_unique<platform::BackgroundJob>();
+    d.closing->start([f]() mutable { platform::file_close(f); });
+}
+
+// The full record becomes the older one. The previous older one goes first, so that the
+// rename replaces no file, which would make the file system write the renamed one out at
+// once; the full one holds every line that is remembered, so a kill in between loses
+// nothing.
 bool rotate(DupeRecord &d) {
+    auto older =
+        platform::file_open_owned(d.old_file, platform::Access::read, platform::Share::deny_none);
     if (platform::file_delete(d.old_file))
         after_write();
     bool ok = platform::file_rename(d.file, platform::resolve_name(d.old_file));
     after_write();
+    if (older.ok())
+        close_later(d, older.file.release());
     if (ok) {
         d.file_records = 0;
         d.torn = false;
@@ -487,6 +495,8 @@ void dupe_prefetch(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
         return;
     make_key(d.ahead_key, area, msgid);
     d.ahead_hash = key_hash(d.ahead_key);
+    d.ahead_area = area;
+    d.ahead_msgid_size = msgid.size();
     __builtin_prefetch(&d.table[home(d, d.ahead_hash)]);
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "mail/mail_settings.h"
+#include "platform/background.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,8 +77,11 @@ struct DupeRecord {
     std::uint64_t key_changes = 0; // ... when table_changes was this
     std::string ahead_key;         // the key of the message to be asked about next
     std::uint64_t ahead_hash = 0;
+    std::uint16_t ahead_area = 0;       // its area ...
+    std::size_t ahead_msgid_size = 0;   // ... and the size of its MSGID, which ends the key
     std::vector<std::uint32_t> skipped; // duplicates per area table position
     std::uint32_t skipped_total = 0;
+    std::unique_ptr<platform::BackgroundJob> closing; // closes the older file set aside
 };
 
 // Reads the record of the base at settings.message_path when settings.dupes asks for one;
