@@ -55,12 +55,17 @@ std::uint64_t key_hash(std::string_view key) {
     return h;
 }
 
-// The check of a line is the high half of its key's hash.
-void append_record(std::string &out, std::uint64_t hash, std::string_view key) {
+// The check of a line is the high half of its key's hash. It is all the table keeps of
+// the hash: its low bits place the entry and the whole of it sits in the slot.
+std::uint32_t key_check(std::string_view key) {
+    return static_cast<std::uint32_t>(key_hash(key) >> 32);
+}
+
+void append_record(std::string &out, std::uint32_t check, std::string_view key) {
     static const char hex[] = "0123456789abcdef";
     char digits[check_digits + 1];
     for (std::size_t i = 0; i < check_digits; ++i)
-        digits[i] = hex[(hash >> (60 - 4 * i)) & 0xf];
+        digits[i] = hex[(check >> (28 - 4 * i)) & 0xf];
     digits[check_digits] = ' ';
     out.append(digits, sizeof digits);
     out += key;
@@ -78,9 +83,11 @@ constexpr std::array<std::uint8_t, 256> hex_values = [] {
     return t;
 }();
 
-// The hash of a line's key when the line is whole and checks; none for a damaged line.
+// The check of a whole line of the right form; none for a line cut short or damaged in
+// its form. The key is not hashed: an entry is only ever found for a key that is equal to
+// its own and has its check, so a line whose key and check do not match is never found.
 // No branch per digit: a random mix of digits and letters would mispredict most of them.
-std::optional<std::uint64_t> record_key(std::string_view line, std::string_view &key) {
+std::optional<std::uint32_t> record_key(std::string_view line, std::string_view &key) {
     if (line.size() < check_digits + 4 || line[check_digits] != ' ')
         return std::nullopt;
     std::uint32_t want = 0, bad = 0;
@@ -97,10 +104,7 @@ std::optional<std::uint64_t> record_key(std::string_view line, std::string_view 
         ++blank;
     if (key.size() > longest_key || blank == 0 || blank == key.size() || blank + 1 == key.size())
         return std::nullopt;
-    std::uint64_t hash = key_hash(key);
-    if (static_cast<std::uint32_t>(hash >> 32) != want)
-        return std::nullopt;
-    return hash;
+    return want;
 }
 
 enum : std::uint32_t { store_current, store_older, store_new };
@@ -114,22 +118,17 @@ std::string_view entry_key(const DupeRecord &d, std::uint32_t e) {
     return std::string_view(store_text(d, entry.store)).substr(entry.at, entry.size);
 }
 
-// The slot keeps the bits of the hash that its position does not tell.
-std::uint32_t high(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash >> 32);
+std::size_t home(const DupeRecord &d, std::uint32_t check) {
+    return static_cast<std::size_t>(check) & (d.table.size() - 1);
 }
 
-std::size_t home(const DupeRecord &d, std::uint64_t hash) {
-    return static_cast<std::size_t>(hash) & (d.table.size() - 1);
-}
-
-// The slot holding the key, or the free slot where it would go. The hashes sit in the
-// slots, so a probe reads an entry's key only when its hash matches.
-std::size_t find_slot(const DupeRecord &d, std::uint64_t hash, std::string_view key) {
+// The slot holding the key, or the free slot where it would go. The checks sit in the
+// slots, so a probe reads an entry's key only when its check matches.
+std::size_t find_slot(const DupeRecord &d, std::uint32_t check, std::string_view key) {
     std::size_t mask = d.table.size() - 1;
-    for (std::size_t i = home(d, hash);; i = (i + 1) & mask) {
+    for (std::size_t i = home(d, check);; i = (i + 1) & mask) {
         const DupeSlot &slot = d.table[i];
-        if (slot.entry == 0 || (slot.hash == high(hash) && entry_key(d, slot.entry - 1) == key))
+        if (slot.entry == 0 || (slot.check == check && entry_key(d, slot.entry - 1) == key))
             return i;
     }
 }
@@ -147,7 +146,7 @@ void grow_table(DupeRecord &d, std::size_t want) {
     for (const DupeSlot &slot : old) {
         if (slot.entry == 0)
             continue;
-        std::size_t i = home(d, d.entries[slot.entry - 1].hash);
+        std::size_t i = home(d, d.entries[slot.entry - 1].check);
         while (d.table[i].entry != 0)
             i = (i + 1) & mask;
         d.table[i] = slot;
@@ -166,7 +165,7 @@ void reserve_one(DupeRecord &d) {
 std::uint32_t add_entry(DupeRecord &d, std::size_t slot, const DupeEntry &entry) {
     auto e = static_cast<std::uint32_t>(d.entries.size());
     d.entries.push_back(entry);
-    d.table[slot] = {high(entry.hash), e + 1};
+    d.table[slot] = {entry.check, e + 1};
     ++d.in_table;
     ++d.table_changes;
     return e;
@@ -176,7 +175,7 @@ std::uint32_t add_entry(DupeRecord &d, std::size_t slot, const DupeEntry &entry)
 // is found by the entry's number, without reading keys.
 void forget(DupeRecord &d, std::uint32_t e) {
     std::size_t mask = d.table.size() - 1;
-    std::size_t i = home(d, d.entries[e].hash);
+    std::size_t i = home(d, d.entries[e].check);
     while (d.table[i].entry != e + 1) {
         if (d.table[i].entry == 0)
             return;
@@ -190,7 +189,7 @@ void forget(DupeRecord &d, std::uint32_t e) {
             j = (j + 1) & mask;
             if (d.table[j].entry == 0)
                 return;
-            std::size_t k = home(d, d.entries[d.table[j].entry - 1].hash);
+            std::size_t k = home(d, d.entries[d.table[j].entry - 1].check);
             bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
             if (!stays)
                 break;
@@ -224,17 +223,17 @@ void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     if (!d.ahead_key.empty() && d.ahead_area == area && d.ahead_msgid_size == msgid.size() &&
         std::string_view(d.ahead_key).ends_with(msgid)) {
         d.key.swap(d.ahead_key);
-        d.key_hash = d.ahead_hash;
+        d.key_check = d.ahead_check;
     } else {
         make_key(d.key, area, msgid);
-        d.key_hash = key_hash(d.key);
+        d.key_check = key_check(d.key);
     }
     d.ahead_key.clear();
 }
 
 // Within a pass nothing drops out: the next load takes only the newest.
 void remember(DupeRecord &d, std::uint32_t e) {
-    append_record(d.unsaved, d.entries[e].hash, entry_key(d, e));
+    append_record(d.unsaved, d.entries[e].check, entry_key(d, e));
 }
 
 // The key last asked about, added to the table unless it is there already.
@@ -243,7 +242,7 @@ std::optional<std::uint32_t> add_asked(DupeRecord &d) {
         return std::nullopt;
     if (d.key_changes != d.table_changes) {
         reserve_one(d);
-        d.key_slot = find_slot(d, d.key_hash, d.key);
+        d.key_slot = find_slot(d, d.key_check, d.key);
     }
     if (d.table[d.key_slot].entry != 0)
         return std::nullopt;
@@ -252,7 +251,7 @@ std::optional<std::uint32_t> add_asked(DupeRecord &d) {
     auto at = static_cast<std::uint32_t>(d.new_keys.size());
     d.new_keys += d.key;
     return add_entry(d, d.key_slot,
-                     {d.key_hash, at, static_cast<std::uint32_t>(d.key.size()), store_new});
+                     {d.key_check, at, static_cast<std::uint32_t>(d.key.size()), store_new});
 }
 
 void say_failure(DupeRecord &d, const MailSettings &settings, const std::string &name) {
@@ -312,8 +311,8 @@ void take_current(DupeRecord &d) {
     for (std::size_t at = 0, nl; (nl = all.find('\n', at)) != std::string_view::npos; at = nl + 1) {
         ++lines;
         std::string_view key;
-        if (auto hash = record_key(all.substr(at, nl - at), key))
-            d.entries.push_back({*hash, static_cast<std::uint32_t>(key.data() - all.data()),
+        if (auto check = record_key(all.substr(at, nl - at), key))
+            d.entries.push_back({*check, static_cast<std::uint32_t>(key.data() - all.data()),
                                  static_cast<std::uint32_t>(key.size()), store_current});
     }
     d.file_records = lines;
@@ -335,8 +334,8 @@ bool take_older(DupeRecord &d, std::size_t want, bool at_start) {
         std::size_t start =
             nl ? static_cast<std::size_t>(static_cast<const char *>(nl) - all.data()) + 1 : 0;
         std::string_view key;
-        if (auto hash = record_key(all.substr(start, end - start), key)) {
-            d.entries.push_back({*hash, static_cast<std::uint32_t>(key.data() - all.data()),
+        if (auto check = record_key(all.substr(start, end - start), key)) {
+            d.entries.push_back({*check, static_cast<std::uint32_t>(key.data() - all.data()),
                                  static_cast<std::uint32_t>(key.size()), store_older});
             ++taken;
         }
@@ -369,13 +368,13 @@ void put_in_loaded(DupeRecord &d) {
     std::size_t count = d.entries.size();
     for (std::size_t e = 0; e < count; ++e) {
         if (e + ahead < count)
-            __builtin_prefetch(&d.table[home(d, d.entries[e + ahead].hash)]);
+            __builtin_prefetch(&d.table[home(d, d.entries[e + ahead].check)]);
         reserve_one(d);
         const DupeEntry &entry = d.entries[e];
-        std::size_t slot = find_slot(d, entry.hash, entry_key(d, static_cast<std::uint32_t>(e)));
+        std::size_t slot = find_slot(d, entry.check, entry_key(d, static_cast<std::uint32_t>(e)));
         if (d.table[slot].entry != 0)
             continue;
-        d.table[slot] = {high(entry.hash), static_cast<std::uint32_t>(e + 1)};
+        d.table[slot] = {entry.check, static_cast<std::uint32_t>(e + 1)};
         ++d.in_table;
     }
     ++d.table_changes;
@@ -494,10 +493,10 @@ void dupe_prefetch(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     if (d.limit == 0 || msgid.empty())
         return;
     make_key(d.ahead_key, area, msgid);
-    d.ahead_hash = key_hash(d.ahead_key);
+    d.ahead_check = key_check(d.ahead_key);
     d.ahead_area = area;
     d.ahead_msgid_size = msgid.size();
-    __builtin_prefetch(&d.table[home(d, d.ahead_hash)]);
+    __builtin_prefetch(&d.table[home(d, d.ahead_check)]);
 }
 
 bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
@@ -507,7 +506,7 @@ bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     build_key(d, area, msgid);
     // Room first, so that the slot found stays right for dupe_queued or dupe_stored.
     reserve_one(d);
-    d.key_slot = find_slot(d, d.key_hash, d.key);
+    d.key_slot = find_slot(d, d.key_check, d.key);
     d.key_changes = d.table_changes;
     return d.table[d.key_slot].entry != 0;
 }

@@ -29,14 +29,14 @@ namespace mail {
 inline void (*dupe_after_write)() = nullptr;
 
 struct DupeEntry {
-    std::uint64_t hash = 0;
-    std::uint32_t at = 0; // where its key is in the store DupeRecord::store_text names
+    std::uint32_t check = 0; // the check of its line
+    std::uint32_t at = 0;    // where its key is in the store DupeRecord::store_text names
     std::uint32_t size : 30 = 0;
     std::uint32_t store : 2 = 0;
 };
 
 struct DupeSlot {
-    std::uint32_t hash = 0;  // the high half of the entry's hash
+    std::uint32_t check = 0; // the entry's check, whose low bits tell the slot's place
     std::uint32_t entry = 0; // the entry's number + 1, 0 for a free slot
 };
 
@@ -72,11 +72,11 @@ struct DupeRecord {
     bool torn = false;              // the current file may end inside a line
     bool failure_said = false;
     std::string key; // the key of the message last asked about, empty for none
-    std::uint64_t key_hash = 0;
+    std::uint32_t key_check = 0;
     std::size_t key_slot = 0;      // its slot, as found ...
     std::uint64_t key_changes = 0; // ... when table_changes was this
     std::string ahead_key;         // the key of the message to be asked about next
-    std::uint64_t ahead_hash = 0;
+    std::uint32_t ahead_check = 0;
     std::uint16_t ahead_area = 0;       // its area ...
     std::size_t ahead_msgid_size = 0;   // ... and the size of its MSGID, which ends the key
     std::vector<std::uint32_t> skipped; // duplicates per area table position
