@@ -231,9 +231,10 @@ void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     d.ahead_key.clear();
 }
 
-// Within a pass nothing drops out: the next load takes only the newest.
-void remember(DupeRecord &d, std::uint32_t e) {
-    append_record(d.unsaved, d.entries[e].check, entry_key(d, e));
+// The key last asked about, for the next save. Within a pass nothing drops out: the next
+// load takes only the newest.
+void remember(DupeRecord &d) {
+    append_record(d.unsaved, d.key_check, d.key);
 }
 
 // The key last asked about, added to the table unless it is there already.
@@ -465,6 +466,10 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
         return;
     }
     put_in_loaded(d);
+    // Room for the keys of what a pass usually adds, going by the lines' length in the
+    // current file; only what is used is ever touched, and the keys do not move as they come.
+    std::size_t line_size = d.file_records ? d.keys.size() / d.file_records + 1 : 64;
+    d.new_keys.reserve((std::max(room, d.entries.size()) - d.entries.size()) * line_size);
 }
 
 std::string_view dupe_msgid(std::string_view text) {
@@ -520,25 +525,28 @@ void dupe_queued(DupeRecord &d, std::uint16_t area) {
         d.queued_list = &d.queued[area];
         d.queued_area = area;
     }
-    d.queued_list->push_back(*e);
+    d.queued_list->entries.push_back(*e);
+    append_record(d.queued_list->lines, d.key_check, d.key);
 }
 
 void dupe_stored(DupeRecord &d) {
-    if (auto e = add_asked(d))
-        remember(d, *e);
+    if (add_asked(d))
+        remember(d);
 }
 
 void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
     auto hit = d.queued.find(area);
     if (hit == d.queued.end())
         return;
-    for (std::uint32_t e : hit->second) {
-        if (written)
-            remember(d, e);
-        else
+    DupeQueue &q = hit->second;
+    if (written) {
+        d.unsaved += q.lines;
+    } else {
+        for (std::uint32_t e : q.entries)
             forget(d, e);
     }
-    hit->second.clear();
+    q.entries.clear();
+    q.lines.clear();
 }
 
 void dupe_skipped(DupeRecord &d, int table_position) {

@@ -40,6 +40,13 @@ struct DupeSlot {
     std::uint32_t entry = 0; // the entry's number + 1, 0 for a free slot
 };
 
+// The lines are made while the keys are at hand, so that writing the batch reads no
+// entry again.
+struct DupeQueue {
+    std::vector<std::uint32_t> entries;
+    std::string lines; // their record lines
+};
+
 struct DupeRecord {
     // Moved, never copied: queued_list points into queued.
     DupeRecord() = default;
@@ -64,12 +71,12 @@ struct DupeRecord {
     std::size_t in_table = 0;
     std::uint64_t table_changes = 0; // raised whenever a slot changes
     // Per area, the entries queued since its last batch was written.
-    std::unordered_map<std::uint16_t, std::vector<std::uint32_t>> queued;
+    std::unordered_map<std::uint16_t, DupeQueue> queued;
     std::uint16_t queued_area = 0;
-    std::vector<std::uint32_t> *queued_list = nullptr; // that area's, once asked for
-    std::string unsaved;            // lines of stored messages not yet in the file
-    std::uint64_t file_records = 0; // lines in the current file
-    bool torn = false;              // the current file may end inside a line
+    DupeQueue *queued_list = nullptr; // that area's, once asked for
+    std::string unsaved;              // lines of stored messages not yet in the file
+    std::uint64_t file_records = 0;   // lines in the current file
+    bool torn = false;                // the current file may end inside a line
     bool failure_said = false;
     std::string key; // the key of the message last asked about, empty for none
     std::uint32_t key_check = 0;
