@@ -61,15 +61,22 @@ std::uint32_t key_check(std::string_view key) {
     return static_cast<std::uint32_t>(key_hash(key) >> 32);
 }
 
+// The line is put together first and appended at once.
 void append_record(std::string &out, std::uint32_t check, std::string_view key) {
     static const char hex[] = "0123456789abcdef";
-    char digits[check_digits + 1];
+    char line[check_digits + 1 + longest_key + 1];
     for (std::size_t i = 0; i < check_digits; ++i)
-        digits[i] = hex[(check >> (28 - 4 * i)) & 0xf];
-    digits[check_digits] = ' ';
-    out.append(digits, sizeof digits);
-    out += key;
-    out.push_back('\n');
+        line[i] = hex[(check >> (28 - 4 * i)) & 0xf];
+    line[check_digits] = ' ';
+    if (key.size() > longest_key) {
+        out.append(line, check_digits + 1);
+        out += key;
+        out.push_back('\n');
+        return;
+    }
+    std::memcpy(line + check_digits + 1, key.data(), key.size());
+    line[check_digits + 1 + key.size()] = '\n';
+    out.append(line, check_digits + key.size() + 2);
 }
 
 // The digits' values; every other byte has 0x10, which no digit sets.
@@ -213,9 +220,10 @@ AreaDigits area_digits(std::uint16_t area) {
 
 void make_key(std::string &key, std::uint16_t area, std::string_view msgid) {
     AreaDigits a = area_digits(area);
-    key.assign(a.text, a.size);
-    key.push_back(' ');
-    key += msgid;
+    key.resize(a.size + 1 + msgid.size());
+    std::memcpy(key.data(), a.text, a.size);
+    key[a.size] = ' ';
+    std::memcpy(key.data() + a.size + 1, msgid.data(), msgid.size());
 }
 
 // The key asked about, hashed already when it was fetched ahead.
