@@ -350,6 +350,29 @@ void BM_CronImportDupes(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
+// Only the load of that record: both files read and the newest 100,000 lines put in.
+void BM_DupeLoad(benchmark::State &state) {
+    CronData &d = cron_data();
+    const DupeFiles &record = older_record();
+    mail::MailSettings s = d.settings;
+    s.dupes = cron_dupes;
+    clear_dir(d.root + "base/");
+    (void)platform::write_whole_file(mail::dupe_old_file_name(s.message_path), record.older);
+    (void)platform::write_whole_file(mail::dupe_file_name(s.message_path), record.current);
+    // The import before it has long pushed the record out of the caches.
+    std::vector<char> other(64 << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < other.size(); i += 64)
+            ++other[i];
+        benchmark::DoNotOptimize(other.data());
+        state.ResumeTiming();
+        mail::DupeRecord r;
+        mail::dupe_load(r, s);
+        benchmark::DoNotOptimize(r.table.data());
+    }
+}
+
 // cat in/*.pkt > cat/all: read each packet file and append it to one file.
 void BM_CronCat(benchmark::State &state) {
     CronData &d = cron_data();
@@ -375,6 +398,7 @@ void BM_CronCat(benchmark::State &state) {
 BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DupeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -6,6 +6,8 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -19,22 +21,33 @@ constexpr std::size_t longest_key = longest_msgid + 6; // the area number and a 
 constexpr std::size_t check_digits = 8;
 constexpr std::size_t most_reserved = std::size_t{1} << 20;
 
-// Eight bytes at a time with a multiply and a final mix: the same on every machine, since
-// the file carries it, and quick enough for loading many lines.
+// Eight bytes at a time, read as little-endian words, with a multiply and a final mix: the
+// same on every machine, since the file carries it, and quick enough for loading many lines.
+std::uint64_t word_at(const char *p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
 std::uint64_t key_hash(std::string_view key) {
     constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
     std::uint64_t h = key.size() * k;
     std::size_t i = 0;
     for (; i + 8 <= key.size(); i += 8) {
-        std::uint64_t w = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            w |= std::uint64_t{static_cast<unsigned char>(key[i + b])} << (8 * b);
-        h = (h ^ w) * k;
+        h = (h ^ word_at(key.data() + i)) * k;
         h ^= h >> 29;
     }
+    // The last bytes, zero-extended: the top of the key's last eight when it has them.
+    std::size_t rest = key.size() - i;
     std::uint64_t w = 0;
-    for (std::size_t b = 0; i + b < key.size(); ++b)
-        w |= std::uint64_t{static_cast<unsigned char>(key[i + b])} << (8 * b);
+    if (rest != 0 && key.size() >= 8) {
+        w = word_at(key.data() + key.size() - 8) >> (64 - 8 * rest);
+    } else {
+        for (std::size_t b = 0; b < rest; ++b)
+            w |= std::uint64_t{static_cast<unsigned char>(key[i + b])} << (8 * b);
+    }
     h = (h ^ w) * k;
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ull;
@@ -42,58 +55,87 @@ std::uint64_t key_hash(std::string_view key) {
     return h;
 }
 
-// The check of a line is the high half of its key's hash.
-void append_record(std::string &out, std::uint64_t hash, std::string_view key) {
-    static const char hex[] = "0123456789abcdef";
-    char digits[check_digits + 1];
-    for (std::size_t i = 0; i < check_digits; ++i)
-        digits[i] = hex[(hash >> (60 - 4 * i)) & 0xf];
-    digits[check_digits] = ' ';
-    out.append(digits, sizeof digits);
-    out += key;
-    out.push_back('\n');
+// The check of a line is the high half of its key's hash. It is all the table keeps of
+// the hash: its low bits place the entry and the whole of it sits in the slot.
+std::uint32_t key_check(std::string_view key) {
+    return static_cast<std::uint32_t>(key_hash(key) >> 32);
 }
 
-// The hash of a line's key when the line is whole and checks; none for a damaged line.
-std::optional<std::uint64_t> record_key(std::string_view line, std::string_view &key) {
+// The line is put together first and appended at once.
+void append_record(std::string &out, std::uint32_t check, std::string_view key) {
+    static const char hex[] = "0123456789abcdef";
+    char line[check_digits + 1 + longest_key + 1];
+    for (std::size_t i = 0; i < check_digits; ++i)
+        line[i] = hex[(check >> (28 - 4 * i)) & 0xf];
+    line[check_digits] = ' ';
+    if (key.size() > longest_key) {
+        out.append(line, check_digits + 1);
+        out += key;
+        out.push_back('\n');
+        return;
+    }
+    std::memcpy(line + check_digits + 1, key.data(), key.size());
+    line[check_digits + 1 + key.size()] = '\n';
+    out.append(line, check_digits + key.size() + 2);
+}
+
+// The digits' values; every other byte has 0x10, which no digit sets.
+constexpr std::array<std::uint8_t, 256> hex_values = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0x10);
+    for (std::uint8_t i = 0; i < 10; ++i)
+        t['0' + i] = i;
+    for (std::uint8_t i = 0; i < 6; ++i)
+        t['a' + i] = t['A' + i] = static_cast<std::uint8_t>(10 + i);
+    return t;
+}();
+
+// The check of a whole line of the right form; none for a line cut short or damaged in
+// its form. The key is not hashed: an entry is only ever found for a key that is equal to
+// its own and has its check, so a line whose key and check do not match is never found.
+// No branch per digit: a random mix of digits and letters would mispredict most of them.
+std::optional<std::uint32_t> record_key(std::string_view line, std::string_view &key) {
     if (line.size() < check_digits + 4 || line[check_digits] != ' ')
         return std::nullopt;
-    std::uint32_t want = 0;
-    auto [end, ec] = std::from_chars(line.data(), line.data() + check_digits, want, 16);
-    if (ec != std::errc{} || end != line.data() + check_digits)
+    std::uint32_t want = 0, bad = 0;
+    for (std::size_t i = 0; i < check_digits; ++i) {
+        std::uint32_t v = hex_values[static_cast<unsigned char>(line[i])];
+        bad |= v;
+        want = want << 4 | (v & 0xf);
+    }
+    if (bad & 0x10)
         return std::nullopt;
     key = line.substr(check_digits + 1);
-    std::size_t blank = key.find(' ');
-    if (key.size() > longest_key || blank == 0 || blank == std::string_view::npos ||
-        blank + 1 == key.size())
+    std::size_t blank = 0;
+    while (blank < key.size() && key[blank] != ' ')
+        ++blank;
+    if (key.size() > longest_key || blank == 0 || blank == key.size() || blank + 1 == key.size())
         return std::nullopt;
-    std::uint64_t hash = key_hash(key);
-    if (static_cast<std::uint32_t>(hash >> 32) != want)
-        return std::nullopt;
-    return hash;
+    return want;
+}
+
+enum : std::uint32_t { store_current, store_older, store_new };
+
+const std::string &store_text(const DupeRecord &d, std::uint32_t store) {
+    return store == store_current ? d.keys : store == store_older ? d.old_keys : d.new_keys;
 }
 
 std::string_view entry_key(const DupeRecord &d, std::uint32_t e) {
     const DupeEntry &entry = d.entries[e];
-    return std::string_view(entry.new_key ? d.new_keys : d.keys).substr(entry.at, entry.size);
+    return std::string_view(store_text(d, entry.store)).substr(entry.at, entry.size);
 }
 
-// The slot keeps the bits of the hash that its position does not tell.
-std::uint32_t high(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash >> 32);
+std::size_t home(const DupeRecord &d, std::uint32_t check) {
+    return static_cast<std::size_t>(check) & (d.table.size() - 1);
 }
 
-std::size_t home(const DupeRecord &d, std::uint64_t hash) {
-    return static_cast<std::size_t>(hash) & (d.table.size() - 1);
-}
-
-// The slot holding the key, or the free slot where it would go. The hashes sit in the
-// slots, so a probe reads an entry's key only when its hash matches.
-std::size_t find_slot(const DupeRecord &d, std::uint64_t hash, std::string_view key) {
+// The slot holding the key, or the free slot where it would go. The checks sit in the
+// slots, so a probe reads an entry's key only when its check matches.
+std::size_t find_slot(const DupeRecord &d, std::uint32_t check, std::string_view key) {
     std::size_t mask = d.table.size() - 1;
-    for (std::size_t i = home(d, hash);; i = (i + 1) & mask) {
+    for (std::size_t i = home(d, check);; i = (i + 1) & mask) {
         const DupeSlot &slot = d.table[i];
-        if (slot.entry == 0 || (slot.hash == high(hash) && entry_key(d, slot.entry - 1) == key))
+        if (slot.entry == 0 || (slot.check == check && entry_key(d, slot.entry - 1) == key))
             return i;
     }
 }
@@ -111,7 +153,7 @@ void grow_table(DupeRecord &d, std::size_t want) {
     for (const DupeSlot &slot : old) {
         if (slot.entry == 0)
             continue;
-        std::size_t i = home(d, d.entries[slot.entry - 1].hash);
+        std::size_t i = home(d, d.entries[slot.entry - 1].check);
         while (d.table[i].entry != 0)
             i = (i + 1) & mask;
         d.table[i] = slot;
@@ -130,7 +172,7 @@ void reserve_one(DupeRecord &d) {
 std::uint32_t add_entry(DupeRecord &d, std::size_t slot, const DupeEntry &entry) {
     auto e = static_cast<std::uint32_t>(d.entries.size());
     d.entries.push_back(entry);
-    d.table[slot] = {high(entry.hash), e + 1};
+    d.table[slot] = {entry.check, e + 1};
     ++d.in_table;
     ++d.table_changes;
     return e;
@@ -140,7 +182,7 @@ std::uint32_t add_entry(DupeRecord &d, std::size_t slot, const DupeEntry &entry)
 // is found by the entry's number, without reading keys.
 void forget(DupeRecord &d, std::uint32_t e) {
     std::size_t mask = d.table.size() - 1;
-    std::size_t i = home(d, d.entries[e].hash);
+    std::size_t i = home(d, d.entries[e].check);
     while (d.table[i].entry != e + 1) {
         if (d.table[i].entry == 0)
             return;
@@ -154,7 +196,7 @@ void forget(DupeRecord &d, std::uint32_t e) {
             j = (j + 1) & mask;
             if (d.table[j].entry == 0)
                 return;
-            std::size_t k = home(d, d.entries[d.table[j].entry - 1].hash);
+            std::size_t k = home(d, d.entries[d.table[j].entry - 1].check);
             bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
             if (!stays)
                 break;
@@ -164,19 +206,43 @@ void forget(DupeRecord &d, std::uint32_t e) {
     }
 }
 
-void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
-    char digits[8];
-    auto end = std::to_chars(digits, digits + sizeof digits, area).ptr;
-    d.key.assign(digits, end);
-    d.key.push_back(' ');
-    d.key += msgid;
-    d.key_hash = key_hash(d.key);
+struct AreaDigits {
+    char text[8];
+    std::size_t size;
+};
+
+AreaDigits area_digits(std::uint16_t area) {
+    AreaDigits a{};
+    a.size =
+        static_cast<std::size_t>(std::to_chars(a.text, a.text + sizeof a.text, area).ptr - a.text);
+    return a;
 }
 
-// Within a pass nothing drops out: the next load takes only the newest.
-void remember(DupeRecord &d, std::uint32_t e) {
-    d.order.push_back(e);
-    append_record(d.unsaved, d.entries[e].hash, entry_key(d, e));
+void make_key(std::string &key, std::uint16_t area, std::string_view msgid) {
+    AreaDigits a = area_digits(area);
+    key.resize(a.size + 1 + msgid.size());
+    std::memcpy(key.data(), a.text, a.size);
+    key[a.size] = ' ';
+    std::memcpy(key.data() + a.size + 1, msgid.data(), msgid.size());
+}
+
+// The key asked about, hashed already when it was fetched ahead.
+void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
+    if (!d.ahead_key.empty() && d.ahead_area == area && d.ahead_msgid_size == msgid.size() &&
+        std::string_view(d.ahead_key).ends_with(msgid)) {
+        d.key.swap(d.ahead_key);
+        d.key_check = d.ahead_check;
+    } else {
+        make_key(d.key, area, msgid);
+        d.key_check = key_check(d.key);
+    }
+    d.ahead_key.clear();
+}
+
+// The key last asked about, for the next save. Within a pass nothing drops out: the next
+// load takes only the newest.
+void remember(DupeRecord &d) {
+    append_record(d.unsaved, d.key_check, d.key);
 }
 
 // The key last asked about, added to the table unless it is there already.
@@ -185,7 +251,7 @@ std::optional<std::uint32_t> add_asked(DupeRecord &d) {
         return std::nullopt;
     if (d.key_changes != d.table_changes) {
         reserve_one(d);
-        d.key_slot = find_slot(d, d.key_hash, d.key);
+        d.key_slot = find_slot(d, d.key_check, d.key);
     }
     if (d.table[d.key_slot].entry != 0)
         return std::nullopt;
@@ -193,7 +259,8 @@ std::optional<std::uint32_t> add_asked(DupeRecord &d) {
         return std::nullopt;
     auto at = static_cast<std::uint32_t>(d.new_keys.size());
     d.new_keys += d.key;
-    return add_entry(d, d.key_slot, {d.key_hash, at, static_cast<std::uint32_t>(d.key.size()), 1});
+    return add_entry(d, d.key_slot,
+                     {d.key_check, at, static_cast<std::uint32_t>(d.key.size()), store_new});
 }
 
 void say_failure(DupeRecord &d, const MailSettings &settings, const std::string &name) {
@@ -215,19 +282,25 @@ std::uint64_t line_count(std::string_view text) {
     return n;
 }
 
-// Appends the whole file to out; false when it cannot be read.
-bool read_record(const std::string &name, std::string &out) {
+// Reads the last `want` bytes of the file (all of it when it is shorter) into out; false
+// when it cannot be read. at_start tells whether they begin the file.
+bool read_record_end(const std::string &name, std::uint64_t want, std::string &out,
+                     bool &at_start) {
     auto f = platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
     if (!f.ok())
         return false;
     auto size = platform::file_handle_size(f.file.get());
-    if (!size || *size + out.size() > 0xffffffffu)
+    if (!size)
         return false;
-    std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(*size));
-    std::size_t done = start;
+    std::uint64_t take = std::min(*size, want);
+    if (take > 0xffffffffu)
+        return false;
+    std::uint64_t from = *size - take;
+    out.resize(static_cast<std::size_t>(take));
+    std::size_t done = 0;
     while (done < out.size()) {
-        long got = platform::file_read(f.file.get(), out.data() + done, out.size() - done);
+        long got =
+            platform::file_pread(f.file.get(), out.data() + done, out.size() - done, from + done);
         if (got < 0)
             return false;
         if (got == 0)
@@ -235,7 +308,85 @@ bool read_record(const std::string &name, std::string &out) {
         done += static_cast<std::size_t>(got);
     }
     out.resize(done);
+    at_start = from == 0;
     return true;
+}
+
+// An entry for each whole line of the current file that checks, oldest first; the lines
+// are counted all the same, since they fill the file.
+void take_current(DupeRecord &d) {
+    std::string_view all(d.keys);
+    std::uint64_t lines = 0;
+    for (std::size_t at = 0, nl; (nl = all.find('\n', at)) != std::string_view::npos; at = nl + 1) {
+        ++lines;
+        std::string_view key;
+        if (auto check = record_key(all.substr(at, nl - at), key))
+            d.entries.push_back({*check, static_cast<std::uint32_t>(key.data() - all.data()),
+                                 static_cast<std::uint32_t>(key.size()), store_current});
+    }
+    d.file_records = lines;
+    d.torn = !all.empty() && all.back() != '\n';
+    if (d.entries.size() > d.limit)
+        d.entries.erase(d.entries.begin(), d.entries.begin() + static_cast<std::ptrdiff_t>(
+                                                                   d.entries.size() - d.limit));
+}
+
+// Entries for up to `want` of the newest lines of the older file's text, newest first, going
+// back from its end; false when the text runs out before, not being the whole file.
+bool take_older(DupeRecord &d, std::size_t want, bool at_start) {
+    std::string_view all(d.old_keys);
+    std::size_t end = all.rfind('\n'); // what follows it is cut short
+    for (std::size_t taken = 0; end != std::string_view::npos && taken < want;) {
+        const void *nl = memrchr(all.data(), '\n', end);
+        if (!nl && !at_start)
+            return false;
+        std::size_t start =
+            nl ? static_cast<std::size_t>(static_cast<const char *>(nl) - all.data()) + 1 : 0;
+        std::string_view key;
+        if (auto check = record_key(all.substr(start, end - start), key)) {
+            d.entries.push_back({*check, static_cast<std::uint32_t>(key.data() - all.data()),
+                                 static_cast<std::uint32_t>(key.size()), store_older});
+            ++taken;
+        }
+        end = nl ? start - 1 : std::string_view::npos;
+    }
+    return true;
+}
+
+// The older file is read from its end: first about as many bytes as the lines wanted
+// should take, going by the lines' length in the current file, then, if they were not
+// enough, all of it.
+bool read_older(DupeRecord &d, std::size_t want) {
+    std::uint64_t line_size = d.file_records ? d.keys.size() / d.file_records + 1 : 64;
+    std::uint64_t guess = want * (line_size + line_size / 4) + 4096;
+    std::size_t had = d.entries.size();
+    bool at_start = false;
+    if (!read_record_end(d.old_file, guess, d.old_keys, at_start))
+        return false;
+    if (take_older(d, want, at_start))
+        return true;
+    d.entries.resize(had);
+    return read_record_end(d.old_file, UINT64_MAX, d.old_keys, at_start) &&
+           take_older(d, want, true);
+}
+
+// Puts the loaded entries in the table, each slot fetched some entries ahead. A line
+// repeated keeps the slot of the first one.
+void put_in_loaded(DupeRecord &d) {
+    constexpr std::size_t ahead = 16;
+    std::size_t count = d.entries.size();
+    for (std::size_t e = 0; e < count; ++e) {
+        if (e + ahead < count)
+            __builtin_prefetch(&d.table[home(d, d.entries[e + ahead].check)]);
+        reserve_one(d);
+        const DupeEntry &entry = d.entries[e];
+        std::size_t slot = find_slot(d, entry.check, entry_key(d, static_cast<std::uint32_t>(e)));
+        if (d.table[slot].entry != 0)
+            continue;
+        d.table[slot] = {entry.check, static_cast<std::uint32_t>(e + 1)};
+        ++d.in_table;
+    }
+    ++d.table_changes;
 }
 
 bool append_unsaved(DupeRecord &d) {
@@ -258,11 +409,27 @@ bool append_unsaved(DupeRecord &d) {
     return ok;
 }
 
-// The full record becomes the older one, in one rename that replaces the previous older
-// one: a kill leaves one name or the other, never a file half moved.
+// Freeing a large file's blocks can wait for the disk, so the last handle of the older
+// file set aside is closed by a thread.
+void close_later(DupeRecord &d, platform::File f) {
+    if (!d.closing)
+        d.closing = std::make_unique<platform::BackgroundJob>();
+    d.closing->start([f]() mutable { platform::file_close(f); });
+}
+
+// The full record becomes the older one. The previous older one goes first, so that the
+// rename replaces no file, which would make the file system write the renamed one out at
+// once; the full one holds every line that is remembered, so a kill in between loses
+// nothing.
 bool rotate(DupeRecord &d) {
+    auto older =
+        platform::file_open_owned(d.old_file, platform::Access::read, platform::Share::deny_none);
+    if (platform::file_delete(d.old_file))
+        after_write();
     bool ok = platform::file_rename(d.file, platform::resolve_name(d.old_file));
     after_write();
+    if (older.ok())
+        close_later(d, older.file.release());
     if (ok) {
         d.file_records = 0;
         d.torn = false;
@@ -291,70 +458,26 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
     std::size_t room = std::min<std::size_t>(std::size_t{d.limit} + d.limit / 2, most_reserved);
     grow_table(d, room);
     d.entries.reserve(room);
-    // The bytes of both files, older first, are the key store: entries point at their lines.
-    const std::string *names[2] = {&d.old_file, &d.file};
-    std::size_t bytes = 1;
-    for (const std::string *name : names)
-        bytes += platform::file_size(*name).value_or(0);
-    d.keys.reserve(bytes);
-    for (const std::string *name : names) {
-        if (!platform::file_exists(*name))
-            continue;
-        std::size_t start = d.keys.size();
-        if (!read_record(*name, d.keys)) {
-            settings.io.console("\nCan't read " + *name + "; duplicates are not checked\n");
-            d.limit = 0;
-            return;
-        }
-        std::string_view text = std::string_view(d.keys).substr(start);
-        bool torn = !text.empty() && text.back() != '\n';
-        if (name == &d.file) {
-            d.file_records = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-            d.torn = torn;
-        } else if (torn) {
-            // The older file's unfinished last line must not swallow the next file's first.
-            d.keys.push_back('\n');
-        }
+    // The newest `limit` lines of the two files are taken: the current file is read whole
+    // and the older one only as far back as they reach.
+    bool at_start = true;
+    if (platform::file_exists(d.file) && !read_record_end(d.file, UINT64_MAX, d.keys, at_start)) {
+        settings.io.console("\nCan't read " + d.file + "; duplicates are not checked\n");
+        d.limit = 0;
+        return;
     }
-    std::string_view all(d.keys);
-    // Only the newest lines are taken, found from the end; the older ones have dropped out.
-    std::size_t at = 0;
-    for (std::size_t from = all.size(), n = 0; from > 0;) {
-        const void *nl = memrchr(all.data(), '\n', from);
-        if (!nl)
-            break;
-        from = static_cast<std::size_t>(static_cast<const char *>(nl) - all.data());
-        if (++n == std::size_t{d.limit} + 1) {
-            at = from + 1;
-            break;
-        }
+    take_current(d);
+    if (d.entries.size() < d.limit && platform::file_exists(d.old_file) &&
+        !read_older(d, d.limit - d.entries.size())) {
+        settings.io.console("\nCan't read " + d.old_file + "; duplicates are not checked\n");
+        d.limit = 0;
+        return;
     }
-    // Lines are taken in runs: hashed first, with their slots fetched ahead, then put in.
-    constexpr std::size_t run = 16;
-    DupeEntry taken[run];
-    std::size_t count = 0;
-    auto put_in = [&] {
-        for (std::size_t i = 0; i < count; ++i) {
-            reserve_one(d);
-            std::size_t slot = find_slot(d, taken[i].hash,
-                                         std::string_view(all).substr(taken[i].at, taken[i].size));
-            if (d.table[slot].entry == 0)
-                d.order.push_back(add_entry(d, slot, taken[i]));
-        }
-        count = 0;
-    };
-    for (std::size_t nl; (nl = all.find('\n', at)) != std::string_view::npos; at = nl + 1) {
-        std::string_view key;
-        auto hash = record_key(all.substr(at, nl - at), key);
-        if (!hash)
-            continue;
-        __builtin_prefetch(&d.table[home(d, *hash)]);
-        taken[count++] = {*hash, static_cast<std::uint32_t>(key.data() - all.data()),
-                          static_cast<std::uint32_t>(key.size()), 0};
-        if (count == run)
-            put_in();
-    }
-    put_in();
+    put_in_loaded(d);
+    // Room for the keys of what a pass usually adds, going by the lines' length in the
+    // current file; only what is used is ever touched, and the keys do not move as they come.
+    std::size_t line_size = d.file_records ? d.keys.size() / d.file_records + 1 : 64;
+    d.new_keys.reserve((std::max(room, d.entries.size()) - d.entries.size()) * line_size);
 }
 
 std::string_view dupe_msgid(std::string_view text) {
@@ -379,6 +502,16 @@ std::string_view dupe_msgid(std::string_view text) {
     return rest.size() <= longest_msgid ? rest : std::string_view{};
 }
 
+void dupe_prefetch(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
+    if (d.limit == 0 || msgid.empty())
+        return;
+    make_key(d.ahead_key, area, msgid);
+    d.ahead_check = key_check(d.ahead_key);
+    d.ahead_area = area;
+    d.ahead_msgid_size = msgid.size();
+    __builtin_prefetch(&d.table[home(d, d.ahead_check)]);
+}
+
 bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     d.key.clear();
     if (d.limit == 0 || msgid.empty())
@@ -386,32 +519,42 @@ bool dupe_seen(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
     build_key(d, area, msgid);
     // Room first, so that the slot found stays right for dupe_queued or dupe_stored.
     reserve_one(d);
-    d.key_slot = find_slot(d, d.key_hash, d.key);
+    d.key_slot = find_slot(d, d.key_check, d.key);
     d.key_changes = d.table_changes;
     return d.table[d.key_slot].entry != 0;
 }
 
 void dupe_queued(DupeRecord &d, std::uint16_t area) {
-    if (auto e = add_asked(d))
-        d.queued[area].push_back(*e);
+    auto e = add_asked(d);
+    if (!e)
+        return;
+    // Messages of one area come in runs; the map keeps its lists where they are.
+    if (!d.queued_list || d.queued_area != area) {
+        d.queued_list = &d.queued[area];
+        d.queued_area = area;
+    }
+    d.queued_list->entries.push_back(*e);
+    append_record(d.queued_list->lines, d.key_check, d.key);
 }
 
 void dupe_stored(DupeRecord &d) {
-    if (auto e = add_asked(d))
-        remember(d, *e);
+    if (add_asked(d))
+        remember(d);
 }
 
 void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
     auto hit = d.queued.find(area);
     if (hit == d.queued.end())
         return;
-    for (std::uint32_t e : hit->second) {
-        if (written)
-            remember(d, e);
-        else
+    DupeQueue &q = hit->second;
+    if (written) {
+        d.unsaved += q.lines;
+    } else {
+        for (std::uint32_t e : q.entries)
             forget(d, e);
     }
-    hit->second.clear();
+    q.entries.clear();
+    q.lines.clear();
 }
 
 void dupe_skipped(DupeRecord &d, int table_position) {

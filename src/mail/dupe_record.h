@@ -5,8 +5,10 @@
 #pragma once
 
 #include "mail/mail_settings.h"
+#include "platform/background.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,44 +29,66 @@ namespace mail {
 inline void (*dupe_after_write)() = nullptr;
 
 struct DupeEntry {
-    std::uint64_t hash = 0;
-    std::uint32_t at = 0; // where its key is in DupeRecord::keys or, with new_key, new_keys
-    std::uint32_t size : 31 = 0;
-    std::uint32_t new_key : 1 = 0;
+    std::uint32_t check = 0; // the check of its line
+    std::uint32_t at = 0;    // where its key is in the store DupeRecord::store_text names
+    std::uint32_t size : 30 = 0;
+    std::uint32_t store : 2 = 0;
 };
 
 struct DupeSlot {
-    std::uint32_t hash = 0;  // the high half of the entry's hash
+    std::uint32_t check = 0; // the entry's check, whose low bits tell the slot's place
     std::uint32_t entry = 0; // the entry's number + 1, 0 for a free slot
 };
 
+// The lines are made while the keys are at hand, so that writing the batch reads no
+// entry again.
+struct DupeQueue {
+    std::vector<std::uint32_t> entries;
+    std::string lines; // their record lines
+};
+
 struct DupeRecord {
+    // Moved, never copied: queued_list points into queued.
+    DupeRecord() = default;
+    DupeRecord(DupeRecord &&) = default;
+    DupeRecord &operator=(DupeRecord &&) = default;
+    DupeRecord(const DupeRecord &) = delete;
+    DupeRecord &operator=(const DupeRecord &) = delete;
+
     std::uint32_t limit = 0; // messages remembered; 0 = no duplicate check
     std::string file;        // the current record, appended to
     std::string old_file;    // the one before it
-    // The keys ("area msgid") of the entries: the loaded file, whose lines they point into,
-    // and those added in this pass. An entry that is forgotten leaves its bytes there.
+    // The keys ("area msgid") of the entries: the current file and the newest part of the
+    // older one, whose lines they point into, and those added in this pass. An entry that
+    // is forgotten leaves its bytes there.
     std::string keys;
+    std::string old_keys;
     std::string new_keys;
     std::vector<DupeEntry> entries;
     // Open addressing with linear probes over every message stored (remembered) or queued
     // in this pass.
     std::vector<DupeSlot> table;
     std::size_t in_table = 0;
-    std::uint64_t table_changes = 0;  // raised whenever a slot changes
-    std::vector<std::uint32_t> order; // the remembered entries, oldest first
+    std::uint64_t table_changes = 0; // raised whenever a slot changes
     // Per area, the entries queued since its last batch was written.
-    std::unordered_map<std::uint16_t, std::vector<std::uint32_t>> queued;
-    std::string unsaved;            // lines of stored messages not yet in the file
-    std::uint64_t file_records = 0; // lines in the current file
-    bool torn = false;              // the current file may end inside a line
+    std::unordered_map<std::uint16_t, DupeQueue> queued;
+    std::uint16_t queued_area = 0;
+    DupeQueue *queued_list = nullptr; // that area's, once asked for
+    std::string unsaved;              // lines of stored messages not yet in the file
+    std::uint64_t file_records = 0;   // lines in the current file
+    bool torn = false;                // the current file may end inside a line
     bool failure_said = false;
     std::string key; // the key of the message last asked about, empty for none
-    std::uint64_t key_hash = 0;
-    std::size_t key_slot = 0;           // its slot, as found ...
-    std::uint64_t key_changes = 0;      // ... when table_changes was this
+    std::uint32_t key_check = 0;
+    std::size_t key_slot = 0;      // its slot, as found ...
+    std::uint64_t key_changes = 0; // ... when table_changes was this
+    std::string ahead_key;         // the key of the message to be asked about next
+    std::uint32_t ahead_check = 0;
+    std::uint16_t ahead_area = 0;       // its area ...
+    std::size_t ahead_msgid_size = 0;   // ... and the size of its MSGID, which ends the key
     std::vector<std::uint32_t> skipped; // duplicates per area table position
     std::uint32_t skipped_total = 0;
+    std::unique_ptr<platform::BackgroundJob> closing; // closes the older file set aside
 };
 
 // Reads the record of the base at settings.message_path when settings.dupes asks for one;
@@ -73,6 +97,9 @@ void dupe_load(DupeRecord &d, const MailSettings &settings);
 // The MSGID of a text: the rest of its first "\x01MSGID:" line, without blanks around it.
 // Empty when there is none, or when it is too long to be kept.
 [[nodiscard]] std::string_view dupe_msgid(std::string_view text);
+// Hashes the key of a message that dupe_seen will soon be asked about and fetches its
+// slot into the cache, so that the import's work in between hides the memory's delay.
+void dupe_prefetch(DupeRecord &d, std::uint16_t area, std::string_view msgid);
 // Whether a message of this area and MSGID was stored, or queued in this pass. Never for
 // an empty MSGID or when the check is off. The message asked about is the one the next
 // dupe_queued or dupe_stored means, so its text may change in between.

@@ -111,9 +111,33 @@ int load_packet(const std::string &path, ImportRun &run, std::string_view &out) 
 
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos);
 
+int find_target(ImportRun &run, const PackedMessage &msg);
+
+// Fetches the duplicate record's slot of an echo message read ahead: the lookup when it is
+// stored then finds it in the cache instead of waiting for memory.
+void prefetch_dupe(ImportRun &run, const PackedMessage &msg) {
+    if (run.dupes.limit == 0 || !msg.echomail)
+        return;
+    if (run.ahead_tag.empty() || run.ahead_tag != msg.area_tag) {
+        run.ahead_tag = msg.area_tag;
+        run.ahead_tag_index = find_target(run, msg);
+    }
+    const auto &areas = run.settings.areas;
+    if (run.ahead_tag_index >= 0)
+        dupe_prefetch(run.dupes, areas[static_cast<std::size_t>(run.ahead_tag_index)].number,
+                      dupe_msgid(msg.text));
+}
+
 void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_size) {
-    PackedMessage msg;
-    while (read_packed_message(stream, buffer_size, run.mailerless, msg) == 0) {
+    // One message is read ahead of the one being stored.
+    PackedMessage read[2];
+    bool more = read_packed_message(stream, buffer_size, run.mailerless, read[0]) == 0;
+    for (int at = 0; more; at ^= 1) {
+        PackedMessage &msg = read[at];
+        std::size_t end = stream.pos;
+        more = read_packed_message(stream, buffer_size, run.mailerless, read[at ^ 1]) == 0;
+        if (more)
+            prefetch_dupe(run, read[at ^ 1]);
         if (msg.text.empty()) {
             say(run, "\nNULL message discarded.\r");
             continue;
@@ -123,9 +147,9 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
         const NetAddress &cur = run.settings.current_address;
         if (msg.dest_net == cur.net && msg.dest_node == cur.node)
             (void)store_imported_message(run, msg);
-        // Everything before stream.pos is queued, so a checkpoint may point there.
+        // Everything before its end is queued, so a checkpoint may point there.
         if (run.area && msgbase::batch_full(run.area->batch))
-            (void)checkpoint(run, stream.pos);
+            (void)checkpoint(run, end);
     }
 }
 
@@ -575,7 +599,8 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
                                                                            : mail_counter_slots);
     // An echo message already stored is skipped; while resuming, the interrupted run may
     // have stored it itself, which the check below the header tells.
-    std::string_view msgid = msg.echomail ? dupe_msgid(msg.text) : std::string_view{};
+    std::string_view msgid =
+        msg.echomail && run.dupes.limit != 0 ? dupe_msgid(msg.text) : std::string_view{};
     bool seen = dupe_seen(run.dupes, number, msgid);
     if (seen && !run.area->resuming) {
         dupe_skipped(run.dupes, index);

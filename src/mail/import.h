@@ -64,6 +64,9 @@ struct ImportRun {
     std::string last_tag;
     int last_tag_index = -1;
     std::unordered_map<std::string, int> tag_index; // upper-case tag -> first table entry
+    // The same for the message read ahead, whose duplicate record slot is fetched early.
+    std::string ahead_tag;
+    int ahead_tag_index = -1;
     // The bytes of the packet being tossed, reused for the next one.
     std::unique_ptr<char[]> packet_buffer;
     std::size_t packet_capacity = 0;
