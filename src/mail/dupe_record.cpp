@@ -439,6 +439,12 @@ bool rotate(DupeRecord &d) {
 
 } // namespace
 
+std::string_view dupe_line_key(std::string_view line) {
+    std::string_view key;
+    auto check = record_key(line, key);
+    return check && *check == key_check(key) ? key : std::string_view{};
+}
+
 std::string dupe_file_name(const std::string &path) {
     return path + "MSGIDS.DUP";
 }

@@ -24,6 +24,9 @@ namespace mail {
 // and then the current one and takes the newest lines of the two.
 [[nodiscard]] std::string dupe_file_name(const std::string &path);
 [[nodiscard]] std::string dupe_old_file_name(const std::string &path);
+// The "area msgid" of a record line (without its line end) when the line is whole and
+// checks; empty for a line a load skips.
+[[nodiscard]] std::string_view dupe_line_key(std::string_view line);
 
 // Called after each write to the record; tests stop the process there.
 inline void (*dupe_after_write)() = nullptr;

@@ -39,8 +39,10 @@ inline std::vector<std::string> record_keys(const MailSystem &sys) {
             continue;
         for (std::size_t at = 0, nl; (nl = text->find('\n', at)) != std::string::npos;
              at = nl + 1) {
-            if (nl - at > 9) // 8 hex digits of check and a blank
-                keys.push_back(text->substr(at + 9, nl - at - 9));
+            // A line cut by a kill is skipped by every load, so it names nothing.
+            std::string_view key = mail::dupe_line_key(std::string_view(*text).substr(at, nl - at));
+            if (!key.empty())
+                keys.emplace_back(key);
         }
     }
     return keys;
