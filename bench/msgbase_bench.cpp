@@ -16,6 +16,7 @@
 
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ std::string record_bytes(const msgbase::MessageHeader &h) {
 const Base &base() {
     static Base b = [] {
         Base out;
-        char tmpl[] = "/tmp/msgbase_bench_XXXXXX";
-        out.dir = std::string(mkdtemp(tmpl)) + "/";
+        static const test_support::TempDir scratch("msgbase-bench");
+        out.dir = scratch.path();
         std::string body;
         while (body.size() + 64 < long_text)
             body += "A line of an ordinary message text, long enough to wrap once.\r";

@@ -8,11 +8,14 @@
 #include "platform/output.h"
 #include "platform/terminal_headless.h"
 #include "reader/message_view.h"
+#include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace bench_reader {
 
@@ -37,11 +40,12 @@ inline void give_key() {
 // A scratch folder for a benchmark's base (ending in "/"), and the headless screen, whose
 // waits call idle_hook.
 inline std::string start_bench_screen(void (*idle_hook)()) {
-    char tmpl[] = "/tmp/brevora-bench-XXXXXX";
-    const char *d = mkdtemp(tmpl);
+    // A fresh folder for each base, all removed when the program ends.
+    static std::vector<std::unique_ptr<test_support::TempDir>> scratch;
+    scratch.push_back(std::make_unique<test_support::TempDir>("bench"));
     ui::screen_open(platform::headless::start(80, 25, true, false), 80, 25);
     platform::headless::set_idle_hook(idle_hook);
-    return std::string(d ? d : ".") + "/";
+    return scratch.back()->path().empty() ? std::string("./") : scratch.back()->path();
 }
 
 struct Base {

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
+#include "support/temp_dir.h"
 #include "tools/echo_breakdown.h"
 #include "tools/kill_junk.h"
 #include "ui/screen.h"
@@ -31,8 +32,8 @@ std::string record_bytes(const msgbase::MessageHeader &h) {
 // 300 authors, 5,000 subjects (a third of them replies) and 100 origin systems.
 const std::string &base_dir() {
     static std::string dir = [] {
-        char tmpl[] = "/tmp/tools_bench_XXXXXX";
-        std::string out = std::string(mkdtemp(tmpl)) + "/";
+        static const test_support::TempDir scratch("tools-bench");
+        std::string out = scratch.path();
         std::string headers, texts;
         for (unsigned n = 1; n <= messages; ++n) {
             std::string t = "Hello there, message " + std::to_string(n) +
