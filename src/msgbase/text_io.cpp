@@ -60,31 +60,6 @@ std::optional<std::size_t> room_for_text(std::size_t length, bool packed, bool &
     return length;
 }
 
-std::optional<StoredText> read_stored(platform::File &f, const TextPlace &p) {
-    StoredText t;
-    auto length = room_for_text(p.length, is_packed(p), t.shortened);
-    if (!length)
-        return std::nullopt;
-    std::size_t len = *length;
-    t.bytes.assign(len + 1, '\0');
-    if (len == 0)
-        return t;
-    // The byte at len - 1 is forced to NUL below, so it need not be held still.
-    std::uint64_t lock_len = len > 1 ? len - 1 : 1;
-    bool locked = platform::file_read_lock_wait(f, p.offset, lock_len, reader_lock_wait_ms);
-    long n = platform::file_pread(f, t.bytes.data(), len, p.offset);
-    if (locked)
-        platform::file_unlock(f, p.offset, lock_len);
-    if (n < 0) {
-        platform::output_error_line(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(n) < len)
-        t.shortened = true;
-    t.bytes[len - 1] = '\0';
-    return t;
-}
-
 constexpr std::size_t least_text_block = 4 * 1024;
 constexpr std::size_t first_text_block = 16 * 1024;
 constexpr std::size_t most_text_block = 256 * 1024;
@@ -164,22 +139,39 @@ const char *ahead_bytes(TextScan &scan, std::uint64_t offset, std::size_t len) {
     return scan.ahead.data() + (offset - scan.ahead_first);
 }
 
-std::optional<StoredText> read_stored_ahead(TextScan &scan, const TextPlace &p) {
+// The stored text at p, from the scan's block read ahead when there is a scan and its
+// block can hold the text.
+std::optional<StoredText> read_stored(platform::File &f, const TextPlace &p,
+                                      TextScan *scan = nullptr) {
     StoredText t;
     auto length = room_for_text(p.length, is_packed(p), t.shortened);
     if (!length)
         return std::nullopt;
     std::size_t len = *length;
-    if (len == 0) {
-        t.bytes.assign(1, '\0');
-        return t;
+    if (len != 0 && scan) {
+        if (const char *from = ahead_bytes(*scan, p.offset, len)) {
+            t.bytes.reserve(len + 1);
+            t.bytes.assign(from, len - 1);
+            t.bytes.append(2, '\0');
+            return t;
+        }
     }
-    const char *from = ahead_bytes(scan, p.offset, len);
-    if (!from)
-        return read_stored(scan.file.get(), p);
-    t.bytes.reserve(len + 1);
-    t.bytes.assign(from, len - 1);
-    t.bytes.append(2, '\0');
+    t.bytes.assign(len + 1, '\0');
+    if (len == 0)
+        return t;
+    // The byte at len - 1 is forced to NUL below, so it need not be held still.
+    std::uint64_t lock_len = len > 1 ? len - 1 : 1;
+    bool locked = platform::file_read_lock_wait(f, p.offset, lock_len, reader_lock_wait_ms);
+    long n = platform::file_pread(f, t.bytes.data(), len, p.offset);
+    if (locked)
+        platform::file_unlock(f, p.offset, lock_len);
+    if (n < 0) {
+        platform::output_error_line(" TEXT SEEK ERROR " + platform::system_error_text(f.error));
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(n) < len)
+        t.shortened = true;
+    t.bytes[len - 1] = '\0';
     return t;
 }
 
@@ -328,7 +320,7 @@ std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t ar
 
 std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                           const AreaEntry &area) {
-    return finished(read_stored_ahead(scan, place_of(h)), place_of(h), area);
+    return finished(read_stored(scan.file.get(), place_of(h), &scan), place_of(h), area);
 }
 
 std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
@@ -336,7 +328,7 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
     const TextPlace p = place_of(v);
     // Packed texts, and texts memory would shorten, are copied as text_scan_read does.
     if (p.length == 0 || is_packed(p) || !platform::allocation_fits(p.length + 1u))
-        return kept(scan, finished(read_stored_ahead(scan, p), p, area));
+        return kept(scan, finished(read_stored(scan.file.get(), p, &scan), p, area));
     const char *from = ahead_bytes(scan, p.offset, p.length);
     if (!from)
         return kept(scan, finished(read_stored(scan.file.get(), p), p, area));
