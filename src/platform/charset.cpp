@@ -3,6 +3,7 @@
 // show as one character each, exactly as the line layout counts them.
 #include "platform/charset.h"
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ constexpr Known known_sets[] = {
 std::string upper(std::string_view s) {
     std::string u(s);
     for (char &ch : u)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        ch = ascii_upper(ch);
     return u;
 }
 
