@@ -224,6 +224,20 @@ TEST_F(TextTest, short_memory_reads_a_long_text_in_part) {
     EXPECT_EQ(st.current_header.text_length, 3002);
 }
 
+// A text past the file's end is read alone, not from a block; memory is found for it once.
+TEST_F(TextTest, short_memory_notes_each_reduction_once_in_a_scan) {
+    auto st = store({std::string(1500, 'x') + '\0', 0, 3002, attr2_treated});
+    auto scan = text_scan_open(dir, 1);
+    ASSERT_TRUE(scan);
+    shown().clear();
+    platform::set_allocation_limit(2000);
+    auto text = text_scan_read(*scan, st.current_header, st.current_area_entry);
+    platform::set_allocation_limit(0);
+    text_scan_close(*scan);
+    EXPECT_EQ(text, std::string(1500, 'x'));
+    EXPECT_EQ(shown(), Lines(4, "note: Reducing text size to fit... "));
+}
+
 TEST_F(TextTest, short_memory_gives_no_text_for_packed_or_short_texts) {
     for (std::uint16_t attr2 : {std::uint16_t(attr2_packed), std::uint16_t(0)}) {
         auto st = store({std::string(1100, 'x') + '\0', 0, 1000, attr2});
