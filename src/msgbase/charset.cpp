@@ -1,21 +1,11 @@
 #include "msgbase/charset.h"
 
+#include "platform/ascii.h"
+
 #include <array>
-#include <cctype>
 
 namespace msgbase {
 namespace {
-
-bool same_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // The first word after a control line's key, or empty.
 std::string_view control_word(std::string_view text, std::string_view key) {
@@ -71,7 +61,7 @@ bool text_is_cp437(std::string_view text) {
         return platform::charset_is_cp437(default_charset());
     static constexpr std::array<std::string_view, 3> cp437_names{"CP437", "IBMPC", "ASCII"};
     for (std::string_view n : cp437_names) {
-        if (same_nocase(name, n))
+        if (platform::equal_nocase(name, n))
             return true;
     }
     return false;
