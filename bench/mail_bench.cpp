@@ -9,15 +9,14 @@
 #include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/output.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -116,31 +115,27 @@ void fill_settings(mail::MailSettings &s, const std::string &root, int areas) {
     s.io = {quiet, no_wait, no_batch};
 }
 
+// Packets and settings over a scratch folder that goes when the program ends.
 struct BenchData {
+    test_support::TempDir scratch;
     std::string root;
     std::vector<std::string> packets;
     mail::MailSettings settings;
-    ~BenchData() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+
+    BenchData(const char *tag, unsigned seed, int count, int per_packet, int areas)
+        : scratch(tag), root(scratch.path().empty() ? std::string("./") : scratch.path()) {
+        for (const char *sub : {"in", "out", "base", "cat"})
+            (void)platform::make_directory(root + sub);
+        std::mt19937 r(seed);
+        for (int i = 0; i < count; ++i)
+            packets.push_back(build_packet(r, per_packet, areas));
+        fill_settings(settings, root, areas);
+        platform::output_sink() = platform::silent_output_sink();
     }
 };
 
 BenchData &data() {
-    static BenchData d = [] {
-        BenchData b;
-        char tmpl[] = "/tmp/brevora-mail-bench-XXXXXX";
-        const char *dir = mkdtemp(tmpl);
-        b.root = dir ? std::string(dir) + "/" : std::string("./");
-        for (const char *sub : {"in", "out", "base"})
-            (void)platform::make_directory(b.root + sub);
-        std::mt19937 r(4242);
-        for (int i = 0; i < packet_count; ++i)
-            b.packets.push_back(build_packet(r));
-        fill_settings(b.settings, b.root, area_count);
-        platform::output_sink() = platform::silent_output_sink();
-        return b;
-    }();
+    static BenchData d("mail-bench", 4242, packet_count, messages_per_packet, area_count);
     return d;
 }
 
@@ -250,37 +245,14 @@ constexpr int cron_packets = 10;
 constexpr int cron_areas = 20;
 constexpr int cron_per_packet = 5000;
 
-struct CronData {
-    std::string root;
-    std::vector<std::string> packets;
-    mail::MailSettings settings;
-    ~CronData() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
-CronData &cron_data() {
-    static CronData d = [] {
-        CronData c;
-        char tmpl[] = "/tmp/brevora-cron-bench-XXXXXX";
-        const char *dir = mkdtemp(tmpl);
-        c.root = dir ? std::string(dir) + "/" : std::string("./");
-        for (const char *sub : {"in", "out", "base", "cat"})
-            (void)platform::make_directory(c.root + sub);
-        std::mt19937 r(99);
-        for (int i = 0; i < cron_packets; ++i)
-            c.packets.push_back(build_packet(r, cron_per_packet, cron_areas));
-        fill_settings(c.settings, c.root, cron_areas);
-        platform::output_sink() = platform::silent_output_sink();
-        return c;
-    }();
+BenchData &cron_data() {
+    static BenchData d("cron-bench", 99, cron_packets, cron_per_packet, cron_areas);
     return d;
 }
 
 // Mail reaches the inbound well before the toss: the packets are on disk, not still being
 // written back, so deleting them costs what it costs on a real system.
-void place_cron_packets(CronData &d) {
+void place_cron_packets(BenchData &d) {
     for (int i = 0; i < cron_packets; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%08x.pkt", i);
@@ -291,7 +263,7 @@ void place_cron_packets(CronData &d) {
 }
 
 void BM_CronImport(benchmark::State &state) {
-    CronData &d = cron_data();
+    BenchData &d = cron_data();
     for (auto _ : state) {
         state.PauseTiming();
         clear_dir(d.root + "base/");
@@ -313,7 +285,7 @@ struct DupeFiles {
 
 const DupeFiles &older_record() {
     static const DupeFiles files = [] {
-        CronData &d = cron_data();
+        BenchData &d = cron_data();
         clear_dir(d.root + "base/");
         std::mt19937 r(7);
         for (int i = 0; i < 32; ++i) {
@@ -334,7 +306,7 @@ const DupeFiles &older_record() {
 }
 
 void BM_CronImportDupes(benchmark::State &state) {
-    CronData &d = cron_data();
+    BenchData &d = cron_data();
     const DupeFiles &record = older_record();
     mail::MailSettings s = d.settings;
     s.dupes = cron_dupes;
@@ -352,7 +324,7 @@ void BM_CronImportDupes(benchmark::State &state) {
 
 // Only the load of that record: both files read and the newest 100,000 lines put in.
 void BM_DupeLoad(benchmark::State &state) {
-    CronData &d = cron_data();
+    BenchData &d = cron_data();
     const DupeFiles &record = older_record();
     mail::MailSettings s = d.settings;
     s.dupes = cron_dupes;
@@ -375,7 +347,7 @@ void BM_DupeLoad(benchmark::State &state) {
 
 // cat in/*.pkt > cat/all: read each packet file and append it to one file.
 void BM_CronCat(benchmark::State &state) {
-    CronData &d = cron_data();
+    BenchData &d = cron_data();
     std::vector<char> buf(128 * 1024);
     for (auto _ : state) {
         state.PauseTiming();

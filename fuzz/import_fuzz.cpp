@@ -2,13 +2,12 @@
 // the resume file, the areas, compression, the packet's removal; then every stored text
 // is read back as the reader does, with its cleaning and in-place rewrite.
 #include "mail/import.h"
+#include "mail_fuzz.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
 
 #include "platform/output.h"
-
-#include "support/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,33 +16,18 @@
 
 namespace {
 
-void quiet(std::string_view) {}
-void no_wait() {}
-int no_batch(const std::string &, const std::vector<std::string> &) {
-    return 0;
-}
+using namespace mailfuzz;
 
 const std::string &scratch_dir() {
-    static test_support::TempDir dir("import-fuzz");
-    static const std::string path = dir.path().empty() ? std::string("./") : dir.path();
-    return path;
+    return mailfuzz::scratch_dir("import-fuzz");
 }
 
 mail::MailSettings fresh_settings() {
-    mail::MailSettings m;
-    const std::string &dir = scratch_dir();
-    m.inbound = dir;
-    m.outbound = dir;
-    m.message_path = dir;
-    m.own_addresses = {{1, 100, 2, 0, ""}};
-    m.current_address = m.own_addresses[0];
-    m.netboard = 1;
-    m.compress = 1024;
+    mail::MailSettings m = quiet_settings(scratch_dir());
     m.domail = 2;
     m.areas = {{"NET", msgbase::area_net, 0, 1, 0, 0},
                {"ECHO", msgbase::area_echo | msgbase::area_comp_ok, 0, 2, 0, 0},
                {"ANSI", msgbase::area_echo | msgbase::area_ansi, 0, 3, 0, 0}};
-    m.io = {quiet, no_wait, no_batch};
     return m;
 }
 

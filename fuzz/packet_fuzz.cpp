@@ -1,12 +1,11 @@
 // Packets from the mailer are outside input: any bytes must import without a crash or a
 // read outside the packet. Each input is tossed into a scratch message base.
 #include "mail/import.h"
+#include "mail_fuzz.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/output.h"
-
-#include "support/temp_dir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,33 +14,12 @@
 
 namespace {
 
-void quiet(std::string_view) {}
-void no_wait() {}
-int no_batch(const std::string &, const std::vector<std::string> &) {
-    return 0;
-}
-
-std::string scratch_dir() {
-    static test_support::TempDir dir("packet-fuzz");
-    static const std::string path = dir.path().empty() ? std::string("./") : dir.path();
-    return path;
-}
-
 mail::MailSettings &settings() {
     static mail::MailSettings s = [] {
-        mail::MailSettings m;
-        std::string dir = scratch_dir();
-        m.inbound = dir;
-        m.outbound = dir;
-        m.message_path = dir;
-        m.own_addresses = {{1, 100, 2, 0, ""}};
-        m.current_address = m.own_addresses[0];
-        m.netboard = 1;
-        m.compress = 1024;
+        mail::MailSettings m = mailfuzz::quiet_settings(mailfuzz::scratch_dir("packet-fuzz"));
         m.areas = {{"NET", msgbase::area_net, 0, 1, 0, 0},
                    {"ECHO", msgbase::area_echo | msgbase::area_comp_ok, 0, 2, 0, 0}};
-        m.io = {quiet, no_wait, no_batch};
-        msgbase::reporter().error = quiet;
+        msgbase::reporter().error = mailfuzz::quiet;
         platform::output_sink() = platform::silent_output_sink();
         return m;
     }();

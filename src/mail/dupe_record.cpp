@@ -228,14 +228,8 @@ void make_key(std::string &key, std::uint16_t area, std::string_view msgid) {
 
 // The key asked about, hashed already when it was fetched ahead.
 void build_key(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
-    if (!d.ahead_key.empty() && d.ahead_area == area && d.ahead_msgid_size == msgid.size() &&
-        std::string_view(d.ahead_key).ends_with(msgid)) {
-        d.key.swap(d.ahead_key);
-        d.key_check = d.ahead_check;
-    } else {
-        make_key(d.key, area, msgid);
-        d.key_check = key_check(d.key);
-    }
+    make_key(d.key, area, msgid);
+    d.key_check = d.key == d.ahead_key ? d.ahead_check : key_check(d.key);
     d.ahead_key.clear();
 }
 
@@ -513,8 +507,6 @@ void dupe_prefetch(DupeRecord &d, std::uint16_t area, std::string_view msgid) {
         return;
     make_key(d.ahead_key, area, msgid);
     d.ahead_check = key_check(d.ahead_key);
-    d.ahead_area = area;
-    d.ahead_msgid_size = msgid.size();
     __builtin_prefetch(&d.table[home(d, d.ahead_check)]);
 }
 
@@ -534,13 +526,9 @@ void dupe_queued(DupeRecord &d, std::uint16_t area) {
     auto e = add_asked(d);
     if (!e)
         return;
-    // Messages of one area come in runs; the map keeps its lists where they are.
-    if (!d.queued_list || d.queued_area != area) {
-        d.queued_list = &d.queued[area];
-        d.queued_area = area;
-    }
-    d.queued_list->entries.push_back(*e);
-    append_record(d.queued_list->lines, d.key_check, d.key);
+    DupeQueue &q = d.queued[area];
+    q.entries.push_back(*e);
+    append_record(q.lines, d.key_check, d.key);
 }
 
 void dupe_stored(DupeRecord &d) {

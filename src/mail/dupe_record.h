@@ -51,13 +51,6 @@ struct DupeQueue {
 };
 
 struct DupeRecord {
-    // Moved, never copied: queued_list points into queued.
-    DupeRecord() = default;
-    DupeRecord(DupeRecord &&) = default;
-    DupeRecord &operator=(DupeRecord &&) = default;
-    DupeRecord(const DupeRecord &) = delete;
-    DupeRecord &operator=(const DupeRecord &) = delete;
-
     std::uint32_t limit = 0; // messages remembered; 0 = no duplicate check
     std::string file;        // the current record, appended to
     std::string old_file;    // the one before it
@@ -75,11 +68,9 @@ struct DupeRecord {
     std::uint64_t table_changes = 0; // raised whenever a slot changes
     // Per area, the entries queued since its last batch was written.
     std::unordered_map<std::uint16_t, DupeQueue> queued;
-    std::uint16_t queued_area = 0;
-    DupeQueue *queued_list = nullptr; // that area's, once asked for
-    std::string unsaved;              // lines of stored messages not yet in the file
-    std::uint64_t file_records = 0;   // lines in the current file
-    bool torn = false;                // the current file may end inside a line
+    std::string unsaved;            // lines of stored messages not yet in the file
+    std::uint64_t file_records = 0; // lines in the current file
+    bool torn = false;              // the current file may end inside a line
     bool failure_said = false;
     std::string key; // the key of the message last asked about, empty for none
     std::uint32_t key_check = 0;
@@ -87,8 +78,6 @@ struct DupeRecord {
     std::uint64_t key_changes = 0; // ... when table_changes was this
     std::string ahead_key;         // the key of the message to be asked about next
     std::uint32_t ahead_check = 0;
-    std::uint16_t ahead_area = 0;       // its area ...
-    std::size_t ahead_msgid_size = 0;   // ... and the size of its MSGID, which ends the key
     std::vector<std::uint32_t> skipped; // duplicates per area table position
     std::uint32_t skipped_total = 0;
     std::unique_ptr<platform::BackgroundJob> closing; // closes the older file set aside

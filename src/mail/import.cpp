@@ -113,18 +113,26 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos);
 
 int find_target(ImportRun &run, const PackedMessage &msg);
 
+// find_target with the last echo tag and its position kept, since tags come in runs. The
+// message read ahead keeps its own, or the two would miss at every change of area.
+int target_of(ImportRun &run, const PackedMessage &msg, std::string &tag, int &index) {
+    if (!msg.echomail)
+        return find_target(run, msg);
+    if (tag.empty() || tag != msg.area_tag) {
+        tag = msg.area_tag;
+        index = find_target(run, msg);
+    }
+    return index;
+}
+
 // Fetches the duplicate record's slot of an echo message read ahead: the lookup when it is
 // stored then finds it in the cache instead of waiting for memory.
 void prefetch_dupe(ImportRun &run, const PackedMessage &msg) {
     if (run.dupes.limit == 0 || !msg.echomail)
         return;
-    if (run.ahead_tag.empty() || run.ahead_tag != msg.area_tag) {
-        run.ahead_tag = msg.area_tag;
-        run.ahead_tag_index = find_target(run, msg);
-    }
-    const auto &areas = run.settings.areas;
-    if (run.ahead_tag_index >= 0)
-        dupe_prefetch(run.dupes, areas[static_cast<std::size_t>(run.ahead_tag_index)].number,
+    int index = target_of(run, msg, run.ahead_tag, run.ahead_tag_index);
+    if (index >= 0)
+        dupe_prefetch(run.dupes, run.settings.areas[static_cast<std::size_t>(index)].number,
                       dupe_msgid(msg.text));
 }
 
@@ -573,16 +581,7 @@ void import_finish_delete(ImportRun &run) {
 
 int store_imported_message(ImportRun &run, PackedMessage &msg) {
     const auto &areas = run.settings.areas;
-    int index = -1;
-    if (msg.echomail && !run.last_tag.empty() && run.last_tag == msg.area_tag) {
-        index = run.last_tag_index;
-    } else {
-        index = find_target(run, msg);
-        if (msg.echomail) {
-            run.last_tag = msg.area_tag;
-            run.last_tag_index = index;
-        }
-    }
+    int index = target_of(run, msg, run.last_tag, run.last_tag_index);
     std::uint16_t number = run.settings.netboard;
     if (msg.echomail) {
         if (index < 0 || areas[static_cast<std::size_t>(index)].number == 0) {

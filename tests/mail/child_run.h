@@ -2,14 +2,21 @@
 // superuser), under a file-size limit standing in for a full disk, or to be killed.
 #pragma once
 
+#include "mail/dupe_record.h"
+#include "mail/import.h"
 #include "mail_fixture.h"
+#include "msgbase/batch_append.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace mailtest {
@@ -79,6 +86,39 @@ inline ChildResult finish_child(StartedChild child) {
 
 inline ChildResult run_child(const std::function<int()> &pass, ChildOptions options = {}) {
     return finish_child(start_child(pass, options));
+}
+
+inline int kill_at_write = 0;
+
+inline void die_at_chosen_write() {
+    if (--kill_at_write == 0)
+        kill(getpid(), SIGKILL);
+}
+
+// An import in a child, killed at its write number `write` (area files and duplicate
+// record alike) or, when that is 0, after `after`. Whether it was killed.
+inline bool killed_import(MailSystem &sys, int write, std::chrono::microseconds after = {}) {
+    pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        kill_at_write = write;
+        if (write != 0) {
+            msgbase::batch_after_write = die_at_chosen_write;
+            mail::dupe_after_write = die_at_chosen_write;
+        }
+        (void)mail::import_mail(sys.settings);
+        _exit(0);
+    }
+    if (write == 0) {
+        std::this_thread::sleep_for(after);
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
 }
 
 // Opens the whole mail system to every user, so a child running as nobody can use it.

@@ -1,5 +1,6 @@
 // The duplicate record under kill -9: it never names a message that is not in its area, and
 // reruns after kills store every message once.
+#include "child_run.h"
 #include "dupe_fixture.h"
 #include "mail/import.h"
 #include "platform/output.h"
@@ -39,35 +40,6 @@ std::string mixed_packet(int count, std::size_t body) {
         msgs.push_back(dupe_message(tag, id, "m" + std::to_string(i), body + (i * 37) % 300));
     }
     return dupe_packet(msgs);
-}
-
-int kill_at_write = 0;
-
-void die_at_chosen_write() {
-    if (--kill_at_write == 0)
-        kill(getpid(), SIGKILL);
-}
-
-// An import in a child, killed at its write number `write` (area files and record alike)
-// or, when that is 0, after `after`. Whether it was killed.
-bool killed_import(MailSystem &sys, int write, std::chrono::microseconds after = {}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        kill_at_write = write;
-        if (write != 0) {
-            msgbase::batch_after_write = die_at_chosen_write;
-            mail::dupe_after_write = die_at_chosen_write;
-        }
-        (void)mail::import_mail(sys.settings);
-        _exit(0);
-    }
-    if (write == 0) {
-        std::this_thread::sleep_for(after);
-        kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status);
 }
 
 // Every recorded key is a message in its area.

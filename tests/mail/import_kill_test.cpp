@@ -1,5 +1,6 @@
 // An import killed at any moment never leaves a header whose text is not complete: texts
 // reach the file before the headers that point at them.
+#include "child_run.h"
 #include "mail/import.h"
 #include "mail_fixture.h"
 #include "msgbase/reporter.h"
@@ -60,40 +61,13 @@ MailSystem &quiet_system(MailSystem &sys) {
     return sys;
 }
 
-int kill_at_write = 0;
-
-void die_at_chosen_write() {
-    if (--kill_at_write == 0)
-        kill(getpid(), SIGKILL);
-}
-
-// Runs an import in a child that is killed after `after` milliseconds at the latest, or at
-// its write number `write` when that is not 0.
-void killed_import(MailSystem &sys, std::chrono::microseconds after, int write) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        kill_at_write = write;
-        if (write != 0)
-            msgbase::batch_after_write = die_at_chosen_write;
-        (void)mail::import_mail(sys.settings);
-        _exit(0);
-    }
-    if (write == 0) {
-        std::this_thread::sleep_for(after);
-        kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
 TEST(ImportKill, killed_at_each_write_leaves_no_header_without_its_text) {
     MailSystem sys;
     quiet_system(sys);
     for (int write = 1; write <= 16; ++write) {
         ASSERT_TRUE(
             platform::write_whole_file(sys.settings.inbound + "0000000a.pkt", packet_of(8)));
-        killed_import(sys, {}, write);
+        (void)killed_import(sys, write);
         expect_complete_texts(sys);
         if (HasFailure())
             return;
@@ -108,7 +82,7 @@ TEST(ImportKill, killed_at_random_moments_leaves_no_header_without_its_text) {
     std::uniform_int_distribution<int> delay_us(0, 100000);
     for (int round = 0; round < 25; ++round) {
         ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "0000000a.pkt", packet));
-        killed_import(sys, std::chrono::microseconds(delay_us(random)), 0);
+        (void)killed_import(sys, 0, std::chrono::microseconds(delay_us(random)));
         expect_complete_texts(sys);
         if (HasFailure())
             return;
@@ -126,7 +100,7 @@ TEST(ImportKill, reruns_after_kills_store_every_message_once) {
     std::uniform_int_distribution<int> delay_us(2000, 30000);
     int kills = 0;
     for (int round = 0; round < 12 && platform::file_exists(packet); ++round, ++kills)
-        killed_import(sys, std::chrono::microseconds(delay_us(random)), 0);
+        (void)killed_import(sys, 0, std::chrono::microseconds(delay_us(random)));
     if (platform::file_exists(packet)) {
         EXPECT_EQ(mail::import_mail(sys.settings), 0);
     }
