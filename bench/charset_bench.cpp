@@ -17,10 +17,8 @@ using bench_reader::Feed;
 std::string utf8_text(bool cyrillic) {
     const char *latin[] = {"Grüße", "café", "naïve", "Überfluß", "señor", "déjà", "vu"};
     const char *russian[] = {"Привет", "мир", "сообщение", "эхо", "узел", "почта", "Фидо"};
-    std::string t = cyrillic ? "\x01"
-                               "CHRS: UTF-8 4\r"
-                             : "\x01"
-                               "CHRS: UTF-8 4\r";
+    std::string t = "\x01"
+                    "CHRS: UTF-8 4\r";
     int word = 0;
     while (t.size() < 64000) {
         t += (cyrillic ? russian : latin)[word % 7];

@@ -48,10 +48,6 @@ void put_field(const Session &s, std::uint8_t attr, int column, int row, std::st
     (void)ui::put_cells_at(column, row, cells.data(), std::min(width, screen_width() - column + 1));
 }
 
-bool is_net_area(const msgbase::AreaEntry &a) {
-    return (a.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
-}
-
 void place(std::string &line, int column, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t at = static_cast<std::size_t>(column - 1) + i;
@@ -67,6 +63,10 @@ std::string format(const char *fmt, auto... args) {
 }
 
 } // namespace
+
+bool is_net_area(const msgbase::AreaEntry &a) {
+    return (a.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
+}
 
 int screen_width() {
     return ui::screen().width;

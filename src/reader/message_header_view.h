@@ -9,6 +9,8 @@
 
 namespace reader {
 
+// Whether the area's messages carry addresses: a netmail area, plain or alternate.
+[[nodiscard]] bool is_net_area(const msgbase::AreaEntry &a);
 void show_header(const Session &s, bool with_flags);
 void show_flags_line(const Session &s);
 // The names and the subject again, in the character set of the text shown (the header

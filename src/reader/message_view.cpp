@@ -172,10 +172,9 @@ Outcome print_message(Viewer &v, int) {
     // The printed form with its header block and page layout, as a range print makes it.
     std::string job;
     tools::MessageOut out{*s.base, *s.show_control_lines, display_layout()};
-    const bool addresses =
-        s.base->current_area_entry.attr & (msgbase::area_net | msgbase::area_alternate);
-    const bool written = tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
-                                                  addresses, false, nullptr);
+    const bool written =
+        tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
+                                 is_net_area(s.base->current_area_entry), false, nullptr);
     const bool printed = written && s.printer.print(job) == 0;
     (void)msgbase::read_header(*s.base, false);
     auto text = msgbase::read_text(*s.base);

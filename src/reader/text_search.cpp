@@ -4,6 +4,8 @@
 
 #include "platform/ascii.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace reader {

@@ -5,8 +5,6 @@
 
 #include "platform/charset.h"
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

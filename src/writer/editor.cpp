@@ -343,10 +343,10 @@ const EditorKey editor_keys[] = {
     {ui::key_delete, edit},
     {ui::ctrl_key('D'), edit},
     {ui::ctrl_key('Y'), edit},
-    {160, edit}, // Alt-D
-    {149, edit}, // Alt-Y
+    {ui::key_alt_d, edit},
+    {ui::key_alt_y, edit},
     {ui::key_insert, edit},
-    {176, edit}, // Alt-B
+    {ui::key_alt_b, edit},
     {ui::key_f4, edit},
     {ui::key_left, move},
     {ui::key_right, move},
@@ -366,7 +366,7 @@ const EditorKey editor_keys[] = {
     {ui::key_ctrl_end, move},
     {ui::key_f5, block},
     {ui::key_f6, block},
-    {150, block}, // Alt-U
+    {ui::key_alt_u, block},
     {ui::key_f10, block},
     {ui::key_f7, block},
     {ui::key_f8, block},
@@ -374,21 +374,21 @@ const EditorKey editor_keys[] = {
     {ui::key_f3, erase},
     {ui::ctrl_key('Q'), quoting},
     {ui::ctrl_key('U'), quoting},
-    {144, quote_string},  // Alt-Q
-    {153, literal},       // Alt-P
-    {178, macro},         // Alt-M
-    {164, jump_to_shell}, // Alt-J
-    {161, files},         // Alt-F
-    {159, files},         // Alt-S
-    {166, files},         // Alt-L
-    {174, files},         // Alt-C
-    {147, files},         // Alt-R
-    {145, files},         // Alt-W
+    {ui::key_alt_q, quote_string},
+    {ui::alt_letter_key('P'), literal},
+    {ui::alt_letter_key('M'), macro},
+    {ui::key_alt_j, jump_to_shell},
+    {ui::key_alt_f, files},
+    {ui::key_alt_s, files},
+    {ui::key_alt_l, files},
+    {ui::key_alt_c, files},
+    {ui::key_alt_r, files},
+    {ui::alt_letter_key('W'), files},
     {ui::ctrl_key('E'), message_toggles},
     {ui::ctrl_key('O'), message_toggles},
     {ui::ctrl_key('W'), message_toggles},
     {ui::key_f2, leave},
-    {173, leave}, // Alt-X
+    {ui::key_alt_x, leave},
     {ui::ctrl_key('A'), leave},
 };
 

@@ -32,25 +32,22 @@ struct Posting {
     bool carbons_changed = true;
 };
 
-void close_carbon_window(Posting &p) {
-    p.carbon_window.reset();
-}
-
 void show_carbon_window(Posting &p) {
-    close_carbon_window(p);
+    p.carbon_window.reset(); // before the new one opens: windows close last-opened first
     p.carbons_changed = false;
     if (p.carbons.empty())
         return;
     const bool net = is_net_area(p.c.base->current_area_entry);
     p.carbon_window = ui::open_window(1, ui::screen().height - 24, 21, net ? 70 : 40);
-    if (!p.carbon_window)
+    ui::PopupWindow *w = p.carbon_window.get();
+    if (!w)
         return;
-    ui::set_window_title(p.carbon_window.get(), " Carbons ");
-    ui::show_window(p.carbon_window.get());
+    ui::set_window_title(w, " Carbons ");
+    ui::show_window(w);
     for (std::size_t i = 0; i < p.carbons.size(); ++i) {
         if (i > 0)
-            ui::window_putc(p.carbon_window.get(), '\n');
-        ui::window_puts(p.carbon_window.get(), carbon_window_line(p.carbons[i], net));
+            ui::window_putc(w, '\n');
+        ui::window_puts(w, carbon_window_line(p.carbons[i], net));
     }
 }
 
@@ -235,7 +232,7 @@ bool post_message(WriterContext &c, const std::string &work_file) {
         }
         p.carbons_changed = true;
         const PromptEnd end = save_prompt(p);
-        close_carbon_window(p);
+        p.carbon_window.reset();
         if (end == PromptEnd::edit_again)
             continue;
         if (end == PromptEnd::abort) {

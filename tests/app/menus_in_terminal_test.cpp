@@ -305,13 +305,10 @@ void misc_toggles(int height, bool by_mouse) {
          {"Always using default origin line", "Looking up origin lines in ORIGINS.BBS"}},
         {" Toggle Delete View (aD) ", {"Toggled Deleted View", "Toggled Deleted View"}},
     };
-    const std::vector<MenuItem> items = items_of(6);
     for (const Expect &e : expect) {
         SCOPED_TRACE(e.text);
-        const auto item = std::find_if(items.begin(), items.end(), [&](const MenuItem &i) {
-            return std::string(i.text) == e.text;
-        });
-        ASSERT_NE(item, items.end());
+        const std::optional<MenuItem> item = item_named(6, e.text);
+        ASSERT_TRUE(item);
         for (int twice = 0; twice < 2; ++twice) {
             choose_item(b, *item, by_mouse);
             EXPECT_TRUE(b.wait_for(e.shows[twice])) << b.screen();
@@ -375,13 +372,10 @@ void msgs_screens(int height, bool by_mouse) {
         {" Edit Hdr (F7) ", "Message #6 of 40--PageUp/Dn to move", 6},
         {" Previous (^PGUP) ", "#5 of 40 in Area #1", 5},
     };
-    const std::vector<MenuItem> items = items_of(0);
     for (const Expect &e : expect) {
         SCOPED_TRACE(e.text);
-        const auto item = std::find_if(items.begin(), items.end(), [&](const MenuItem &i) {
-            return std::string(i.text) == e.text;
-        });
-        ASSERT_NE(item, items.end());
+        const std::optional<MenuItem> item = item_named(0, e.text);
+        ASSERT_TRUE(item);
         choose_item(b, *item, by_mouse);
         EXPECT_TRUE(b.wait_for(e.shows)) << b.screen();
         if (e.back_on == 6)

@@ -17,12 +17,10 @@ using namespace menu_terminal;
 
 constexpr int misc_title = 6;
 
-const MenuItem &misc_item(const std::string &text) {
-    static const std::vector<MenuItem> items = items_of(misc_title);
-    const auto found =
-        std::find_if(items.begin(), items.end(), [&](const MenuItem &i) { return text == i.text; });
-    EXPECT_NE(found, items.end()) << text << " is not a Misc item";
-    return found != items.end() ? *found : items.front();
+MenuItem misc_item(const std::string &text) {
+    const std::optional<MenuItem> found = item_named(misc_title, text);
+    EXPECT_TRUE(found) << text << " is not a Misc item";
+    return found ? *found : items_of(misc_title).front();
 }
 
 // Every way a test runs at the given heights: by keys and by mouse.

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 using namespace reader;
 using namespace reader_test;
 
@@ -43,13 +40,6 @@ void show_first_page(Fixture &f, const std::string &text) {
     keys({ui::key_escape});
     std::uint16_t highest = 0;
     (void)view_message(f.s, highest, false);
-}
-
-std::string file_bytes(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 const char *chrs(const char *line) {
@@ -163,7 +153,7 @@ TEST(MessageCharset, viewing_leaves_the_stored_bytes_as_they_arrived) {
     for (const std::string &t : texts)
         f.add_message(1, t);
     const std::string file = msgbase::text_file_name(f.dir, 1);
-    const std::string before = file_bytes(file);
+    const std::string before = platform::read_whole_file(file).value_or("");
     ASSERT_FALSE(before.empty());
     for (std::uint16_t n = 1; n <= 2; ++n) {
         f.select(1, n);
@@ -172,5 +162,5 @@ TEST(MessageCharset, viewing_leaves_the_stored_bytes_as_they_arrived) {
         (void)view_message(f.s, highest, false);
     }
     EXPECT_EQ(shown_row(6), "Нн");
-    EXPECT_EQ(file_bytes(file), before);
+    EXPECT_EQ(platform::read_whole_file(file).value_or(""), before);
 }
