@@ -114,11 +114,6 @@ Then quit_without_saving(Menu &m) {
     return Then::leave;
 }
 
-Then reload_pointers(Menu &m) {
-    load_pointers(m.state);
-    return Then::choose;
-}
-
 Then read_messages(Menu &m) {
     (void)msgbase::read_header(m.state.base, false);
     ui::close_pending_popup();
@@ -198,11 +193,6 @@ Then nodelist_review(Menu &) {
     return Then::choose;
 }
 
-Then text_editor(Menu &m) {
-    edit_text_file(m.state);
-    return Then::redraw;
-}
-
 Then write_message(Menu &m) {
     if (!prepare_menu_message(m.state)) {
         (void)msgbase::read_header(m.state.base, false);
@@ -214,49 +204,10 @@ Then write_message(Menu &m) {
     return Then::rebuild;
 }
 
-Then origin_line_edit(Menu &m) {
-    write_default_origin(m.state);
-    return Then::choose;
-}
-
-Then area_from_list(Menu &m) {
-    menu_area_list(m.state);
-    return Then::rebuild;
-}
-
-Then address_from_list(Menu &m) {
-    menu_choose_address(m.state);
-    return Then::redraw;
-}
-
-Then name_from_list(Menu &m) {
-    menu_choose_user_name(m.state);
-    return Then::redraw;
-}
-
-Then path_from_list(Menu &m) {
-    menu_choose_path(m.state);
-    return Then::redraw;
-}
-
-Then scan_messages(Menu &m) {
-    menu_message_scanner(m.state);
-    return Then::choose;
-}
-
-Then information(Menu &m) {
-    run_information(m.state);
-    return Then::redraw;
-}
-
-Then print_messages(Menu &m) {
-    run_print_messages(m.state);
-    return Then::redraw;
-}
-
-Then kill_junk(Menu &m) {
-    run_kill_junk(m.state);
-    return Then::redraw;
+// A line whose work is one call on the state, then a fixed way back to the menu.
+template <auto work, Then then> Then call(Menu &m) {
+    work(m.state);
+    return then;
 }
 
 struct MenuLine {
@@ -270,25 +221,25 @@ struct MenuLine {
 
 // The lines in menu order; a line's number is its place here, from 1.
 const MenuLine menu_lines[] = {
-    {'A', nullptr, area_text, area_from_list, false, false},
-    {'C', nullptr, address_text, address_from_list, false, false},
+    {'A', nullptr, area_text, call<menu_area_list, Then::rebuild>, false, false},
+    {'C', nullptr, address_text, call<menu_choose_address, Then::redraw>, false, false},
     {'E', "[E]dit headers", nullptr, edit_headers, true, true},
     {'G', "[G]lobally read new messages", nullptr, global_scan, false, false},
-    {'I', "[I]nformation", nullptr, information, false, false},
+    {'I', "[I]nformation", nullptr, call<run_information, Then::redraw>, false, false},
     {'N', "[N]odelist review", nullptr, nodelist_review, false, false},
-    {'O', "[O]rigin line edit", nullptr, origin_line_edit, false, false},
+    {'O', "[O]rigin line edit", nullptr, call<write_default_origin, Then::choose>, false, false},
     {'P', "[P]ersonal message check", nullptr, personal_scan, false, false},
     {'R', "[R]ead messages", nullptr, read_messages, true, true},
-    {'S', "[S]can messages", nullptr, scan_messages, true, true},
-    {'T', nullptr, name_text, name_from_list, false, false},
+    {'S', "[S]can messages", nullptr, call<menu_message_scanner, Then::choose>, true, true},
+    {'T', nullptr, name_text, call<menu_choose_user_name, Then::redraw>, false, false},
     {'W', "[W]rite message", nullptr, write_message, true, false},
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
-    {'L', "[L]MR Reload", nullptr, reload_pointers, false, false},
-    {'+', "[+]Print messages", nullptr, print_messages, false, true},
-    {'K', "[K]ill Junk", nullptr, kill_junk, false, false},
-    {'!', nullptr, path_text, path_from_list, false, false},
-    {' ', "Text Editor [SpaceBar]", nullptr, text_editor, false, false},
+    {'L', "[L]MR Reload", nullptr, call<load_pointers, Then::choose>, false, false},
+    {'+', "[+]Print messages", nullptr, call<run_print_messages, Then::redraw>, false, true},
+    {'K', "[K]ill Junk", nullptr, call<run_kill_junk, Then::redraw>, false, false},
+    {'!', nullptr, path_text, call<menu_choose_path, Then::redraw>, false, false},
+    {' ', "Text Editor [SpaceBar]", nullptr, call<edit_text_file, Then::redraw>, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
     {'X', "E[X]port mail", nullptr, export_mail, false, false},
     {'#', "[#]Msg Area Maintenance", nullptr, companion_programs, false, false},

@@ -67,13 +67,7 @@ void end_program(int code, const char *last_words) {
 }
 
 reader::Session session_of(ProgramState &state) {
-    reader::Session s;
-    s.base = &state.base;
-    s.lastread = &state.lastread_table;
-    s.areas = &state.area_table;
-    s.area_settings = area_settings(state);
-    s.identity = &state.identity;
-    s.user_number = state.settings.user_number;
+    reader::Session s = position_session(state);
     s.line_table = {reinterpret_cast<unsigned char *>(state.line_table.bytes.get()),
                     state.line_table.entries};
     s.colours = colours_of(state.settings);
@@ -113,6 +107,17 @@ reader::Session session_of(ProgramState &state) {
 
 reader::Session reader_session(ProgramState &state) {
     return session_of(state);
+}
+
+reader::Session position_session(ProgramState &state) {
+    reader::Session s;
+    s.base = &state.base;
+    s.lastread = &state.lastread_table;
+    s.areas = &state.area_table;
+    s.area_settings = area_settings(state);
+    s.identity = &state.identity;
+    s.user_number = state.settings.user_number;
+    return s;
 }
 
 void run_reader(ProgramState &state, bool personal, bool tour) {

@@ -14,6 +14,9 @@ void run_reader(ProgramState &state, bool personal, bool tour);
 
 // The reader's view of the state, for the reader's dialogs used outside it.
 [[nodiscard]] reader::Session reader_session(ProgramState &state);
+// Only the position part of it (base, tables, identity), for lists and dialogs that
+// neither write nor lay out text.
+[[nodiscard]] reader::Session position_session(ProgramState &state);
 
 // Area change: select the area, count its messages.
 void change_area(ProgramState &state, std::uint16_t area);

@@ -1,6 +1,8 @@
 // The lists need only the reader's view of the current position, not a whole reader run.
 #include "app/menu_lists.h"
 
+#include "app/main_menu_reader.h"
+
 #include "msgbase/lastread.h"
 #include "reader/area_list.h"
 #include "reader/choose_lists.h"
@@ -11,13 +13,7 @@ namespace app {
 namespace {
 
 reader::Session position_of(ProgramState &state) {
-    reader::Session s;
-    s.base = &state.base;
-    s.lastread = &state.lastread_table;
-    s.areas = &state.area_table;
-    s.area_settings = area_settings(state);
-    s.identity = &state.identity;
-    s.user_number = state.settings.user_number;
+    reader::Session s = position_session(state);
     s.hooks.is_addressed_to_user = is_addressed_to_user;
     return s;
 }

@@ -1,6 +1,7 @@
 // The nodelist session and the header editor's hooks, filled from the program state.
 #include "app/nodelist_glue.h"
 
+#include "app/main_menu_reader.h"
 #include "app/shell_out.h"
 #include "nodelist/lookup.h"
 #include "reader/choose_lists.h"
@@ -15,24 +16,13 @@ namespace {
 ProgramState *editing = nullptr;
 ProgramState *connected = nullptr;
 
-reader::Session dialog_session(ProgramState &state) {
-    reader::Session s;
-    s.base = &state.base;
-    s.lastread = &state.lastread_table;
-    s.areas = &state.area_table;
-    s.area_settings = area_settings(state);
-    s.identity = &state.identity;
-    s.user_number = state.settings.user_number;
-    return s;
-}
-
 bool select_area() {
-    reader::Session s = dialog_session(*editing);
+    reader::Session s = position_session(*editing);
     return reader::area_number_dialog(s).chosen;
 }
 
 bool select_message() {
-    reader::Session s = dialog_session(*editing);
+    reader::Session s = position_session(*editing);
     return reader::message_number_dialog(s).chosen;
 }
 
