@@ -7,9 +7,10 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-ours="platform msgbase ui nodelist tools reader writer mail app"
+ours="platform terminal msgbase ui nodelist tools reader writer mail app"
 declare -A may_use=(
     [platform]=""
+    [terminal]="platform"
     [msgbase]="platform"
     [ui]="platform"
     [nodelist]="platform msgbase ui"
