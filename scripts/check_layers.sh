@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-ours="platform terminal msgbase config ui nodelist tools reader writer mail app"
+ours="platform terminal msgbase config ui nodelist tools reader writer mail demo app"
 declare -A may_use=(
     [platform]=""
     [terminal]="platform"
@@ -19,6 +19,7 @@ declare -A may_use=(
     [reader]="platform ui msgbase nodelist tools"
     [writer]="platform ui msgbase nodelist tools"
     [mail]="platform msgbase nodelist"
+    [demo]="platform config msgbase nodelist"
     [app]="$ours"
 )
 
