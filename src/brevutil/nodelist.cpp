@@ -1,7 +1,7 @@
 // brevutil nodelist: compiles the FidoNet nodelist text into the index and data files
 // brevora looks nodes up in (compile), and the sysops into the user list (users). The
 // output directory is the one named, or the configuration's NODELIST.
-#include "app/brevutil/command.h"
+#include "brevutil/command.h"
 #include "config/config.h"
 #include "config/console.h"
 #include "nodelist/compiler.h"
