@@ -241,7 +241,7 @@ Then macro(Editor &e, int) {
     return Then::stay;
 }
 
-void shell(Editor &e, const std::string &command) {
+void shell(Editor &e, const platform::ShellCommand &command) {
     if (!e.s.hooks.shell_out) {
         not_available_yet();
         return;
@@ -253,7 +253,7 @@ void shell(Editor &e, const std::string &command) {
 Then function_key(Editor &e, int key) {
     const std::size_t slot = static_cast<std::size_t>(key - ui::key_alt_f1);
     if (slot < e.s.function_keys.size() && !e.s.function_keys[slot].empty())
-        shell(e, expand_command(e.s.function_keys[slot], base_of(e), Substitution::shell_quoted));
+        shell(e, expand_shell_command(e.s.function_keys[slot], base_of(e)));
     return Then::stay;
 }
 
