@@ -488,7 +488,9 @@ void run_editor(EditorSession &s) {
     if (then == Then::abort) {
         if (is_message(e))
             (void)platform::file_delete(s.file_name);
-    } else if (e.t.end > 0) {
+    } else if (e.t.end > 0 || is_message(e) || platform::file_exists(s.file_name)) {
+        // A text emptied by deleting every line is saved empty: the file must not keep
+        // what was loaded (a reply would be stored as the bare quote).
         (void)editor_save(e, s.file_name, false, false);
     }
     ui::close_pending_popup();
