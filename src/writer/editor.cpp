@@ -216,10 +216,10 @@ Then quote_string(Editor &e, int) {
 }
 
 // The next key after a note, with its help topic meanwhile.
-int key_after_note(const char *note, const char *topic) {
+int key_after_note(const char *note, const char *topic, int (*read_key)() = ui::get_key) {
     ui::set_help_topic(topic, 2, 2);
     ui::show_note(note);
-    const int key = ui::get_key();
+    const int key = read_key();
     ui::close_pending_popup();
     ui::set_help_topic("edithelp  ", 2, 2);
     return key;
@@ -233,7 +233,7 @@ Then literal(Editor &e, int) {
 }
 
 Then macro(Editor &e, int) {
-    const int key = key_after_note(" Press macro key: ", "macrohelp ");
+    const int key = key_after_note(" Press macro key: ", "macrohelp ", ui::get_key_with_help_key);
     if (run_macro(key, base_of(e), e.s.typeahead) == 0 && key != ui::key_escape) {
         ui::show_error(" Undefined macro key ");
         ui::wait_key_and_dismiss();
