@@ -107,7 +107,7 @@ class NodelistFixture : public ui_test::HeadlessScreen {
 
     void compile(const std::string &text) {
         auto c = nodelist::compile_nodelist_text(text, {});
-        ASSERT_EQ(c.errors, 0);
+        ASSERT_EQ(c.skipped, 0);
         auto users = nodelist::build_user_list(c.users);
         std::string error;
         ASSERT_TRUE(nodelist::replace_files(dir.path(),
