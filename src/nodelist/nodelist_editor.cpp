@@ -111,13 +111,6 @@ std::optional<FoundNode> find_typed_node(const NodelistSession &s) {
                      static_cast<std::uint16_t>(ui::leading_number(s.edit_node.data()))});
 }
 
-// The password is shown as one "*" per character; a field still holding exactly that
-// keeps the stored password.
-std::string edited_password(const RecordTexts &t, const std::string &old) {
-    std::string typed = trimmed_text(t.password);
-    return typed == std::string(old.size(), '*') ? old : typed;
-}
-
 // A number cut to its field's width, as the form would cut it.
 template <std::size_t N> void put_number_text(char (&buffer)[N], const char *format, long v) {
     char text[24];
@@ -130,7 +123,7 @@ void texts_from_record(RecordTexts &t, const NodeRecord &r) {
     put_text(t.name, r.name);
     put_text(t.place, r.place);
     put_text(t.phone, r.phone);
-    put_text(t.password, std::string(r.password.size(), '*'));
+    put_text(t.password, r.password); // drawn masked
     put_number_text(t.flags, "%-ld", r.flags);
     put_number_text(t.baud, "%-ld", r.baud);
     put_number_text(t.cost, "%-ld", r.cost);
@@ -138,12 +131,11 @@ void texts_from_record(RecordTexts &t, const NodeRecord &r) {
 
 // Only the fields the form shows change; every other byte of the record stays as read.
 void record_from_texts(NodeBytes &bytes, const RecordTexts &t) {
-    NodeRecord r = node_decode(bytes);
     bytes[0] = static_cast<unsigned char>(ui::leading_number(t.type));
     put_counted_text(bytes, name_field, trimmed_text(t.name));
     put_counted_text(bytes, place_field, trimmed_text(t.place));
     put_counted_text(bytes, phone_field, trimmed_text(t.phone));
-    put_counted_text(bytes, password_field, edited_password(t, r.password));
+    put_counted_text(bytes, password_field, trimmed_text(t.password));
     auto put16 = [&bytes](std::size_t at, long v) {
         bytes[at] = static_cast<unsigned char>(v & 0xff);
         bytes[at + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
@@ -168,13 +160,14 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
         char *buffer;
         char type;
         const char *help;
+        bool masked = false;
     };
     const Line lines[] = {
         {"Type:", "___", t.type, 'N', "typeedit  "},
         {"Name:", "____________________", t.name, 'a', "nameedit  "},
         {"City:", "________________________________________", t.place, 'a', "cityedit  "},
         {"Phone:", "________________________________________", t.phone, 'N', "phoneedit "},
-        {"Pwd:", "________", t.password, 'a', "passedit  "},
+        {"Pwd:", "________", t.password, 'a', "passedit  ", true},
         {"Flags:", "_____", t.flags, 'N', "flagedit  "},
         {"Baud:", "_____", t.baud, 'N', "baudedit  "},
         {"Cost:", "_____", t.cost, 'N', "costedit  "},
@@ -182,7 +175,10 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
     int row = 1;
     for (const Line &l : lines) {
         ui::put_label(w, 1, row, l.label);
-        ui::set_field_help(ui::add_field(w, 9, row, l.mask, l.buffer, l.type), l.help, 0, 0);
+        ui::FormField *f = ui::add_field(w, 9, row, l.mask, l.buffer, l.type);
+        ui::set_field_help(f, l.help, 0, 0);
+        if (f)
+            f->masked = l.masked;
         ++row;
     }
     ui::window_gotoxy(w, 2, 10);

@@ -90,6 +90,19 @@ TEST_F(NodelistEditor, finds_and_writes_the_node_where_a_recompiled_nodelist_has
     EXPECT_EQ(index.count, 4u);
 }
 
+TEST_F(NodelistEditor, a_password_typed_shows_one_star_per_character) {
+    const std::vector<int> to_password{ui::key_f10,   ui::key_enter, ui::key_enter,
+                                       ui::key_enter, ui::key_enter, 25};
+    drive(to_password + typed("NEW PW") + std::vector<int>{ui::key_f10, ui::key_escape});
+    nodelist::edit_nodelist();
+    const std::string &typing = screen_at(to_password.size() + 3); // after "NEW"
+    EXPECT_NE(typing.find("Pwd:    ***     "), std::string::npos) << typing;
+    const std::string &typed_all = screen_at(to_password.size() + 6);
+    EXPECT_NE(typed_all.find("Pwd:    ******  "), std::string::npos) << typed_all;
+    EXPECT_EQ(typed_all.find("NEW"), std::string::npos) << typed_all;
+    EXPECT_EQ(data_file(dir).substr(4 * 125 + 110, 7), "\x06NEW PW");
+}
+
 TEST_F(NodelistEditor, escape_in_the_record_form_writes_nothing) {
     std::string before = data_file(dir);
     drive(to_name_field + typed("Gone") + std::vector<int>{ui::key_escape, ui::key_escape});
