@@ -329,7 +329,7 @@ Then run_key(Menu &m, int key) {
         const std::string &command =
             m.state.function_key_commands[static_cast<std::size_t>(key - ui::key_alt_f1)];
         if (!command.empty())
-            ShellOut(writer::expand_command(command, m.state.base));
+            ShellOut(writer::expand_shell_command(command, m.state.base));
         return Then::choose;
     }
     if (key == ui::key_home || key == ui::key_end || key == ui::key_page_up ||
