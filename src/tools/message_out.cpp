@@ -3,6 +3,8 @@
 // here and handed to the spooler by the caller.
 #include "tools/message_out.h"
 
+#include "layout/line_layout.h"
+#include "layout/text_prepare.h"
 #include "msgbase/area_table.h"
 #include "msgbase/message_header.h"
 #include "platform/ascii.h"
@@ -196,16 +198,16 @@ bool write_message_out(MessageOut &m, const OutTarget &target, OutMode mode, boo
     auto text = msgbase::read_text(m.base);
     if (!text)
         return false;
-    if (!m.show_control_lines && m.layout.cut_hidden_lines)
-        m.layout.cut_hidden_lines(*text);
+    if (!m.show_control_lines)
+        layout::cut_seen_by(*text);
     while (!text->empty() && text->back() == '\r')
         text->pop_back();
-    if (text->empty() || !m.layout.next_line)
+    if (text->empty())
         return false;
     const int width = print ? p.text_width : 78;
     std::string line;
     for (std::size_t pos = 0; pos < text->size() && (*text)[pos] != '\0';) {
-        std::size_t next = m.layout.next_line(*text, pos, width, m.show_control_lines, line);
+        std::size_t next = layout::next_shown_line(*text, pos, width, m.show_control_lines, line);
         if (next == std::string::npos || next <= pos)
             break;
         pos = next;
