@@ -39,6 +39,7 @@ int spawn(const std::vector<std::string> &argv, bool search, int input_fd) {
         }
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         if (search)
             execvp(args[0], args.data());
         else
@@ -83,6 +84,7 @@ int run_program_with_input(const std::string &program, const std::vector<std::st
     }
     if (pid == 0) {
         close(fds[1]);
+        signal(SIGXFSZ, SIG_DFL);
         dup2(fds[0], 0);
         close(fds[0]);
         std::vector<char *> a;
