@@ -1,5 +1,6 @@
 // brevutil import and export as cron runs them: the real binary, a configuration file,
 // and the exit status.
+#include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "msgbase/new_message.h"
 #include "packet_builder.h"
@@ -10,42 +11,6 @@
 using namespace mailtest;
 
 namespace {
-
-int brevutil(const std::string &config, const char *command) {
-    return platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil",
-                                 {"--config", config, command});
-}
-
-struct Printed {
-    int status = -1;
-    std::string out;
-};
-
-// brevutil COMMAND through bash, after `setup` (for example a ulimit), with what it printed.
-Printed brevutil_after(const MailSystem &sys, const std::string &config, const char *command,
-                       const std::string &setup = "") {
-    std::string out = sys.root + "printed.txt";
-    std::string cmd = setup + (setup.empty() ? "" : "; ") + "exec " +
-                      platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
-                      " --config " + platform::shell_quote(config) + " " + command + " > " +
-                      platform::shell_quote(out) + " 2>&1";
-    Printed r;
-    r.status = platform::run_program("bash", {"-c", cmd});
-    r.out = platform::read_whole_file(out).value_or("");
-    return r;
-}
-
-std::string write_config(const MailSystem &sys) {
-    std::string c = "ALIAS Sysop\nUSERNUMBER 1\nADDRESS 1:100/2@fidonet\n";
-    c += "PATH " + sys.settings.message_path + "\nINBOUND " + sys.settings.inbound + "\n";
-    c += "OUTBOUND " + sys.settings.outbound + "\nMSGAREAS " + sys.root + "areas.mrb\n";
-    c += "NETBOARD 1\n";
-    std::string name = sys.root + "brevora.cfg";
-    EXPECT_TRUE(platform::write_whole_file(name, c));
-    EXPECT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
-                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
-    return name;
-}
 
 TEST(BrevutilImport, exit_status_says_whether_every_packet_was_handled) {
     struct Case {
@@ -132,7 +97,7 @@ TEST(BrevutilImport, a_file_size_limit_fails_the_run_instead_of_killing_it) {
     }
     std::string packet = sys.settings.inbound + "4e2f0a1b.pkt";
     ASSERT_TRUE(platform::write_whole_file(packet, raw_header({}) + messages + packet_end));
-    Printed limited = brevutil_after(sys, config, "import", "ulimit -f 16");
+    Printed limited = brevutil_printed(config, "import", "ulimit -f 16");
     EXPECT_EQ(limited.status, 1) << limited.out;
     EXPECT_TRUE(platform::file_exists(packet));
     EXPECT_NE(limited.out.find("packet kept"), std::string::npos) << limited.out;
