@@ -1,6 +1,7 @@
 // brevora: the message reader.
-#include "app/program_state.h"
+#include "app/keys_screen.h"
 #include "app/startup.h"
+#include "state/program_state.h"
 
 #include "platform/files.h"
 
@@ -28,5 +29,7 @@ int main(int argc, char **argv) {
         std::printf("brevora %s\n", BREVORA_VERSION);
         return 0;
     }
+    if (!args.empty() && args[0] == "--keys") // what brevutil keys runs
+        return app::run_keys_screen();
     return app::run_brevora(args, state, app::default_startup_hooks());
 }

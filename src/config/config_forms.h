@@ -1,0 +1,30 @@
+// The argument forms of configuration lines, shared by the keyword table and the reader.
+#pragma once
+
+#include "config/config.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace app::config_forms {
+
+struct NumberScan {
+    std::uint32_t value = 0; // wrapped: only the low bits are kept by the caller
+    std::size_t end = 0;     // index after the last digit (or where digits were expected)
+};
+
+// Blanks, an optional sign and decimal digits up to the first other character.
+[[nodiscard]] NumberScan scan_number(std::string_view text);
+[[nodiscard]] std::uint16_t number16(std::string_view text);
+[[nodiscard]] std::uint8_t number8(std::string_view text);
+// Leading blanks and trailing carriage returns and line feeds removed, then cut to n.
+[[nodiscard]] std::string text_cut(std::string_view text, std::size_t n);
+// As text_cut, then "~" becomes ESC and "`" a line feed.
+[[nodiscard]] std::string printer_string(std::string_view text, std::size_t n);
+[[nodiscard]] NetAddress parse_address(std::string_view text);
+
+// Applies one keyword line; false when the keyword is not in the table.
+bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out);
+
+} // namespace app::config_forms

@@ -1,0 +1,375 @@
+// The ncurses backend: ncurses owns terminfo and the screen update; input bytes are read
+// here and decoded by terminal_input so that every terminal's sequences map to the same
+// PC key codes. CP437 cells are drawn as their Unicode glyphs in the PC's 16 colours.
+#include "terminal/terminal_ncurses.h"
+
+#include "platform/cp437.h"
+#include "platform/terminal_input.h"
+#include "terminal/terminal_restore.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// How long the rest of an escape sequence may take to arrive after its ESC.
+constexpr int sequence_wait_ms = 40;
+// SGR mouse reports of presses and of every movement (for the tracking mark).
+constexpr const char *mouse_on = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr const char *mouse_off = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+
+// ANSI colour numbers are red-green-blue bits; PC attributes blue-green-red.
+constexpr short pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Backend {
+    SCREEN *screen = nullptr;
+    FILE *out = nullptr;
+    FILE *in = nullptr;
+    int in_fd = 0;
+    int out_fd = 1;
+    bool active = false;
+    bool colours = false;
+    bool sixteen = false; // bright colours of their own; else bold
+    bool mouse = false;   // reporting asked for
+    std::string pending;  // input bytes not yet decoded
+    int wake[2] = {-1, -1};
+    // The user's locale is UTF-8: characters of message texts that code page 437 lacks
+    // can be shown as themselves.
+    bool unicode_text = false;
+};
+
+Backend backend;
+volatile sig_atomic_t resized = 0;
+
+void on_winch(int) {
+    resized = 1;
+    if (backend.wake[1] >= 0) {
+        char b = 0;
+        ssize_t n = write(backend.wake[1], &b, 1);
+        static_cast<void>(n);
+    }
+}
+
+void write_raw(const char *s) {
+    std::fflush(backend.out);
+    ssize_t n = write(backend.out_fd, s, std::strlen(s));
+    static_cast<void>(n);
+}
+
+void ensure_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    const char *codeset = nl_langinfo(CODESET);
+    backend.unicode_text = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    if (backend.unicode_text)
+        return;
+    // The glyphs need Unicode output; most terminals are UTF-8 even when the locale is not.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+void init_colour_pairs() {
+    if (!has_colors())
+        return;
+    start_color();
+    backend.colours = true;
+    backend.sixteen = COLORS >= 16 && COLOR_PAIRS > 128;
+    for (short bg = 0; bg < 8; ++bg)
+        for (short fg = 0; fg < (backend.sixteen ? 16 : 8); ++fg) {
+            short ansi_fg = static_cast<short>(pc_to_ansi[fg & 7] + (fg & 8));
+            short pair = static_cast<short>(1 + fg + bg * (backend.sixteen ? 16 : 8));
+            init_pair(pair, ansi_fg, pc_to_ansi[bg]);
+        }
+}
+
+void style_of(std::uint8_t a, attr_t &attrs, short &pair) {
+    int fg = a & 15, bg = (a >> 4) & 7;
+    attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
+    pair = 0;
+    if (!backend.colours) {
+        // Monochrome: a background means reverse video, bright means bold.
+        if (bg != 0)
+            attrs |= A_REVERSE;
+        if (fg & 8)
+            attrs |= A_BOLD;
+        return;
+    }
+    if (backend.sixteen) {
+        pair = static_cast<short>(1 + fg + bg * 16);
+    } else {
+        pair = static_cast<short>(1 + (fg & 7) + bg * 8);
+        if (fg & 8)
+            attrs |= A_BOLD;
+    }
+}
+
+int nc_width() {
+    return backend.active ? getmaxx(stdscr) : 80;
+}
+int nc_height() {
+    return backend.active ? getmaxy(stdscr) : 25;
+}
+bool nc_colours() {
+    return backend.colours;
+}
+bool nc_mouse() {
+    return true;
+}
+
+void nc_enable_mouse(bool on) {
+    if (backend.active && on != backend.mouse)
+        write_raw(on ? mouse_on : mouse_off);
+    backend.mouse = on;
+}
+
+void nc_put_cells(int column, int row, const Cell *cells, int count) {
+    if (!backend.active || row < 0 || row >= getmaxy(stdscr))
+        return;
+    int w = getmaxx(stdscr);
+    for (int i = 0; i < count; ++i) {
+        int c = column + i;
+        if (c < 0 || c >= w)
+            continue;
+        const char32_t shown =
+            cells[i].uc != 0 && backend.unicode_text ? cells[i].uc : cp437_to_unicode(cells[i].ch);
+        wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
+        attr_t attrs;
+        short pair;
+        style_of(cells[i].attr, attrs, pair);
+        cchar_t cc;
+        setcchar(&cc, text, attrs, pair, nullptr);
+        mvadd_wch(row, c, &cc); // the bottom-right cell reports ERR but is drawn
+    }
+}
+
+int cursor_col = 0, cursor_row = 0;
+
+void nc_set_cursor(int column, int row) {
+    cursor_col = column;
+    cursor_row = row;
+}
+
+void nc_set_cursor_visibility(int v) {
+    if (backend.active)
+        curs_set(v);
+}
+
+void nc_flush() {
+    if (!backend.active)
+        return;
+    if (cursor_row >= 0 && cursor_row < getmaxy(stdscr) && cursor_col >= 0 &&
+        cursor_col < getmaxx(stdscr))
+        move(cursor_row, cursor_col);
+    refresh();
+}
+
+InputEvent resize_event() {
+    resized = 0;
+    struct winsize ws {};
+    if (ioctl(backend.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    clearok(curscr, TRUE);
+    InputEvent e;
+    e.kind = InputKind::resize;
+    e.column = getmaxx(stdscr);
+    e.row = getmaxy(stdscr);
+    return e;
+}
+
+// Waits for input bytes; false on timeout or a resize.
+bool read_more(int timeout_ms) {
+    struct pollfd fds[2] = {{backend.in_fd, POLLIN, 0}, {backend.wake[0], POLLIN, 0}};
+    int n = ::poll(fds, backend.wake[0] >= 0 ? 2 : 1, timeout_ms);
+    if (n <= 0)
+        return false;
+    if (fds[1].revents & POLLIN) {
+        char drain[16];
+        ssize_t got = read(backend.wake[0], drain, sizeof drain);
+        static_cast<void>(got);
+    }
+    if (!(fds[0].revents & (POLLIN | POLLHUP)))
+        return false;
+    char buf[256];
+    ssize_t got = read(backend.in_fd, buf, sizeof buf);
+    if (got <= 0) {
+        // The terminal went away (hangup): nothing more will be typed.
+        if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            std::raise(SIGHUP);
+        return false;
+    }
+    backend.pending.append(buf, static_cast<std::size_t>(got));
+    return true;
+}
+
+// The first event of the pending bytes, waiting briefly for the rest of a sequence.
+InputEvent take_pending() {
+    while (!backend.pending.empty()) {
+        DecodedInput d = decode_input(backend.pending, true);
+        if (d.consumed == 0) {
+            if (!read_more(sequence_wait_ms))
+                d = decode_input(backend.pending, false);
+            else
+                continue;
+        }
+        backend.pending.erase(0, static_cast<std::size_t>(d.consumed));
+        if (d.event.kind != InputKind::none)
+            return d.event;
+    }
+    return {};
+}
+
+InputEvent nc_poll(int timeout_ms) {
+    if (!backend.active)
+        return {};
+    if (resized)
+        return resize_event();
+    InputEvent e = take_pending();
+    if (e.kind != InputKind::none)
+        return e;
+    if (read_more(timeout_ms) || resized) {
+        if (resized)
+            return resize_event();
+        return take_pending();
+    }
+    return {};
+}
+
+void nc_bell() {
+    write_raw("\a");
+}
+
+void nc_write_plain(OutputStream stream, std::string_view text) {
+    // Only reached before the screen exists or after it is gone.
+    std::FILE *f = stream == OutputStream::err ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
+}
+
+void nc_suspend() {
+    if (!backend.active)
+        return;
+    if (backend.mouse)
+        write_raw(mouse_off);
+    endwin();
+    terminal_restore::ignore_interrupts(true);
+}
+
+void nc_resume() {
+    if (!backend.active)
+        return;
+    terminal_restore::ignore_interrupts(false);
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    refresh();
+    if (backend.mouse)
+        write_raw(mouse_on);
+    backend.pending.clear();
+}
+
+void nc_shutdown() {
+    if (!backend.active)
+        return;
+    write_raw(mouse_off);
+    endwin();
+    backend.active = false;
+    terminal_restore::disarm();
+}
+
+void shutdown_at_exit() {
+    nc_shutdown();
+}
+
+// The bytes that undo our set-up, for the signal handlers.
+std::string undo_bytes() {
+    std::string undo = mouse_off;
+    for (const char *cap : {"sgr0", "cnorm", "rmcup"}) {
+        const char *s = tigetstr(cap);
+        if (s && s != reinterpret_cast<const char *>(-1))
+            undo += s;
+    }
+    return undo;
+}
+
+Terminal record() {
+    Terminal t{};
+    t.interactive = true;
+    t.width = nc_width;
+    t.height = nc_height;
+    t.has_colours = nc_colours;
+    t.has_mouse = nc_mouse;
+    t.enable_mouse = nc_enable_mouse;
+    t.put_cells = nc_put_cells;
+    t.set_cursor = nc_set_cursor;
+    t.set_cursor_visibility = nc_set_cursor_visibility;
+    t.flush = nc_flush;
+    t.poll = nc_poll;
+    t.bell = nc_bell;
+    t.write_plain = nc_write_plain;
+    t.suspend = nc_suspend;
+    t.resume = nc_resume;
+    t.shutdown = nc_shutdown;
+    return t;
+}
+
+bool start(int in_fd, int out_fd, const char *term) {
+    backend.in_fd = in_fd;
+    backend.out_fd = out_fd;
+    backend.out = fdopen(dup(out_fd), "w");
+    backend.in = fdopen(dup(in_fd), "r");
+    if (!backend.out || !backend.in)
+        return false;
+    backend.screen = newterm(term, backend.out, backend.in);
+    if (!backend.screen)
+        return false;
+    set_term(backend.screen);
+    raw(); // Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-C come in as keys
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    init_colour_pairs();
+    backend.active = true;
+    return true;
+}
+
+} // namespace
+
+Terminal ncurses_terminal_on(int in_fd, int out_fd, const char *term, int width, int height) {
+    ensure_utf8_locale();
+    if (!backend.active && start(in_fd, out_fd, term))
+        resize_term(height, width);
+    return record();
+}
+
+Terminal open_terminal() {
+    if (backend.active) // asked again: there is one terminal
+        return record();
+    if (!standard_streams_are_terminals())
+        return non_terminal();
+    ensure_utf8_locale();
+    bool saved = terminal_restore::save_modes(1);
+    if (pipe(backend.wake) != 0)
+        backend.wake[0] = backend.wake[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = on_winch;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, nullptr); // before ncurses, which then leaves it to us
+    if (!start(0, 1, nullptr))
+        return non_terminal();
+    if (saved)
+        terminal_restore::arm(undo_bytes());
+    std::atexit(shutdown_at_exit);
+    return record();
+}
+
+} // namespace platform
