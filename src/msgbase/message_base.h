@@ -26,6 +26,10 @@ struct MessageBaseState {
     AreaEntry current_area_entry = default_area_entry(0);
 };
 
+// Message numbers are 16 bits: an area never holds more messages than this, or the
+// reader could not reach them.
+inline constexpr std::uint32_t most_area_messages = 65535;
+
 // "%sMDATA.%03x" and "%sMTEXT.%03x"; MDUPS belongs to other programs and is only looked for.
 [[nodiscard]] std::string header_file_name(const std::string &path, std::uint16_t area);
 [[nodiscard]] std::string text_file_name(const std::string &path, std::uint16_t area);
