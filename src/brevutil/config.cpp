@@ -1,6 +1,6 @@
 // brevutil config: reads the configuration as brevora does and prints every value.
 #include "config/config.h"
-#include "app/brevutil/command.h"
+#include "brevutil/command.h"
 #include "config/config_dump.h"
 #include "config/console.h"
 #include "platform/output.h"

@@ -64,7 +64,8 @@ struct ProgramState {
     std::uint16_t screen_height = 25;
 };
 
-// Moves a configuration in, with the toggles that start from its settings.
+// Moves a configuration in, with the toggles that start from its settings. The
+// interactive program then sets up swapping and printing from them as well.
 void apply_configuration(ProgramState &state, Configuration &&config);
 
 // What the area table needs from the configuration.

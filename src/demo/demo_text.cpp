@@ -1,7 +1,7 @@
 // What the people of the demo base write. Paragraphs are stored as one line each, as many
 // readers store them, so the viewer's wrapping shows; quotes are wrapped as a reader
 // writes them.
-#include "app/demo_text.h"
+#include "demo/demo_text.h"
 
 #include <cstdio>
 #include <string_view>

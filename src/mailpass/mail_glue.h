@@ -2,8 +2,8 @@
 // state (the DOMAIL passes of mail_pass.h use them) and the passes brevutil runs for cron.
 #pragma once
 
-#include "app/program_state.h"
 #include "mail/mail_settings.h"
+#include "state/program_state.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // brevutil demo DIR: writes the demo setup that `scripts/demo.sh` starts the reader on.
-#include "app/brevutil/command.h"
-#include "app/demo_base.h"
+#include "brevutil/command.h"
+#include "demo/demo_base.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/brevutil/base_access.h"
+#include "brevutil/base_access.h"
 
 namespace app::brevutil {
 namespace {

@@ -1,7 +1,7 @@
 // The demo setup: its areas, messages, threads, compressed texts and pointers read back
 // through the message base as the reader will read them.
-#include "app/demo_base.h"
 #include "config/config.h"
+#include "demo/demo_base.h"
 
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"

@@ -2,9 +2,9 @@
 // and quotes of the message answered, echomail with tear, origin, SEEN-BY and PATH lines,
 // netmail with addresses, long reports stored compressed, and a few deleted, kept and
 // urgent messages.
-#include "app/demo_messages.h"
+#include "demo/demo_messages.h"
 
-#include "app/demo_text.h"
+#include "demo/demo_text.h"
 #include "msgbase/area_table.h"
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"

@@ -1,6 +1,6 @@
 // brevutil lzh: the message text coder on standard input and output, as a raw bit stream
 // (compress, decompress N) or in the stored Packed framing (pack, unpack).
-#include "app/brevutil/command.h"
+#include "brevutil/command.h"
 #include "msgbase/compression.h"
 #include "platform/output.h"
 

@@ -1,8 +1,6 @@
 // Filling the program-wide record from the configuration, and the personal-mail test.
-#include "app/program_state.h"
+#include "state/program_state.h"
 
-#include "app/shell_out.h"
-#include "app/tools_glue.h"
 #include "platform/ascii.h"
 
 namespace app {
@@ -17,8 +15,6 @@ void apply_configuration(ProgramState &state, Configuration &&config) {
     state.always_default_origin = state.settings.use_default;
     state.skip_deleted = state.settings.skip_deleted != 0;
     state.quiet = !state.settings.bell;
-    swap_settings() = swap_settings_from(state.settings);
-    configure_printing(state.settings);
 }
 
 msgbase::AreaSettings area_settings(const ProgramState &state) {

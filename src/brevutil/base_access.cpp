@@ -1,5 +1,5 @@
 // Opening the message base from brevutil's options.
-#include "app/brevutil/base_access.h"
+#include "brevutil/base_access.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // brevutil: the sysop's command-line companion. Global options, then a subcommand.
-#include "app/brevutil/command.h"
+#include "brevutil/command.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/brevutil/command.h"
-#include "app/program_state.h"
+#include "brevutil/command.h"
+#include "state/program_state.h"
 
 namespace app::brevutil {
 

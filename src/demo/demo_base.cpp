@@ -1,12 +1,14 @@
 // The files around the demo messages: configuration, area table, origins, a compiled
 // nodelist and user list, a file area with its list, the help file and the user's
 // last-read pointers. Paths are relative, so the setup works wherever it is started.
-#include "app/demo_base.h"
+#include "demo/demo_base.h"
 
-#include "app/demo_messages.h"
-#include "app/help_location.h"
+#include "config/help_location.h"
+#include "demo/demo_messages.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
+#include "nodelist/compiler.h"
+#include "nodelist/node_record.h"
 #include "platform/files.h"
 
 #include <cstdio>
@@ -62,8 +64,8 @@ const char *const origins_text = "1 NOORIGIN\n"
                                  "3;FidoNet chatter, live from the demo board\n"
                                  "6 NOTEAR Files fresh from the demo board\n";
 
-// QNL_IDX.BBS records of 7 bytes and QNL_DAT.BBS records of 125 bytes, as the nodelist
-// compiler writes them: each net's own record (node 0) before its nodes.
+// The nodes of the demo nodelist, each net's own record (node 0) before its nodes, as the
+// nodelist compiler orders them.
 struct Node {
     std::uint16_t zone, net, node;
     const char *name, *place, *phone;
@@ -83,41 +85,26 @@ const Node nodes[] = {
     {2, 251, 5, "West Coast Mail", "Boras", "46-33-555-0205", 4, 14400},
 };
 
-void put16(std::string &s, std::size_t at, std::uint16_t v) {
-    s[at] = static_cast<char>(v & 0xff);
-    s[at + 1] = static_cast<char>(v >> 8);
-}
-
-void put_counted(std::string &s, std::size_t at, std::string_view text, std::size_t max) {
-    text = text.substr(0, max);
-    s[at] = static_cast<char>(text.size());
-    s.replace(at + 1, text.size(), text);
-}
-
-std::string node_record(const Node &n) {
-    std::string r(125, '\0');
-    r[0] = static_cast<char>(n.node == 0 ? 1 : 0);
-    put16(r, 1, n.zone);
-    put16(r, 3, n.net);
-    put16(r, 5, n.node);
-    put_counted(r, 7, n.name, 20);
-    put_counted(r, 28, n.place, 40);
-    put_counted(r, 69, n.phone, 40);
-    put16(r, 119, n.flags);
-    put16(r, 121, n.baud);
-    put16(r, 123, static_cast<std::uint16_t>(n.node % 3 * 10));
-    return r;
-}
-
+// Through the nodelist's own encoders, so the demo's files are the compiler's layout.
 int write_nodelist(const std::string &dir) {
     std::string index, data;
     for (const Node &n : nodes) {
-        std::string rec(7, '\0');
-        put16(rec, 0, n.zone);
-        put16(rec, 2, n.net);
-        put16(rec, 4, n.node);
-        index += rec;
-        data += node_record(n);
+        nodelist::NodeRecord r;
+        r.type = n.node == 0 ? 1 : 0;
+        r.zone = n.zone;
+        r.net = n.net;
+        r.node = n.node;
+        r.name = n.name;
+        r.place = n.place;
+        r.phone = n.phone;
+        r.flags = n.flags;
+        r.baud = n.baud;
+        r.cost = static_cast<std::int16_t>(n.node % 3 * 10);
+        nodelist::NodeBytes bytes{};
+        nodelist::node_encode(r, bytes);
+        const auto idx = nodelist::index_encode(nodelist::IndexRecord{r.zone, r.net, r.node});
+        index.append(reinterpret_cast<const char *>(idx.data()), idx.size());
+        data.append(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     }
     const std::string nl = dir + "nodelist/";
     if (!platform::dir_exists(nl) && !platform::make_directory(nl))
@@ -128,8 +115,7 @@ int write_nodelist(const std::string &dir) {
                : -1;
 }
 
-// FidoUser.LST: the name in 40 columns, the address from column 42, sorted by name; the
-// IDX file gives where each first letter starts.
+// FidoUser.LST and its letter index, as the nodelist compiler builds them.
 int write_user_list(const std::string &dir) {
     const char *const users[][2] = {
         {"Berg, Anna", "2:250/2"},  {"Dahl, Carl", "2:250/3"}, {"Ek, Bo", "2:251/1"},
@@ -137,22 +123,16 @@ int write_user_list(const std::string &dir) {
         {"Lind, Kurt", "2:250/3"},  {"Mo, Dee", "2:250/1"},    {"Nord, Maja", "2:250/2"},
         {"Sysop, Demo", "2:250/1"}, {"Wik, Vera", "2:251/1"},
     };
-    std::string list;
-    std::string idx(26 * 4, '\xff');
+    std::vector<std::string> lines;
     for (const auto &u : users) {
-        const int letter = u[0][0] - 'A';
-        if (static_cast<unsigned char>(idx[static_cast<std::size_t>(letter) * 4]) == 0xff) {
-            const auto at = static_cast<std::uint32_t>(list.size());
-            for (int b = 0; b < 4; ++b)
-                idx[static_cast<std::size_t>(letter * 4 + b)] = static_cast<char>(at >> (8 * b));
-        }
         char line[128];
-        std::snprintf(line, sizeof line, "%-40s %s\r\n", u[0], u[1]);
-        list += line;
+        std::snprintf(line, sizeof line, "%-40s %s", u[0], u[1]);
+        lines.emplace_back(line);
     }
+    const nodelist::UserList list = nodelist::build_user_list(std::move(lines));
     const std::string nl = dir + "nodelist/";
-    return platform::write_whole_file(nl + "FidoUser.LST", list) &&
-                   platform::write_whole_file(nl + "FidoUser.IDX", idx)
+    return platform::write_whole_file(nl + "FidoUser.LST", list.list) &&
+                   platform::write_whole_file(nl + "FidoUser.IDX", list.index)
                ? 0
                : -1;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/brevutil/base_access.h"
+#include "brevutil/base_access.h"
 #include "msgbase/message_base.h"
 #include "platform/environment.h"
 

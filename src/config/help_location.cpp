@@ -1,7 +1,7 @@
 // Where brevora.hlp is looked for besides the current directory and PATH: beside the
 // program, its share folder and the configured data folder. The build copies the file into
 // BUILD/share/brevora/, so a program run from any build tree finds it as an installed one does.
-#include "app/help_location.h"
+#include "config/help_location.h"
 
 #include "platform/environment.h"
 

@@ -1,6 +1,6 @@
 // brevutil keys: the key screen needs the terminal library, which brevutil does not link,
 // so it becomes the brevora installed beside it (same process, terminal and exit code).
-#include "app/brevutil/command.h"
+#include "brevutil/command.h"
 
 #include "platform/environment.h"
 #include "platform/process.h"

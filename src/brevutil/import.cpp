@@ -1,7 +1,7 @@
 // brevutil import: tosses the inbound packets and bundles into the message base, for
 // cron jobs: plain output, no waits, non-zero when something could not be handled.
-#include "app/brevutil/command.h"
-#include "app/mail_glue.h"
+#include "brevutil/command.h"
+#include "mailpass/mail_glue.h"
 
 namespace app::brevutil {
 namespace {

@@ -1,7 +1,7 @@
 // brevutil export: writes new local mail into outbound packets and flow files and runs
 // ROUTE.BAT, for cron jobs: plain output, no waits, non-zero when something failed.
-#include "app/brevutil/command.h"
-#include "app/mail_glue.h"
+#include "brevutil/command.h"
+#include "mailpass/mail_glue.h"
 
 namespace app::brevutil {
 namespace {

@@ -1,6 +1,6 @@
 // Filling the mail settings from the program state. The passes write on the output road;
 // in brevutil that prints plain text, without escapes or progress lines in a log.
-#include "app/mail_glue.h"
+#include "mailpass/mail_glue.h"
 
 #include "config/config.h"
 #include "config/console.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/brevutil/base_access.h"
+#include "brevutil/base_access.h"
 #include "platform/output.h"
 #include "tools/echo_breakdown.h"
 

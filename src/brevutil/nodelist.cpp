@@ -1,7 +1,7 @@
 // brevutil nodelist: compiles the FidoNet nodelist text into the index and data files
 // brevora looks nodes up in (compile), and the sysops into the user list (users). The
 // output directory is the one named, or the configuration's NODELIST.
-#include "app/brevutil/command.h"
+#include "brevutil/command.h"
 #include "config/config.h"
 #include "config/console.h"
 #include "nodelist/compiler.h"
@@ -16,6 +16,9 @@ namespace app::brevutil {
 namespace {
 
 constexpr const char *usage = "usage: brevutil nodelist compile|users [--zone N] NODELIST [DIR]";
+// Written, but with lines skipped or warned about: a script can tell this from a run that
+// wrote nothing (1).
+constexpr int exit_warnings = 4;
 
 struct Request {
     std::string what;
@@ -81,8 +84,10 @@ int run_nodelist(const Options &options, const std::vector<std::string> &args) {
     auto compiled = nodelist::compile_nodelist_text(*text, r->options);
     for (const std::string &m : compiled.messages)
         std::fprintf(stderr, "%s: %s\n", r->text_file.c_str(), m.c_str());
-    if (compiled.errors > 0) {
-        std::fprintf(stderr, "brevutil nodelist: %d bad lines, nothing written\n", compiled.errors);
+    // Nothing usable must not replace an index that works.
+    if (compiled.nodes == 0) {
+        std::fprintf(stderr, "brevutil nodelist: no nodes in %s, nothing written\n",
+                     r->text_file.c_str());
         return 1;
     }
     std::vector<std::pair<std::string, std::string>> files;
@@ -100,15 +105,20 @@ int run_nodelist(const Options &options, const std::vector<std::string> &args) {
         return 1;
     }
     if (r->what == "compile")
-        std::printf("%u nodes\n", static_cast<unsigned>(compiled.nodes));
+        std::printf("%u nodes", static_cast<unsigned>(compiled.nodes));
     else
-        std::printf("%zu users\n", users);
-    return 0;
+        std::printf("%zu users", users);
+    if (compiled.messages.empty()) {
+        std::printf("\n");
+        return 0;
+    }
+    std::printf(", %zu warnings, %d lines skipped\n", compiled.messages.size(), compiled.skipped);
+    return exit_warnings;
 }
 
 const Registration reg{{"nodelist",
                         "compile|users [--zone N] NODELIST [DIR]: build the nodelist index and "
-                        "data, or the user list",
+                        "data, or the user list (exit 4: written with warnings)",
                         run_nodelist}};
 
 } // namespace
