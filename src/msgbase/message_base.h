@@ -112,6 +112,10 @@ struct TextScan {
 // view into the block read ahead (or into the scan), valid until the scan's next read.
 [[nodiscard]] std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
                                                              const AreaEntry &area);
+// The stored form of a Packed text straight from the block read ahead, without its final
+// byte (decoding reads it as zero), to be unpacked elsewhere; valid until the scan's next
+// read. None when the text is not Packed or no block holds it: text_scan_view reads it.
+[[nodiscard]] std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v);
 void text_scan_close(TextScan &scan);
 
 } // namespace msgbase
