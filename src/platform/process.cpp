@@ -121,6 +121,7 @@ int run_program_with_input(const std::string &program, const std::vector<std::st
     }
     if (pid == 0) {
         close(fds[1]);
+        signal(SIGXFSZ, SIG_DFL);
         dup2(fds[0], 0);
         close(fds[0]);
         signal(SIGPIPE, SIG_DFL);
