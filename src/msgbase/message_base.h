@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "msgbase/area_table.h"
+#include "msgbase/header_change.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
 
@@ -40,9 +41,24 @@ struct MessageBaseState {
 // Reads the current message (1 when it is 0 or above the count) into the current or the
 // scratch header.
 [[nodiscard]] bool read_header(MessageBaseState &state, bool into_scratch);
-// Writes the current header over the current message's record, under a record lock;
-// false when nothing was written (after its message).
-[[nodiscard]] bool write_header(MessageBaseState &state);
+// Reads message `number` of an area under the record's shared lock, so a record another
+// program is writing is never seen half written. False after its message.
+[[nodiscard]] bool header_read(const std::string &path, std::uint16_t area, std::uint16_t number,
+                               MessageHeader &out);
+
+// The one way a stored header is rewritten: take the record's write lock, read the record
+// again, apply only what `change` changes, write, unlock. Other programs change headers
+// under that lock while we run, so nothing read earlier is ever written back whole. The
+// header as now stored, or none (after its message) when nothing was written.
+[[nodiscard]] std::optional<MessageHeader> change_header(const std::string &path,
+                                                         std::uint16_t area, std::uint16_t number,
+                                                         const HeaderChange &change);
+// The same for the current message (nothing when it is 0 or above the count); the current
+// header becomes the record as stored.
+[[nodiscard]] bool change_current_header(MessageBaseState &state, const HeaderChange &change);
+// Called by change_header before it takes the record lock; tests let another process
+// write the record there.
+inline void (*header_before_change)() = nullptr;
 
 // The current message's text, cleaned of line feeds and soft returns (and then rewritten
 // in place) unless the area is ANSI, and decompressed when Packed. Without its NUL.

@@ -81,10 +81,11 @@ std::optional<std::string> read_source(msgbase::MessageBaseState &b, std::uint16
     return msgbase::read_text(b);
 }
 
-void mark_source_deleted(msgbase::MessageBaseState &b) {
-    b.current_header.attr2 |= msgbase::attr2_deleted;
-    static_cast<void>(msgbase::write_header(b)); // a failure has shown its message
-    b.current_header.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_deleted);
+void mark_source_deleted(const msgbase::MessageBaseState &b) {
+    // A failure has shown its message.
+    static_cast<void>(
+        msgbase::change_header(b.current_path, b.current_area, b.current_message,
+                               msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)));
 }
 
 // Text and header in one append; the header keeps its date, as a moved message does.

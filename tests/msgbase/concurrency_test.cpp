@@ -101,9 +101,10 @@ TEST_F(SharedBaseTest, reading_and_marking_while_another_process_appends_loses_n
         auto any = static_cast<std::uint16_t>(rng() % s.message_count + 1);
         failures += read_whole(s, newest) ? 0 : 1;
         failures += read_whole(s, any) ? 0 : 1;
-        s.current_header.attr |= attr_read;
-        s.current_header.timesread++;
-        (void)write_header(s);
+        MessageHeader read_marked = s.current_header;
+        read_marked.attr |= attr_read;
+        read_marked.timesread++;
+        (void)change_current_header(s, header_change_between(s.current_header, read_marked));
         marked.insert(any);
     }
     EXPECT_EQ(failures, 0);

@@ -51,7 +51,7 @@ int rewrite_one_header(const std::string &dir) {
     s.current_area = 1;
     s.current_message = 1;
     s.message_count = 1;
-    (void)write_header(s);
+    (void)change_current_header(s, header_bits_change(attr_read, 0, 0, 0));
     return 0;
 }
 

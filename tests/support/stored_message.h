@@ -56,6 +56,17 @@ inline msgbase::MessageBaseState stored_area(const std::string &dir, std::uint16
     return b;
 }
 
+// Makes the stored record of the current message what the current header holds, as a
+// test sets a message up.
+[[nodiscard]] inline bool store_current_header(msgbase::MessageBaseState &b) {
+    msgbase::MessageHeader stored;
+    if (b.current_message == 0 ||
+        !msgbase::header_read(b.current_path, b.current_area, b.current_message, stored))
+        return false;
+    const msgbase::MessageHeader want = b.current_header;
+    return msgbase::change_current_header(b, msgbase::header_change_between(stored, want));
+}
+
 // The text of message n, or "" when it cannot be read.
 inline std::string stored_text(const std::string &dir, std::uint16_t area, std::uint16_t n) {
     msgbase::MessageBaseState b = stored_area(dir, area, n);

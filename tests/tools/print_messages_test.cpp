@@ -6,6 +6,7 @@
 #include "tools_base.h"
 #include "tools_screen.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace tools;
@@ -43,7 +44,7 @@ class PrintTest : public tools_test::ToolsScreen {
         packed.current_message = 6;
         ASSERT_TRUE(msgbase::read_header(packed, false));
         packed.current_header.attr2 |= msgbase::attr2_packed;
-        ASSERT_TRUE(msgbase::write_header(packed));
+        ASSERT_TRUE(test_support::store_current_header(packed));
     }
 };
 

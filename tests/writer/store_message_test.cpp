@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/stored_message.h"
 #include <cstdio>
 #include <set>
 
@@ -411,7 +412,7 @@ TEST_F(StoreTest, a_full_area_marks_its_oldest_unkept_messages_deleted) {
     base.current_message = 1;
     ASSERT_TRUE(msgbase::read_header(base, false));
     base.current_header.attr2 |= msgbase::attr2_keep;
-    ASSERT_TRUE(msgbase::write_header(base));
+    ASSERT_TRUE(test_support::store_current_header(base));
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
     ASSERT_EQ(store("x\r\n"), 0);
     ASSERT_EQ(store("x\r\n"), 0);
