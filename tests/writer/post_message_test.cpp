@@ -237,7 +237,10 @@ TEST_F(PostTest, reply_subjects_get_one_prefix_and_room_for_it) {
     struct Case {
         std::string subj, want;
     };
+    // The prefix is "Re: " with its blank: without the blank it is not there yet.
     const Case cases[] = {{"Re: Topic", "Re: Topic"},
+                          {"Re:Topic", "Re: Re:Topic"},
+                          {"Re:  Topic", "Re:  Topic"},
                           {"RE: Topic", "Re: RE: Topic"},
                           {std::string(63, 's'), "Re: " + std::string(58, 's')}};
     for (const Case &k : cases) {

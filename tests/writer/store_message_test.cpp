@@ -422,6 +422,28 @@ TEST_F(StoreTest, a_full_area_marks_its_oldest_unkept_messages_deleted) {
     EXPECT_EQ(deleted, "-DD--");
 }
 
+TEST_F(StoreTest, the_message_limit_never_deletes_the_newest_message) {
+    use_area(16, 0);
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(store("x\r\n"), 0);
+    // Everything older is kept or already deleted: over the limit, the newest still stays.
+    struct Mark {
+        std::uint16_t n, attr2;
+    };
+    for (Mark m : {Mark{1, msgbase::attr2_keep}, Mark{2, msgbase::attr2_deleted}}) {
+        base.current_message = m.n;
+        ASSERT_TRUE(msgbase::read_header(base, false));
+        base.current_header.attr2 |= m.attr2;
+        ASSERT_TRUE(test_support::store_current_header(base));
+    }
+    limit_area_messages(dir, 16, 1);
+    std::string deleted;
+    for (std::uint16_t n = 1; n <= 3; ++n)
+        deleted += (stored(n).header.attr2 & msgbase::attr2_deleted) ? 'D' : '-';
+    EXPECT_EQ(deleted, "-D-");
+}
+
 TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_its) {
     use_area(15, msgbase::area_echo);
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
