@@ -69,15 +69,6 @@ inline void (*header_before_change)() = nullptr;
 // anything changed.
 bool clean_text(std::string &text);
 
-struct AppendResult {
-    std::uint16_t text_length = 0; // bytes written + 2; 0 when nothing was written
-    std::uint32_t text_offset = 0; // the file's size before
-};
-// Appends prefix1 + prefix2 + text + suffix and a NUL to the area's text file.
-[[nodiscard]] AppendResult append_text(const std::string &path, std::uint16_t area,
-                                       std::string_view text, std::string_view prefix1 = {},
-                                       std::string_view prefix2 = {}, std::string_view suffix = {});
-
 // Scans over many headers and texts keep the file open across reads. A scan in order
 // (either direction) reads records ahead in growing blocks; a header rewritten by this
 // program drops the block.

@@ -4,6 +4,7 @@
 
 #include "msgbase_fixture.h"
 
+#include "support/stored_message.h"
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,12 +67,14 @@ int read_one_text(const std::string &dir) {
 int append_one(const std::string &dir) {
     MessageHeader h;
     h.to = "All";
-    return append_message(dir, 1, h, "new\r", platform::LocalTime{2026, 12, 22, 12, 0, 0});
+    return test_support::append_message(dir, 1, h, "new\r",
+                                        platform::LocalTime{2026, 12, 22, 12, 0, 0});
 }
 
 int append_to_new_area(const std::string &dir) {
     MessageHeader h;
-    return append_message(dir, 2, h, "new\r", platform::LocalTime{2026, 12, 22, 12, 0, 0});
+    return test_support::append_message(dir, 2, h, "new\r",
+                                        platform::LocalTime{2026, 12, 22, 12, 0, 0});
 }
 
 } // namespace

@@ -452,8 +452,8 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
         for (int i = 0; i < 150; ++i) {
             msgbase::MessageHeader h;
             h.from = "Other " + std::to_string(i);
-            if (msgbase::append_message(dir, 15, h, "Other text " + std::to_string(i) + "\r",
-                                        platform::LocalTime{2026, 1, 1, 0, 0, 0}) < 0)
+            if (test_support::append_message(dir, 15, h, "Other text " + std::to_string(i) + "\r",
+                                             platform::LocalTime{2026, 1, 1, 0, 0, 0}) < 0)
                 _exit(1);
         }
         _exit(0);
