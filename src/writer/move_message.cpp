@@ -73,12 +73,11 @@ std::string source_area_text(const AreaEntry &source) {
     return text;
 }
 
-// Reads message `number` of the current area; none when its text cannot be read.
-std::optional<std::string> read_source(msgbase::MessageBaseState &b, std::uint16_t number) {
-    b.current_message = number;
-    if (!msgbase::read_header(b, false))
+// Reads the message `source` is on; none when its text cannot be read.
+std::optional<std::string> read_source(msgbase::MessageBaseState &source) {
+    if (!msgbase::read_header(source, false))
         return std::nullopt;
-    return msgbase::read_text(b);
+    return msgbase::read_text(source);
 }
 
 void mark_source_deleted(const msgbase::MessageBaseState &b) {
@@ -167,13 +166,19 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     msgbase::MessageBaseState &b = *ctx.base;
     std::uint16_t home_area = b.current_area;
     std::uint16_t home_message = b.current_message;
-    std::optional<std::string> text = read_source(b, number);
-    if (!text)
+    // The source is read on a cursor of its own; the current message stays where it is.
+    msgbase::MessageBaseState source = b;
+    source.current_message = number;
+    std::optional<std::string> text = read_source(source);
+    if (!text) {
+        b.current_message = source.current_message; // the chosen message becomes current
+        b.current_header = source.current_header;
         return -1;
-    MessageHeader copy = b.current_header;
+    }
+    MessageHeader copy = source.current_header;
     copy.attr |= msgbase::attr_local;
     copy.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_packed);
-    std::string source_area = source_area_text(b.current_area_entry);
+    std::string source_area = source_area_text(source.current_area_entry);
 
     static_cast<void>(
         msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, target_area));
@@ -190,11 +195,9 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     std::string stored = t.prefix1 + t.prefix2 + std::string(cut_at_origin(*text)) + t.suffix;
     int stored_as = store_copy(b.current_path, b.current_area, copy, stored);
     // The source goes only once its copy is stored, so a failed append loses nothing.
-    return_to(ctx, home_area, number);
     if (stored_as > 0 && choices.delete_original != 'N')
-        mark_source_deleted(b);
-    b.current_message = home_message;
-    static_cast<void>(msgbase::read_header(b, false));
+        mark_source_deleted(source);
+    return_to(ctx, home_area, home_message);
     return stored_as;
 }
 
