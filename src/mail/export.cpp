@@ -203,6 +203,21 @@ void mark_handled(msgbase::MessageHeader &h) {
         h.attr2 |= msgbase::attr2_deleted;
 }
 
+// What marking writes: Sent, Scanned and, for Kill, Deleted; for an exported message also
+// its destination as sent and the packet's date. Nothing else of the record.
+msgbase::HeaderChange marks_change(msgbase::MessageHeader &&marked, bool exported) {
+    msgbase::HeaderChange c;
+    c.attr_mask = msgbase::attr_sent;
+    c.attr2_mask = msgbase::attr2_scanned;
+    if (marked.attr & msgbase::attr_kill)
+        c.attr2_mask |= msgbase::attr2_deleted;
+    if (exported)
+        c.fields = msgbase::field_dest_zone | msgbase::field_dest_net | msgbase::field_dest_node |
+                   msgbase::field_dest_point | msgbase::field_date;
+    c.values = std::move(marked);
+    return c;
+}
+
 // The date as the packet carries it and the rewritten header keeps it: 19 characters,
 // blank-padded.
 std::string packet_date(std::string_view date) {
@@ -416,11 +431,10 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
         if (h->attr2 & msgbase::attr2_scanned)
             continue;
         bool exportable = is_exportable(*h);
-        const msgbase::MessageHeader before = *h;
         if (exportable && !export_message(run, area_index, area, *h, i, shown))
             continue;
         mark_handled(*h);
-        area.marks.push_back({i, msgbase::header_change_between(before, *h), exportable});
+        area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable});
         if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
             write_marks(run, area_index, area);
     }

@@ -201,7 +201,12 @@ std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_
 const unsigned char *header_scan_record(HeaderScan &scan, std::uint16_t number) {
     if (number == 0)
         return nullptr;
-    if (scan.ahead_generation != header_writes())
+    // Safe against other writers: they change records only under the record lock, which
+    // the block's read waited for, and every change of ours reads its record again under
+    // the write lock, so a block can at worst show a record as it was a moment ago. It is
+    // dropped once this program wrote a header; each new block is read against the file's
+    // size then, so records a packer removed are never served past the block.
+    if (scan.ahead_count != 0 && scan.ahead_generation != header_writes())
         scan.ahead_first = scan.ahead_count = 0;
     bool forward = number == scan.last_read + 1u;
     bool backward = scan.last_read != 0 && number + 1u == scan.last_read;

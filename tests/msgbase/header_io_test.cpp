@@ -274,3 +274,21 @@ TEST_F(MsgbaseTest, header_scan_reads_ahead_in_both_directions_and_hands_out_rec
     EXPECT_FALSE(header_scan_record(*scan, 301));
     header_scan_close(*scan);
 }
+
+TEST_F(MsgbaseTest, header_scan_serves_no_record_a_packer_removed_past_its_block) {
+    make_area(1, std::vector<std::string>(100, "text\r"));
+    auto scan = header_scan_open(dir, 1);
+    ASSERT_TRUE(scan);
+    MessageHeader h;
+    ASSERT_TRUE(header_scan_read(*scan, 1, h));
+    ASSERT_TRUE(header_scan_read(*scan, 2, h)); // the block now holds the first 64
+    // Another program packs the area down to its first message: the scan finds the rest
+    // gone once it is past the block it read before.
+    write_file("MDATA.001", file("MDATA.001").substr(0, 190));
+    std::uint16_t last_served = 2;
+    for (std::uint16_t n = 3; n <= 100; ++n)
+        if (header_scan_read(*scan, n, h))
+            last_served = n;
+    EXPECT_EQ(last_served, 64);
+    header_scan_close(*scan);
+}
