@@ -1,1 +1,1 @@
-brevora_bench(startup app)
+brevora_bench(startup app demo)

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/demo_base.h"
 #include "app/startup.h"
+#include "demo/demo_base.h"
 #include "msgbase/reporter.h"
 #include "platform/output.h"
 #include "support/temp_dir.h"
