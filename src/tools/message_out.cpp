@@ -320,19 +320,19 @@ void export_message_dialog(MessageOut &m) {
                 continue;
             }
         }
-        const std::uint16_t remembered = base.current_message;
-        base.current_message = *number;
-        static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
+        // The message asked for is read on a cursor of its own.
+        msgbase::MessageBaseState at = base;
+        at.current_message = *number;
+        static_cast<void>(msgbase::read_header(at, false)); // a failed read has said so
+        MessageOut out{at, m.show_control_lines, m.layout};
         bool written = false;
         {
             ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);
             ui::set_window_title(w.get(), " Exporting message ");
             ui::show_window(w.get());
-            written = write_message_out(m, OutTarget{p.export_name, nullptr}, OutMode::export_text,
-                                        addresses, false, w.get());
+            written = write_message_out(out, OutTarget{p.export_name, nullptr},
+                                        OutMode::export_text, addresses, false, w.get());
         }
-        base.current_message = remembered;
-        static_cast<void>(msgbase::read_header(base, false));
         if (written)
             return;
     }
