@@ -1,5 +1,6 @@
 // brevutil: the sysop's command-line companion. Global options, then a subcommand.
 #include "app/brevutil/command.h"
+#include "platform/files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,7 @@ void print_command_usage(const app::brevutil::Command &c) {
 } // namespace
 
 int main(int argc, char **argv) {
+    platform::ignore_file_size_signal();
     app::brevutil::Options options;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::size_t i = 0;
