@@ -1,7 +1,8 @@
 // brevora: the message reader.
 #include "app/keys_screen.h"
-#include "app/program_state.h"
 #include "app/startup.h"
+#include "state/program_state.h"
+
 #include "platform/files.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // message drop what was typed.
 #include "writer/header_editor.h"
 
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "ui/form.h"

@@ -5,7 +5,7 @@
 
 #include "msgbase/message_base.h"
 #include "nodelist/node_record.h"
-#include "nodelist/nodelist_fixture.h"
+#include "nodelist_ui/nodelist_fixture.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
