@@ -131,11 +131,18 @@ bool open_for_append(const std::string &name, platform::OwnedFile &file) {
 }
 
 bool write_all(platform::OwnedFile &file, const std::string &name, std::string_view bytes) {
-    bool ok = platform::file_write(file.get(), bytes.data(), bytes.size()) ==
-              static_cast<long>(bytes.size());
-    ok = file.close() && ok;
+    const std::uint64_t before = platform::file_handle_size(file.get()).value_or(0);
+    const bool written = platform::file_write(file.get(), bytes.data(), bytes.size()) ==
+                         static_cast<long>(bytes.size());
+    // A disk that fills up (or a file-size limit) would leave half a message in the file:
+    // it goes back to what it held, and a file this export made goes away.
+    const bool restored = written || platform::file_truncate(file.get(), before);
+    const bool ok = file.close() && written;
     if (!ok) {
-        ui::show_error(format("Cannot write %s", name.c_str()));
+        if (!written && restored && before == 0)
+            (void)platform::file_delete(name);
+        ui::show_error(restored ? format("Cannot write %s", name.c_str())
+                                : format(" %s is cut ", name.c_str()));
         ui::wait_key_and_dismiss();
     }
     return ok;
