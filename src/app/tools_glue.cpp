@@ -32,8 +32,13 @@ ProgramState *&searched_state() {
     return state;
 }
 
-std::uint16_t search_for_print(bool again) {
-    reader::Session s = reader_session(*searched_state());
+// The search runs on a cursor of its own, so the current message stays where it is.
+std::uint16_t search_for_print(std::uint16_t from, bool again) {
+    ProgramState &st = *searched_state();
+    msgbase::MessageBaseState at = st.base;
+    at.current_message = from;
+    reader::Session s = reader_session(st);
+    s.base = &at;
     return reader::search_messages(s, again, false);
 }
 

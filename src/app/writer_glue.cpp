@@ -141,6 +141,7 @@ void writer_edit_origin() {
 
 bool prepare_menu_message(ProgramState &state) {
     writer::WriterContext &c = writer_context(state);
+    writer::choose_work_dir(c);
     writer::delete_work_files(c);
     return writer::prepare_new_header(c, writer::ComposeMode::new_message, {});
 }
@@ -165,6 +166,9 @@ void writer_return_receipt() {
     writer::ReceiptContext ctx;
     ctx.base = &current_state->base;
     ctx.identity = &current_state->identity;
+    writer::WriterContext &c = writer_context(*current_state);
+    writer::choose_work_dir(c);
+    ctx.work_file = writer::work_file_name(c);
     ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
     ctx.post_message = writer_post_file;
     writer::offer_return_receipt(ctx);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +89,8 @@ struct WriterContext {
 
     WriterSettings settings;
     WriterHooks hooks;
-    std::string work_dir;    // where MSGTMP and MSGTMP.INF live ("" = here)
+    std::string work_home;   // where MSGTMP and MSGTMP.INF belong ("" = here)
+    std::string work_dir;    // where they are: work_home, unless that takes no files
     std::string serial_file; // where the last MSGID serial is kept ("" = only in memory)
 
     // Kept for the whole run.
@@ -96,6 +98,7 @@ struct WriterContext {
     bool no_quotes_ticked = false;
     std::uint16_t msgid_counter = 0;
     std::uint32_t last_msgid_serial = 0;
+    std::string work_dir_shown; // the last folder named on screen for the work files
 };
 
 [[nodiscard]] inline bool is_net_area(const msgbase::AreaEntry &a) {
@@ -109,6 +112,17 @@ struct WriterContext {
 [[nodiscard]] std::string info_file_name(const WriterContext &c);
 // Deletes MSGTMP and MSGTMP.INF together.
 void delete_work_files(const WriterContext &c);
+// Where typed text can be kept, in order: the folder given ("" = here), the message base
+// folder, the user's private folder; only those that take files now.
+[[nodiscard]] std::vector<std::string> writable_places(const std::string &first,
+                                                       const std::string &base_path);
+// Copies typed text to the first free MSGSAVE.nnn of the first of those places that takes
+// it whole; the name, or nothing when no place could.
+[[nodiscard]] std::optional<std::string>
+keep_text_copy(std::string_view bytes, const std::string &first, const std::string &base_path);
+// Puts the work files in the current folder when it takes files, else in the first other
+// writable place, named on screen (once per place and run): typed text must have a home.
+void choose_work_dir(WriterContext &c);
 
 void not_available_yet();
 

@@ -5,6 +5,7 @@
 #include "tools_base.h"
 #include "tools_screen.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace tools;
@@ -35,7 +36,7 @@ class MessageOutTest : public tools_test::ToolsScreen {
         h.orig_node = 1;
         h.dest_net = 250;
         h.dest_node = 2;
-        ASSERT_TRUE(msgbase::write_header(b.base));
+        ASSERT_TRUE(test_support::store_current_header(b.base));
     }
 };
 

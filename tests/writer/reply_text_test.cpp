@@ -10,6 +10,7 @@
 #include "writer_fixture.h"
 
 #include "../ui/headless_screen.h"
+#include "support/stored_message.h"
 
 using namespace writer;
 
@@ -35,8 +36,8 @@ class ReplyTextTest : public writer_test::WriterTest {
         h.subj = "Topic";
         h.date = "01 Dec 26  10:00:00";
         h.orig_zone = orig_zone, h.orig_net = 5, h.orig_node = 6;
-        ASSERT_GT(msgbase::append_message(dir, base.current_area, h, text,
-                                          platform::LocalTime{2026, 12, 1, 10, 0, 0}),
+        ASSERT_GT(test_support::append_message(dir, base.current_area, h, text,
+                                               platform::LocalTime{2026, 12, 1, 10, 0, 0}),
                   0);
         base.message_count = count();
         base.current_message = base.message_count;
