@@ -89,7 +89,7 @@ TEST_F(MsgbaseTest, an_area_scan_reads_both_ways_and_rewrites_runs_of_records) {
     ASSERT_EQ(area_scan_open(scan, dir, 1), AreaScanOpen::ok);
     ASSERT_EQ(area_scan_count(scan), 600u);
     for (std::uint32_t i : {599u, 300u, 0u, 257u}) {
-        auto h = area_scan_read(scan, i, i == 599);
+        auto h = area_scan_read(scan, i);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->from, "From " + std::to_string(i + 1));
         EXPECT_EQ(area_scan_text(scan, *h), "text " + std::to_string(i) + "\r");
