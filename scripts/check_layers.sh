@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-ours="platform terminal msgbase config ui nodelist nodelist_ui tools reader writer mail demo state mailpass brevutil app"
+ours="platform terminal msgbase config ui nodelist nodelist_ui layout tools reader writer mail demo state mailpass brevutil app"
 declare -A may_use=(
     [platform]=""
     [terminal]="platform"
@@ -16,9 +16,10 @@ declare -A may_use=(
     [ui]="platform"
     [nodelist]="platform msgbase"
     [nodelist_ui]="platform msgbase nodelist ui"
-    [tools]="platform msgbase nodelist ui"
-    [reader]="platform ui msgbase nodelist nodelist_ui tools"
-    [writer]="platform ui msgbase nodelist nodelist_ui tools"
+    [layout]="platform ui msgbase"
+    [tools]="platform msgbase nodelist ui layout"
+    [reader]="platform ui msgbase nodelist nodelist_ui layout tools"
+    [writer]="platform ui msgbase nodelist nodelist_ui layout tools"
     [mail]="platform msgbase nodelist"
     [demo]="platform config msgbase nodelist"
     [state]="platform config msgbase nodelist"

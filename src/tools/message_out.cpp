@@ -3,6 +3,8 @@
 // here and handed to the spooler by the caller.
 #include "tools/message_out.h"
 
+#include "layout/line_layout.h"
+#include "layout/text_prepare.h"
 #include "msgbase/area_table.h"
 #include "msgbase/message_header.h"
 #include "platform/ascii.h"
@@ -203,16 +205,16 @@ bool write_message_out(MessageOut &m, const OutTarget &target, OutMode mode, boo
     auto text = msgbase::read_text(m.base);
     if (!text)
         return false;
-    if (!m.show_control_lines && m.layout.cut_hidden_lines)
-        m.layout.cut_hidden_lines(*text);
+    if (!m.show_control_lines)
+        layout::cut_seen_by(*text);
     while (!text->empty() && text->back() == '\r')
         text->pop_back();
-    if (text->empty() || !m.layout.next_line)
+    if (text->empty())
         return false;
     const int width = print ? p.text_width : 78;
     std::string line;
     for (std::size_t pos = 0; pos < text->size() && (*text)[pos] != '\0';) {
-        std::size_t next = m.layout.next_line(*text, pos, width, m.show_control_lines, line);
+        std::size_t next = layout::next_shown_line(*text, pos, width, m.show_control_lines, line);
         if (next == std::string::npos || next <= pos)
             break;
         pos = next;
@@ -325,19 +327,19 @@ void export_message_dialog(MessageOut &m) {
                 continue;
             }
         }
-        const std::uint16_t remembered = base.current_message;
-        base.current_message = *number;
-        static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
+        // The message asked for is read on a cursor of its own.
+        msgbase::MessageBaseState at = base;
+        at.current_message = *number;
+        static_cast<void>(msgbase::read_header(at, false)); // a failed read has said so
+        MessageOut out{at, m.show_control_lines, m.layout};
         bool written = false;
         {
             ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);
             ui::set_window_title(w.get(), " Exporting message ");
             ui::show_window(w.get());
-            written = write_message_out(m, OutTarget{p.export_name, nullptr}, OutMode::export_text,
-                                        addresses, false, w.get());
+            written = write_message_out(out, OutTarget{p.export_name, nullptr},
+                                        OutMode::export_text, addresses, false, w.get());
         }
-        base.current_message = remembered;
-        static_cast<void>(msgbase::read_header(base, false));
         if (written)
             return;
     }

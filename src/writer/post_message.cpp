@@ -121,8 +121,7 @@ PromptEnd save_prompt(Posting &p) {
     const bool echo = !net && is_echo_area(area);
     for (;;) {
         ui::set_help_topic("atpost    ", 0, 0);
-        if (c.hooks.show_header)
-            c.hooks.show_header();
+        show_current_header(c);
         if (p.carbons_changed)
             show_carbon_window(p);
         ui::show_note(save_prompt_text(c));
@@ -173,6 +172,14 @@ std::string carbon_window_line(const CarbonEntry &cc, bool net_area) {
     else
         std::snprintf(buf, sizeof buf, " %s", cc.name.c_str());
     return buf;
+}
+
+void show_current_header(const WriterContext &c) {
+    layout::HeaderView v;
+    v.base = c.base;
+    v.lastread = c.lastread;
+    v.colours = c.settings.header_colours;
+    layout::show_header(v, true);
 }
 
 std::string save_prompt_text(const WriterContext &c) {

@@ -242,21 +242,18 @@ void limit_area_messages(const std::string &path, std::uint16_t area, std::uint1
             candidates.push_back(n);
     }
     msgbase::header_scan_close(*scan);
-    msgbase::MessageBaseState state;
-    state.current_path = path;
-    state.current_area = area;
-    state.message_count = count;
     for (std::uint16_t n : candidates) {
         if (undeleted <= max_msgs)
             break;
-        state.current_message = n;
-        if (!msgbase::read_header(state, false))
-            continue;
         // Read again just before the rewrite: another program may have changed it.
-        if (state.current_header.attr2 & (msgbase::attr2_deleted | msgbase::attr2_keep))
+        if (!msgbase::header_read(path, area, n, h) ||
+            (h.attr2 & (msgbase::attr2_deleted | msgbase::attr2_keep)))
             continue;
-        state.current_header.attr2 |= msgbase::attr2_deleted;
-        if (msgbase::write_header(state))
+        auto change = msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0);
+        change.unless_attr2 = msgbase::attr2_keep;
+        // Deleted meanwhile by another program counts as well; Keep set meanwhile wins.
+        auto stored = msgbase::change_header(path, area, n, change);
+        if (stored && (stored->attr2 & msgbase::attr2_deleted))
             --undeleted;
     }
 }

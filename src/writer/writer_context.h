@@ -3,7 +3,9 @@
 // app/ fills in. A command left empty answers " Not available yet ".
 #pragma once
 
+#include "layout/message_header_view.h"
 #include "msgbase/area_table.h"
+#include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "nodelist/nodelist_index.h"
 #include "platform/shell_command.h"
@@ -51,12 +53,8 @@ struct WriterSettings {
     bool no_point = false; // NO*PT
     bool no_intl = false;
     std::uint16_t compress = 2048;
-};
-
-// How a text's bytes make characters (as the reader lays texts out).
-struct TextCoding {
-    bool utf8 = false;
-    bool soft_returns = true; // byte 141 is a soft return (code page 437 only)
+    // The header rows are drawn as the reader draws them, in its header and status colours.
+    layout::MessageColours header_colours;
 };
 
 struct WriterHooks {
@@ -71,14 +69,6 @@ struct WriterHooks {
     // The carbon and bomb-run dialogs; true when the user accepted what they filled.
     bool (*carbon_dialog)(CarbonEntry &entry) = nullptr;
     bool (*bomb_dialog)(BombTarget &target) = nullptr;
-    // Draws the current header as the reader shows it.
-    void (*show_header)() = nullptr;
-    // The display line starting at pos, as the reader breaks a text; returns where the
-    // next one starts.
-    std::size_t (*next_line)(std::string_view text, std::size_t pos, int width, TextCoding coding,
-                             std::string &line) = nullptr;
-    // Drops the SEEN-BY lines after the last origin line, as the reader hides them.
-    void (*cut_seen_by)(std::string &text) = nullptr;
 };
 
 struct WriterContext {
@@ -87,6 +77,7 @@ struct WriterContext {
     msgbase::AreaSettings area_settings;
     msgbase::Identity *identity = nullptr;
     const nodelist::NodelistIndex *nodelist = nullptr;
+    const msgbase::LastReadTable *lastread = nullptr; // for the header's New flag
 
     std::string *default_origin = nullptr;
     std::string *destination_domain = nullptr;

@@ -2,9 +2,9 @@
 // writes it, byte for byte.
 #include "msgbase/message_base.h"
 #include "platform/files.h"
-#include "reader/reader_tools.h"
 #include "support/demo_terminal.h"
 #include "support/stored_message.h"
+#include "tools/message_out.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_F(ExportInTerminal, the_file_holds_the_message_in_the_export_layout) {
     base.current_message = shown;
     ASSERT_TRUE(msgbase::read_header(base, false));
     std::string want;
-    tools::MessageOut out{base, false, reader::display_layout()};
+    tools::MessageOut out{base, false};
     ASSERT_TRUE(tools::write_message_out(out, {"PRN", &want}, tools::OutMode::export_text, false,
                                          false, nullptr));
     ASSERT_EQ(want.rfind("Board #3  *  Message #" + std::to_string(shown) + ": ", 0), 0u) << want;
