@@ -331,7 +331,7 @@ void export_message_dialog(MessageOut &m) {
         msgbase::MessageBaseState at = base;
         at.current_message = *number;
         static_cast<void>(msgbase::read_header(at, false)); // a failed read has said so
-        MessageOut out{at, m.show_control_lines, m.layout};
+        MessageOut out{at, m.show_control_lines};
         bool written = false;
         {
             ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);
