@@ -2,7 +2,6 @@
 #include "app/tools_glue.h"
 
 #include "app/main_menu_reader.h"
-#include "reader/reader_tools.h"
 #include "reader/search_messages.h"
 #include "reader/session.h"
 #include "state/program_state.h"
@@ -80,7 +79,7 @@ void run_kill_junk(ProgramState &state) {
 }
 
 void run_print_messages(ProgramState &state) {
-    tools::MessageOut m{state.base, state.show_control_lines, reader::display_layout()};
+    tools::MessageOut m{state.base, state.show_control_lines};
     searched_state() = &state;
     tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool, search_for_print});
     searched_state() = nullptr;

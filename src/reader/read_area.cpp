@@ -4,8 +4,8 @@
 // the main menu decides whether they reach LASTREAD.BBS.
 #include "reader/read_area.h"
 
-#include "reader/display_codes.h"
-#include "reader/message_header_view.h"
+#include "layout/display_codes.h"
+#include "reader/header_rows.h"
 #include "reader/message_view.h"
 #include "reader/reader_keys.h"
 #include "reader/reader_moves.h"

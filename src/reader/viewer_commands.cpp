@@ -2,10 +2,10 @@
 // the viewer's next command.
 #include "reader/viewer_commands.h"
 
+#include "layout/text_prepare.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "reader/text_prepare.h"
 #include "tools/file_area.h"
 #include "ui/keys.h"
 #include "ui/popup.h"

@@ -237,7 +237,7 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     ui::show_window(w.get());
     // Printed messages are read on a cursor of their own; the current one stays.
     msgbase::MessageBaseState at = base;
-    MessageOut out{at, m.show_control_lines, m.layout};
+    MessageOut out{at, m.show_control_lines};
     const bool search = form.search[0] == 'X' && services.search;
     if (form.search[0] == 'X' && !services.search) {
         ui::show_note(" Not available yet ");

@@ -98,12 +98,14 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
 }
 
 void new_message(WriterContext &c) {
+    choose_work_dir(c);
     delete_work_files(c);
     if (prepare_new_header(c, ComposeMode::new_message, {}))
         (void)post_message(c, "");
 }
 
 void reply(WriterContext &c) {
+    choose_work_dir(c);
     delete_work_files(c);
     const ParentTexts parent = parent_of(c.base->current_header);
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::reply))
@@ -130,6 +132,7 @@ void net_reply_to_echo(WriterContext &c) {
         ui::wait_key_and_dismiss();
         return;
     }
+    choose_work_dir(c);
     delete_work_files(c);
     const ParentTexts parent = parent_of(base.current_header);
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::net_reply))
@@ -153,6 +156,7 @@ void edit_message_text(WriterContext &c) {
     *c.show_control_lines = true;
     const std::uint16_t number = base.current_message;
     const std::string date = base.current_header.date;
+    choose_work_dir(c);
     delete_work_files(c);
     auto finish = [&] { *c.show_control_lines = shown_before; };
     if ((base.current_header.attr2 & msgbase::attr2_scanned) && !ask_edit_scanned())

@@ -15,13 +15,6 @@ using tools_test::script;
 
 namespace {
 
-std::size_t one_line_each(std::string_view text, std::size_t pos, int, bool, std::string &line) {
-    std::size_t end = text.find('\r', pos);
-    end = end == std::string_view::npos ? text.size() : end;
-    line = std::string(text.substr(pos, end - pos));
-    return end + 1;
-}
-
 bool ready() {
     return false;
 }
@@ -29,7 +22,7 @@ bool ready() {
 class PrintTest : public tools_test::ToolsScreen {
   protected:
     tools_test::Base b;
-    MessageOut out{b.base, false, {one_line_each, nullptr}};
+    MessageOut out{b.base, false};
     msgbase::LastReadTable lastread;
     void SetUp() override {
         tools_test::ToolsScreen::SetUp();

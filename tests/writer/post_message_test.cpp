@@ -4,8 +4,6 @@
 
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/text_prepare.h"
-#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/compose.h"
 #include "writer_fixture.h"
@@ -61,8 +59,6 @@ class PostTest : public writer_test::WriterTest {
         carbon_number = 0;
         c.settings.editor = "edit";
         c.hooks.shell_out = fake_shell_out;
-        c.hooks.next_line = writer_test::reader_next_line;
-        c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(30, 0);
     }
     void TearDown() override {

@@ -5,8 +5,6 @@
 #include "msgbase/charset.h"
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/text_prepare.h"
-#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/quote_format.h"
 #include "writer_fixture.h"
@@ -24,8 +22,6 @@ class ReplyTextTest : public writer_test::WriterTest {
         WriterTest::SetUp();
         ui_test::start_screen();
         platform::clock().now = [] { return writer_test::fake_now(); };
-        c.hooks.next_line = writer_test::reader_next_line;
-        c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(20, msgbase::area_echo);
     }
     void TearDown() override {

@@ -1,12 +1,12 @@
 // Wrapping of message texts into screen lines and the kind of each line.
-#include "reader/line_layout.h"
+#include "layout/line_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace reader;
+using namespace layout;
 
 namespace {
 
