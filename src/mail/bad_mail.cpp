@@ -7,6 +7,7 @@
 #include "mail/packet.h"
 #include "mail/packet_writer.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/header_change.h"
 #include "platform/ascii.h"
 
 #include <charconv>
@@ -77,28 +78,22 @@ bool write_synced(const std::string &name, std::string_view data) {
     return f.file.close() && ok;
 }
 
-// Marks the listed records Deleted, each read again just before.
+// Marks the listed records Deleted; the change reads each record again under its lock.
 bool mark_deleted(const MailSettings &s, std::string_view index_text) {
     msgbase::AreaScan scan;
     if (msgbase::area_scan_open(scan, s.message_path, s.badarea) != msgbase::AreaScanOpen::ok)
         return false;
+    const msgbase::HeaderChange deleted =
+        msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0);
+    const msgbase::HeaderChange *changes[] = {&deleted};
     bool ok = true;
     for (std::size_t at = 0; at < index_text.size();) {
         std::size_t nl = index_text.find('\n', at);
         std::string_view line = index_text.substr(at, nl - at);
         at = nl == std::string_view::npos ? index_text.size() : nl + 1;
         std::uint32_t i = 0;
-        if (std::from_chars(line.data(), line.data() + line.size(), i).ec != std::errc{})
-            continue;
-        msgbase::AreaScan fresh;
-        if (msgbase::area_scan_open(fresh, s.message_path, s.badarea) != msgbase::AreaScanOpen::ok)
-            return false;
-        auto h = msgbase::area_scan_read(fresh, i);
-        if (h && !(h->attr2 & msgbase::attr2_deleted)) {
-            h->attr2 |= msgbase::attr2_deleted;
-            ok = msgbase::area_scan_rewrite(fresh, i, {&*h}) && ok;
-        }
-        ok = msgbase::area_scan_close(fresh) && ok;
+        if (std::from_chars(line.data(), line.data() + line.size(), i).ec == std::errc{})
+            ok = msgbase::area_scan_change(scan, i, changes) && ok;
     }
     return msgbase::area_scan_close(scan) && ok;
 }

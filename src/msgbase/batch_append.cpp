@@ -158,9 +158,16 @@ bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
     MessageHeader stored;
     for (std::uint32_t first = from; first < to; first += records_per_read) {
         std::uint32_t want = std::min(records_per_read, to - first);
-        long got = platform::file_pread(b.header_file.get(), block.data(),
-                                        std::size_t{want} * header_record_size,
-                                        std::uint64_t{first} * header_record_size);
+        // Under a shared lock, as every header read: a record half written by another
+        // program must not pass for a different message.
+        platform::File &f = b.header_file.get();
+        const std::uint64_t at = std::uint64_t{first} * header_record_size;
+        const std::size_t len = std::size_t{want} * header_record_size;
+        long got = -1;
+        if (platform::file_read_lock_wait(f, at, len, reader_lock_wait_ms)) {
+            got = platform::file_pread(f, block.data(), len, at);
+            platform::file_unlock(f, at, len);
+        }
         std::uint32_t count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             header_decode_into(block.data() + std::size_t{i} * header_record_size, stored);

@@ -2,7 +2,7 @@
 // make the mailer delete or truncate files: every failure is a line and exit 1.
 #include "brevutil_run.h"
 #include "mail_fixture.h"
-#include "msgbase/new_message.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ bool add_netmail(const MailSystem &sys, const std::string &subj, std::uint16_t a
     h.dest_node = 3;
     h.attr = static_cast<std::uint16_t>(msgbase::attr_local | attr);
     h.attr2 = msgbase::attr2_net;
-    return msgbase::append_message(sys.settings.message_path, 1, h, "Hello\r", when) > 0;
+    return test_support::append_message(sys.settings.message_path, 1, h, "Hello\r", when) > 0;
 }
 
 bool exported(const MailSystem &sys) {
