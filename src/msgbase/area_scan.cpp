@@ -7,6 +7,7 @@
 #include "msgbase/message_base.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace msgbase {
 namespace {
@@ -78,8 +79,25 @@ bool area_scan_change(AreaScan &scan, std::uint32_t first,
                       std::span<const HeaderChange *const> changes) {
     if (changes.empty())
         return true;
-    // The header scan drops what it read ahead once this program wrote a header.
-    return change_records(scan.header_file.get(), first, changes) == RecordChange::ok;
+    // The block the header scan read ahead takes the records as written, so the scan
+    // goes on from it; any other write of ours meanwhile still drops it.
+    HeaderScan &h = scan.headers;
+    const bool block_current = h.ahead_count != 0 && h.ahead_generation == header_writes();
+    std::vector<unsigned char> written;
+    if (change_records(scan.header_file.get(), first, changes, nullptr, &written) !=
+        RecordChange::ok)
+        return false;
+    if (!block_current)
+        return true;
+    const std::uint64_t block_first = h.ahead_first - 1u, block_end = block_first + h.ahead_count;
+    const std::uint64_t from = std::max<std::uint64_t>(first, block_first);
+    const std::uint64_t to = std::min<std::uint64_t>(first + changes.size(), block_end);
+    if (from < to)
+        std::memcpy(h.ahead.data() + (from - block_first) * header_record_size,
+                    written.data() + (from - first) * header_record_size,
+                    (to - from) * header_record_size);
+    h.ahead_generation = header_writes();
+    return true;
 }
 
 std::optional<std::string> area_scan_text(AreaScan &scan, const MessageHeader &h) {
