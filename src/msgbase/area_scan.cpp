@@ -14,16 +14,31 @@ namespace {
 
 constexpr std::size_t text_block = 64 * 1024;
 
-// The stored bytes of a text: len bytes at offset, from the block read ahead.
+// Reads `want` bytes at offset into the block under a shared lock: the whole block when no
+// writer holds part of it, else the text alone, waiting for its own bytes only.
+void read_block(AreaScan &scan, std::uint32_t offset, std::size_t len) {
+    platform::File &f = scan.text_file.get();
+    std::size_t want = std::max(text_block, len);
+    bool locked = platform::file_read_lock_wait(f, offset, want, 0);
+    if (!locked) {
+        want = len;
+        locked = platform::file_read_lock_wait(f, offset, want, reader_lock_wait_ms);
+    }
+    scan.texts.resize(want);
+    long got = locked ? platform::file_pread(f, scan.texts.data(), want, offset) : -1;
+    if (locked)
+        platform::file_unlock(f, offset, want);
+    scan.texts.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    scan.texts_first = offset;
+}
+
+// The stored bytes of a text: len bytes at offset, from the block read ahead. Safe against
+// other writers: a text is complete before its header appears and is changed in place only
+// under a lock the block's read respects, so what the block holds is a text as stored.
 std::optional<std::string_view> read_stored(AreaScan &scan, std::uint32_t offset, std::size_t len) {
     std::uint64_t end = std::uint64_t{offset} + len;
-    if (offset < scan.texts_first || end > scan.texts_first + scan.texts.size()) {
-        scan.texts.resize(std::max(text_block, len));
-        long got = platform::file_pread(scan.text_file.get(), scan.texts.data(), scan.texts.size(),
-                                        offset);
-        scan.texts.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        scan.texts_first = offset;
-    }
+    if (offset < scan.texts_first || end > scan.texts_first + scan.texts.size())
+        read_block(scan, offset, len);
     std::size_t from = static_cast<std::size_t>(offset - scan.texts_first);
     if (from >= scan.texts.size())
         return std::nullopt;
