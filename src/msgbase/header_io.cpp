@@ -121,7 +121,8 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
 }
 
 RecordChange change_records(platform::File &f, std::uint64_t first,
-                            std::span<const HeaderChange *const> changes, MessageHeader *last) {
+                            std::span<const HeaderChange *const> changes, MessageHeader *last,
+                            std::vector<unsigned char> *written) {
     if (changes.empty())
         return RecordChange::ok;
     if (header_before_change)
@@ -146,6 +147,8 @@ RecordChange change_records(platform::File &f, std::uint64_t first,
             header_decode_into(records.data() + len - header_record_size, *last);
     }
     platform::file_unlock(f, at, len);
+    if (written && result == RecordChange::ok)
+        *written = std::move(records);
     return result;
 }
 
