@@ -202,20 +202,23 @@ PackedMessage packed_from_header(const msgbase::MessageHeader &h) {
     return m;
 }
 
-void mark_handled(msgbase::MessageHeader &h) {
+// Kill deletes only what this run sent: a message that came in with the bit is never
+// deleted unread.
+void mark_handled(msgbase::MessageHeader &h, bool exported) {
     h.attr2 |= msgbase::attr2_scanned;
     h.attr |= msgbase::attr_sent;
-    if (h.attr & msgbase::attr_kill)
+    if (exported && (h.attr & msgbase::attr_kill))
         h.attr2 |= msgbase::attr2_deleted;
 }
 
-// What marking writes: Sent, Scanned and, for Kill, Deleted; for an exported message also
-// its destination as sent and the packet's date. Nothing else of the record.
+// What marking writes: Sent, Scanned and, for Kill on a sent message, Deleted; for an
+// exported message also its destination as sent and the packet's date. Nothing else of
+// the record.
 msgbase::HeaderChange marks_change(msgbase::MessageHeader &&marked, bool exported) {
     msgbase::HeaderChange c;
     c.attr_mask = msgbase::attr_sent;
     c.attr2_mask = msgbase::attr2_scanned;
-    if (marked.attr & msgbase::attr_kill)
+    if (exported && (marked.attr & msgbase::attr_kill))
         c.attr2_mask |= msgbase::attr2_deleted;
     if (exported)
         c.fields = msgbase::field_dest_zone | msgbase::field_dest_net | msgbase::field_dest_node |
@@ -241,7 +244,7 @@ void mark_exported(msgbase::MessageHeader &h, const NetAddress &to) {
     h.dest_node = to.node;
     h.dest_point = to.point;
     h.date = packet_date(h.date);
-    mark_handled(h);
+    mark_handled(h, true);
 }
 
 // Reads one exportable message, opens the packet for its destination and writes it there;
@@ -476,7 +479,7 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
         bool exportable = is_exportable(*h);
         if (exportable && !export_message(run, area_index, area, *h, i, shown))
             continue;
-        mark_handled(*h);
+        mark_handled(*h, exportable);
         area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable});
         if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
             write_marks(run, area_index, area);

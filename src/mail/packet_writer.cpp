@@ -159,7 +159,9 @@ std::string encode_packed_message(PackedMessage &msg, std::string_view text,
     append16(out, msg.dest_node);
     append16(out, msg.orig_net);
     append16(out, msg.dest_net);
-    append16(out, static_cast<std::uint16_t>(msg.attr & ~msgbase::attr_sent));
+    // Sent and Local are this system's own; a packer clears them.
+    append16(out,
+             static_cast<std::uint16_t>(msg.attr & ~(msgbase::attr_sent | msgbase::attr_local)));
     append16(out, static_cast<std::uint16_t>(count));
     out += msg.date;
     for (const std::string *s : {&msg.to, &msg.from, &msg.subj}) {
