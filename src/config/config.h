@@ -57,6 +57,7 @@ struct Settings {
     bool use_default = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;
+    bool no_seen_by = false;  // NOSEENBY: exported echomail gets no SEEN-BY and PATH lines
     std::string before_quote; // copy
     std::string after_before; // copy
     std::string after_quote;  // copy

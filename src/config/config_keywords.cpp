@@ -282,6 +282,7 @@ const Keyword keywords[] = {
     FLAG("USEDEFAULT", "off", use_default, true),
     FLAG("NO*PT", "off", no_point, true),
     FLAG("NOINTL", "off", no_intl, true),
+    FLAG("NOSEENBY", "off", no_seen_by, true),
     TEXT("BEFOREQUOTE", "", before_quote, 79),
     TEXT("AFTERBEFORE", "", after_before, 79),
     TEXT("AFTERQUOTE", "", after_quote, 79),

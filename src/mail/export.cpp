@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -247,6 +248,37 @@ void mark_exported(msgbase::MessageHeader &h, const NetAddress &to) {
     mark_handled(h, true);
 }
 
+// The own address echomail of an area leaves from.
+NetAddress export_origin(const MailSettings &s, const msgbase::AreaEntry &area) {
+    if (area.address_index != 0 && area.address_index <= s.own_addresses.size())
+        return s.own_addresses[area.address_index - 1u];
+    return s.current_address;
+}
+
+// A node's echomail leaves with its own net/node and the link's in SEEN-BY and its own in
+// PATH, two-dimensional, a net written once for its run of nodes. A point's boss adds them.
+void add_routing_lines(std::string &text, const NetAddress &own, const NetAddress &link) {
+    if (own.point != 0)
+        return;
+    std::pair<std::uint16_t, std::uint16_t> seen[] = {{own.net, own.node}, {link.net, link.node}};
+    std::sort(std::begin(seen), std::end(seen));
+    std::string lines = "SEEN-BY:";
+    std::uint32_t last_net = 0x10000;
+    for (std::size_t i = 0; i < std::size(seen); ++i) {
+        if (i > 0 && seen[i] == seen[i - 1])
+            continue;
+        lines += ' ';
+        if (seen[i].first != last_net)
+            lines += std::to_string(seen[i].first) + "/";
+        lines += std::to_string(seen[i].second);
+        last_net = seen[i].first;
+    }
+    lines += "\r\x01PATH: " + std::to_string(own.net) + "/" + std::to_string(own.node) + "\r";
+    if (!text.empty() && text.back() != '\r')
+        text += '\r';
+    text += lines;
+}
+
 // Reads one exportable message, opens the packet for its destination and writes it there;
 // false leaves it unmarked for the next run.
 bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
@@ -258,6 +290,8 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         return false;
     NetAddress to = export_destination(run.settings, entry, h);
     bool echo = entry.attr & (msgbase::area_echo | msgbase::area_alt_echo);
+    if (echo && run.settings.seen_by)
+        add_routing_lines(*text, export_origin(run.settings, entry), to);
     if (!packet_serves(run.packet, h) && run.packet.open &&
         run.packet.name == outbound_packet_name(run.settings, to, h.attr, h.attr2)) {
         // Reopening the same file would append to it all the same.

@@ -31,6 +31,7 @@ struct MailSettings {
     std::uint16_t netboard = 0; // raised from 0 to 1 by the import
     std::uint16_t badarea = 0;  // BADAREA: echomail for unknown areas is kept there; 0 = none
     std::uint16_t compress = 2048;
+    bool seen_by = true;     // exported echomail gets SEEN-BY and PATH lines (NOSEENBY turns off)
     std::uint32_t dupes = 0; // echo MSGIDs remembered against duplicates; 0 = no check
     std::uint8_t domail = 0;
     std::vector<msgbase::AreaEntry> areas;

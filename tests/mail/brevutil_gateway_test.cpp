@@ -1,5 +1,6 @@
-// Mail from gateways and other packers through brevutil: a MSGID that is no FidoNet
-// address, the sender's status bits, the packed attribute word we write, type 2.2 packets.
+// Mail from gateways, other packers and links through brevutil: a MSGID that is no
+// FidoNet address, the sender's status bits, the packed attribute word we write, type 2.2
+// packets, and the SEEN-BY and PATH lines of echomail leaving for a link.
 #include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "packet_builder.h"
@@ -113,6 +114,49 @@ TEST(BrevutilGateway, type_22_packets_are_read) {
         if (c.dest_point != 0) {
             EXPECT_NE(r.out.find("addressed to 1:100/2.5"), std::string::npos) << r.out;
         }
+    }
+}
+
+TEST(BrevutilGateway, echomail_leaves_with_seen_by_and_path_unless_a_point_or_turned_off) {
+    struct Case {
+        const char *address;
+        const char *more_config;
+        std::uint16_t link_net, link_node;
+        const char *lines; // what follows the origin line
+    };
+    for (const auto &c : {
+             Case{"1:100/2", "", 100, 1, "SEEN-BY: 100/1 2\r\x01PATH: 100/2\r"},
+             Case{"1:100/2", "", 200, 5, "SEEN-BY: 100/2 200/5\r\x01PATH: 100/2\r"},
+             Case{"1:100/2", "NOSEENBY\n", 100, 1, ""},
+             Case{"1:100/2.5", "", 100, 2, ""},
+         }) {
+        MailSystem sys;
+        std::string config = write_config(sys, c.more_config);
+        std::string cfg = platform::read_whole_file(config).value_or("");
+        cfg.replace(cfg.find("ADDRESS 1:100/2@fidonet"), 23, std::string("ADDRESS ") + c.address);
+        ASSERT_TRUE(platform::write_whole_file(config, cfg));
+        msgbase::MessageHeader h;
+        h.subj = "echo";
+        h.dest_zone = 1;
+        h.dest_net = c.link_net;
+        h.dest_node = c.link_node;
+        h.attr = msgbase::attr_local;
+        h.attr2 = msgbase::attr2_echo;
+        const std::string body = "Hi\r--- x\r * Origin: test (1:100/2)\r";
+        ASSERT_GT(test_support::append_message(sys.settings.message_path, 2, h, body,
+                                               platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+                  0);
+        Printed r = brevutil_printed(config, "export");
+        ASSERT_EQ(r.status, 0) << r.out;
+        char name[16];
+        std::snprintf(name, sizeof name, "%04x%04x.OUT", unsigned{c.link_net},
+                      unsigned{c.link_node});
+        std::string packet = platform::read_whole_file(sys.settings.outbound + name).value_or("");
+        const std::string area = "AREA: FIDO.CHAT\r";
+        std::size_t at = packet.find(area);
+        ASSERT_NE(at, std::string::npos) << c.address << r.out;
+        std::string text = packet.substr(at + area.size());
+        EXPECT_EQ(text.substr(0, text.find('\0')), body + c.lines) << c.address << c.more_config;
     }
 }
 
