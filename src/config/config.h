@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -94,6 +95,8 @@ struct Settings {
 
     // PACKEDUSER lines: who may change the Packed bit; nobody unless named.
     std::vector<std::string> packed_users;
+    // PKTPASSWORD lines: the packet password of a link (at most 8 characters).
+    std::vector<std::pair<msgbase::NetAddress, std::string>> packet_passwords;
 };
 
 // Everything one reading of the file gives.

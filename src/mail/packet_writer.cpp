@@ -238,7 +238,11 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
         packet.end = find_packet_end(packet.file.get(), *size);
         return 0;
     }
-    auto header = encode_packet_header(new_packet_header(settings.current_address, to));
+    PacketHeader fresh_header = new_packet_header(settings.current_address, to);
+    if (const std::string *password = packet_password(settings, to))
+        std::memcpy(fresh_header.password.data(), password->data(),
+                    std::min<std::size_t>(password->size(), fresh_header.password.size()));
+    auto header = encode_packet_header(fresh_header);
     std::string start(reinterpret_cast<const char *>(header.data()), header.size());
     start.append(2, '\0');
     if (platform::file_pwrite(packet.file.get(), start.data(), start.size(), 0) !=

@@ -1,6 +1,6 @@
 // Mail from gateways, other packers and links through brevutil: a MSGID that is no
 // FidoNet address, the sender's status bits, the packed attribute word we write, type 2.2
-// packets, and the SEEN-BY and PATH lines of echomail leaving for a link.
+// packets, the SEEN-BY and PATH lines of echomail leaving for a link, packet passwords.
 #include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "packet_builder.h"
@@ -158,6 +158,59 @@ TEST(BrevutilGateway, echomail_leaves_with_seen_by_and_path_unless_a_point_or_tu
         std::string text = packet.substr(at + area.size());
         EXPECT_EQ(text.substr(0, text.find('\0')), body + c.lines) << c.address << c.more_config;
     }
+}
+
+TEST(BrevutilGateway, a_listed_link_must_give_its_packet_password) {
+    struct Case {
+        const char *listed; // PKTPASSWORD line
+        const char *given;  // in the packet
+        int status;
+        bool stored;
+        const char *said;
+    };
+    for (const auto &c : {
+             Case{"1:100/1 Secret", "SECRET", 0, true, ""},
+             Case{"1:100/1 Secret", "nope", 1, false, "has a wrong password; refused"},
+             Case{"1:100/1 Secret", "", 1, false, "has no password; refused"},
+             Case{"1:100/9 Secret", "", 0, true, ""},
+         }) {
+        MailSystem sys;
+        std::string config = write_config(sys, std::string("PKTPASSWORD ") + c.listed + "\n");
+        std::string header = raw_header({});
+        header.replace(26, std::string(c.given).size(), c.given);
+        RawMessage m;
+        m.text = "AREA:FIDO.CHAT\rtext\r";
+        std::string packet = sys.settings.inbound + "4e2f0a1b.pkt";
+        ASSERT_TRUE(platform::write_whole_file(packet, header + raw_message(m) + packet_end));
+        Printed r = brevutil_printed(config, "import");
+        EXPECT_EQ(r.status, c.status) << c.given << r.out;
+        EXPECT_EQ(sys.headers(2).size(), c.stored ? 1u : 0u) << c.given;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.given << r.out;
+        EXPECT_EQ(platform::file_exists(sys.settings.inbound + "4e2f0a1b.BKT"), !c.stored)
+            << c.given;
+    }
+}
+
+TEST(BrevutilGateway, the_export_gives_a_link_its_password_and_config_hides_it) {
+    MailSystem sys;
+    std::string config = write_config(sys, "PKTPASSWORD 1:100/3 Secret\n");
+    msgbase::MessageHeader h;
+    h.subj = "out";
+    h.dest_zone = 1;
+    h.dest_net = 100;
+    h.dest_node = 3;
+    h.attr = msgbase::attr_local;
+    h.attr2 = msgbase::attr2_net;
+    ASSERT_GT(test_support::append_message(sys.settings.message_path, 1, h, "Hello\r",
+                                           platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+              0);
+    ASSERT_EQ(brevutil(config, "export"), 0);
+    auto packet = platform::read_whole_file(sys.settings.outbound + "00640003.OUT");
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->substr(26, 8), std::string("Secret\0\0", 8));
+    Printed shown = brevutil_printed(config, "config");
+    EXPECT_NE(shown.out.find("PKTPASSWORD 1:100/3.0 (set)"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("Secret"), std::string::npos) << shown.out;
 }
 
 } // namespace
