@@ -118,8 +118,9 @@ bool write_header(MessageBaseState &state) {
     std::uint16_t n = state.current_message;
     if (n == 0 || n > state.message_count)
         return false;
+    // Every failure stays until a key: a header change the user made is not stored.
     static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
-                                     " Cannot open message file... ", true, false};
+                                     " Cannot open message file... ", true, true};
     auto f = open_waiting(header_file_name(state.current_path, state.current_area),
                           Access::read_write, Share::deny_none, platform::open_existing, 3, texts);
     if (!f)

@@ -376,21 +376,29 @@ Next move_key(Editor &e, int key) {
     return b.message_count == 0 ? Next::leave : Next::reload;
 }
 
-void save(Editor &e, MessageHeader &header) {
+// False when the header could not be stored: the form stays with what was typed.
+bool save(Editor &e, MessageHeader &header) {
     header_from_texts(e);
     header = e.work;
     if (!e.stored())
-        return;
-    e.c.base->current_header = e.work;
-    // write_header reports its own failure; the form then shows what memory holds.
-    static_cast<void>(msgbase::write_header(*e.c.base));
+        return true;
+    msgbase::MessageBaseState &b = *e.c.base;
+    const MessageHeader before = b.current_header;
+    b.current_header = e.work;
+    if (msgbase::write_header(b))
+        return true;
+    b.current_header = before; // the reader goes on showing what is stored
+    if (ui::pending_popup())   // the failure's message stays until a key
+        ui::wait_key_and_dismiss();
+    return false;
 }
 
 // What one key that ended the form does; `redraw` when the window must be drawn again.
 Next act(Editor &e, MessageHeader &header, int key, bool &redraw) {
     switch (key) {
     case ui::key_f10:
-        save(e, header);
+        if (!save(e, header))
+            return Next::stay;
         return e.stored() ? Next::reload : Next::leave;
     case ui::key_escape:
         return Next::leave;

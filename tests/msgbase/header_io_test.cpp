@@ -120,7 +120,7 @@ TEST_F(MsgbaseTest, write_header_of_a_missing_file_says_so) {
     auto s = state_for(1);
     s.message_count = 1;
     EXPECT_FALSE(write_header(s));
-    EXPECT_EQ(shown(), Lines{"error: Cannot open message file... "});
+    EXPECT_EQ(shown(), (Lines{"error: Cannot open message file... ", "wait"}));
     EXPECT_FALSE(platform::file_exists(dir + "MDATA.001"));
 }
 
