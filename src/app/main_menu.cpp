@@ -95,8 +95,9 @@ Then note_and_choose(const char *text) {
     return Then::choose;
 }
 
-void save_pointers(ProgramState &st) {
-    msgbase::save_lastread(st.lastread_table, st.base.current_path, st.settings.user_number);
+// A failure has been shown and waited for.
+bool save_pointers(ProgramState &st) {
+    return msgbase::save_lastread(st.lastread_table, st.base.current_path, st.settings.user_number);
 }
 
 void load_pointers(ProgramState &st) {
@@ -104,7 +105,9 @@ void load_pointers(ProgramState &st) {
 }
 
 Then quit_saving(Menu &m) {
-    save_pointers(m.state);
+    if (!save_pointers(m.state))
+        m.state.lastread_unsaved = true; // the program's exit code says so
+
     close(m);
     return Then::leave;
 }
@@ -163,7 +166,7 @@ Then companion_programs(Menu &m) {
     ui::close_pending_popup();
     if (key != 'M' && key != 'P')
         return Then::choose;
-    save_pointers(m.state);
+    (void)save_pointers(m.state);
     if (key == 'M')
         ShellOut("MEDIT.EXE");
     else if (const auto batch = platform::find_on_path("RUNMPOST.BAT")) {

@@ -245,7 +245,7 @@ void save_with_progress(const Viewer &v) {
     Session &s = v.s;
     if (!v.personal)
         msgbase::lastread_set(*s.lastread, s.base->current_area, v.highest);
-    msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
+    (void)msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number); // shown
 }
 
 Outcome save_pointers(Viewer &v, int) {
