@@ -85,9 +85,26 @@ bool batch_full(const BatchAppend &b) {
     return b.texts.size() >= flush_text_bytes || b.head_count >= flush_headers;
 }
 
+namespace {
+
+// Whether the header file has room for the queue; the importer looks before queueing,
+// this catches what other programs added meanwhile.
+bool has_room(BatchAppend &b) {
+    auto count = batch_record_count(b);
+    return count && *count + b.head_count <= most_area_messages;
+}
+
+} // namespace
+
 int batch_flush(BatchAppend &b) {
     if (b.head_count == 0)
         return 0;
+    b.full = !has_room(b);
+    if (b.full) {
+        batch_drop(b);
+        b.failed = true;
+        return -1;
+    }
     std::uint64_t text_at = 0;
     bool ok = write_at_end(b.text_file.get(), b.texts,
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
@@ -180,7 +197,7 @@ int append_one(const std::string &path, std::uint16_t area, MessageHeader &heade
         return -1;
     batch_add(b, header, stored);
     if (batch_flush(b) != 1)
-        return -1;
+        return b.full ? -2 : -1;
     header = b.heads.front();
     if (batch_close(b) != 0)
         return -1;

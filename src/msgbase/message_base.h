@@ -26,6 +26,10 @@ struct MessageBaseState {
     AreaEntry current_area_entry = default_area_entry(0);
 };
 
+// Message numbers are 16 bits: an area never holds more messages than this, or the
+// reader could not reach them.
+inline constexpr std::uint32_t most_area_messages = 65535;
+
 // "%sMDATA.%03x" and "%sMTEXT.%03x"; MDUPS belongs to other programs and is only looked for.
 [[nodiscard]] std::string header_file_name(const std::string &path, std::uint16_t area);
 [[nodiscard]] std::string text_file_name(const std::string &path, std::uint16_t area);
@@ -108,6 +112,10 @@ struct TextScan {
 // view into the block read ahead (or into the scan), valid until the scan's next read.
 [[nodiscard]] std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
                                                              const AreaEntry &area);
+// The stored form of a Packed text straight from the block read ahead, without its final
+// byte (decoding reads it as zero), to be unpacked elsewhere; valid until the scan's next
+// read. None when the text is not Packed or no block holds it: text_scan_view reads it.
+[[nodiscard]] std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v);
 void text_scan_close(TextScan &scan);
 
 } // namespace msgbase

@@ -7,6 +7,8 @@
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
 
+#include <cstdio>
+
 namespace msgbase {
 namespace {
 
@@ -38,6 +40,12 @@ void release_header(NewMessage &m) {
 
 } // namespace
 
+std::string area_full_note(std::uint16_t area) {
+    char text[48];
+    std::snprintf(text, sizeof text, " Area #%u is full ", unsigned{area});
+    return text;
+}
+
 std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_t area) {
     NewMessage m;
     m.path = path;
@@ -56,6 +64,12 @@ std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_
     }
     m.header_lock_start = *hstart;
     m.header_locked = true;
+    if (*hstart / header_record_size >= most_area_messages) {
+        reporter().note(area_full_note(area));
+        reporter().wait();
+        release_header(m);
+        return std::nullopt;
+    }
     auto tf = open_for_append(text_file_name(path, area), " Can't open message files ");
     if (!tf) {
         release_header(m);

@@ -341,6 +341,16 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
     return kept(scan, std::move(cleaned));
 }
 
+std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v) {
+    const TextPlace p = place_of(v);
+    if (p.length == 0 || !is_packed(p) || !platform::allocation_fits(p.length + 1u))
+        return std::nullopt;
+    const char *from = ahead_bytes(scan, p.offset, p.length);
+    if (!from)
+        return std::nullopt;
+    return std::string_view(from, p.length - 1u);
+}
+
 void text_scan_close(TextScan &scan) {
     (void)scan.file.close(); // only read
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -519,7 +520,10 @@ bool file_set_read_only(const std::string &path, bool read_only) {
     return chmod(real.c_str(), m) == 0;
 }
 
-std::vector<DirEntry> dir_search(const std::string &pattern) {
+namespace {
+
+// Entries of a wildcard search: the ordinary files, or everything else that matches.
+std::vector<DirEntry> search_entries(const std::string &pattern, bool ordinary) {
     auto [dir, mask] = split_dir(pattern);
     std::string real_dir = dir;
     if (!dir.empty() && dir != "/")
@@ -529,11 +533,13 @@ std::vector<DirEntry> dir_search(const std::string &pattern) {
     if (!d)
         return out;
     while (dirent *e = readdir(d)) {
-        if (!dos_wildcard_match(mask, e->d_name))
+        std::string_view name = e->d_name;
+        if (name == "." || name == ".." || !dos_wildcard_match(mask, name))
             continue;
         struct stat st {};
         std::string full = real_dir + e->d_name;
-        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        bool regular = stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (regular != ordinary)
             continue;
         out.push_back({e->d_name, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
     }
@@ -541,6 +547,20 @@ std::vector<DirEntry> dir_search(const std::string &pattern) {
     std::sort(out.begin(), out.end(),
               [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
     return out;
+}
+
+} // namespace
+
+std::vector<DirEntry> dir_search(const std::string &pattern) {
+    return search_entries(pattern, true);
+}
+
+std::vector<DirEntry> dir_search_others(const std::string &pattern) {
+    return search_entries(pattern, false);
+}
+
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {

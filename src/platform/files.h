@@ -165,10 +165,17 @@ struct DirEntry {
 // Ordinary files matching a DOS wildcard pattern ("dir/*.PKT"), case-insensitively,
 // sorted by name.
 [[nodiscard]] std::vector<DirEntry> dir_search(const std::string &pattern);
+// What the same search passes over: folders, devices, dangling links (sizes 0).
+[[nodiscard]] std::vector<DirEntry> dir_search_others(const std::string &pattern);
 [[nodiscard]] bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 // True when a name holds a directory part ("/", "\\" or ":").
 [[nodiscard]] bool name_has_path(std::string_view name);
 [[nodiscard]] std::string system_error_text(int err);
+
+// A write beyond the file-size limit (ulimit -f) then fails like one on a full disk
+// instead of ending the program. Every program calls it first; child programs get the
+// default back.
+void ignore_file_size_signal();
 
 [[nodiscard]] std::string current_directory();
 [[nodiscard]] bool change_directory(const std::string &path);

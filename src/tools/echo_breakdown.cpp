@@ -292,8 +292,6 @@ std::size_t find_origin_line(std::string_view text) {
 
 void count_text(CountList &list, std::string_view text) {
     text = platform::trim_blanks(text);
-    if (text.empty())
-        return;
     // Header fields fit the buffer; a longer text (an origin) pays for an allocation.
     std::uint64_t buf[16];
     std::vector<std::uint64_t> long_key;
@@ -396,7 +394,8 @@ Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, s
         ++b.scanned;
         if (scan.texts)
             if (auto text = msgbase::text_scan_view(*scan.texts, h, area))
-                count_text(b.origins, origin_system(*text));
+                if (std::string_view system = origin_system(*text); !system.empty())
+                    count_text(b.origins, system);
         count_text(b.authors, h.from());
         count_text(b.recipients, h.to());
         std::string_view subj = h.subj();

@@ -31,7 +31,8 @@ struct CountList {
     std::vector<std::uint64_t> keys;
 };
 
-// Counts one more of text (blanks at both ends removed); an empty text is not counted.
+// Counts one more of text (blanks at both ends removed); an empty text is an entry too,
+// so that every message scanned is in the authors, recipients and subjects.
 void count_text(CountList &list, std::string_view text);
 // Highest count first; equal counts in ascending order of their texts, case ignored.
 void sort_count_list(CountList &list);

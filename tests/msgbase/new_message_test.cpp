@@ -1,3 +1,4 @@
+#include "msgbase/batch_append.h"
 #include "msgbase/compression.h"
 #include "msgbase/new_message.h"
 
@@ -179,4 +180,23 @@ TEST_F(MsgbaseTest, append_text_reports_a_file_another_program_writes) {
     shown().clear();
     r = append_text(dir + "nodir/", 4, "body\r");
     EXPECT_EQ(shown(), (Lines{"error: Can't open text database ", "wait"}));
+}
+
+// The last message number an area can hold is taken; then every way of storing refuses
+// with a note and leaves both files as they were.
+TEST_F(MsgbaseTest, a_full_area_takes_no_more_messages) {
+    const std::string data = dir + "MDATA.004";
+    ASSERT_TRUE(platform::write_whole_file(data, ""));
+    std::filesystem::resize_file(data, std::uintmax_t{most_area_messages - 1} * 190);
+    MessageHeader last = header_to("All");
+    ASSERT_EQ(append_message(dir, 4, last, "Last\r", noon), 65535);
+    const auto size = std::filesystem::file_size(data);
+    shown().clear();
+    MessageHeader more = header_to("All");
+    EXPECT_LT(append_message(dir, 4, more, "More\r", noon), 0);
+    EXPECT_EQ(shown(), (Lines{"note: Area #4 is full ", "wait"}));
+    MessageHeader copy = header_to("All");
+    EXPECT_EQ(append_one(dir, 4, copy, "Copy\r"), -2);
+    EXPECT_EQ(std::filesystem::file_size(data), size);
+    EXPECT_EQ(file("MTEXT.004"), std::string("Last\r\0", 6));
 }

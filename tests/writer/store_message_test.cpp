@@ -228,6 +228,25 @@ TEST_F(StoreTest, body_is_cleaned_of_line_feeds_soft_returns_and_eof_marks) {
               "a\rb\rc\rd e f\r" + std::string(100, 'L') + "\r" + std::string(79, 'M') + "\rend\r");
 }
 
+TEST_F(StoreTest, nul_bytes_from_an_editor_become_blanks_and_cut_nothing) {
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    struct Case {
+        std::string body;
+        const char *want;
+    };
+    const Case cases[] = {
+        {std::string("one\0two\r\nthree\r\n", 16), "one two\rthree\r\r"},
+        {std::string("\0\0lead\r\n", 8), "  lead\r\r"},
+        {std::string("tail\0\r\n\0", 8), "tail \r \r"},
+    };
+    std::uint16_t n = 0;
+    for (const Case &k : cases) {
+        ASSERT_EQ(store(k.body), 0);
+        const std::string text = stored(++n).text;
+        EXPECT_EQ(text.substr(text.find('\r') + 1), k.want) << n;
+    }
+}
+
 TEST_F(StoreTest, long_body_stops_after_the_line_that_passes_the_limit) {
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
     std::string body;
