@@ -139,9 +139,20 @@ Then personal_scan(Menu &m) {
     return Then::rebuild;
 }
 
+// The count as the files have it: an import, or another program, stores messages in the
+// current area behind the count taken when the area was entered.
+void recount(ProgramState &st) {
+    msgbase::MessageBaseState &b = st.base;
+    b.message_count =
+        b.current_area == 0 ? 0 : msgbase::count_messages_quietly(b.current_path, b.current_area);
+    if (b.current_message > b.message_count)
+        b.current_message = b.message_count;
+}
+
 Then import_mail(Menu &m) {
     close(m);
     run_mail_import(m.state, true);
+    recount(m.state);
     return Then::rebuild;
 }
 
@@ -300,6 +311,8 @@ Then run_line(Menu &m, int n) {
     m.running = n;
     if (l.needs_area && m.state.base.current_area == 0)
         return note_and_choose(" Select an area first ");
+    if (l.needs_messages)
+        recount(m.state);
     if (l.needs_messages && m.state.base.message_count == 0)
         return note_and_choose(" None here ");
     return l.run(m);
