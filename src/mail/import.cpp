@@ -43,7 +43,15 @@ void append_number(std::string &out, unsigned v) {
 void say_progress(ImportRun &run, std::string_view tag, unsigned area, unsigned count) {
     std::string &line = run.progress_line;
     line.assign("\x1b[KPkt area ");
-    line.append(tag.substr(0, tag.find('\0')));
+    // The tag comes from the packet: its controls are left out as console_safe does.
+    tag = tag.substr(0, tag.find('\0'));
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        auto c = static_cast<unsigned char>(tag[i]);
+        if (c == 0x1b)
+            ++i;
+        else if (c >= 0x20 && c != 0x7f)
+            line.push_back(tag[i]);
+    }
     line.append(" (#");
     append_number(line, run.packet_message_number);
     line.append(") -=> Msg area ");
@@ -234,9 +242,9 @@ void fill_stored_header(const PackedMessage &m, msgbase::MessageHeader &h) {
 
 constexpr std::size_t longest_packed_text = 65100;
 
-// Compresses a long text for a CompOK area; false leaves it plain.
-bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &text,
-                       std::string &stored) {
+// Readies a long text of a CompOK area for packing: cut to what a Packed text can hold;
+// false, said, when there is no memory for the coder's copy (the text is stored plain).
+bool ready_for_packing(ImportRun &run, msgbase::MessageHeader &h, std::string &text) {
     if (text.size() > longest_packed_text) {
         text.resize(longest_packed_text - 1);
         h.text_length = static_cast<std::uint16_t>(longest_packed_text);
@@ -247,7 +255,13 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
         say(run, "\nInsufficient memory for compression\n");
         return false;
     }
-    auto packed = msgbase::compress_text(text);
+    return true;
+}
+
+// Compresses the text now; false leaves it plain.
+bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, const std::string &text,
+                       std::string &stored) {
+    auto packed = msgbase::compress_text_quietly(text);
     if (!packed) {
         say(run, "\nCompression failed\n");
         return false;
@@ -411,6 +425,8 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
             continue;
         }
         int n = msgbase::batch_flush(a.batch);
+        for (; a.batch.pack_failures > 0; --a.batch.pack_failures)
+            say(run, "\nCompression failed\n");
         dupe_batch_written(run.dupes, a.batch.area, n >= 0 && !a.batch.failed);
         if (n < 0 || a.batch.failed) {
             if (a.batch.full)
@@ -471,7 +487,7 @@ void import_all_packets(ImportRun &run) {
         if (r < 0) {
             say(run, format(r == -2 ? "\nNot enough memory for packet %s; packet kept\n"
                                     : "\nCan't read packet %s; packet kept\n",
-                            path.c_str()));
+                            console_safe(path).c_str()));
             ++run.problems;
         }
     }
@@ -489,9 +505,10 @@ void import_bundles(ImportRun &run) {
             std::string name = bundle.name.starts_with('-') ? "./" + bundle.name : bundle.name;
             int code = run.settings.io.run_batch("UNARC.BAT", {name, dir});
             if (code != 0) {
-                say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", bundle.name.c_str())
+                std::string shown = console_safe(bundle.name);
+                say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", shown.c_str())
                                   : format("\nUNARC.BAT failed for %s (exit code %d)\n",
-                                           bundle.name.c_str(), code));
+                                           shown.c_str(), code));
                 ++run.problems;
             }
             import_all_packets(run);
@@ -530,7 +547,8 @@ bool can_import(const MailSettings &s) {
 // A folder (or a device) named like a packet is no packet: it is said and left alone.
 void say_odd_packet_names(ImportRun &run) {
     for (const auto &e : platform::dir_search_others(run.settings.inbound + "*.PKT")) {
-        say(run, "\n" + run.settings.inbound + e.name + " is not a packet file; left alone\n");
+        say(run, "\n" + console_safe(run.settings.inbound + e.name) +
+                     " is not a packet file; left alone\n");
         ++run.problems;
     }
 }
@@ -541,13 +559,14 @@ void say_odd_packet_names(ImportRun &run) {
 bool keep_as_bad_mail(ImportRun &run, PackedMessage &msg) {
     if (run.settings.badarea == 0) {
         ++run.problems;
-        say(run, format("\nMsg in unknown area \"%s\"; packet kept\n", msg.area_tag.c_str()));
+        say(run, format("\nMsg in unknown area \"%s\"; packet kept\n",
+                        console_safe(msg.area_tag).c_str()));
         run.resume.broken = true;
         run.resume.said = true;
         return false;
     }
-    say(run, format("\nMsg in unknown area \"%s\" kept in area #%u\n", msg.area_tag.c_str(),
-                    unsigned{run.settings.badarea}));
+    say(run, format("\nMsg in unknown area \"%s\" kept in area #%u\n",
+                    console_safe(msg.area_tag).c_str(), unsigned{run.settings.badarea}));
     msg.text.insert(0, "AREA:" + msg.area_tag + "\r");
     if (msg.text.size() > most_text_bytes)
         msg.text.resize(most_text_bytes);
@@ -604,7 +623,7 @@ namespace {
 
 void delete_or_say(ImportRun &run, const std::string &path, const char *what) {
     if (!platform::file_delete(path)) {
-        say(run, format("\nCan't delete %s %s\n", what, path.c_str()));
+        say(run, format("\nCan't delete %s %s\n", what, console_safe(path).c_str()));
         ++run.problems;
     }
 }
@@ -628,9 +647,9 @@ int import_packet(ImportRun &run, const std::string &path) {
     std::size_t buffer_size = std::min(packet.size() - (packet_header_size - 1), packet_buffer_max);
     PacketHeader h = decode_packet_header(reinterpret_cast<const unsigned char *>(packet.data()));
     std::string domain = packet_domain(h);
-    say(run, format("\nPacket `%s' is from address %u:%u/%u.%u@%s\n", path.c_str(),
+    say(run, format("\nPacket `%s' is from address %u:%u/%u.%u@%s\n", console_safe(path).c_str(),
                     unsigned{h.orig_zone}, unsigned{h.orig_net}, unsigned{h.orig_node},
-                    unsigned{h.orig_point}, domain.c_str()));
+                    unsigned{h.orig_point}, console_safe(domain).c_str()));
     run.mailerless = domain == mailerless_domain;
     if (run.mailerless)
         say(run, "Mailerless point packet.\n");
@@ -680,10 +699,11 @@ void import_finish_delete(ImportRun &run) {
         return;
     if (!run.packet_deleted) {
         // The resume file now says the packet is done, so it is not stored again.
-        say(run, format("\nCan't delete packet %s\n", run.deleting.c_str()));
+        say(run, format("\nCan't delete packet %s\n", console_safe(run.deleting).c_str()));
         ++run.problems;
     } else if (!run.resume_deleted) {
-        say(run, format("\nCan't delete resume file %s\n", resume_file_name(run.deleting).c_str()));
+        say(run, format("\nCan't delete resume file %s\n",
+                        console_safe(resume_file_name(run.deleting)).c_str()));
         ++run.problems;
     }
     run.deleting.clear();
@@ -725,9 +745,13 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     bool comp_ok =
         index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
     std::string stored;
-    bool packed = comp_ok && msg.text.size() > run.settings.compress &&
-                  compress_for_area(run, h, msg.text, stored);
     ImportArea &a = *run.area;
+    // Texts are packed when their run is written, on every core; a rerun compares each
+    // message with what is stored, packed as stored, so it packs at once.
+    bool pack =
+        comp_ok && msg.text.size() > run.settings.compress && ready_for_packing(run, h, msg.text);
+    const bool pack_now = pack && a.resuming;
+    const bool packed = pack_now && compress_for_area(run, h, msg.text, stored);
     if (a.resuming) {
         if (msgbase::batch_find_stored(a.batch, a.resume_from, a.resume_to, h)) {
             dupe_stored(run.dupes);
@@ -743,7 +767,11 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     if (!area_has_room(run, a))
         return 2;
     ++a.queued_since;
-    msgbase::batch_add(a.batch, h, packed ? std::string_view(stored) : std::string_view(msg.text));
+    if (pack && !pack_now)
+        msgbase::batch_add_packing(a.batch, h, msg.text);
+    else
+        msgbase::batch_add(a.batch, h,
+                           packed ? std::string_view(stored) : std::string_view(msg.text));
     a.pending_slots.push_back(slot);
     dupe_queued(run.dupes, number);
     return 0;
@@ -760,13 +788,13 @@ bool set_packet_aside(const MailSettings &settings, const std::string &path) {
         if (platform::file_exists(platform::resolve_name(aside)))
             continue;
         if (platform::file_rename(path, aside)) {
-            settings.io.console("\nPacket set aside as " + aside + "\n");
+            settings.io.console("\nPacket set aside as " + console_safe(aside) + "\n");
             return true;
         }
-        settings.io.console("\nCan't set packet aside as " + aside + "\n");
+        settings.io.console("\nCan't set packet aside as " + console_safe(aside) + "\n");
         return false;
     }
-    settings.io.console("\nCan't set packet aside: " + stem + ".BK? are all taken\n");
+    settings.io.console("\nCan't set packet aside: " + console_safe(stem) + ".BK? are all taken\n");
     return false;
 }
 

@@ -1,4 +1,4 @@
-// Record rewrites take a lock on the records, since the BBS and the tosser may be
+// Record changes take a lock on the records, since the BBS and the tosser may be
 // changing other records of the same file meanwhile.
 #include "msgbase/area_scan.h"
 
@@ -11,7 +11,6 @@
 namespace msgbase {
 namespace {
 
-constexpr std::uint32_t records_per_block = 256;
 constexpr std::size_t text_block = 64 * 1024;
 
 // The stored bytes of a text: len bytes at offset, from the block read ahead.
@@ -42,7 +41,12 @@ AreaScanOpen area_scan_open(AreaScan &scan, const std::string &path, std::uint16
                                           platform::Share::deny_none);
     if (!text.ok())
         return AreaScanOpen::failed;
+    auto headers = platform::file_open_owned(header_file_name(path, area), platform::Access::read,
+                                             platform::Share::deny_none);
+    if (!headers.ok())
+        return AreaScanOpen::failed;
     scan = AreaScan{};
+    scan.headers.file = std::move(headers.file);
     scan.header_file = std::move(header.file);
     scan.text_file = std::move(text.file);
     return AreaScanOpen::ok;
@@ -50,6 +54,7 @@ AreaScanOpen area_scan_open(AreaScan &scan, const std::string &path, std::uint16
 
 bool area_scan_close(AreaScan &scan) {
     bool ok = scan.header_file.close();
+    header_scan_close(scan.headers);
     (void)scan.text_file.close(); // only read
     return ok;
 }
@@ -59,48 +64,22 @@ std::uint32_t area_scan_count(AreaScan &scan) {
     return size ? static_cast<std::uint32_t>(*size / header_record_size) : 0;
 }
 
-std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index, bool backwards) {
-    if (index < scan.records_first || index >= scan.records_first + scan.records_count) {
-        std::uint32_t first = index;
-        if (backwards)
-            first = index + 1 >= records_per_block ? index + 1 - records_per_block : 0;
-        scan.records.resize(std::size_t{records_per_block} * header_record_size);
-        long got =
-            platform::file_pread(scan.header_file.get(), scan.records.data(), scan.records.size(),
-                                 std::uint64_t{first} * header_record_size);
-        ++header_reads();
-        scan.records_first = first;
-        scan.records_count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
-        if (index >= first + scan.records_count)
-            return std::nullopt;
-    }
-    return header_decode(scan.records.data() +
-                         std::size_t{index - scan.records_first} * header_record_size);
+std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index) {
+    // Message numbers are 16 bits: records past the last one are nobody's.
+    if (index >= 0xffff)
+        return std::nullopt;
+    MessageHeader h;
+    if (!header_scan_read(scan.headers, static_cast<std::uint16_t>(index + 1), h))
+        return std::nullopt;
+    return h;
 }
 
-bool area_scan_rewrite(AreaScan &scan, std::uint32_t first,
-                       const std::vector<const MessageHeader *> &headers) {
-    if (headers.empty())
+bool area_scan_change(AreaScan &scan, std::uint32_t first,
+                      std::span<const HeaderChange *const> changes) {
+    if (changes.empty())
         return true;
-    std::string bytes;
-    bytes.reserve(headers.size() * header_record_size);
-    for (const MessageHeader *h : headers) {
-        auto r = header_encode(*h);
-        bytes.append(reinterpret_cast<const char *>(r.data()), r.size());
-    }
-    std::uint64_t at = std::uint64_t{first} * header_record_size;
-    platform::File &f = scan.header_file.get();
-    if (!platform::file_lock_wait(f, at, bytes.size(), writer_lock_wait_ms))
-        return false;
-    ++header_writes();
-    bool ok =
-        platform::file_pwrite(f, bytes.data(), bytes.size(), at) == static_cast<long>(bytes.size());
-    platform::file_unlock(f, at, bytes.size());
-    // What was read ahead may now be stale.
-    if (first < scan.records_first + scan.records_count &&
-        first + headers.size() > scan.records_first)
-        scan.records_count = 0;
-    return ok;
+    // The header scan drops what it read ahead once this program wrote a header.
+    return change_records(scan.header_file.get(), first, changes) == RecordChange::ok;
 }
 
 std::optional<std::string> area_scan_text(AreaScan &scan, const MessageHeader &h) {

@@ -53,8 +53,4 @@ struct NewMessage {
 // Unlocks and closes without writing a header.
 void new_message_abandon(NewMessage &m);
 
-// The whole protocol for a plain text: returns the new message's number, or negative.
-[[nodiscard]] int append_message(const std::string &path, std::uint16_t area, MessageHeader &h,
-                                 std::string_view text, const platform::LocalTime &now);
-
 } // namespace msgbase

@@ -298,10 +298,11 @@ std::optional<std::string> read_text(MessageBaseState &state) {
     bool rewrite = false;
     auto text = finish_text(std::move(*stored), place_of(h), state.current_area_entry, rewrite);
     if (text && rewrite && rewrite_in_place(name, h.text_offset, *text)) {
-        h.text_length = static_cast<std::uint16_t>(text->size() + 1);
-        h.attr2 |= attr2_treated;
+        MessageHeader after = h;
+        after.text_length = static_cast<std::uint16_t>(text->size() + 1);
+        after.attr2 |= attr2_treated;
         // A failed header write leaves the stored length, which still covers the text.
-        (void)write_header(state);
+        (void)change_current_header(state, header_change_between(h, after));
     }
     return text;
 }

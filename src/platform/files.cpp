@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -457,6 +458,48 @@ bool make_directory(const std::string &path) {
     return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
+bool dir_is_writable(const std::string &dir) {
+    std::string probe = dir + ".brevora-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+namespace {
+
+// A folder made here or found: a real folder of ours that nobody else may write to.
+bool is_private_folder(const std::string &dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+} // namespace
+
+std::optional<std::string> private_folder() {
+    auto folder = [](const char *value) {
+        std::string dir = value ? value : "";
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        return dir;
+    };
+    std::vector<std::string> candidates;
+    if (const std::string run = folder(std::getenv("XDG_RUNTIME_DIR")); !run.empty())
+        candidates.push_back(run + "/brevora");
+    const std::string tmp = folder(std::getenv("TMPDIR"));
+    candidates.push_back((tmp.empty() ? "/tmp" : tmp) + "/brevora-" + std::to_string(::geteuid()));
+    for (const std::string &dir : candidates) {
+        (void)::mkdir(dir.c_str(), 0700);
+        if (is_private_folder(dir) && dir_is_writable(dir + "/"))
+            return dir + "/";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> read_whole_file(const std::string &path) {
     auto r = file_open(path, Access::read, Share::deny_none);
     if (!r.ok())
@@ -482,8 +525,7 @@ bool write_whole_file(const std::string &path, std::string_view data) {
     if (!r.ok())
         return false;
     bool ok = file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
-    file_close(r.file);
-    return ok;
+    return file_close_checked(r.file) && ok;
 }
 
 std::optional<FileAttributes> file_attributes(const std::string &path) {

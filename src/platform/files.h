@@ -134,6 +134,13 @@ void file_unlock(File &f, std::uint64_t offset, std::uint64_t len);
 [[nodiscard]] bool file_delete(const std::string &path);
 [[nodiscard]] bool file_rename(const std::string &from, const std::string &to);
 [[nodiscard]] bool make_directory(const std::string &path);
+// Whether a file can be made in the folder (a prefix ending in "/", or "" for here): tried
+// with a probe file, since permission bits do not tell a read-only mount or the superuser.
+[[nodiscard]] bool dir_is_writable(const std::string &dir);
+// A folder of this user's own for files that must not be lost, ending in "/": "brevora/" in
+// $XDG_RUNTIME_DIR, else "brevora-UID/" in $TMPDIR or /tmp, made private (0700) and
+// refused when another user owns it or may write there.
+[[nodiscard]] std::optional<std::string> private_folder();
 [[nodiscard]] std::optional<std::string> read_whole_file(const std::string &path);
 [[nodiscard]] bool write_whole_file(const std::string &path, std::string_view data);
 

@@ -53,7 +53,7 @@ std::vector<char *> pointers(const std::vector<std::string> &strings) {
 }
 
 int spawn(const std::vector<std::string> &argv, bool search, int input_fd,
-          const ShellCommand::Values &values = {}) {
+          const ShellCommand::Values &values = {}, const std::string &directory = "") {
     std::vector<char *> args = pointers(argv);
     // Made before fork: the child of a threaded program may only exec.
     const std::vector<std::string> env_strings = environment_with(values);
@@ -69,6 +69,8 @@ int spawn(const std::vector<std::string> &argv, bool search, int input_fd,
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
         signal(SIGXFSZ, SIG_DFL);
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(127);
         if (search)
             execvpe(args[0], args.data(), env.data());
         else
@@ -94,7 +96,8 @@ int replace_process(const std::string &path, const std::vector<std::string> &arg
 }
 
 int run_command(const ShellCommand &command) {
-    return spawn({command_interpreter(), "-c", command.line}, true, -1, command.values);
+    return spawn({command_interpreter(), "-c", command.line}, true, -1, command.values,
+                 command.directory);
 }
 
 int run_program(const std::string &program, const std::vector<std::string> &args) {
@@ -124,7 +127,6 @@ int run_program_with_input(const std::string &program, const std::vector<std::st
     }
     if (pid == 0) {
         close(fds[1]);
-        signal(SIGXFSZ, SIG_DFL);
         dup2(fds[0], 0);
         close(fds[0]);
         signal(SIGPIPE, SIG_DFL);

@@ -367,8 +367,8 @@ std::string_view origin_system(std::string_view text) {
     return inside;
 }
 
-Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, std::uint16_t last,
-                         void (*progress)(unsigned)) {
+Breakdown scan_breakdown(const msgbase::MessageBaseState &base, std::uint16_t first,
+                         std::uint16_t last, void (*progress)(unsigned)) {
     Breakdown b;
     const msgbase::AreaEntry &area = base.current_area_entry;
     b.with_origins = area.attr & (msgbase::area_echo | msgbase::area_alt_echo);
@@ -381,7 +381,6 @@ Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, s
     for (unsigned n = first; n <= last && n != 0; ++n) {
         if (progress)
             progress(n);
-        base.current_message = static_cast<std::uint16_t>(n);
         // Counted from the stored record and the text as it lies in the block read ahead:
         // nothing is copied but the texts that make new entries.
         const unsigned char *record =
@@ -445,7 +444,6 @@ void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s)
         int key = s.yes_no(format(" %1.55s exists...overwrite? (Y/n)", name.c_str()));
         overwrite = !(key == 'N' || key == 'n' || key == ui::key_escape);
     }
-    const std::uint16_t remembered = base.current_message;
     Breakdown b;
     {
         ui::OwnedWindow note = two_line_note(" Working... ", "");
@@ -477,8 +475,6 @@ void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s)
         static_cast<void>(ui::wait_key_or_press());
     }
     w.reset();
-    base.current_message = remembered;
-    static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
 }
 
 } // namespace tools

@@ -49,7 +49,7 @@ struct Breakdown {
 
 // Scans messages first to last (deleted ones are passed over) of the current area; the
 // current message is left on the last one read. progress, when given, is told each number.
-[[nodiscard]] Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first,
+[[nodiscard]] Breakdown scan_breakdown(const msgbase::MessageBaseState &base, std::uint16_t first,
                                        std::uint16_t last, void (*progress)(unsigned) = nullptr);
 void sort_breakdown(Breakdown &b);
 // The four sorted tables; line_end "\r\n" for the file, "\n" for the window and scripts.

@@ -34,7 +34,8 @@ struct HeaderTexts {
 struct Editor {
     HeaderEditorContext &c;
     HeaderEditMode mode;
-    MessageHeader work; // the header as shown; the texts are copied into it on F10
+    MessageHeader work;   // the header as shown; the texts are copied into it on F10
+    MessageHeader loaded; // the stored header as read, so F10 writes only what was edited
     HeaderTexts t{};
     nodelist::AddressFields destination;
     nodelist::AddressFields origin;
@@ -383,13 +384,10 @@ bool save(Editor &e, MessageHeader &header) {
     header = e.work;
     if (!e.stored())
         return true;
-    msgbase::MessageBaseState &b = *e.c.base;
-    const MessageHeader before = b.current_header;
-    b.current_header = e.work;
-    if (msgbase::write_header(b))
+    // A failure leaves the reader showing what is stored, and the form what was typed.
+    if (msgbase::change_current_header(*e.c.base, msgbase::header_change_between(e.loaded, e.work)))
         return true;
-    b.current_header = before; // the reader goes on showing what is stored
-    if (ui::pending_popup())   // the failure's message stays until a key
+    if (ui::pending_popup()) // the failure's message stays until a key
         ui::wait_key_and_dismiss();
     return false;
 }
@@ -462,6 +460,7 @@ bool load(Editor &e, MessageHeader &header) {
     // read_header reports its own failure; the form shows what memory holds.
     static_cast<void>(msgbase::read_header(b, false));
     e.work = b.current_header;
+    e.loaded = b.current_header;
     if (!e.stored())
         header = e.work;
     return true;
@@ -485,7 +484,7 @@ int edit_header(HeaderEditorContext &c, MessageHeader &header, HeaderEditMode mo
         if (b.current_message == 0 || b.current_message > b.message_count)
             b.current_message = 1;
     }
-    Editor e{c, mode, header, {}, {}, {}};
+    Editor e{c, mode, header, {}, {}, {}, {}};
     e.destination = {e.t.dest_zone, e.t.dest_net, e.t.dest_node, e.t.dest_point, e.t.cost, nullptr};
     e.origin = {e.t.orig_zone, e.t.orig_net, e.t.orig_node, e.t.orig_point, nullptr, nullptr};
     const ui::Screen &s = ui::screen();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stored_message.h"
 #include <string>
 
 namespace {
@@ -60,8 +61,8 @@ TEST(BrevutilStats, empty_subjects_are_counted_as_one_entry) {
         h.to = "All";
         h.subj = subj;
         h.attr2 = msgbase::attr2_echo;
-        ASSERT_GT(msgbase::append_message(base, 2, h, "text\r",
-                                          platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+        ASSERT_GT(test_support::append_message(base, 2, h, "text\r",
+                                               platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
                   0);
     }
     const std::string cmd = shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") + " --config " +

@@ -6,6 +6,7 @@
 #include "packet_builder.h"
 #include "platform/process.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace mailtest;
@@ -71,8 +72,8 @@ TEST(BrevutilExport, writes_packets_and_fails_without_a_configuration) {
     h.dest_node = 3;
     h.attr = msgbase::attr_local;
     h.attr2 = msgbase::attr2_net;
-    ASSERT_GT(msgbase::append_message(sys.settings.message_path, 1, h, "Hello\r",
-                                      platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+    ASSERT_GT(test_support::append_message(sys.settings.message_path, 1, h, "Hello\r",
+                                           platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
               0);
     EXPECT_EQ(brevutil(config, "export"), 0);
     EXPECT_TRUE(platform::file_exists(sys.settings.outbound + "00640003.OUT"));

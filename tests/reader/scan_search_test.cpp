@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stored_message.h"
 #include <cstring>
 #include <vector>
 
@@ -147,7 +148,7 @@ TEST(ScanHeaders, text_scan_looks_only_at_the_first_stored_bytes) {
     f.base.current_message = 3;
     ASSERT_TRUE(msgbase::read_header(f.base, false));
     f.base.current_header.attr2 |= msgbase::attr2_packed;
-    ASSERT_TRUE(msgbase::write_header(f.base));
+    ASSERT_TRUE(test_support::store_current_header(f.base));
     EXPECT_EQ(all_found(f, ScanKind::text, "NEEDLE"), (std::vector<int>{1, 3}));
 }
 
