@@ -123,18 +123,21 @@ Then read_messages(Menu &m) {
     run_reader(m.state, false, false);
     ui::close_pending_popup();
     (void)msgbase::read_header(m.state.base, false);
+    ui::clear_screen(); // the menu goes on an empty screen, not around the reader's
     return Then::rebuild;
 }
 
 Then global_scan(Menu &m) {
     close(m);
     scan_all_areas(m.state, false);
+    ui::clear_screen();
     return Then::rebuild;
 }
 
 Then personal_scan(Menu &m) {
     close(m);
     scan_all_areas(m.state, true);
+    ui::clear_screen();
     return Then::rebuild;
 }
 

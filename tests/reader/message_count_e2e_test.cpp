@@ -42,7 +42,13 @@ TEST_F(MessageCountInTerminal, messages_stored_meanwhile_are_counted_and_reached
     t.keys({"C-End"});
     ASSERT_TRUE(t.wait_for("#3 of 3 in Area #8")) << t.screen();
     EXPECT_NE(t.screen().find("Third from outside"), std::string::npos) << t.screen();
-    EXPECT_TRUE(quit_from_reader()) << t.screen();
+    // Back in the main menu, nothing of the reader's screen is left around it.
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    for (const char *reader_text : {"Fm: ", "Subj: ", "Date: ", "Attr: "})
+        EXPECT_EQ(t.screen().find(reader_text), std::string::npos) << reader_text << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
 }
 
 } // namespace
