@@ -156,8 +156,9 @@ std::optional<MessageHeader> change_header(const std::string &path, std::uint16_
                                            std::uint16_t number, const HeaderChange &change) {
     if (number == 0)
         return std::nullopt;
+    // Every failure stays until a key: a header change the user made is not stored.
     static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
-                                     " Cannot open message file... ", true, false};
+                                     " Cannot open message file... ", true, true};
     auto f = open_waiting(header_file_name(path, area), Access::read_write, Share::deny_none,
                           platform::open_existing, 3, texts);
     if (!f)
