@@ -70,6 +70,7 @@ const Line lines[] = {
     TXT("EXPORTNAME", export_name),
     TXT("FLSEARCH", flsearch),
     TXT("CHARSET", charset),
+    TXT("LOGFILE", log_file),
     TXT("EDITOR", editor),
     TXT("ANSIEDITOR", ansi_editor),
     TXT("TEXTEDITOR", text_editor),

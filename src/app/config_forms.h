@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app::config_forms {
 
@@ -23,6 +24,9 @@ struct NumberScan {
 // As text_cut, then "~" becomes ESC and "`" a line feed.
 [[nodiscard]] std::string printer_string(std::string_view text, std::size_t n);
 [[nodiscard]] NetAddress parse_address(std::string_view text);
+
+// Every keyword the file may hold, APPLICATION and ENDAPP included, in table order.
+[[nodiscard]] std::vector<std::string_view> known_keywords();
 
 // Applies one keyword line; false when the keyword is not in the table.
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out);

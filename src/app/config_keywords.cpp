@@ -177,6 +177,7 @@ const Keyword keywords[] = {
          c.settings.compress = n < 1024 ? 1024 : n;
      }},
     {"DUPES", set_dupes},
+    TEXT("LOGFILE", log_file, 127),
     FLAG("USEDEFAULT", use_default, true),
     FLAG("NO*PT", no_point, true),
     FLAG("NOINTL", no_intl, true),
@@ -223,6 +224,13 @@ const Keyword keywords[] = {
 #undef FLAG
 
 } // namespace
+
+std::vector<std::string_view> known_keywords() {
+    std::vector<std::string_view> names{"APPLICATION", "ENDAPP"};
+    for (const auto &k : keywords)
+        names.emplace_back(k.name);
+    return names;
+}
 
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out) {
     for (const auto &k : keywords) {
