@@ -4,6 +4,7 @@
 
 #include "app/config.h"
 #include "app/console.h"
+#include "app/mail_log.h"
 #include "mail/export.h"
 #include "mail/import.h"
 
@@ -49,6 +50,8 @@ int run_mail_command(const std::string &config_file, const std::string &applicat
     state.area_table = msgbase::load_areas(area_settings(state), state.base.current_path);
     mail::MailSettings s = mail_settings_from(state);
     s.io.wait_key = no_wait;
+    const MailLog log(state.settings.log_file,
+                      passes == MailPasses::import_only ? "import" : "export");
     int problems = passes == MailPasses::import_only ? mail::import_mail(s) : mail::export_mail(s);
     console_out("\n");
     return problems == 0 ? 0 : 1;

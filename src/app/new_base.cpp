@@ -224,4 +224,34 @@ int write_new_base(const std::string &dir_in, const NewBaseOptions &options) {
     return new_base_ok;
 }
 
+bool append_area_line(const std::string &path, std::string_view line) {
+    auto r = platform::file_open_owned(path, platform::Access::read_write,
+                                       platform::Share::deny_write, platform::open_create);
+    if (!r.ok())
+        return false;
+    platform::File &f = r.file.get();
+    const auto size = platform::file_handle_size(f);
+    if (!size)
+        return false;
+    std::uint64_t end = *size;
+    char last = '\n';
+    if (end > 0 && platform::file_pread(f, &last, 1, end - 1) != 1)
+        return false;
+    if (last == 26) {
+        --end;
+        last = '\n';
+        if (end > 0 && platform::file_pread(f, &last, 1, end - 1) != 1)
+            return false;
+    }
+    std::string bytes = last == '\n' ? "" : "\n";
+    bytes += line;
+    const bool ok = platform::file_truncate(f, end) &&
+                    platform::file_pwrite(f, bytes.data(), bytes.size(), end) ==
+                        static_cast<long>(bytes.size()) &&
+                    platform::file_sync(f);
+    if (!ok)
+        (void)platform::file_truncate(f, *size);
+    return r.file.close() && ok;
+}
+
 } // namespace app

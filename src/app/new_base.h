@@ -53,3 +53,12 @@ inline constexpr std::uint16_t area_bits_local =
                                     std::string_view address);
 
 } // namespace app
+
+namespace app {
+
+// Appends one line to the area table at `path` (made when missing), leaving every other
+// line as the BBS wrote it. A table ending in the byte 26 loses that byte first, or the new
+// line would lie past the end. On a failed write the file is cut back to what it was.
+[[nodiscard]] bool append_area_line(const std::string &path, std::string_view line);
+
+} // namespace app
