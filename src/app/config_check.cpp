@@ -1,7 +1,7 @@
 // The checks of `brevutil config --check`, one rule per keyword that has limits.
 #include "app/config_check.h"
 
-#include "app/config_forms.h"
+#include "config/config_forms.h"
 #include "app/new_base.h"
 #include "platform/ascii.h"
 #include "platform/files.h"

@@ -2,9 +2,9 @@
 // in brevutil that prints plain text, without escapes or progress lines in a log.
 #include "app/mail_glue.h"
 
-#include "app/config.h"
-#include "app/console.h"
 #include "app/mail_log.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "mail/export.h"
 #include "mail/import.h"
 

@@ -1,6 +1,6 @@
 // The programs as a sysop gets them: installed into a prefix by `cmake --install`, and
 // unpacked from the Debian package, with their help, manual pages and examples.
-#include "app/config_forms.h"
+#include "config/config_forms.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 // brevutil init, areas add and config --check: a new base that the reader and the mail
 // passes take as it is, area lines nobody has to work out, and the slips a sysop makes.
-#include "app/config.h"
+#include "config/config.h"
 #include "app/config_check.h"
 #include "app/mail_log.h"
 #include "app/new_base.h"
