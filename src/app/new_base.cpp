@@ -201,6 +201,8 @@ int write_new_base(const std::string &dir_in, const NewBaseOptions &options) {
         dir = platform::current_directory() + "/" + (dir.starts_with("./") ? dir.substr(2) : dir);
     if (dir.back() != '/')
         dir += '/';
+    for (auto twice = dir.find("//"); twice != std::string::npos; twice = dir.find("//"))
+        dir.erase(twice, 1);
     if (!is_usable_folder(dir))
         return new_base_bad_folder;
     if (!make_directories(dir))
