@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-ours="platform terminal msgbase config ui nodelist tools reader writer mail app"
+ours="platform terminal msgbase config ui nodelist tools reader writer mail demo state mailpass brevutil app"
 declare -A may_use=(
     [platform]=""
     [terminal]="platform"
@@ -19,6 +19,10 @@ declare -A may_use=(
     [reader]="platform ui msgbase nodelist tools"
     [writer]="platform ui msgbase nodelist tools"
     [mail]="platform msgbase nodelist"
+    [demo]="platform config msgbase nodelist"
+    [state]="platform config msgbase nodelist"
+    [mailpass]="platform state config msgbase nodelist mail"
+    [brevutil]="platform config demo state mailpass msgbase nodelist tools ui"
     [app]="$ours"
 )
 

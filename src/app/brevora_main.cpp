@@ -1,7 +1,7 @@
 // brevora: the message reader.
 #include "app/keys_screen.h"
-#include "app/program_state.h"
 #include "app/startup.h"
+#include "state/program_state.h"
 
 #include <cstdio>
 #include <string>

@@ -71,8 +71,10 @@ void edit_text_file(ProgramState &state) {
         run_mini_editor(state, name);
         return;
     }
-    // The name is typed text: quoted, so blanks and shell characters stay in it.
-    ShellOut(editor + " " + platform::shell_quote(name));
+    // The name is typed text: a value of its own, so blanks and shell characters stay in it.
+    platform::ShellCommand edit(editor + " ");
+    platform::shell_command_add_file_name(edit, name);
+    ShellOut(edit);
 }
 
 } // namespace app

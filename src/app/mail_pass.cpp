@@ -1,10 +1,10 @@
 // The start-up mail passes on the mail exchange, with the screen toolkit's key wait.
 #include "app/mail_pass.h"
 
-#include "app/mail_glue.h"
-#include "app/mail_log.h"
 #include "mail/export.h"
 #include "mail/import.h"
+#include "mailpass/mail_glue.h"
+#include "mailpass/mail_log.h"
 #include "ui/keys.h"
 
 namespace app {

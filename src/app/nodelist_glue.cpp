@@ -46,6 +46,7 @@ NodelistConnection::NodelistConnection(ProgramState &state) {
     nodelist::NodelistSession &s = nodelist::nodelist_session();
     s.index = &state.nodelist_index;
     s.dir = state.settings.nodelist;
+    s.reload = !state.settings.no_nodelist;
     s.current_address = &state.identity.current_address;
     s.current_area = &state.base.current_area_entry;
     s.check = state.settings.nodelist_check;

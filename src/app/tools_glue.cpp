@@ -2,10 +2,10 @@
 #include "app/tools_glue.h"
 
 #include "app/main_menu_reader.h"
-#include "app/program_state.h"
 #include "reader/reader_tools.h"
 #include "reader/search_messages.h"
 #include "reader/session.h"
+#include "state/program_state.h"
 #include "tools/information.h"
 #include "tools/kill_junk.h"
 #include "tools/message_out.h"

@@ -4,6 +4,7 @@
 
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
+#include "msgbase/reporter.h"
 
 #include <algorithm>
 
@@ -155,6 +156,21 @@ bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
             return false;
     }
     return false;
+}
+
+bool area_accepts_append(const std::string &path, std::uint16_t area) {
+    for (const std::string &name : {text_file_name(path, area), header_file_name(path, area)}) {
+        auto r = platform::file_open_owned(name, platform::Access::read_write,
+                                           platform::Share::deny_none, platform::open_create);
+        if (r.ok())
+            continue;
+        reporter().error(r.error == platform::OpenError::access_denied
+                             ? " Access temporarily denied "
+                             : " Can't open text database ");
+        reporter().wait();
+        return false;
+    }
+    return true;
 }
 
 int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,

@@ -54,6 +54,12 @@ void batch_drop(BatchAppend &b);
 [[nodiscard]] bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
                                      const MessageHeader &header);
 
+// Whether an append to the area could open its files (creating them, as an append does),
+// asked before the user is shown anything that leads to one; a refusal has been shown
+// (" Access temporarily denied " while another program holds them, else " Can't open
+// text database ") and waited for.
+[[nodiscard]] bool area_accepts_append(const std::string &path, std::uint16_t area);
+
 // One message appended by itself under the same protocol: stored and a NUL go at the end
 // of the text file, then the header at the end of the header file. The new message's
 // number, or -1 (nothing reported).

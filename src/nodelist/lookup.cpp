@@ -52,9 +52,9 @@ void write_node(ui::PopupWindow *w, const NodeRecord &r) {
 }
 
 // Reads record i; a failure has been shown and waited for.
-std::optional<NodeRecord> read_shown_record(const std::string &dir, std::uint32_t i) {
+std::optional<NodeRecord> read_shown_record(NodelistSession &s, std::uint32_t i) {
     NodeBytes bytes{};
-    switch (read_node_bytes(dir, i, bytes)) {
+    switch (read_indexed_node(s.dir, *s.index, i, bytes)) {
     case NodeIo::ok:
         return node_decode(bytes);
     case NodeIo::cannot_open:
@@ -62,6 +62,11 @@ std::optional<NodeRecord> read_shown_record(const std::string &dir, std::uint32_
         break;
     case NodeIo::failed:
         ui::show_error(" Error reading record ");
+        break;
+    case NodeIo::other_node:
+        // Replaced between the check and the read: the next lookup uses the new files.
+        ui::show_error(node_mismatch_text);
+        refresh_nodelist();
         break;
     }
     ui::wait_key_and_dismiss();
@@ -77,6 +82,12 @@ std::uint16_t field_number(const char *text) {
 NodelistSession &nodelist_session() {
     static NodelistSession session;
     return session;
+}
+
+void refresh_nodelist() {
+    NodelistSession &s = nodelist_session();
+    if (s.index && s.reload && refresh_nodelist_index(*s.index, s.dir))
+        s.walk_position = 0;
 }
 
 bool nodelist_available() {
@@ -110,6 +121,9 @@ int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window) {
     if (info_window)
         info_window->reset();
     NodelistSession &s = nodelist_session();
+    // A walk goes on over the index it started on; a new search sees a recompiled one.
+    if (mode != lookup_net_next && mode != lookup_zone_next)
+        refresh_nodelist();
     if (!nodelist_available()) {
         ui::show_note(no_nodelist_text);
         return -1;
@@ -126,7 +140,7 @@ int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window) {
         }
         return -1;
     }
-    auto record = read_shown_record(s.dir, *found);
+    auto record = read_shown_record(s, *found);
     if (!record)
         return -1;
     ui::PopupWindow *w = s.list_window;

@@ -25,8 +25,9 @@ struct NodeQuery {
 // What the lookups read from the program, and what they keep between calls. app/ points
 // it at the program-wide state once at start-up; tests fill it directly.
 struct NodelistSession {
-    const NodelistIndex *index = nullptr;
-    std::string dir; // NODELIST, used as a prefix exactly as written
+    NodelistIndex *index = nullptr;
+    std::string dir;    // NODELIST, used as a prefix exactly as written
+    bool reload = true; // cleared by NONODELIST: no index is ever read
     const msgbase::NetAddress *current_address = nullptr;
     const msgbase::AreaEntry *current_area = nullptr;
     bool check = true; // cleared by NOCHECK
@@ -41,7 +42,13 @@ struct NodelistSession {
 };
 
 [[nodiscard]] NodelistSession &nodelist_session();
+// Reads the index again when a compiler has replaced its files since it was read. Every
+// search that starts afresh calls it, so no lookup uses an index of other files.
+void refresh_nodelist();
 [[nodiscard]] bool nodelist_available();
+
+// The data record found through the index is of another node: never shown nor written.
+inline constexpr const char *node_mismatch_text = " Nodelist changed, try again ";
 
 enum LookupMode : int {
     lookup_show = 0,      // a new Node Info window

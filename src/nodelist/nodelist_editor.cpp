@@ -74,13 +74,11 @@ ui::OwnedWindow open_address_form(NodelistSession &s) {
     return owned;
 }
 
-// The typed node's record, or nothing (after its message).
-std::optional<FoundNode> find_typed_node(const NodelistSession &s) {
-    NodeQuery q{static_cast<std::uint16_t>(ui::leading_number(s.edit_zone.data())),
-                static_cast<std::uint16_t>(ui::leading_number(s.edit_net.data())),
-                static_cast<std::uint16_t>(ui::leading_number(s.edit_node.data()))};
+// The node's record through a fresh index, or nothing (after its message).
+std::optional<FoundNode> find_node_record(const NodelistSession &s, const NodeQuery &q) {
+    refresh_nodelist();
     std::uint32_t stopped = 0;
-    auto i = find_node(*s.index, q, lookup_show, 0, stopped);
+    auto i = s.index ? find_node(*s.index, q, lookup_show, 0, stopped) : std::nullopt;
     if (!i) {
         ui::show_note(" Can't find requested node. ");
         ui::wait_key_and_dismiss();
@@ -88,7 +86,7 @@ std::optional<FoundNode> find_typed_node(const NodelistSession &s) {
     }
     FoundNode found;
     found.index = *i;
-    switch (read_node_bytes(s.dir, *i, found.bytes)) {
+    switch (read_indexed_node(s.dir, *s.index, *i, found.bytes)) {
     case NodeIo::ok:
         return found;
     case NodeIo::cannot_open:
@@ -98,15 +96,19 @@ std::optional<FoundNode> find_typed_node(const NodelistSession &s) {
     case NodeIo::failed:
         ui::show_error(" Read Error ");
         break;
+    case NodeIo::other_node:
+        ui::show_error(node_mismatch_text);
+        ui::wait_key_and_dismiss();
+        break;
     }
     return std::nullopt;
 }
 
-// The password is shown as one "*" per character; a field still holding exactly that
-// keeps the stored password.
-std::string edited_password(const RecordTexts &t, const std::string &old) {
-    std::string typed = trimmed_text(t.password);
-    return typed == std::string(old.size(), '*') ? old : typed;
+std::optional<FoundNode> find_typed_node(const NodelistSession &s) {
+    return find_node_record(
+        s, NodeQuery{static_cast<std::uint16_t>(ui::leading_number(s.edit_zone.data())),
+                     static_cast<std::uint16_t>(ui::leading_number(s.edit_net.data())),
+                     static_cast<std::uint16_t>(ui::leading_number(s.edit_node.data()))});
 }
 
 // A number cut to its field's width, as the form would cut it.
@@ -121,7 +123,7 @@ void texts_from_record(RecordTexts &t, const NodeRecord &r) {
     put_text(t.name, r.name);
     put_text(t.place, r.place);
     put_text(t.phone, r.phone);
-    put_text(t.password, std::string(r.password.size(), '*'));
+    put_text(t.password, r.password); // drawn masked
     put_number_text(t.flags, "%-ld", r.flags);
     put_number_text(t.baud, "%-ld", r.baud);
     put_number_text(t.cost, "%-ld", r.cost);
@@ -129,12 +131,11 @@ void texts_from_record(RecordTexts &t, const NodeRecord &r) {
 
 // Only the fields the form shows change; every other byte of the record stays as read.
 void record_from_texts(NodeBytes &bytes, const RecordTexts &t) {
-    NodeRecord r = node_decode(bytes);
     bytes[0] = static_cast<unsigned char>(ui::leading_number(t.type));
     put_counted_text(bytes, name_field, trimmed_text(t.name));
     put_counted_text(bytes, place_field, trimmed_text(t.place));
     put_counted_text(bytes, phone_field, trimmed_text(t.phone));
-    put_counted_text(bytes, password_field, edited_password(t, r.password));
+    put_counted_text(bytes, password_field, trimmed_text(t.password));
     auto put16 = [&bytes](std::size_t at, long v) {
         bytes[at] = static_cast<unsigned char>(v & 0xff);
         bytes[at + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
@@ -159,13 +160,14 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
         char *buffer;
         char type;
         const char *help;
+        bool masked = false;
     };
     const Line lines[] = {
         {"Type:", "___", t.type, 'N', "typeedit  "},
         {"Name:", "____________________", t.name, 'a', "nameedit  "},
         {"City:", "________________________________________", t.place, 'a', "cityedit  "},
         {"Phone:", "________________________________________", t.phone, 'N', "phoneedit "},
-        {"Pwd:", "________", t.password, 'a', "passedit  "},
+        {"Pwd:", "________", t.password, 'a', "passedit  ", true},
         {"Flags:", "_____", t.flags, 'N', "flagedit  "},
         {"Baud:", "_____", t.baud, 'N', "baudedit  "},
         {"Cost:", "_____", t.cost, 'N', "costedit  "},
@@ -173,7 +175,10 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
     int row = 1;
     for (const Line &l : lines) {
         ui::put_label(w, 1, row, l.label);
-        ui::set_field_help(ui::add_field(w, 9, row, l.mask, l.buffer, l.type), l.help, 0, 0);
+        ui::FormField *f = ui::add_field(w, 9, row, l.mask, l.buffer, l.type);
+        ui::set_field_help(f, l.help, 0, 0);
+        if (f)
+            f->masked = l.masked;
         ++row;
     }
     ui::window_gotoxy(w, 2, 10);
@@ -183,8 +188,23 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
 }
 
 // False while the record form must go on (after its message).
-bool write_record(const std::string &dir, const FoundNode &found) {
-    switch (write_node_bytes(dir, found.index, found.bytes)) {
+bool write_record(const NodelistSession &s, FoundNode &found, const RecordTexts &t) {
+    FoundNode changed = found;
+    record_from_texts(changed.bytes, t);
+    NodeIo io = write_node_bytes(s.dir, changed.index, changed.bytes);
+    if (io == NodeIo::other_node) {
+        // Recompiled while the form was open: the node's fields go to where it is now,
+        // over its new record.
+        IndexRecord at = node_address(found.bytes);
+        auto moved = find_node_record(s, NodeQuery{at.zone, at.net, at.node});
+        if (!moved)
+            return false;
+        found = *moved;
+        changed = found;
+        record_from_texts(changed.bytes, t);
+        io = write_node_bytes(s.dir, changed.index, changed.bytes);
+    }
+    switch (io) {
     case NodeIo::ok:
         return true;
     case NodeIo::cannot_open:
@@ -193,12 +213,15 @@ bool write_record(const std::string &dir, const FoundNode &found) {
     case NodeIo::failed:
         ui::show_error(" Write Error ");
         break;
+    case NodeIo::other_node:
+        ui::show_error(node_mismatch_text);
+        break;
     }
     ui::wait_key_and_dismiss();
     return false;
 }
 
-void edit_record(const std::string &dir, FoundNode &found) {
+void edit_record(const NodelistSession &s, FoundNode &found) {
     NodeRecord r = node_decode(found.bytes);
     RecordTexts t{};
     texts_from_record(t, r);
@@ -212,9 +235,7 @@ void edit_record(const std::string &dir, FoundNode &found) {
             break;
         if (key != ui::key_f10)
             continue;
-        FoundNode changed = found;
-        record_from_texts(changed.bytes, t);
-        if (write_record(dir, changed))
+        if (write_record(s, found, t))
             break;
     }
 }
@@ -222,6 +243,7 @@ void edit_record(const std::string &dir, FoundNode &found) {
 } // namespace
 
 void edit_nodelist() {
+    refresh_nodelist();
     if (!nodelist_available()) {
         ui::show_note(" No nodelist available. ");
         ui::wait_key_and_dismiss();
@@ -251,7 +273,7 @@ void edit_nodelist() {
         owned.reset(); // before the record form opens
         if (!found)
             return;
-        edit_record(s.dir, *found);
+        edit_record(s, *found);
     }
 }
 

@@ -92,6 +92,7 @@ bool list_walk(NodeQuery q, int first_mode, int next_mode) {
 } // namespace
 
 void scan_nodelist() {
+    refresh_nodelist();
     if (!nodelist_available()) {
         ui::show_note(" No nodelist available. ");
         ui::wait_key_and_dismiss();

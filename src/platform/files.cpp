@@ -474,6 +474,16 @@ std::optional<FileAttributes> file_attributes(const std::string &path) {
     return a;
 }
 
+std::optional<FileIdentity> file_identity(const std::string &path) {
+    struct stat st {};
+    if (stat(resolve_name(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+        static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
 bool file_set_read_only(const std::string &path, bool read_only) {
     struct stat st {};
     std::string real = resolve_name(path);

@@ -142,6 +142,17 @@ struct FileAttributes {
 [[nodiscard]] std::optional<FileAttributes> file_attributes(const std::string &path);
 [[nodiscard]] bool file_set_read_only(const std::string &path, bool read_only);
 
+// What tells one version of a file from the next: a file replaced by rename has another
+// inode, one rewritten in place another size or time.
+struct FileIdentity {
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+[[nodiscard]] std::optional<FileIdentity> file_identity(const std::string &path);
+
 struct DirEntry {
     std::string name; // as stored on disk
     std::uint64_t size = 0;

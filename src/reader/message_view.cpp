@@ -35,7 +35,7 @@ Outcome give(Viewer &v, int key) {
     return Outcome::give_back;
 }
 
-Outcome shell(Viewer &v, int key, const std::string &command) {
+Outcome shell(Viewer &v, int key, const platform::ShellCommand &command) {
     if (!v.s.hooks.shell_out)
         return viewer_not_yet(v, key);
     v.s.hooks.shell_out(command);
@@ -272,7 +272,8 @@ Outcome run_function_key(Viewer &v, int key) {
         return Outcome::stay;
     const std::string &command = v.s.function_keys[slot];
     return shell(v, key,
-                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base) : command);
+                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base)
+                                          : platform::ShellCommand(command));
 }
 
 Outcome open_menu_bar(Viewer &v, int key) {

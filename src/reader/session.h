@@ -7,6 +7,7 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
+#include "platform/shell_command.h"
 #include "reader/line_layout.h"
 #include "reader/pager.h"
 #include "ui/menu.h"
@@ -35,7 +36,7 @@ struct Printer {
 struct ReaderHooks {
     // The command interpreter (empty command) or a command line, with the screen handed
     // over meanwhile.
-    void (*shell_out)(const std::string &command) = nullptr;
+    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
     // Runs a menu bar (ui::run_menu_bar): the code of the chosen item, or 0.
     int (*run_menu_bar)(const char *title, const ui::MenuDefinition &menu) = nullptr;
     // Ends the program (Alt-X after the pointers are saved, the complaint); last_words,
@@ -57,9 +58,9 @@ struct ReaderHooks {
     // Move, forward or carbon-copy a message of the area; the area and message are
     // current again afterwards.
     void (*move_message)() = nullptr;
-    // An FKEY command with the current message's fields put in, shell-quoted.
-    std::string (*expand_command)(const std::string &command,
-                                  const msgbase::MessageBaseState &base) = nullptr;
+    // An FKEY command with the current message's fields put in as values of their own.
+    platform::ShellCommand (*expand_command)(const std::string &command,
+                                             const msgbase::MessageBaseState &base) = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
                                  const std::vector<std::string> &user_names,
                                  std::uint16_t user_number) = nullptr;

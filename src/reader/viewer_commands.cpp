@@ -140,9 +140,10 @@ void view_assoc_file(Session &s) {
                       file->name.c_str(), static_cast<unsigned long>(*size));
     ui::show_note(buf);
     if (!s.spawn_view.empty() && s.hooks.shell_out) {
-        // The name comes from the message: quoted, it stays one argument.
-        s.hooks.shell_out(s.spawn_view + " " +
-                          platform::shell_quote(platform::resolve_name(file->full_name)));
+        // The name comes from the message: it reaches the viewer as a value, never as code.
+        platform::ShellCommand view(s.spawn_view + " ");
+        platform::shell_command_add_file_name(view, platform::resolve_name(file->full_name));
+        s.hooks.shell_out(view);
         return;
     }
     ui::wait_input_and_dismiss();

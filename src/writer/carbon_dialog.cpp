@@ -173,6 +173,7 @@ bool bomb_run_dialog(BombTarget &target) {
         if (ui::run_form(w.get()) == ui::key_escape)
             return false;
         std::uint16_t zone = field_number(bomb_zone), net = field_number(bomb_net);
+        nodelist::refresh_nodelist(); // the nodes bombed are those of the index now
         if (zone == 0 || net == 0) {
             show_error_and_wait(" You must fill in all fields! ");
         } else if (!s.index || !net_has_nodes(*s.index, zone, net)) {

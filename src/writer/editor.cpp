@@ -216,10 +216,10 @@ Then quote_string(Editor &e, int) {
 }
 
 // The next key after a note, with its help topic meanwhile.
-int key_after_note(const char *note, const char *topic) {
+int key_after_note(const char *note, const char *topic, int (*read_key)() = ui::get_key) {
     ui::set_help_topic(topic, 2, 2);
     ui::show_note(note);
-    const int key = ui::get_key();
+    const int key = read_key();
     ui::close_pending_popup();
     ui::set_help_topic("edithelp  ", 2, 2);
     return key;
@@ -233,7 +233,7 @@ Then literal(Editor &e, int) {
 }
 
 Then macro(Editor &e, int) {
-    const int key = key_after_note(" Press macro key: ", "macrohelp ");
+    const int key = key_after_note(" Press macro key: ", "macrohelp ", ui::get_key_with_help_key);
     if (run_macro(key, base_of(e), e.s.typeahead) == 0 && key != ui::key_escape) {
         ui::show_error(" Undefined macro key ");
         ui::wait_key_and_dismiss();
@@ -241,7 +241,7 @@ Then macro(Editor &e, int) {
     return Then::stay;
 }
 
-void shell(Editor &e, const std::string &command) {
+void shell(Editor &e, const platform::ShellCommand &command) {
     if (!e.s.hooks.shell_out) {
         not_available_yet();
         return;
@@ -253,7 +253,7 @@ void shell(Editor &e, const std::string &command) {
 Then function_key(Editor &e, int key) {
     const std::size_t slot = static_cast<std::size_t>(key - ui::key_alt_f1);
     if (slot < e.s.function_keys.size() && !e.s.function_keys[slot].empty())
-        shell(e, expand_command(e.s.function_keys[slot], base_of(e), Substitution::shell_quoted));
+        shell(e, expand_shell_command(e.s.function_keys[slot], base_of(e)));
     return Then::stay;
 }
 
@@ -488,7 +488,9 @@ void run_editor(EditorSession &s) {
     if (then == Then::abort) {
         if (is_message(e))
             (void)platform::file_delete(s.file_name);
-    } else if (e.t.end > 0) {
+    } else if (e.t.end > 0 || is_message(e) || platform::file_exists(s.file_name)) {
+        // A text emptied by deleting every line is saved empty: the file must not keep
+        // what was loaded (a reply would be stored as the bare quote).
         (void)editor_save(e, s.file_name, false, false);
     }
     ui::close_pending_popup();

@@ -314,7 +314,8 @@ void run_function_key(Editor &e, int slot) {
         ui::beep();
         return;
     }
-    e.c.hooks.shell_out(expand_command((*commands)[static_cast<std::size_t>(slot)], *e.c.base));
+    e.c.hooks.shell_out(
+        expand_shell_command((*commands)[static_cast<std::size_t>(slot)], *e.c.base));
 }
 
 bool call(bool (*hook)()) {

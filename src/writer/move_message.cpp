@@ -73,12 +73,20 @@ std::string source_area_text(const AreaEntry &source) {
     return text;
 }
 
-// Reads message `number` of the current area; none when its text cannot be read.
+// Reads message `number` of the current area; none when its text cannot be read. A text
+// the header says is there but that reads as nothing (past the end of a cut text file)
+// counts as unreadable: moving it would store an empty copy and delete the real one.
 std::optional<std::string> read_source(msgbase::MessageBaseState &b, std::uint16_t number) {
     b.current_message = number;
     if (!msgbase::read_header(b, false))
         return std::nullopt;
-    return msgbase::read_text(b);
+    std::optional<std::string> text = msgbase::read_text(b);
+    if (text && text->empty() && b.current_header.text_length > 1) {
+        ui::show_error(" Can't read message text ");
+        ui::wait_key_and_dismiss();
+        return std::nullopt;
+    }
+    return text;
 }
 
 void mark_source_deleted(msgbase::MessageBaseState &b) {
@@ -176,6 +184,12 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
 
     static_cast<void>(
         msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, target_area));
+    // Found out before the header form: a target that cannot take the copy ends the move
+    // with nothing typed in vain and nothing deleted.
+    if (!msgbase::area_accepts_append(b.current_path, b.current_area)) {
+        return_to(ctx, home_area, home_message);
+        return -1;
+    }
     std::string today = msgbase::header_date_text(platform::clock().local_time());
     MoveTexts t = prepare_copy(copy, b.current_area_entry, choices, source_area, *ctx.identity,
                                ctx.default_origin, ctx.new_attributes, today);

@@ -227,6 +227,8 @@ bool post_message(WriterContext &c, const std::string &work_file) {
         if (!work_file_usable(p.work)) {
             if (!c.settings.editor.empty())
                 wait_note(" Aborted--Any Key ");
+            else if (platform::file_exists(p.work)) // the mini editor saved an empty text
+                wait_note(" Empty message not stored--Any Key ");
             delete_work_files(c);
             return false;
         }

@@ -198,10 +198,12 @@ int write_bomb_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::Messag
 
 int write_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHeader &h,
                   const CarbonList &carbons, const platform::LocalTime &now) {
+    // The first copy's number: the limit counts every copy, and deletes none of them.
+    const auto first_new =
+        static_cast<std::uint16_t>(m.header_lock_start / msgbase::header_record_size + 1);
     if (msgbase::new_message_finish(m, h, now) < 0)
         return -1;
     const msgbase::AreaEntry &area = c.base->current_area_entry;
-    limit_area_messages(c.base->current_path, c.base->current_area, area.max_msgs);
     const bool net = is_net_area(area);
     for (const CarbonEntry &cc : carbons) {
         msgbase::MessageHeader copy = h;
@@ -217,17 +219,21 @@ int write_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHead
         if (!append_copy(c.base->current_path, c.base->current_area, copy, now))
             break; // the first addressee has the message; the failure was shown
     }
+    limit_area_messages(c.base->current_path, c.base->current_area, area.max_msgs, first_new);
     return 0;
 }
 
 } // namespace
 
-void limit_area_messages(const std::string &path, std::uint16_t area, std::uint16_t max_msgs) {
+void limit_area_messages(const std::string &path, std::uint16_t area, std::uint16_t max_msgs,
+                         std::uint16_t first_new) {
     if (max_msgs == 0)
         return;
     const std::uint16_t count = msgbase::count_messages_quietly(path, area);
     if (count <= max_msgs)
         return;
+    if (first_new == 0 || first_new > count)
+        first_new = count;
     auto scan = msgbase::header_scan_open(path, area);
     if (!scan)
         return;
@@ -238,7 +244,7 @@ void limit_area_messages(const std::string &path, std::uint16_t area, std::uint1
         if (!msgbase::header_scan_read(*scan, n, h) || (h.attr2 & msgbase::attr2_deleted))
             continue;
         ++undeleted;
-        if (!(h.attr2 & msgbase::attr2_keep) && n != count)
+        if (!(h.attr2 & msgbase::attr2_keep) && n < first_new)
             candidates.push_back(n);
     }
     msgbase::header_scan_close(*scan);

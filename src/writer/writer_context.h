@@ -6,6 +6,7 @@
 #include "msgbase/area_table.h"
 #include "msgbase/message_base.h"
 #include "nodelist/nodelist_index.h"
+#include "platform/shell_command.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,9 +60,9 @@ struct TextCoding {
 
 struct WriterHooks {
     // Runs a command line with the screen handed over.
-    void (*shell_out)(const std::string &command) = nullptr;
+    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
     // The same for the external editor: false when it could not be started (already said).
-    bool (*run_external_editor)(const std::string &command) = nullptr;
+    bool (*run_external_editor)(const platform::ShellCommand &command) = nullptr;
     // The header form over the current header; the key that ended it (Escape or F10).
     int (*edit_header)(HeaderFormMode mode) = nullptr;
     // The mini text editor on a work file.

@@ -2,10 +2,10 @@
 // for a run from the main menu as well as for the start-up passes.
 #include "app/mail_pass.h"
 
-#include "app/program_state.h"
 #include "config/console.h"
 #include "platform/output.h"
 #include "reader/reader_fixture.h"
+#include "state/program_state.h"
 
 #include <gtest/gtest.h>
 

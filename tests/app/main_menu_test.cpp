@@ -2,11 +2,11 @@
 // commands that need an area or messages, the area keys and the remembered line.
 #include "app/main_menu.h"
 
-#include "app/program_state.h"
 #include "msgbase/lastread.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "reader/reader_fixture.h"
+#include "state/program_state.h"
 
 #include <gtest/gtest.h>
 

@@ -114,6 +114,37 @@ TEST_F(LookupTest, failures_say_why_and_give_minus_1) {
     EXPECT_EQ(ui::top_window(), nullptr);
 }
 
+// Another program recompiles the nodelist while this one runs: the next search reads the
+// new index, and a data record that is not the node the index names is never shown.
+TEST_F(LookupTest, a_recompiled_nodelist_is_read_again_and_a_stray_record_never_shown) {
+    recompile_outside(next_nodelist);
+    drive({' '});
+    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), 0);
+    EXPECT_TRUE(shows(screen_at(0), "2:201/1 (Moved Board, Gavle)")) << screen_at(0);
+    EXPECT_EQ(index.count, 4u);
+    EXPECT_EQ(nodelist::nodelist_session().walk_position, 3u);
+
+    // The data file alone replaced by one whose record 3 is another node.
+    auto data = platform::read_whole_file(dir.file("QNL_DAT.BBS"));
+    ASSERT_TRUE(data);
+    std::string stray = *data;
+    stray[3 * 125 + 5] = 9; // 2:201/9 where the index has 2:201/1
+    ASSERT_TRUE(platform::write_whole_file(dir.file("QNL_DAT.new"), stray));
+    ASSERT_TRUE(platform::file_rename(dir.file("QNL_DAT.new"), dir.file("QNL_DAT.BBS")));
+    drive({' '});
+    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
+    EXPECT_TRUE(shows(screen_at(0), " Nodelist changed, try again ")) << screen_at(0);
+    EXPECT_FALSE(shows(screen_at(0), "Moved Board")) << screen_at(0);
+    EXPECT_EQ(ui::top_window(), nullptr);
+
+    // Without NONODELIST's files nothing is ever loaded.
+    nodelist::nodelist_session().reload = false;
+    recompile_outside(small_nodelist);
+    drive({' '});
+    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
+    EXPECT_EQ(index.count, 4u);
+}
+
 TEST_F(LookupTest, the_scanner_lists_a_net_from_its_own_record_to_its_last_node) {
     // The texts start as the current zone and net.
     drive({ui::key_f10, ' '});

@@ -54,6 +54,55 @@ TEST_F(NodelistEditor, a_new_name_changes_only_the_name_bytes_of_that_record) {
     EXPECT_NE(screen_at(0).find("2:201/1 (Renamed, Gavle)"), std::string::npos) << screen_at(0);
 }
 
+// The nodelist recompiled by another program: the editor finds the node in the new files,
+// and one recompiled while its form is open gets the typed fields where it now is.
+TEST_F(NodelistEditor, finds_and_writes_the_node_where_a_recompiled_nodelist_has_it) {
+    recompile_outside(next_nodelist);
+    drive({ui::key_f10, ui::key_escape, ui::key_escape});
+    nodelist::edit_nodelist();
+    EXPECT_NE(screen_at(1).find("Moved Board"), std::string::npos) << screen_at(1);
+
+    recompile_outside(small_nodelist); // the node back at record 4, the index at 3
+    const std::vector<int> keys =
+        to_name_field + typed("Renamed") + std::vector<int>{ui::key_f10, ui::key_escape};
+    static std::size_t next;
+    static const std::vector<int> *feed;
+    static test_support::TempDir *folder;
+    next = 0;
+    feed = &keys;
+    folder = &dir;
+    platform::headless::set_idle_hook([] {
+        if (next == feed->size() - 2) { // F10 about to be pressed
+            auto c = nodelist::compile_nodelist_text(next_nodelist, {});
+            std::string error;
+            (void)nodelist::replace_files(
+                folder->path(), {{"QNL_IDX.BBS", c.index}, {"QNL_DAT.BBS", c.data}}, error);
+        }
+        if (next < feed->size())
+            platform::headless::push_key((*feed)[next++]);
+    });
+    nodelist::edit_nodelist();
+    platform::headless::set_idle_hook(nullptr);
+    std::string after = data_file(dir);
+    ASSERT_EQ(after.size(), 4u * 125);
+    EXPECT_EQ(after.substr(3 * 125 + 7, 8), "\x07Renamed");
+    EXPECT_EQ(after.substr(2 * 125 + 7, 9), "\x08Newcomer");
+    EXPECT_EQ(index.count, 4u);
+}
+
+TEST_F(NodelistEditor, a_password_typed_shows_one_star_per_character) {
+    const std::vector<int> to_password{ui::key_f10,   ui::key_enter, ui::key_enter,
+                                       ui::key_enter, ui::key_enter, 25};
+    drive(to_password + typed("NEW PW") + std::vector<int>{ui::key_f10, ui::key_escape});
+    nodelist::edit_nodelist();
+    const std::string &typing = screen_at(to_password.size() + 3); // after "NEW"
+    EXPECT_NE(typing.find("Pwd:    ***     "), std::string::npos) << typing;
+    const std::string &typed_all = screen_at(to_password.size() + 6);
+    EXPECT_NE(typed_all.find("Pwd:    ******  "), std::string::npos) << typed_all;
+    EXPECT_EQ(typed_all.find("NEW"), std::string::npos) << typed_all;
+    EXPECT_EQ(data_file(dir).substr(4 * 125 + 110, 7), "\x06NEW PW");
+}
+
 TEST_F(NodelistEditor, escape_in_the_record_form_writes_nothing) {
     std::string before = data_file(dir);
     drive(to_name_field + typed("Gone") + std::vector<int>{ui::key_escape, ui::key_escape});

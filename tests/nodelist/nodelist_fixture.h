@@ -84,6 +84,14 @@ inline const char *const small_nodelist =
     "Zone,3,Asia,Sydney,Vera_Wik,61-2-555-0000,9600\r\n"
     ",1,Down_Under,Perth,Maja_Nord,61-8-555-0001,9600\r\n";
 
+// The small nodelist as next week's: a new node in front of 2:201/1, which has a new name.
+inline const char *const next_nodelist =
+    ";S Next week's test nodelist\r\n"
+    "Zone,2,Europe,Brussels,Zone_Coord,32-2-555-0000,9600,CM\r\n"
+    "Host,201,Stockholm_Net,Stockholm,Carl_Dahl,46-8-555-0201,9600,CM\r\n"
+    ",5,Newcomer,Lund,Nils_Ny,46-46-555-0105,9600\r\n"
+    ",1,Moved_Board,Gavle,Bo_Ek,46-26-555-0101,14400,CM\r\n";
+
 class NodelistFixture : public ui_test::HeadlessScreen {
   protected:
     test_support::TempDir dir{"nodelist"};
@@ -105,9 +113,19 @@ class NodelistFixture : public ui_test::HeadlessScreen {
         HeadlessScreen::TearDown();
     }
 
+    // The files replaced as a compiler run by another program does, the index in memory
+    // left as it was.
+    void recompile_outside(const std::string &text) {
+        auto c = nodelist::compile_nodelist_text(text, {});
+        std::string error;
+        ASSERT_TRUE(nodelist::replace_files(
+            dir.path(), {{"QNL_IDX.BBS", c.index}, {"QNL_DAT.BBS", c.data}}, error))
+            << error;
+    }
+
     void compile(const std::string &text) {
         auto c = nodelist::compile_nodelist_text(text, {});
-        ASSERT_EQ(c.errors, 0);
+        ASSERT_EQ(c.skipped, 0);
         auto users = nodelist::build_user_list(c.users);
         std::string error;
         ASSERT_TRUE(nodelist::replace_files(dir.path(),

@@ -29,7 +29,8 @@ Shell &shell() {
     return s;
 }
 
-void fake_shell_out(const std::string &command) {
+void fake_shell_out(const platform::ShellCommand &shell_command) {
+    const std::string &command = shell_command.line;
     shell().commands.push_back(command);
     if (command != "edit")
         return;
@@ -144,8 +145,8 @@ TEST_F(PostTest, an_editor_that_leaves_no_usable_work_file_aborts_the_posting) {
 TEST_F(PostTest, an_editor_that_could_not_start_stores_nothing) {
     use_area(33, msgbase::area_echo);
     parent(33, "Hello Sysop\r");
-    c.hooks.run_external_editor = [](const std::string &command) {
-        shell().commands.push_back(command);
+    c.hooks.run_external_editor = [](const platform::ShellCommand &command) {
+        shell().commands.push_back(command.line);
         return false; // the hand-over showed why
     };
     // Only the quote string is asked for: no save prompt, no further note.
