@@ -8,8 +8,8 @@
 #include <string>
 
 #include "nodelist/compiler.h"
-#include "nodelist/lookup.h"
 #include "nodelist/node_record.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/output.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "writer/editor.h"
 #include "writer/macro_prompts.h"
 #include "writer/origins.h"
+#include "writer/post_message.h"
 
 namespace app {
 namespace {
@@ -39,8 +40,7 @@ void edit_header() {
         return;
     }
     (void)c.hooks.edit_header(writer::HeaderFormMode::new_message);
-    if (c.hooks.show_header)
-        c.hooks.show_header();
+    writer::show_current_header(c);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "app/tools_glue.h"
 #include "app/writer_glue.h"
 #include "msgbase/message_base.h"
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "state/program_state.h"

@@ -8,7 +8,7 @@
 #include "app/writer_glue.h"
 
 #include "msgbase/area_table.h"
-#include "nodelist/nodelist_editor.h"
+#include "nodelist_ui/nodelist_editor.h"
 #include "reader/read_area.h"
 #include "ui/keys.h"
 #include "ui/menu.h"

@@ -3,7 +3,7 @@
 
 #include "app/main_menu_reader.h"
 #include "app/shell_out.h"
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
 #include "ui/key_codes.h"

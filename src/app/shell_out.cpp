@@ -109,7 +109,7 @@ int last_child_exit_code() {
 }
 
 int SwapAndExec(const std::string &program, const std::string &arguments,
-                const platform::ShellCommand::Values &values) {
+                const platform::ShellCommand::Values &values, const std::string &directory) {
     const std::string &path = swap_settings().file;
     std::uint64_t size = platform::memory_in_use();
     say("\n\x1b[K");
@@ -131,6 +131,7 @@ int SwapAndExec(const std::string &program, const std::string &arguments,
         platform::ShellCommand line;
         line.line = platform::shell_quote(program) + (arguments.empty() ? "" : " " + arguments);
         line.values = values;
+        line.directory = directory;
         int code = platform::run_command(line);
         result = code < 0 ? start_failed : 0;
         child_exit_code() = code < 0 ? 0 : code;
@@ -157,7 +158,7 @@ int SpawnCommand(const platform::ShellCommand &command) {
                                                : platform::find_on_path(program);
         if (program.empty() || !found)
             return 99;
-        result = SwapAndExec(*found, arguments, command.values);
+        result = SwapAndExec(*found, arguments, command.values, command.directory);
         if (result == 0)
             result = last_child_exit_code();
     }

@@ -44,7 +44,8 @@ void ShellOut(const platform::ShellCommand &command);
 // made (the caller runs the command unswapped), 0 when the child ran (its exit code is
 // then last_child_exit_code()), 1 when writing the image failed, or the start's error code.
 [[nodiscard]] int SwapAndExec(const std::string &program, const std::string &arguments,
-                              const platform::ShellCommand::Values &values = {});
+                              const platform::ShellCommand::Values &values = {},
+                              const std::string &directory = "");
 [[nodiscard]] int last_child_exit_code();
 
 } // namespace app

@@ -1,6 +1,8 @@
 // brevutil: the sysop's command-line companion. Global options, then a subcommand.
 #include "brevutil/command.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,7 +30,8 @@ const std::vector<Command> &commands() {
 namespace {
 
 void print_usage(std::FILE *out) {
-    std::fprintf(out, "usage: brevutil [--config FILE] [--app NAME] COMMAND [ARGS...]\n\n"
+    std::fprintf(out, "usage: brevutil [--config FILE] [--app NAME] COMMAND [ARGS...]\n"
+                      "       brevutil --version\n\n"
                       "commands:\n");
     for (const auto &c : app::brevutil::commands())
         std::fprintf(out, "  %-10s %s\n", c.name, c.usage);
@@ -54,12 +57,17 @@ void print_command_usage(const app::brevutil::Command &c) {
 } // namespace
 
 int main(int argc, char **argv) {
+    platform::ignore_file_size_signal();
     app::brevutil::Options options;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             print_usage(stdout);
+            return 0;
+        }
+        if (args[i] == "--version") {
+            std::printf("brevutil %s\n", BREVORA_VERSION);
             return 0;
         }
         if ((args[i] == "--config" || args[i] == "--app") && i + 1 < args.size()) {

@@ -40,6 +40,7 @@ const Rule rules[] = {
     {"DOMAIL", Kind::number, 0, 6},
     {"NETBOARD", Kind::number, 0, area_high},
     {"ALTBOARD", Kind::number, 0, area_high},
+    {"BADAREA", Kind::number, 0, area_high},
     {"TEMPLATE", Kind::text, 0, 79},
     {"EXPORTNAME", Kind::text, 0, 65},
     {"FLSEARCH", Kind::text, 0, 79},

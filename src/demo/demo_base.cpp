@@ -60,6 +60,8 @@ const char *const config_text =
     "COMPRESS 2048\n"
     "; Remember the MSGIDs of this many stored echo messages, to skip duplicates.\n"
     "DUPES 10000\n"
+    "; BADAREA N keeps echomail for tags that no echo area has (with its AREA line) in\n"
+    "; area N; without it such a packet stays in the inbound.\n"
     "; Messages are written with the mini editor; an EDITOR line names another.\n"
     "; Texts without a CHRS line are code page 437; a CHARSET line (CP866, UTF-8,\n"
     "; LATIN-1, ...) names another set for them and for new messages.\n"

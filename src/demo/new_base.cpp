@@ -106,6 +106,9 @@ std::string new_base_config_text(const std::string &dir, const NewBaseOptions &o
            "; The area opened at start, and the netmail area (net replies go there).\n"
            "START 1\n"
            "NETBOARD 1\n"
+           "; Echomail for an area you do not have is kept in the local area, with its\n"
+           "; AREA line, until you add the area (brevutil areas add TAG).\n"
+           "BADAREA 2\n"
            "; Where binkd leaves what it received, and where new mail is packed for it.\n"
            "INBOUND " +
            dir +

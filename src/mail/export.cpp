@@ -64,7 +64,7 @@ bool write_journal(ExportRun &run, std::uint16_t area_number,
     for (const PendingMark &m : marks) {
         if (!m.exported)
             continue;
-        const msgbase::MessageHeader &h = m.header;
+        const msgbase::MessageHeader &h = m.change.values;
         lines += 'M';
         const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
                                         h.dest_net,  h.dest_node, h.dest_point};
@@ -90,11 +90,11 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];
     bool journaled = !run.packet.pending.empty() && write_journal(run, entry.number, area.marks);
     bool packet_ok = flush_outbound_packet(run.packet) == 0;
-    std::vector<const msgbase::MessageHeader *> batch;
+    std::vector<const msgbase::HeaderChange *> batch;
     std::uint32_t first = 0, next = 0;
     bool marks_ok = true;
     auto flush = [&] {
-        if (!batch.empty() && !msgbase::area_scan_rewrite(area.scan, first, batch))
+        if (!batch.empty() && !msgbase::area_scan_change(area.scan, first, batch))
             marks_ok = false;
         batch.clear();
     };
@@ -109,7 +109,7 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
             flush();
         if (batch.empty())
             first = m.index;
-        batch.push_back(&m.header);
+        batch.push_back(&m.change);
         next = m.index + 1;
     }
     flush();
@@ -201,6 +201,21 @@ void mark_handled(msgbase::MessageHeader &h) {
     h.attr |= msgbase::attr_sent;
     if (h.attr & msgbase::attr_kill)
         h.attr2 |= msgbase::attr2_deleted;
+}
+
+// What marking writes: Sent, Scanned and, for Kill, Deleted; for an exported message also
+// its destination as sent and the packet's date. Nothing else of the record.
+msgbase::HeaderChange marks_change(msgbase::MessageHeader &&marked, bool exported) {
+    msgbase::HeaderChange c;
+    c.attr_mask = msgbase::attr_sent;
+    c.attr2_mask = msgbase::attr2_scanned;
+    if (marked.attr & msgbase::attr_kill)
+        c.attr2_mask |= msgbase::attr2_deleted;
+    if (exported)
+        c.fields = msgbase::field_dest_zone | msgbase::field_dest_net | msgbase::field_dest_node |
+                   msgbase::field_dest_point | msgbase::field_date;
+    c.values = std::move(marked);
+    return c;
 }
 
 // The date as the packet carries it and the rewritten header keeps it: 19 characters,
@@ -348,8 +363,11 @@ void replay_journal(ExportRun &run) {
                           static_cast<std::uint16_t>(node),
                           static_cast<std::uint16_t>(point),
                           {}};
-            mark_exported(*h, to);
-            if (!msgbase::area_scan_rewrite(scan, static_cast<std::uint32_t>(index), {&*h}))
+            msgbase::MessageHeader marked = *h;
+            mark_exported(marked, to);
+            const auto change = msgbase::header_change_between(*h, marked);
+            const msgbase::HeaderChange *one[] = {&change};
+            if (!msgbase::area_scan_change(scan, static_cast<std::uint32_t>(index), one))
                 ++run.problems;
         }
         if (!msgbase::area_scan_close(scan))
@@ -416,7 +434,7 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
         if (exportable && !export_message(run, area_index, area, *h, i, shown))
             continue;
         mark_handled(*h);
-        area.marks.push_back({i, std::move(*h), exportable});
+        area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable});
         if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
             write_marks(run, area_index, area);
     }

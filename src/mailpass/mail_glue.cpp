@@ -23,10 +23,12 @@ mail::MailSettings mail_settings_from(const ProgramState &state) {
     s.own_addresses = state.own_addresses;
     s.current_address = state.identity.current_address;
     s.netboard = state.settings.netboard;
+    s.badarea = state.settings.badarea;
     s.compress = state.settings.compress;
     s.dupes = state.settings.dupes;
     s.domail = state.settings.domail;
     s.areas = state.area_table.entries;
+    s.areas_problem = state.area_table.problem;
     s.io = mail::console_mail_io();
     return s;
 }

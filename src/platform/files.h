@@ -130,6 +130,13 @@ void file_unlock(File &f, std::uint64_t offset, std::uint64_t len);
 [[nodiscard]] bool file_delete(const std::string &path);
 [[nodiscard]] bool file_rename(const std::string &from, const std::string &to);
 [[nodiscard]] bool make_directory(const std::string &path);
+// Whether a file can be made in the folder (a prefix ending in "/", or "" for here): tried
+// with a probe file, since permission bits do not tell a read-only mount or the superuser.
+[[nodiscard]] bool dir_is_writable(const std::string &dir);
+// A folder of this user's own for files that must not be lost, ending in "/": "brevora/" in
+// $XDG_RUNTIME_DIR, else "brevora-UID/" in $TMPDIR or /tmp, made private (0700) and
+// refused when another user owns it or may write there.
+[[nodiscard]] std::optional<std::string> private_folder();
 [[nodiscard]] std::optional<std::string> read_whole_file(const std::string &path);
 [[nodiscard]] bool write_whole_file(const std::string &path, std::string_view data);
 
@@ -161,10 +168,17 @@ struct DirEntry {
 // Ordinary files matching a DOS wildcard pattern ("dir/*.PKT"), case-insensitively,
 // sorted by name.
 [[nodiscard]] std::vector<DirEntry> dir_search(const std::string &pattern);
+// What the same search passes over: folders, devices, dangling links (sizes 0).
+[[nodiscard]] std::vector<DirEntry> dir_search_others(const std::string &pattern);
 [[nodiscard]] bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 // True when a name holds a directory part ("/", "\\" or ":").
 [[nodiscard]] bool name_has_path(std::string_view name);
 [[nodiscard]] std::string system_error_text(int err);
+
+// A write beyond the file-size limit (ulimit -f) then fails like one on a full disk
+// instead of ending the program. Every program calls it first; child programs get the
+// default back.
+void ignore_file_size_signal();
 
 [[nodiscard]] std::string current_directory();
 [[nodiscard]] bool change_directory(const std::string &path);

@@ -50,7 +50,7 @@ std::vector<char *> pointers(const std::vector<std::string> &strings) {
 }
 
 int spawn(const std::vector<std::string> &argv, bool search, int input_fd,
-          const ShellCommand::Values &values = {}) {
+          const ShellCommand::Values &values = {}, const std::string &directory = "") {
     std::vector<char *> args = pointers(argv);
     // Made before fork: the child of a threaded program may only exec.
     const std::vector<std::string> env_strings = environment_with(values);
@@ -66,6 +66,8 @@ int spawn(const std::vector<std::string> &argv, bool search, int input_fd,
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
         signal(SIGXFSZ, SIG_DFL);
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(127);
         if (search)
             execvpe(args[0], args.data(), env.data());
         else
@@ -91,7 +93,8 @@ int replace_process(const std::string &path, const std::vector<std::string> &arg
 }
 
 int run_command(const ShellCommand &command) {
-    return spawn({command_interpreter(), "-c", command.line}, true, -1, command.values);
+    return spawn({command_interpreter(), "-c", command.line}, true, -1, command.values,
+                 command.directory);
 }
 
 int run_program(const std::string &program, const std::vector<std::string> &args) {

@@ -16,6 +16,7 @@ struct ShellCommand {
     using Values = std::vector<std::pair<std::string, std::string>>; // variable name, value
     std::string line;
     Values values;
+    std::string directory; // where the command runs; "" for here
 
     ShellCommand() = default;
     // A line the sysop or the program wrote, with no outside text in it.

@@ -3,13 +3,14 @@
 // answers " Not available yet ".
 #pragma once
 
+#include "layout/line_layout.h"
+#include "layout/message_header_view.h"
+#include "layout/pager.h"
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
 #include "platform/shell_command.h"
-#include "reader/line_layout.h"
-#include "reader/pager.h"
 #include "ui/menu.h"
 
 #include <array>
@@ -20,12 +21,11 @@
 
 namespace reader {
 
+// The text layout is the reader's own vocabulary: lines, pages, colours, header rows.
+using namespace layout;
+
 // The colours the reader draws with; Ctrl-F1 .. Ctrl-F7 change some of them.
-struct ReaderColours {
-    TextColours text;
-    std::uint8_t head_fore = 3, head_back = 0;
-    std::uint8_t stat_fore = 0, stat_back = 3;
-};
+using ReaderColours = MessageColours;
 
 struct Printer {
     bool (*ready)() = nullptr;                     // the spooler can take a job

@@ -2,7 +2,7 @@
 // so a look-up from the name fills them and the point check fills the cost.
 #include "writer/carbon_dialog.h"
 
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/clock.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"

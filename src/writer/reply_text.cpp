@@ -2,6 +2,8 @@
 // the user saw the message. The later MSGID line wins, so a REPLY names the last one.
 #include "writer/reply_text.h"
 
+#include "layout/line_layout.h"
+#include "layout/text_prepare.h"
 #include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "platform/ascii.h"
@@ -57,16 +59,6 @@ std::optional<std::uint16_t> number(std::string_view s) {
 }
 
 // A fallback for when no layout is connected: lines as stored, cut at the width.
-std::size_t plain_next_line(std::string_view text, std::size_t pos, int width, TextCoding,
-                            std::string &line) {
-    std::size_t end = pos;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\0' &&
-           end - pos < static_cast<std::size_t>(width))
-        ++end;
-    line.assign(text.substr(pos, end - pos));
-    return end < text.size() && text[end] == '\r' ? end + 1 : end;
-}
-
 struct Writer {
     platform::File &file;
     bool ok = true;
@@ -331,24 +323,25 @@ bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode
     auto text = msgbase::read_text(*c.base);
     if (!text)
         return false;
-    if (mode != ReplyTextMode::reedit && c.hooks.cut_seen_by)
-        c.hooks.cut_seen_by(*text);
+    if (mode != ReplyTextMode::reedit)
+        layout::cut_seen_by(*text);
     while (!text->empty() && text->back() == '\r')
         text->pop_back();
     if (text->empty())
         return false;
-    auto next_line = c.hooks.next_line ? c.hooks.next_line : plain_next_line;
     // Lines are broken in the parent's own set, as the reader showed them, and written in
     // the set the new message is stored in.
     const platform::Charset from = msgbase::text_charset(*text);
     const platform::Charset &to = msgbase::default_charset();
-    const TextCoding coding{from.kind == platform::CharsetKind::utf8,
-                            platform::charset_is_cp437(from)};
+    const layout::LineCoding coding{from.kind == platform::CharsetKind::utf8,
+                                    platform::charset_is_cp437(from)};
     std::string line;
     std::size_t pos = 0;
     while (pos < text->size() && (*text)[pos] != '\0') {
         const int width = mode == ReplyTextMode::reedit ? 71 : (*text)[pos] == '\x01' ? 80 : 67;
-        const std::size_t next = next_line(*text, pos, width, coding, line);
+        layout::DisplayLine shown = layout::next_line(*text, pos, width, true, coding);
+        line = std::move(shown.text);
+        const std::size_t next = shown.next;
         const std::string converted = platform::charset_convert(from, to, line);
         if (mode == ReplyTextMode::reedit)
             reedit_line(c, w, converted);

@@ -187,7 +187,11 @@ TEST(DebianPackage, unpacks_into_a_scratch_root_and_runs) {
     ASSERT_EQ(
         run_in(work, "dpkg -x " + shell_quote(file) + " " + shell_quote(work.file("root"))).code,
         0);
-    const Outcome help = run_in(work, shell_quote(work.file("root/usr/bin/brevutil")) + " --help");
+    const std::string brevutil = shell_quote(work.file("root/usr/bin/brevutil"));
+    const Outcome version = run_in(work, brevutil + " --version");
+    EXPECT_EQ(version.code, 0) << version.out;
+    EXPECT_EQ(version.out, "brevutil " BREVORA_VERSION "\n");
+    const Outcome help = run_in(work, brevutil + " --help");
     EXPECT_EQ(help.code, 0) << help.out;
     EXPECT_NE(help.out.find("init"), std::string::npos) << help.out;
 }

@@ -58,4 +58,12 @@ TEST(BrevutilHelp, each_command_prints_its_usage_without_a_configuration) {
     EXPECT_NE(text.out.find(" text AREA N\nwrite one message text"), std::string::npos) << text.out;
 }
 
+TEST(BrevutilHelp, version_prints_the_version_and_succeeds) {
+    test_support::TempDir dir("version");
+    const Outcome r = brevutil(dir, "--version");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("brevutil ") + BREVORA_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
 } // namespace

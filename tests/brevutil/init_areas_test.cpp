@@ -64,6 +64,7 @@ TEST(NewBase, init_writes_a_base_the_loaders_take) {
     EXPECT_EQ(c.settings.outbound, base + "outbound/");
     EXPECT_EQ(c.settings.log_file, base + "brevora.log");
     EXPECT_EQ(c.settings.netboard, 1);
+    EXPECT_EQ(c.settings.badarea, 2);
     EXPECT_TRUE(app::check_configuration_text(read(base + "Brevora.CFG")).empty());
 
     msgbase::AreaSettings s;

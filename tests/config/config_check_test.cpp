@@ -70,6 +70,7 @@ TEST(ConfigCheck, reports_each_slip_on_its_line) {
         {"TEXTCOLOR 16", "TEXTCOLOR: 16 is out of range (0 to 15)"},
         {"DOMAIL 7", "DOMAIL: 7 is out of range (0 to 6)"},
         {"NETBOARD 4096", "NETBOARD: 4096 is out of range"},
+        {"BADAREA 4096", "BADAREA: 4096 is out of range"},
         {"TOTALAREAS fifty", "TOTALAREAS: \"fifty\" is not a number"},
         {"FKEY 11 ls", "FKEY: the key number must be 1 to 10"},
         {"FKEY 2", "FKEY: no command follows the key number"},

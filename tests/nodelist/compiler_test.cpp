@@ -3,8 +3,10 @@
 // and old files kept when a nodelist is refused.
 #include "nodelist/compiler.h"
 
-#include "nodelist_fixture.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "small_nodelist.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

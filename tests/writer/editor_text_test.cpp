@@ -185,6 +185,18 @@ TEST(EditorQuoting, quotes_consecutive_lines_up_to_a_blank_line) {
                                                      " XY> already", "", "after"}));
 }
 
+TEST(EditorQuoting, a_mark_counts_up_to_the_sixth_cell) {
+    EditorText t = grid({"", "abcde> sixth", "abcdef> seventh", ""});
+    t.quote = " AB> ";
+    editor_start_quoting(t);
+    while (t.quote_mode)
+        editor_quote_step(t);
+    EXPECT_EQ(lines_of(t), (std::vector<std::string>{"", "abcde>> sixth", " AB> abcdef> seventh"}));
+    t.line = 1;
+    editor_unquote(t);
+    EXPECT_EQ(lines_of(t), (std::vector<std::string>{"", "abcde> sixth", "abcdef> seventh"}));
+}
+
 TEST(EditorQuoting, a_line_made_too_long_wraps_into_the_next_one) {
     const std::string long_line = words_to(75);
     EditorText t = grid({long_line, "tail", ""});

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/stored_message.h"
 #include <string>
 #include <vector>
 
@@ -386,7 +387,7 @@ class ReceiptBase : public MoveBase {
         base.current_message = 1;
         ASSERT_TRUE(msgbase::read_header(base, false));
         base.current_header.attr |= msgbase::attr_rreq;
-        ASSERT_TRUE(msgbase::write_header(base));
+        ASSERT_TRUE(test_support::store_current_header(base));
         posted().clear();
         writer::ReceiptContext r;
         r.base = &base;

@@ -138,7 +138,7 @@ namespace {
 bool append_parent(const std::string &dir, std::uint16_t area, msgbase::MessageHeader h,
                    const std::string &text) {
     h.subj = "Routing";
-    return msgbase::append_message(dir, area, h, text, platform::LocalTime{2026, 3, 1}) > 0;
+    return test_support::append_message(dir, area, h, text, platform::LocalTime{2026, 3, 1}) > 0;
 }
 
 } // namespace

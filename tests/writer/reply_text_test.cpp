@@ -5,13 +5,12 @@
 #include "msgbase/charset.h"
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/text_prepare.h"
-#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/quote_format.h"
 #include "writer_fixture.h"
 
 #include "../ui/headless_screen.h"
+#include "support/stored_message.h"
 
 using namespace writer;
 
@@ -23,8 +22,6 @@ class ReplyTextTest : public writer_test::WriterTest {
         WriterTest::SetUp();
         ui_test::start_screen();
         platform::clock().now = [] { return writer_test::fake_now(); };
-        c.hooks.next_line = writer_test::reader_next_line;
-        c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(20, msgbase::area_echo);
     }
     void TearDown() override {
@@ -39,8 +36,8 @@ class ReplyTextTest : public writer_test::WriterTest {
         h.subj = "Topic";
         h.date = "01 Dec 26  10:00:00";
         h.orig_zone = orig_zone, h.orig_net = 5, h.orig_node = 6;
-        ASSERT_GT(msgbase::append_message(dir, base.current_area, h, text,
-                                          platform::LocalTime{2026, 12, 1, 10, 0, 0}),
+        ASSERT_GT(test_support::append_message(dir, base.current_area, h, text,
+                                               platform::LocalTime{2026, 12, 1, 10, 0, 0}),
                   0);
         base.message_count = count();
         base.current_message = base.message_count;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/stored_message.h"
 #include <cstdio>
 #include <set>
 
@@ -430,7 +431,7 @@ TEST_F(StoreTest, a_full_area_marks_its_oldest_unkept_messages_deleted) {
     base.current_message = 1;
     ASSERT_TRUE(msgbase::read_header(base, false));
     base.current_header.attr2 |= msgbase::attr2_keep;
-    ASSERT_TRUE(msgbase::write_header(base));
+    ASSERT_TRUE(test_support::store_current_header(base));
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
     ASSERT_EQ(store("x\r\n"), 0);
     ASSERT_EQ(store("x\r\n"), 0);
@@ -438,6 +439,28 @@ TEST_F(StoreTest, a_full_area_marks_its_oldest_unkept_messages_deleted) {
     for (std::uint16_t n = 1; n <= 5; ++n)
         deleted += (stored(n).header.attr2 & msgbase::attr2_deleted) ? 'D' : '-';
     EXPECT_EQ(deleted, "-DD--");
+}
+
+TEST_F(StoreTest, the_message_limit_never_deletes_the_newest_message) {
+    use_area(16, 0);
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(store("x\r\n"), 0);
+    // Everything older is kept or already deleted: over the limit, the newest still stays.
+    struct Mark {
+        std::uint16_t n, attr2;
+    };
+    for (Mark m : {Mark{1, msgbase::attr2_keep}, Mark{2, msgbase::attr2_deleted}}) {
+        base.current_message = m.n;
+        ASSERT_TRUE(msgbase::read_header(base, false));
+        base.current_header.attr2 |= m.attr2;
+        ASSERT_TRUE(test_support::store_current_header(base));
+    }
+    limit_area_messages(dir, 16, 1);
+    std::string deleted;
+    for (std::uint16_t n = 1; n <= 3; ++n)
+        deleted += (stored(n).header.attr2 & msgbase::attr2_deleted) ? 'D' : '-';
+    EXPECT_EQ(deleted, "-D-");
 }
 
 // The limit counts the carbons too, and never deletes a copy just stored.
@@ -464,7 +487,7 @@ TEST_F(StoreTest, carbons_count_towards_the_area_limit_and_none_of_them_is_delet
             base.current_message = 1;
             ASSERT_TRUE(msgbase::read_header(base, false));
             base.current_header.attr2 |= msgbase::attr2_keep;
-            ASSERT_TRUE(msgbase::write_header(base));
+            ASSERT_TRUE(test_support::store_current_header(base));
             header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
         }
         ASSERT_EQ(store("new\r\n", CarbonList(k.carbons, CarbonEntry{"Copy", 0, 0, 0, 0, 0})), 0);
@@ -483,8 +506,8 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
         for (int i = 0; i < 150; ++i) {
             msgbase::MessageHeader h;
             h.from = "Other " + std::to_string(i);
-            if (msgbase::append_message(dir, 15, h, "Other text " + std::to_string(i) + "\r",
-                                        platform::LocalTime{2026, 1, 1, 0, 0, 0}) < 0)
+            if (test_support::append_message(dir, 15, h, "Other text " + std::to_string(i) + "\r",
+                                             platform::LocalTime{2026, 1, 1, 0, 0, 0}) < 0)
                 _exit(1);
         }
         _exit(0);

@@ -1,9 +1,9 @@
 // The nodelist editor: an address form that finds the node through the index, then a
 // form over its record, written back over the same 125 bytes.
-#include "nodelist/nodelist_editor.h"
+#include "nodelist_ui/nodelist_editor.h"
 
-#include "nodelist/lookup.h"
 #include "nodelist/node_record.h"
+#include "nodelist_ui/lookup.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
 #include "ui/keys.h"

@@ -1,8 +1,9 @@
 // Header rows at their fixed columns; everything is cut to its field so a long name never
 // pushes the next field along.
-#include "reader/message_header_view.h"
+#include "layout/message_header_view.h"
 
 #include "msgbase/message_header.h"
+#include "platform/charset.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -11,15 +12,23 @@
 #include <cstdio>
 #include <vector>
 
-namespace reader {
+namespace layout {
 
 namespace {
 
-std::uint8_t head_attr(const Session &s) {
+int screen_width() {
+    return ui::screen().width;
+}
+
+int screen_height() {
+    return ui::screen().height;
+}
+
+std::uint8_t head_attr(const HeaderView &s) {
     return colour_attribute(s.colours.head_fore, s.colours.head_back);
 }
 
-std::uint8_t stat_attr(const Session &s) {
+std::uint8_t stat_attr(const HeaderView &s) {
     return colour_attribute(s.colours.stat_fore, s.colours.stat_back);
 }
 
@@ -40,7 +49,7 @@ void clear_rows_in(std::uint8_t attr, int first, int last) {
 }
 
 // One name or the subject in the text's own set, cut or padded to its field.
-void put_field(const Session &s, std::uint8_t attr, int column, int row, std::string_view field,
+void put_field(const HeaderView &s, std::uint8_t attr, int column, int row, std::string_view field,
                int width) {
     static std::vector<platform::Cell> cells;
     platform::charset_decode_cells(s.shown_charset, field, attr, cells);
@@ -68,31 +77,15 @@ bool is_net_area(const msgbase::AreaEntry &a) {
     return (a.attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
 }
 
-int screen_width() {
-    return ui::screen().width;
+std::uint8_t text_attribute(const MessageColours &colours) {
+    return colour_attribute(colours.text.text_fore, colours.text.text_back);
 }
 
-int screen_height() {
-    return ui::screen().height;
+void clear_text_rows(const MessageColours &colours, int first, int last) {
+    clear_rows_in(text_attribute(colours), first, last);
 }
 
-void not_available_yet() {
-    ui::show_note(" Not available yet ");
-}
-
-void not_available_yet(std::string_view command) {
-    ui::show_note(" Not available yet: " + std::string(command) + " ");
-}
-
-std::uint8_t text_attribute(const Session &s) {
-    return colour_attribute(s.colours.text.text_fore, s.colours.text.text_back);
-}
-
-void clear_text_rows(const Session &s, int first, int last) {
-    clear_rows_in(text_attribute(s), first, last);
-}
-
-void show_header(const Session &s, bool with_flags) {
+void show_header(const HeaderView &s, bool with_flags) {
     const msgbase::MessageBaseState &b = *s.base;
     const msgbase::MessageHeader &h = b.current_header;
     const std::uint8_t attr = head_attr(s);
@@ -114,7 +107,7 @@ void show_header(const Session &s, bool with_flags) {
         show_flags_line(s);
 }
 
-void show_header_fields(const Session &s) {
+void show_header_fields(const HeaderView &s) {
     const msgbase::MessageHeader &h = s.base->current_header;
     const std::uint8_t attr = head_attr(s);
     put_field(s, attr, 5, 1, h.from, 35);
@@ -122,7 +115,7 @@ void show_header_fields(const Session &s) {
     put_field(s, attr, 8, 2, h.subj, 63);
 }
 
-std::string flags_line_text(const Session &s, int width) {
+std::string flags_line_text(const HeaderView &s, int width) {
     const msgbase::MessageBaseState &b = *s.base;
     const msgbase::MessageHeader &h = b.current_header;
     std::string line(static_cast<std::size_t>(width), '\xf0');
@@ -131,7 +124,7 @@ std::string flags_line_text(const Session &s, int width) {
         const char *text;
         bool on;
     };
-    const bool is_new = msgbase::is_tracked(*s.lastread, b.current_area) &&
+    const bool is_new = s.lastread && msgbase::is_tracked(*s.lastread, b.current_area) &&
                         msgbase::lastread_get(*s.lastread, b.current_area) < b.current_message;
     const Flag flags[] = {
         {1, "=", s.thread_anchor != 0},
@@ -156,17 +149,17 @@ std::string flags_line_text(const Session &s, int width) {
     return line;
 }
 
-void show_flags_line(const Session &s) {
+void show_flags_line(const HeaderView &s) {
     put_in(stat_attr(s), 1, 5, flags_line_text(s, screen_width()));
 }
 
-void show_position(const Session &s, const char *indicator, unsigned index) {
+void show_position(const HeaderView &s, const char *indicator, unsigned index) {
     put_in(head_attr(s), 70, 3, indicator);
     // Padded so a shorter number leaves no digits of the last one behind.
     put_in(head_attr(s), 75, 3, format("%-5u", index));
 }
 
-std::string status_line_text(const Session &s, std::uint16_t highest_read) {
+std::string status_line_text(const HeaderView &s, std::uint16_t highest_read) {
     const msgbase::MessageBaseState &b = *s.base;
     if (ui::mouse_present())
         return " ? \x1b \x1a \x19 \x18 \x11 \x10 \x13 \xad \x1d \x12 \xf3 \xf2 \xed \xfb \xa8 \xf7 "
@@ -178,10 +171,10 @@ std::string status_line_text(const Session &s, std::uint16_t highest_read) {
                   b.current_area);
 }
 
-void show_status_line(const Session &s, std::uint16_t highest_read) {
+void show_status_line(const HeaderView &s, std::uint16_t highest_read) {
     const int row = screen_height();
     clear_rows_in(stat_attr(s), row, row);
     put_in(stat_attr(s), ui::mouse_present() ? 3 : 2, row, status_line_text(s, highest_read));
 }
 
-} // namespace reader
+} // namespace layout

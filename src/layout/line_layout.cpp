@@ -1,14 +1,14 @@
 // The wrapping rule counts every byte it passes, also the line feeds and soft returns it
 // drops and a whole hidden control line (as one), so texts wrap where the BBS's own
 // reader wraps them.
-#include "reader/line_layout.h"
+#include "layout/line_layout.h"
 
 #include "platform/charset.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace reader {
+namespace layout {
 
 namespace {
 
@@ -128,4 +128,16 @@ std::uint8_t line_attribute(LineKind kind, const TextColours &c) {
     return colour_attribute(c.text_fore, c.text_back);
 }
 
-} // namespace reader
+std::size_t next_shown_line(std::string_view text, std::size_t pos, int width,
+                            bool show_control_lines, std::string &line) {
+    if (is_text_end(text, pos))
+        return std::string_view::npos;
+    DisplayLine d = next_line(text, pos, width, show_control_lines);
+    // Only hidden control lines were left: the display shows nothing more.
+    if (d.text.empty() && !show_control_lines && text[pos] == '\x01' && is_text_end(text, d.next))
+        return std::string_view::npos;
+    line = std::move(d.text);
+    return d.next;
+}
+
+} // namespace layout

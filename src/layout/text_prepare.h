@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace layout {
 
 // The value after the first byte 1 + marker, skipping `skip` bytes from the match, cut
 // at a carriage return and to max_len, trimmed of blanks; empty when absent.
@@ -25,4 +25,4 @@ void remove_trailing_returns(std::string &text);
 // carriage return, bytes past a short Packed text) must not show as lines.
 void cut_at_text_end(std::string &text);
 
-} // namespace reader
+} // namespace layout

@@ -1,12 +1,12 @@
 // Paging through a laid-out text: page and line moves and the full last page.
-#include "reader/pager.h"
+#include "layout/pager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace reader;
+using namespace layout;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Control-line values and the hiding of SEEN-BY lines.
-#include "reader/text_prepare.h"
+#include "layout/text_prepare.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using namespace reader;
+using namespace layout;
 
 TEST(ControlValues, are_cut_at_the_line_end_and_trimmed) {
     const std::string text = "\x01MSGID:  1:2/3 abcd \r\x01REPLY: 1:2/4 beef\r"

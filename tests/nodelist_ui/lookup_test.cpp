@@ -1,6 +1,6 @@
 // Node lookups: the index walks, the Node Info window, the scanner's listing and paging,
 // and the failures, on a nodelist compiled in the test.
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 
 #include "nodelist/node_record.h"
 #include "nodelist_fixture.h"

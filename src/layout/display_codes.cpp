@@ -1,12 +1,12 @@
 // Display codes as the BBS writes them into MCI area texts. Parts that would make the
 // line longer than 220 characters are dropped with everything after them.
-#include "reader/display_codes.h"
+#include "layout/display_codes.h"
 
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
-namespace reader {
+namespace layout {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string console_colour_prefix(int fore, int back) {
     return std::string("\x1b[0;") + fores[fore] + ";" + backs[back] + "m";
 }
 
-} // namespace reader
+} // namespace layout

@@ -1,12 +1,12 @@
 // Wrapping of message texts into screen lines and the kind of each line.
-#include "reader/line_layout.h"
+#include "layout/line_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace reader;
+using namespace layout;
 
 namespace {
 
@@ -112,6 +112,7 @@ TEST(ClassifyLine, tells_quotes_control_tear_and_origin_lines) {
         {"Bill> quoted", false, LineKind::quote},
         {">", false, LineKind::quote},
         {"<Bob> not a quote", false, LineKind::text},
+        {"abcde> sixth", false, LineKind::quote},
         {"abcdef> seventh", false, LineKind::text},
         {" * Origin: Home (1:2/3)", true, LineKind::origin},
         {" * Origin: Home (1:2/3)", false, LineKind::text},

@@ -1,11 +1,11 @@
 // Expansion of the "^" display codes of MCI areas.
-#include "reader/display_codes.h"
+#include "layout/display_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using namespace reader;
+using namespace layout;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Node lookups over the in-memory index, one data record read per node shown, and the
 // nodelist scanner that lists a net's nodes or a zone's nets page by page.
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 
 #include "nodelist/node_record.h"
 #include "ui/form.h"

@@ -1,10 +1,10 @@
 // Control-line values and SEEN-BY cutting work on the text as stored: lines end with a
 // carriage return, control lines start with the byte 1.
-#include "reader/text_prepare.h"
+#include "layout/text_prepare.h"
 
 #include "platform/ascii.h"
 
-namespace reader {
+namespace layout {
 
 namespace {
 
@@ -74,4 +74,4 @@ void remove_trailing_returns(std::string &text) {
         text.pop_back();
 }
 
-} // namespace reader
+} // namespace layout

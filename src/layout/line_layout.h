@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace layout {
 
 struct DisplayLine {
     std::string text;     // at most width characters, width + 1 in one case
@@ -28,6 +28,11 @@ struct LineCoding {
 
 [[nodiscard]] bool is_text_end(std::string_view text, std::size_t pos);
 
+// The next line shown from pos on, as the viewer shows it, for writing a text out: its
+// text into line, the start of the one after as the result, npos when no line is left.
+[[nodiscard]] std::size_t next_shown_line(std::string_view text, std::size_t pos, int width,
+                                          bool show_control_lines, std::string &line);
+
 enum class LineKind { text, kludge, quote, origin, tear };
 
 // echo_area: origin and tear lines are recognised only where echomail carries them. A
@@ -46,4 +51,4 @@ struct TextColours {
 [[nodiscard]] std::uint8_t colour_attribute(std::uint8_t fore, std::uint8_t back);
 [[nodiscard]] std::uint8_t line_attribute(LineKind kind, const TextColours &colours);
 
-} // namespace reader
+} // namespace layout

@@ -1,6 +1,6 @@
 // The nodelist scanner: a zone and a net asked for in a small form, then the net's nodes
 // (or, for net 0, the zone's nets) listed in a full-screen window, a page at a time.
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 
 #include "ui/form.h"
 #include "ui/form_checks.h"

@@ -1,6 +1,6 @@
 // The nodelist editor: a node found through the index, its record changed in place and
 // only the bytes of the changed fields written.
-#include "nodelist/nodelist_editor.h"
+#include "nodelist_ui/nodelist_editor.h"
 
 #include "nodelist/node_record.h"
 #include "nodelist_fixture.h"

@@ -1,11 +1,11 @@
 // Paging forward lays out lines lazily and records each line start, so paging back is a
 // table lookup and never re-reads the text.
-#include "reader/pager.h"
+#include "layout/pager.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace reader {
+namespace layout {
 
 namespace {
 
@@ -196,4 +196,4 @@ const char *pager_position_text(const Pager &p) {
     return "MORE";
 }
 
-} // namespace reader
+} // namespace layout

@@ -3,14 +3,14 @@
 // without a screen.
 #pragma once
 
-#include "reader/line_layout.h"
+#include "layout/line_layout.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace reader {
+namespace layout {
 
 // Entry k is where display line k + 1 starts; entry 0 is the start of the text. The
 // storage (LINES + 1 entries of 4 bytes) is taken once at start-up and lives elsewhere.
@@ -80,4 +80,4 @@ void pager_end(Pager &p);
 // " END", " TOP" or "MORE".
 [[nodiscard]] const char *pager_position_text(const Pager &p);
 
-} // namespace reader
+} // namespace layout

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace layout {
 
 struct DisplayCodeContext {
     std::string_view user_name;
@@ -27,4 +27,4 @@ struct ExpandedLine {
 // "\x1b[0;...;..m" for a text-mode foreground 0-15 and background 0-7.
 [[nodiscard]] std::string console_colour_prefix(int fore, int back);
 
-} // namespace reader
+} // namespace layout
