@@ -30,5 +30,7 @@ struct NumberScan {
 
 // Applies one keyword line; false when the keyword is not in the table.
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out);
+// Every keyword of the table, in the order brevutil config shows them.
+[[nodiscard]] std::vector<std::string> keyword_names();
 
 } // namespace app::config_forms

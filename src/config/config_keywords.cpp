@@ -1,4 +1,6 @@
-// The keyword table: each keyword with the form of its argument and where it goes.
+// The keyword table: each keyword with the form of its argument, where it goes and how it
+// is shown, so no keyword can be read without being shown.
+#include "config/config_dump.h"
 #include "config/config_forms.h"
 #include "config/console.h"
 #include "platform/ascii.h"
@@ -11,10 +13,13 @@ namespace app::config_forms {
 namespace {
 
 using Apply = void (*)(std::string_view arg, Configuration &c);
+// Appends the keyword's lines ("NAME value") to out.
+using Show = void (*)(const Configuration &c, const char *name, std::string &out);
 
 struct Keyword {
     const char *name;
     Apply apply;
+    Show show;
 };
 
 bool contains_ignoring_case(const std::vector<std::string> &list, std::string_view s) {
@@ -93,65 +98,152 @@ std::string raw_text(std::string_view arg) {
     return std::string(arg);
 }
 
+// How brevutil config shows a value: bytes outside printable ASCII as \xNN.
+std::string quoted(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void show_line(std::string &out, const char *name, std::string_view value) {
+    out += name;
+    out += ' ';
+    out += value;
+    out += '\n';
+}
+
+template <auto field> void show_number(const Configuration &c, const char *name, std::string &out) {
+    show_line(out, name, std::to_string(static_cast<unsigned>(c.settings.*field)));
+}
+
+template <auto field> void show_text(const Configuration &c, const char *name, std::string &out) {
+    show_line(out, name, quoted(c.settings.*field));
+}
+
+template <auto field> void show_flag(const Configuration &c, const char *name, std::string &out) {
+    show_line(out, name, c.settings.*field ? "on" : "off");
+}
+
+// A list shows one line per entry, in file order; an empty list shows none.
+template <auto list> void show_list(const Configuration &c, const char *name, std::string &out) {
+    for (const auto &entry : c.*list)
+        show_line(out, name, quoted(entry));
+}
+
+void show_addresses(const Configuration &c, const char *name, std::string &out) {
+    for (const NetAddress &a : c.own_addresses) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%u:%u/%u.%u@", a.zone, a.net, a.node, a.point);
+        show_line(out, name, buf + quoted(a.domain));
+    }
+}
+
+void show_function_keys(const Configuration &c, const char *name, std::string &out) {
+    for (int i = 0; i < function_key_slots; ++i)
+        if (!c.function_key_commands[i].empty())
+            show_line(out, name, std::to_string(i + 1) + " " + quoted(c.function_key_commands[i]));
+}
+
 #define NUMBER16(key, field)                                                                       \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = number16(a); }          \
+        key, [](std::string_view a, Configuration &c) { c.settings.field = number16(a); },         \
+            show_number<&Settings::field>                                                          \
     }
 #define NUMBER8(key, field)                                                                        \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = number8(a); }           \
+        key, [](std::string_view a, Configuration &c) { c.settings.field = number8(a); },          \
+            show_number<&Settings::field>                                                          \
     }
 #define TEXT(key, field, n)                                                                        \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = text_cut(a, n); }       \
+        key, [](std::string_view a, Configuration &c) { c.settings.field = text_cut(a, n); },      \
+            show_text<&Settings::field>                                                            \
     }
 #define RAW(key, field)                                                                            \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = raw_text(a); }          \
+        key, [](std::string_view a, Configuration &c) { c.settings.field = raw_text(a); },         \
+            show_text<&Settings::field>                                                            \
     }
 #define PRINTER(key, field, n)                                                                     \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = printer_string(a, n); } \
+        key,                                                                                       \
+            [](std::string_view a, Configuration &c) { c.settings.field = printer_string(a, n); }, \
+            show_text<&Settings::field>                                                            \
     }
 #define FLAG(key, field, value)                                                                    \
     {                                                                                              \
-        key, [](std::string_view, Configuration &c) { c.settings.field = value; }                  \
+        key, [](std::string_view, Configuration &c) { c.settings.field = value; },                 \
+            show_flag<&Settings::field>                                                            \
     }
 
+// One row per keyword: how its argument is read and clamped, and how brevutil config shows
+// the result (in the order of the rows); the defaults are those of Settings.
 const Keyword keywords[] = {
-    {"ALIAS", add_alias},
+    {"ALIAS", add_alias, show_list<&Configuration::user_names>},
+    {"ADDRESS", add_address, show_addresses},
+    {"PATH", add_path, show_list<&Configuration::message_paths>},
+    {"FKEY", set_function_key, show_function_keys},
+    {"ORIGIN", [](std::string_view a, Configuration &c) { c.default_origin = text_cut(a, 58); },
+     [](const Configuration &c, const char *name, std::string &out) {
+         show_line(out, name, quoted(c.default_origin));
+     }},
     NUMBER16("USERNUMBER", user_number),
-    {"ADDRESS", add_address},
-    {"ORIGIN", [](std::string_view a, Configuration &c) { c.default_origin = text_cut(a, 58); }},
     {"MSGAREAS",
-     [](std::string_view a, Configuration &c) { c.settings.msgareas = raw_text(a.substr(0, 97)); }},
-    {"PATH", add_path},
+     [](std::string_view a, Configuration &c) { c.settings.msgareas = raw_text(a.substr(0, 97)); },
+     show_text<&Settings::msgareas>},
     {"START",
-     [](std::string_view a, Configuration &c) { c.settings.start = area_or_zero(number16(a), 1); }},
-    {"TOTALAREAS", set_total_areas},
+     [](std::string_view a, Configuration &c) { c.settings.start = area_or_zero(number16(a), 1); },
+     show_number<&Settings::start>},
+    {"TOTALAREAS", set_total_areas, show_number<&Settings::total_areas>},
     FLAG("NOTRACK", notrack, true),
     {"LINES",
      [](std::string_view a, Configuration &c) {
          std::uint16_t n = number16(a);
          c.settings.lines = n < 257 ? 257 : n;
-     }},
+     },
+     show_number<&Settings::lines>},
     TEXT("NODELIST", nodelist, 78),
     FLAG("NONODELIST", no_nodelist, true),
-    FLAG("NOCHECK", nodelist_check, false),
+    {"NOCHECK", [](std::string_view, Configuration &c) { c.settings.nodelist_check = false; },
+     [](const Configuration &c, const char *name, std::string &out) {
+         show_line(out, name, c.settings.nodelist_check ? "off" : "on");
+     }},
     {"PACKEDUSER",
      [](std::string_view a, Configuration &c) {
          if (std::string n = text_cut(a, 35); !n.empty())
              c.settings.packed_users.push_back(std::move(n));
+     },
+     [](const Configuration &c, const char *name, std::string &out) {
+         for (const auto &user : c.settings.packed_users)
+             show_line(out, name, quoted(user));
      }},
     TEXT("INBOUND", inbound, 80),
     TEXT("OUTBOUND", outbound, 80),
     NUMBER8("DOMAIL", domail),
-    {"NETBOARD", [](std::string_view a,
-                    Configuration &c) { c.settings.netboard = area_or_zero(number16(a), 0); }},
-    {"BADAREA", [](std::string_view a,
-                   Configuration &c) { c.settings.badarea = area_or_zero(number16(a), 0); }},
-    {"ALTBOARD", [](std::string_view a,
-                    Configuration &c) { c.settings.altboard = area_or_zero(number16(a), 0); }},
+    {"NETBOARD",
+     [](std::string_view a, Configuration &c) {
+         c.settings.netboard = area_or_zero(number16(a), 0);
+     },
+     show_number<&Settings::netboard>},
+    {"BADAREA",
+     [](std::string_view a, Configuration &c) {
+         c.settings.badarea = area_or_zero(number16(a), 0);
+     },
+     show_number<&Settings::badarea>},
+    {"ALTBOARD",
+     [](std::string_view a, Configuration &c) {
+         c.settings.altboard = area_or_zero(number16(a), 0);
+     },
+     show_number<&Settings::altboard>},
     TEXT("TEMPLATE", template_command, 79),
     TEXT("EXPORTNAME", export_name, 65),
     TEXT("FLSEARCH", flsearch, 79),
@@ -161,7 +253,6 @@ const Keyword keywords[] = {
     RAW("TEXTEDITOR", text_editor),
     RAW("WRAP", wrap),
     TEXT("SPAWNVIEW", spawn_view, 79),
-    {"FKEY", set_function_key},
     FLAG("MAKEINFO", make_info, true),
     FLAG("SWAP", swap, true),
     FLAG("USEEMS", use_ems, true),
@@ -170,6 +261,9 @@ const Keyword keywords[] = {
          std::string s = text_cut(a, 1);
          if (!s.empty())
              c.settings.swap_drive = platform::ascii_upper(s[0]);
+     },
+     [](const Configuration &c, const char *name, std::string &out) {
+         show_line(out, name, quoted(std::string(1, c.settings.swap_drive)));
      }},
     TEXT("SWAPFILE", swap_file, 63),
     NUMBER16("ATTRIBUTES", attributes),
@@ -177,8 +271,9 @@ const Keyword keywords[] = {
      [](std::string_view a, Configuration &c) {
          std::uint16_t n = number16(a);
          c.settings.compress = n < 1024 ? 1024 : n;
-     }},
-    {"DUPES", set_dupes},
+     },
+     show_number<&Settings::compress>},
+    {"DUPES", set_dupes, show_number<&Settings::dupes>},
     TEXT("LOGFILE", log_file, 127),
     FLAG("USEDEFAULT", use_default, true),
     FLAG("NO*PT", no_point, true),
@@ -244,4 +339,22 @@ bool apply_keyword(std::string_view keyword, std::string_view argument, Configur
     return false;
 }
 
+std::vector<std::string> keyword_names() {
+    std::vector<std::string> names;
+    for (const auto &k : keywords)
+        names.emplace_back(k.name);
+    return names;
+}
+
 } // namespace app::config_forms
+
+namespace app {
+
+std::string describe_configuration(const Configuration &c) {
+    std::string out;
+    for (const auto &k : config_forms::keywords)
+        k.show(c, k.name, out);
+    return out;
+}
+
+} // namespace app

@@ -50,7 +50,8 @@ void load_into(Editor &e, const std::string &name, int at, bool inserting) {
         return;
     }
     if (!r.fitted) {
-        ui::show_note(" Not enough room for whole file... ");
+        e.read_only = true;
+        ui::show_note(" Not enough room for whole file... read-only ");
         ui::wait_key_and_dismiss();
     }
 }
@@ -66,6 +67,11 @@ void editor_load_file(Editor &e, int at) {
 }
 
 bool editor_save(Editor &e, const std::string &name, bool block, bool append) {
+    if (e.read_only && !block) {
+        ui::show_error(" Only part of the file is here: not saved ");
+        ui::wait_key_and_dismiss();
+        return false;
+    }
     ui::show_note(" Saving ");
     int first = 0;
     int last = editor_last_text_line(e.t);
@@ -93,6 +99,7 @@ void editor_load_function(Editor &e) {
     e.s.file_name = name;
     e.t.block_begin = 0;
     e.t.block_end = 0;
+    e.read_only = false;
     editor_load_file(e, e.top);
 }
 
