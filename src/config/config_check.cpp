@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-enum class Kind { number, text, folder, file, address, function_key };
+enum class Kind { any, number, text, folder, file, address, function_key };
 
 struct Rule {
     const char *keyword;
@@ -82,6 +82,26 @@ const Rule rules[] = {
     {"ORIGFORE", Kind::number, 0, 15},
     {"ORIGBACK", Kind::number, 0, 15},
     {"LOGFILE", Kind::file, 0, 127},
+    // Flags, commands and the block lines: any argument does what it says.
+    {"APPLICATION", Kind::any},
+    {"ENDAPP", Kind::any},
+    {"NOTRACK", Kind::any},
+    {"NONODELIST", Kind::any},
+    {"NOCHECK", Kind::any},
+    {"EDITOR", Kind::any},
+    {"ANSIEDITOR", Kind::any},
+    {"TEXTEDITOR", Kind::any},
+    {"WRAP", Kind::any},
+    {"MAKEINFO", Kind::any},
+    {"SWAP", Kind::any},
+    {"USEEMS", Kind::any},
+    {"SWAPDRIVE", Kind::any},
+    {"USEDEFAULT", Kind::any},
+    {"NO*PT", Kind::any},
+    {"NOINTL", Kind::any},
+    {"NOMOUSE", Kind::any},
+    {"NOHILITE", Kind::any},
+    {"BELL", Kind::any},
 };
 
 const Rule *rule_of(std::string_view keyword) {
@@ -158,6 +178,8 @@ std::string check_function_key(std::string_view arg) {
 
 std::string check_argument(const Rule &r, std::string_view arg) {
     switch (r.kind) {
+    case Kind::any:
+        return {};
     case Kind::number:
         return check_number(r, arg);
     case Kind::folder:
@@ -255,6 +277,10 @@ bool is_usable_name(std::string_view name) {
         if (static_cast<unsigned char>(c) < 32 || c == 127)
             return false;
     return true;
+}
+
+bool is_checked_keyword(std::string_view keyword) {
+    return rule_of(keyword) != nullptr;
 }
 
 std::string nearest_keyword(std::string_view word) {

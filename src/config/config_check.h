@@ -26,6 +26,9 @@ struct ConfigProblem {
 // A name that can stand on a configuration line: 1 to 35 printable characters, no ";" first.
 [[nodiscard]] bool is_usable_name(std::string_view name);
 
+// Whether the check has a rule for the keyword (for some the rule is that anything goes).
+[[nodiscard]] bool is_checked_keyword(std::string_view keyword);
+
 // The known keyword nearest to `word` when it is close enough to be a slip; empty if none.
 [[nodiscard]] std::string nearest_keyword(std::string_view word);
 

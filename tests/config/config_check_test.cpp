@@ -1,6 +1,7 @@
 // The checks of brevutil config --check, and the strict forms brevutil init and areas add
 // take addresses and names in.
 #include "config/config_check.h"
+#include "config/config_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,12 @@ TEST(ConfigCheck, names_that_cannot_break_a_configuration_line_are_refused) {
         EXPECT_FALSE(app::is_usable_name(bad)) << bad;
     for (const char *good : {"Jane Doe", "J", "Jürgen Müller"})
         EXPECT_TRUE(app::is_usable_name(good)) << good;
+}
+
+// A keyword added to the table needs a decision here: what its check is.
+TEST(ConfigCheck, every_keyword_has_a_rule) {
+    for (std::string_view k : app::config_forms::known_keywords())
+        EXPECT_TRUE(app::is_checked_keyword(k)) << k;
 }
 
 TEST(ConfigCheck, reports_each_slip_on_its_line) {
