@@ -112,12 +112,10 @@ void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
     else
         b.heads.push_back(header);
     b.heads[b.head_count++].text_offset = static_cast<std::uint32_t>(b.texts.size());
-    // The room grows with the work, by doubling up to a whole run, and stays for the next
-    // runs: a small toss into many areas pays for no run it does not fill.
-    const std::size_t need = b.texts.size() + stored.size() + 1;
-    if (b.texts.capacity() < need)
-        b.texts.reserve(
-            std::max(need, std::min(2 * b.texts.capacity(), flush_text_bytes + max_stored_text)));
+    // Room for a whole run at once: growing by doubling would copy it over and over. Only
+    // the pages a run fills are ever touched.
+    if (b.texts.capacity() < flush_text_bytes)
+        b.texts.reserve(flush_text_bytes + max_stored_text);
     b.texts += stored;
     b.texts.push_back('\0');
 }

@@ -21,7 +21,9 @@ bool joins_at_save(const Editor &e, bool block) {
 bool write_file(const std::string &typed_name, const std::string &bytes, bool append) {
     // An existing file keeps its name in whatever letter case it has.
     const std::string name = platform::resolve_name(typed_name);
-    if (!append) {
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    if (!append && platform::dir_is_writable(folder)) {
         // Written beside it and renamed over it: a disk that fills up meanwhile leaves the
         // old file whole instead of a cut one.
         const std::string fresh = name + ".$$$";
@@ -30,8 +32,10 @@ bool write_file(const std::string &typed_name, const std::string &bytes, bool ap
         (void)platform::file_delete(fresh);
         return false;
     }
+    // A writable file in a folder that takes no new files is written in place.
     platform::OwnedOpen o = platform::file_open_owned(
-        name, platform::Access::write, platform::Share::deny_write, platform::open_append);
+        name, platform::Access::write, platform::Share::deny_write,
+        append ? platform::open_append : platform::open_create | platform::open_truncate);
     if (!o.ok())
         return false;
     const long n = platform::file_write(o.file.get(), bytes.data(), bytes.size());

@@ -73,4 +73,20 @@ TEST(BrevutilApart, config_shows_every_keyword_of_the_table) {
         EXPECT_NE(shown->find(std::string("\n") + name + " "), std::string::npos) << name;
 }
 
+// The key screen is brevora's; a brevutil without one beside it says so and fails, and
+// never runs a brevora found elsewhere.
+TEST(BrevutilApart, keys_without_brevora_beside_it_fails_with_a_line) {
+    test_support::TempDir dir("apart");
+    ASSERT_EQ(platform::run_command("cp " + shell_quote(brevutil_path) + " " +
+                                    shell_quote(dir.file("brevutil"))),
+              0);
+    const int code = platform::run_command("cd " + shell_quote(dir.path()) +
+                                           " && PATH=" + shell_quote(BREVORA_BIN_DIR) +
+                                           ":/usr/bin:/bin ./brevutil keys >out 2>err </dev/null");
+    EXPECT_EQ(code, 1);
+    const std::string err = platform::read_whole_file(dir.file("err")).value_or("");
+    EXPECT_EQ(err.rfind("brevutil keys: cannot start /", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with("/brevora\n")) << err;
+}
+
 } // namespace
