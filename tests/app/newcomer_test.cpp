@@ -133,6 +133,19 @@ TEST(Newcomer, follows_readme_from_an_empty_folder_to_a_tossed_packet) {
     o = typed(home, bbs, "brevutil export");
     EXPECT_EQ(o.code, 0) << o.out;
 
+    // 6. The nodelist, compiled into the configured folder.
+    ASSERT_TRUE(platform::write_whole_file(
+        bbs + "NODELIST.123", ";A test nodelist\r\n"
+                              "Zone,2,Europe,Somewhere,Zone_Coord,-Unpublished-,300,CM\r\n"
+                              "Host,250,Net_250,Somewhere,Boss_Sysop,-Unpublished-,300,CM\r\n"
+                              ",1,The_Boss,Somewhere,Boss_Sysop,-Unpublished-,300,CM\r\n"));
+    o = typed(home, bbs, "brevutil nodelist compile NODELIST.123");
+    EXPECT_EQ(o.code, 0) << o.out;
+    o = typed(home, bbs, "brevutil nodelist users NODELIST.123");
+    EXPECT_EQ(o.code, 0) << o.out;
+    for (const char *f : {"QNL_IDX.BBS", "QNL_DAT.BBS", "FidoUser.LST"})
+        EXPECT_TRUE(platform::file_exists(bbs + "nodelist/" + f)) << f;
+
     // And the reader shows both: the netmail in the start area, the echo message two
     // areas up.
     test_support::TmuxSession tmux("newcomer");
