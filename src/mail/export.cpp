@@ -88,8 +88,13 @@ void clear_journal(ExportRun &run) {
 // packet. Only what reached the packet is counted.
 void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];
-    bool journaled = !run.packet.pending.empty() && write_journal(run, entry.number, area.marks);
-    bool packet_ok = flush_outbound_packet(run.packet) == 0;
+    bool pending = !run.packet.pending.empty();
+    bool journaled = pending && write_journal(run, entry.number, area.marks);
+    // Unjournaled, a kill after the flush would send the messages again: they wait.
+    bool journal_failed = pending && !journaled;
+    if (journal_failed)
+        run.packet.pending.clear();
+    bool packet_ok = !journal_failed && flush_outbound_packet(run.packet) == 0;
     std::vector<const msgbase::HeaderChange *> batch;
     std::uint32_t first = 0, next = 0;
     bool marks_ok = true;
@@ -119,9 +124,10 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     if (journaled && (marks_ok || !packet_ok))
         clear_journal(run);
     if (lost != 0) {
-        run.settings.io.console(format("\nCan't write packet %s; %u msgs of %s left for the next "
-                                       "run\n",
-                                       run.packet.name.c_str(), lost, entry.name.c_str()));
+        std::string what =
+            journal_failed ? journal_name(run.settings) : "packet " + run.packet.name;
+        run.settings.io.console(format("\nCan't write %s; %u msgs of %s left for the next run\n",
+                                       what.c_str(), lost, entry.name.c_str()));
         run.problems += static_cast<int>(lost);
     }
     if (!marks_ok) {
@@ -271,7 +277,12 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1, shown, entry.name.c_str()));
     PackedMessage m = packed_from_header(h);
     std::string tag = area_tag(entry);
-    if (write_packed_message(run.settings, run.packet, m, *text, echo ? &tag : nullptr) != 0) {
+    std::string label = format("msg #%u of %s", index + 1, entry.name.c_str());
+    int refused = 0;
+    int written = write_packed_message(run.settings, run.packet, m, *text, echo ? &tag : nullptr,
+                                       label, refused);
+    run.problems += refused;
+    if (written != 0) {
         ++run.problems;
         finish_packet(run, area_index, area);
         return false;
@@ -324,12 +335,17 @@ void scan_area(ExportRun &run, std::size_t i) {
 }
 
 // Marks what a killed pass put into a packet without marking it: only when the packet
-// holds more than it did before that flush.
-void replay_journal(ExportRun &run) {
+// holds more than it did before that flush. False when a journal is there but cannot be
+// read: the run must not send what it may name.
+bool replay_journal(ExportRun &run) {
     std::string name = journal_name(run.settings);
     auto text = platform::read_whole_file(name);
-    if (!text)
-        return;
+    if (!text) {
+        if (!platform::file_attributes(name))
+            return true;
+        run.settings.io.console("\nCan't read " + name + "; nothing exported\n");
+        return false;
+    }
     unsigned long long end_before = 0;
     char packet_name[1024] = {};
     bool committed = false;
@@ -377,6 +393,31 @@ void replay_journal(ExportRun &run) {
         run.settings.io.console("\nCan't delete " + name + "\n");
         ++run.problems;
     }
+    return true;
+}
+
+// The area table and the outbound folder are there; the folder is the mailer's and is
+// never made here.
+bool can_export(const MailSettings &s) {
+    if (!s.areas_problem.empty()) {
+        s.io.console("\n" + s.areas_problem + "; nothing exported\n");
+        return false;
+    }
+    if (!platform::dir_exists(s.outbound)) {
+        s.io.console("\nOutbound directory " + s.outbound + " not found; nothing exported\n");
+        return false;
+    }
+    return true;
+}
+
+void run_route_bat(ExportRun &run) {
+    const std::string &out = run.settings.outbound;
+    int code = run.settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
+    if (code == 0)
+        return;
+    run.settings.io.console(code < 0 ? std::string("\nCan't run ROUTE.BAT\n")
+                                     : format("\nROUTE.BAT failed (exit code %d)\n", code));
+    ++run.problems;
 }
 
 } // namespace
@@ -389,10 +430,13 @@ int export_mail(MailSettings &settings) {
         return 1;
     }
     settings.io.console("\nExporting mail...\n");
+    if (!can_export(settings))
+        return 1;
     platform::OwnedFile pass_lock;
     if (!lock_mail_pass(settings, pass_lock))
         return 1;
-    replay_journal(run);
+    if (!replay_journal(run))
+        return 1;
     for (std::size_t i = 0; i < settings.areas.size(); ++i) {
         if (is_mail_area(settings.areas[i]))
             scan_area(run, i);
@@ -403,8 +447,7 @@ int export_mail(MailSettings &settings) {
         if (!run.journal_pending)
             (void)platform::file_delete(journal_name(settings));
     }
-    const std::string &out = settings.outbound;
-    (void)settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
+    run_route_bat(run);
     write_summary(run);
     if (mail_pass_waits(settings.domail))
         settings.io.wait_key();

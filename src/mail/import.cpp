@@ -2,6 +2,7 @@
 // of at most 65,534 bytes, so a damaged packet is never read outside its bytes.
 #include "mail/import.h"
 
+#include "mail/bad_mail.h"
 #include "mail/packet.h"
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
@@ -606,6 +607,7 @@ int import_mail(MailSettings &settings) {
     if (settings.netboard == 0)
         settings.netboard = 1;
     dupe_load(run.dupes, settings);
+    run.problems += retoss_bad_mail(settings);
     say_odd_packet_names(run);
     import_all_packets(run);
     import_bundles(run);
