@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_CONTACT "Brevora developers <brevora@lists.invalid>" CACHE STR
     "Maintainer field of the Debian package")
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${example_config} ${example_dir}/MSGAREAS.MRB
+install(FILES ${example_config} ${example_dir}/MSGAREAS.MRB ${example_dir}/base/ROUTE.BAT
+              ${example_dir}/base/UNARC.BAT
               data/examples/brevora-mail.cron data/examples/brevora-mail.service
               data/examples/brevora-mail.timer
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -47,4 +48,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the libraries the programs link (ncurses among them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "binkd")
+# The UNARC.BAT that brevutil init writes unpacks bundles with it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip")
 include(CPack)

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace app {
 namespace {
@@ -22,6 +23,26 @@ std::string address_text(const msgbase::NetAddress &a, bool with_domain) {
 
 bool write_new_file(const std::string &path, std::string_view data) {
     return !platform::file_exists(path) && platform::write_whole_file(path, data);
+}
+
+// The mail passes run these (with /bin/sh, the arguments apart) and fail without them.
+const char *const route_bat =
+    "# Runs after every export with the outbound folder as $1. binkd sends what is\n"
+    "# there as it is; route or pack mail for other programs here.\n"
+    "exit 0\n";
+const char *const unarc_bat =
+    "# Runs for each bundle of packets (such as 0000FFFE.MO0) in the inbound folder,\n"
+    "# with its name as $1 and the inbound folder as $2; the packets must land in the\n"
+    "# inbound folder. Most bundles are ZIP files; add other archivers here.\n"
+    "cd \"$2\" || exit 1\n"
+    "unzip -o -qq \"$1\" && rm -f \"$1\"\n";
+
+// Batch files the sysop already has are theirs.
+bool write_batch_files(const std::string &dir) {
+    for (const auto &[name, text] : {std::pair{"ROUTE.BAT", route_bat}, {"UNARC.BAT", unarc_bat}})
+        if (!platform::file_exists(dir + name) && !platform::write_whole_file(dir + name, text))
+            return false;
+    return true;
 }
 
 // The folder goes into lines cut at 78 (PATH) and 80 (INBOUND, OUTBOUND) characters.
@@ -161,6 +182,8 @@ int write_new_base(const std::string &dir_in, const NewBaseOptions &options) {
         return new_base_failed;
     msgbase::save_lastread(table, dir, 1);
     if (!platform::file_exists(msgbase::lastread_file_name(dir)))
+        return new_base_failed;
+    if (!write_batch_files(dir))
         return new_base_failed;
     // The configuration comes last: a folder without one was not finished.
     if (!write_new_file(dir + "MSGAREAS.MRB", new_base_area_table(options)) ||

@@ -71,6 +71,8 @@ TEST_F(Installed, puts_programs_help_pages_and_examples_into_the_prefix) {
         "share/doc/brevora/changelog.gz",
         "share/doc/brevora/examples/Brevora.CFG",
         "share/doc/brevora/examples/MSGAREAS.MRB",
+        "share/doc/brevora/examples/ROUTE.BAT",
+        "share/doc/brevora/examples/UNARC.BAT",
         "share/doc/brevora/examples/brevora-mail.cron",
         "share/doc/brevora/examples/brevora-mail.service",
         "share/doc/brevora/examples/brevora-mail.timer",

@@ -79,6 +79,27 @@ TEST(NewBase, init_writes_a_base_the_loaders_take) {
     EXPECT_EQ(table.entries[1].attr, app::area_bits_local);
 }
 
+// The mail passes fail without their batch files: the new base has both, and they work.
+TEST(NewBase, init_writes_batch_files_the_passes_can_run) {
+    TempDir dir("init-batch");
+    ASSERT_EQ(brevutil(dir, "init bbs --address 2:250/1.3").code, 0);
+    const std::string base = dir.file("bbs/");
+    EXPECT_EQ(platform::run_command("sh " + shell_quote(base + "ROUTE.BAT") + " " +
+                                    shell_quote(base + "outbound")),
+              0);
+    if (platform::run_command("command -v zip >/dev/null && command -v unzip >/dev/null") != 0)
+        GTEST_SKIP() << "zip or unzip is not installed";
+    ASSERT_TRUE(platform::write_whole_file(dir.file("0badcafe.pkt"), "packet bytes"));
+    ASSERT_EQ(platform::run_command("cd " + shell_quote(dir.path()) + " && zip -q " +
+                                    shell_quote(base + "inbound/0000FFFE.MO0") + " 0badcafe.pkt"),
+              0);
+    EXPECT_EQ(platform::run_command("sh " + shell_quote(base + "UNARC.BAT") + " 0000FFFE.MO0 " +
+                                    shell_quote(base + "inbound")),
+              0);
+    EXPECT_EQ(read(base + "inbound/0badcafe.pkt"), "packet bytes");
+    EXPECT_FALSE(platform::file_exists(base + "inbound/0000FFFE.MO0"));
+}
+
 TEST(NewBase, init_refuses_what_it_cannot_do_and_changes_nothing) {
     TempDir dir("init-bad");
     struct Case {
