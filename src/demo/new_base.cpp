@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace app {
 namespace {
@@ -21,10 +22,6 @@ std::string address_text(const msgbase::NetAddress &a, bool with_domain) {
     return s;
 }
 
-bool write_new_file(const std::string &path, std::string_view data) {
-    return !platform::file_exists(path) && platform::write_whole_file(path, data);
-}
-
 // The mail passes run these (with /bin/sh, the arguments apart) and fail without them.
 const char *const route_bat =
     "# Runs after every export with the outbound folder as $1. binkd sends what is\n"
@@ -37,13 +34,27 @@ const char *const unarc_bat =
     "cd \"$2\" || exit 1\n"
     "unzip -o -qq \"$1\" && rm -f \"$1\"\n";
 
-// Batch files the sysop already has are theirs.
-bool write_batch_files(const std::string &dir) {
-    for (const auto &[name, text] : {std::pair{"ROUTE.BAT", route_bat}, {"UNARC.BAT", unarc_bat}})
-        if (!platform::file_exists(dir + name) && !platform::write_whole_file(dir + name, text))
-            return false;
-    return true;
-}
+// The files one init makes, taken away again when a later one cannot be written, so that
+// a failed run leaves nothing for the next one to refuse. A batch file the sysop already
+// has is theirs and stays as it is.
+struct MadeFiles {
+    std::vector<std::string> paths;
+    bool ok = true;
+
+    template <typename Write> void add(const std::string &path, std::uint64_t size, Write write) {
+        if (!ok || platform::file_exists(path))
+            return;
+        paths.push_back(path);
+        ok = write() && platform::file_size(path).value_or(0) == size;
+    }
+    void write(const std::string &path, std::string_view data) {
+        add(path, data.size(), [&] { return platform::write_whole_file(path, data); });
+    }
+    void undo() const {
+        for (const std::string &p : paths)
+            (void)platform::file_delete(p);
+    }
+};
 
 // The folder goes into lines cut at 78 (PATH) and 80 (INBOUND, OUTBOUND) characters.
 bool is_usable_folder(const std::string &dir) {
@@ -180,15 +191,20 @@ int write_new_base(const std::string &dir_in, const NewBaseOptions &options) {
     msgbase::LastReadTable table;
     if (!msgbase::lastread_create(table, new_base_total_areas))
         return new_base_failed;
-    msgbase::save_lastread(table, dir, 1);
-    if (!platform::file_exists(msgbase::lastread_file_name(dir)))
-        return new_base_failed;
-    if (!write_batch_files(dir))
-        return new_base_failed;
+    MadeFiles made;
+    made.add(msgbase::lastread_file_name(dir), 2u * new_base_total_areas, [&] {
+        msgbase::save_lastread(table, dir, 1);
+        return true;
+    });
+    made.write(dir + "ROUTE.BAT", route_bat);
+    made.write(dir + "UNARC.BAT", unarc_bat);
+    made.write(dir + "MSGAREAS.MRB", new_base_area_table(options));
     // The configuration comes last: a folder without one was not finished.
-    if (!write_new_file(dir + "MSGAREAS.MRB", new_base_area_table(options)) ||
-        !write_new_file(dir + "Brevora.CFG", new_base_config_text(dir, options)))
+    made.write(dir + "Brevora.CFG", new_base_config_text(dir, options));
+    if (!made.ok) {
+        made.undo();
         return new_base_failed;
+    }
     return new_base_ok;
 }
 

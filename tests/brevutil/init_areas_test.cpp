@@ -100,6 +100,21 @@ TEST(NewBase, init_writes_batch_files_the_passes_can_run) {
     EXPECT_FALSE(platform::file_exists(base + "inbound/0000FFFE.MO0"));
 }
 
+// A write that fails part way (here the configuration, past the file-size limit) takes
+// back what the run made, so the next init is not refused.
+TEST(NewBase, a_failed_init_leaves_nothing_to_refuse_the_next) {
+    TempDir dir("init-limit");
+    const std::string cmd = "cd " + shell_quote(dir.path()) +
+                            " && trap '' XFSZ && ulimit -f 1 && HOME=" + shell_quote(dir.path()) +
+                            " " + shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
+                            " init bbs >/dev/null 2>&1";
+    EXPECT_EQ(platform::run_command("bash -c " + shell_quote(cmd)), 1);
+    for (const char *f : {"Brevora.CFG", "MSGAREAS.MRB", "LASTREAD.BBS", "ROUTE.BAT", "UNARC.BAT"})
+        EXPECT_FALSE(platform::file_exists(dir.file("bbs/") + f)) << f;
+    EXPECT_EQ(brevutil(dir, "init bbs").code, 0);
+    EXPECT_TRUE(platform::file_exists(dir.file("bbs/Brevora.CFG")));
+}
+
 TEST(NewBase, init_refuses_what_it_cannot_do_and_changes_nothing) {
     TempDir dir("init-bad");
     struct Case {
