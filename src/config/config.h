@@ -55,6 +55,7 @@ struct Settings {
     std::uint16_t attributes = 0x0181; // Private, Kill/Sent, Local
     std::uint16_t compress = 2048;     // COMPRESS, at least 1024
     std::uint32_t dupes = 0;           // DUPES: echo MSGIDs remembered, 0 = off
+    std::string log_file;              // LOGFILE, copy: the mail passes' lines with times
     bool use_default = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;

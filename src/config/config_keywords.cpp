@@ -301,6 +301,7 @@ const Keyword keywords[] = {
      },
      show_number<&Settings::compress>},
     {"DUPES", "0", set_dupes, show_number<&Settings::dupes>},
+    TEXT("LOGFILE", "", log_file, 127),
     FLAG("USEDEFAULT", "off", use_default, true),
     FLAG("NO*PT", "off", no_point, true),
     FLAG("NOINTL", "off", no_intl, true),
@@ -348,6 +349,13 @@ const Keyword keywords[] = {
 #undef FLAG
 
 } // namespace
+
+std::vector<std::string_view> known_keywords() {
+    std::vector<std::string_view> names{"APPLICATION", "ENDAPP"};
+    for (const auto &k : keywords)
+        names.emplace_back(k.name);
+    return names;
+}
 
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out) {
     for (const auto &k : keywords) {
