@@ -102,6 +102,7 @@ const Line lines[] = {
     NUM("HEIGHT", height),
     NUM("WIDTH", width),
     FLG("NOMOUSE", no_mouse),
+    FLG("NOSYNC", no_sync),
     FLG("NOHILITE", no_hilite),
     FLG("BELL", bell),
     NUM("SKIPDELETED", skip_deleted),

@@ -196,6 +196,7 @@ const Keyword keywords[] = {
     NUMBER16("HEIGHT", height),
     NUMBER16("WIDTH", width),
     FLAG("NOMOUSE", no_mouse, true),
+    FLAG("NOSYNC", no_sync, true),
     FLAG("NOHILITE", no_hilite, true),
     FLAG("BELL", bell, true),
     NUMBER8("SKIPDELETED", skip_deleted),
