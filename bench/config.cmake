@@ -1,1 +1,1 @@
-brevora_bench(config app)
+brevora_bench(config config)

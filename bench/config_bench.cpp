@@ -1,8 +1,8 @@
 // Parsing speed of configuration files (bytes per second): an ordinary file, and a
 // damaged one of the same size without a single line feed, which must not be slower
 // by more than the cost of its extra pieces.
-#include "app/config.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "msgbase/reporter.h"
 #include "platform/output.h"
 

@@ -1,1 +1,1 @@
-brevora_bench(ui ui platform)
+brevora_bench(ui ui terminal platform)

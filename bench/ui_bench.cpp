@@ -2,7 +2,7 @@
 // the changed cells, so an update is a few dozen bytes, not a screen. Bytes written and
 // cells sent per update are reported as counters, against a full redraw.
 #include "platform/terminal_headless.h"
-#include "platform/terminal_ncurses.h"
+#include "terminal/terminal_ncurses.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

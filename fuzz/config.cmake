@@ -1,1 +1,1 @@
-brevora_fuzz(config app)
+brevora_fuzz(config config)

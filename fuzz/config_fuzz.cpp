@@ -1,7 +1,7 @@
 // The configuration parser on arbitrary bytes: the first byte chooses whether an
 // application block is asked for.
-#include "app/config.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "msgbase/reporter.h"
 #include "platform/output.h"
 

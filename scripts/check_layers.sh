@@ -7,10 +7,12 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-ours="platform msgbase ui nodelist tools reader writer mail app"
+ours="platform terminal msgbase config ui nodelist tools reader writer mail app"
 declare -A may_use=(
     [platform]=""
+    [terminal]="platform"
     [msgbase]="platform"
+    [config]="platform msgbase"
     [ui]="platform"
     [nodelist]="platform msgbase ui"
     [tools]="platform msgbase nodelist ui"

@@ -1,4 +1,5 @@
 // brevora: the message reader.
+#include "app/keys_screen.h"
 #include "app/program_state.h"
 #include "app/startup.h"
 
@@ -25,5 +26,7 @@ int main(int argc, char **argv) {
         std::printf("brevora %s\n", BREVORA_VERSION);
         return 0;
     }
+    if (!args.empty() && args[0] == "--keys") // what brevutil keys runs
+        return app::run_keys_screen();
     return app::run_brevora(args, state, app::default_startup_hooks());
 }

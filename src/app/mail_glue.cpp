@@ -2,8 +2,8 @@
 // in brevutil that prints plain text, without escapes or progress lines in a log.
 #include "app/mail_glue.h"
 
-#include "app/config.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "mail/export.h"
 #include "mail/import.h"
 

@@ -2,7 +2,7 @@
 // it uses (the message-base state, the settings, a table), not the whole record.
 #pragma once
 
-#include "app/config.h"
+#include "config/config.h"
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"

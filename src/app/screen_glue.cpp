@@ -4,7 +4,7 @@
 #include "app/ui_reporter.h"
 #include "msgbase/reporter.h"
 #include "platform/break_exit.h"
-#include "platform/terminal.h"
+#include "terminal/terminal_ncurses.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"

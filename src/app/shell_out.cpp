@@ -3,7 +3,7 @@
 // made before the child and removed after it, and the lines users of SWAP know.
 #include "app/shell_out.h"
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"

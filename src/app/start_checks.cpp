@@ -1,7 +1,7 @@
 // The start area, the inbound check and the line table.
 #include "app/start_checks.h"
 
-#include "app/console.h"
+#include "config/console.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"

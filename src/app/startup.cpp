@@ -1,8 +1,8 @@
 // Start-up in its fixed order, the mail pass by DOMAIL, the main menu and the end.
 #include "app/startup.h"
 
-#include "app/console.h"
 #include "app/start_checks.h"
+#include "config/console.h"
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"

@@ -5,7 +5,7 @@
 #include "app/screen_glue.h"
 #include "app/startup.h"
 #include "platform/environment.h"
-#include "platform/terminal.h"
+#include "terminal/terminal_ncurses.h"
 #include "ui/help.h"
 #include "ui/help_file.h"
 #include "ui/keys.h"

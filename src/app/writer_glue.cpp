@@ -2,10 +2,10 @@
 // hand-over, the reader's line breaking and header display, the dialogs and editors.
 #include "app/writer_glue.h"
 
-#include "app/console.h"
 #include "app/editor_glue.h"
 #include "app/nodelist_glue.h"
 #include "app/shell_out.h"
+#include "config/console.h"
 #include "reader/line_layout.h"
 #include "reader/message_header_view.h"
 #include "reader/session.h"

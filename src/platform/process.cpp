@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,17 @@ int spawn(const std::vector<std::string> &argv, bool search, int input_fd) {
 }
 
 } // namespace
+
+int replace_process(const std::string &path, const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.c_str()));
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    execv(path.c_str(), argv.data());
+    return -1;
+}
 
 int run_command(const std::string &command_line) {
     return spawn({command_interpreter(), "-c", command_line}, true, -1);

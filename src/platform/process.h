@@ -17,6 +17,9 @@ namespace platform {
 [[nodiscard]] int run_program_with_input(const std::string &program,
                                          const std::vector<std::string> &args,
                                          const std::string &data);
+// Becomes the program at path (no PATH search, no shell), keeping the process id, the
+// terminal and the standard streams; returns -1 only when that could not be done.
+[[nodiscard]] int replace_process(const std::string &path, const std::vector<std::string> &args);
 // Quotes a value for a POSIX shell command line.
 [[nodiscard]] std::string shell_quote(const std::string &value);
 

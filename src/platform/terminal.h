@@ -71,15 +71,9 @@ struct Terminal {
     void (*shutdown)();
 };
 
-// The backend for this run: ncurses when standard input and output are terminals, else
-// non-terminal mode. The terminal is restored at exit and on fatal signals; SIGINT acts
-// as Ctrl-Break: the terminal is restored and the program ends at once with exit code 0.
-[[nodiscard]] Terminal open_terminal();
+// Non-terminal mode (the ncurses backend is in terminal/, linked only by the programs that
+// draw a screen).
 [[nodiscard]] Terminal non_terminal();
 [[nodiscard]] bool standard_streams_are_terminals();
-
-// Whether the terminal type named by TERM can show the full screen.
-enum class TerminalType { usable, unknown, cannot_move_cursor };
-[[nodiscard]] TerminalType terminal_type_check();
 
 } // namespace platform

@@ -1,11 +1,13 @@
 // The demo setup: its areas, messages, threads, compressed texts and pointers read back
 // through the message base as the reader will read them.
 #include "app/demo_base.h"
+#include "config/config.h"
 
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"
+#include "platform/output.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,16 @@ std::string control_value(const std::string &text, const std::string &name) {
         return {};
     const auto from = at + name.size() + 3;
     return text.substr(from, text.find('\r', from) - from);
+}
+
+TEST(ConfigDupes, the_demo_turns_the_check_on) {
+    platform::output_sink() = platform::silent_output_sink();
+    test_support::TempDir dir("dupes-demo");
+    ASSERT_EQ(app::write_demo_base(dir.path(), {}), 0);
+    app::Configuration conf;
+    ASSERT_EQ(app::load_configuration(dir.path() + "Brevora.CFG", "", conf), app::config_ok);
+    EXPECT_GT(conf.settings.dupes, 0u);
+    platform::output_sink() = platform::standard_output_sink();
 }
 
 } // namespace

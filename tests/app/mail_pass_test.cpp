@@ -2,8 +2,8 @@
 // for a run from the main menu as well as for the start-up passes.
 #include "app/mail_pass.h"
 
-#include "app/console.h"
 #include "app/program_state.h"
+#include "config/console.h"
 #include "platform/output.h"
 #include "reader/reader_fixture.h"
 

@@ -2,8 +2,8 @@
 // streams and pop-ups, and start-up hooks that record what they were asked to do.
 #pragma once
 
-#include "app/console.h"
 #include "app/startup.h"
+#include "config/console.h"
 #include "msgbase/reporter.h"
 #include "platform/clock.h"
 #include "platform/files.h"

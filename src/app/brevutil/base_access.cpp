@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/config.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "msgbase/area_change.h"
 #include "msgbase/reporter.h"
 #include "platform/output.h"

@@ -1,8 +1,8 @@
 // brevutil config: reads the configuration as brevora does and prints every value.
-#include "app/config.h"
+#include "config/config.h"
 #include "app/brevutil/command.h"
-#include "app/config_dump.h"
-#include "app/console.h"
+#include "config/config_dump.h"
+#include "config/console.h"
 #include "platform/output.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // brevora looks nodes up in (compile), and the sysops into the user list (users). The
 // output directory is the one named, or the configuration's NODELIST.
 #include "app/brevutil/command.h"
-#include "app/config.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "nodelist/compiler.h"
 #include "platform/files.h"
 #include "platform/output.h"

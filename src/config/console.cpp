@@ -1,5 +1,5 @@
 // Start-up's console streams on the output road.
-#include "app/console.h"
+#include "config/console.h"
 
 #include "platform/output.h"
 

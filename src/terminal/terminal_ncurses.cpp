@@ -1,11 +1,11 @@
 // The ncurses backend: ncurses owns terminfo and the screen update; input bytes are read
 // here and decoded by terminal_input so that every terminal's sequences map to the same
 // PC key codes. CP437 cells are drawn as their Unicode glyphs in the PC's 16 colours.
-#include "platform/terminal_ncurses.h"
+#include "terminal/terminal_ncurses.h"
 
 #include "platform/cp437.h"
 #include "platform/terminal_input.h"
-#include "platform/terminal_restore.h"
+#include "terminal/terminal_restore.h"
 
 #include <cerrno>
 #include <clocale>

@@ -1,6 +1,6 @@
 // Signal-safe terminal restore: saved termios and a prepared byte string, written with
 // write(2) and tcsetattr(3), both async-signal-safe.
-#include "platform/terminal_restore.h"
+#include "terminal/terminal_restore.h"
 
 #include <algorithm>
 #include <csignal>

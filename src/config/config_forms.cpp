@@ -1,6 +1,6 @@
 // Argument forms: numbers that wrap to their setting's width, cut texts, printer strings
 // and own addresses.
-#include "app/config_forms.h"
+#include "config/config_forms.h"
 
 namespace app::config_forms {
 namespace {

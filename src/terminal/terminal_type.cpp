@@ -1,6 +1,6 @@
 // The terminal type check, apart from the backend: term.h defines macros (bell, lines,
 // columns ...) that would clash with the backend's names.
-#include "platform/terminal.h"
+#include "terminal/terminal_ncurses.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,5 +1,5 @@
 // Writing the parsed configuration back as keyword lines.
-#include "app/config_dump.h"
+#include "config/config_dump.h"
 
 #include <cstdio>
 

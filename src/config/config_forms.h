@@ -1,7 +1,7 @@
 // The argument forms of configuration lines, shared by the keyword table and the reader.
 #pragma once
 
-#include "app/config.h"
+#include "config/config.h"
 
 #include <cstdint>
 #include <string>

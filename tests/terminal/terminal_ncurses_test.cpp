@@ -1,6 +1,6 @@
 // The ncurses backend writing to a file as an xterm: glyphs as UTF-8, PC colours as the
 // terminal's, and later frames only with what changed.
-#include "platform/terminal_ncurses.h"
+#include "terminal/terminal_ncurses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Configuration lines: argument forms, clamps, lists, the application block and bad input.
-#include "app/config.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/console.h"
 #include "msgbase/charset.h"
 #include "msgbase/reporter.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 // The keyword table: each keyword with the form of its argument and where it goes.
-#include "app/config_forms.h"
-#include "app/console.h"
+#include "config/config_forms.h"
+#include "config/console.h"
 #include "platform/ascii.h"
 #include "platform/memory.h"
 

@@ -1,5 +1,5 @@
 // The PACKEDUSER lines: each names one user who may change the Packed bit; none by default.
-#include "app/config.h"
+#include "config/config.h"
 
 #include <gtest/gtest.h>
 

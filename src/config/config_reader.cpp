@@ -1,8 +1,8 @@
 // Reading the configuration file: finding it, the 255-character line pieces, comments,
 // the application block and the keyword lines.
-#include "app/config.h"
-#include "app/config_forms.h"
-#include "app/console.h"
+#include "config/config.h"
+#include "config/config_forms.h"
+#include "config/console.h"
 #include "msgbase/charset.h"
 #include "msgbase/reporter.h"
 #include "platform/ascii.h"

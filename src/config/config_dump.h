@@ -1,7 +1,7 @@
 // The parsed configuration as text, one keyword line per value, for brevutil and tests.
 #pragma once
 
-#include "app/config.h"
+#include "config/config.h"
 
 #include <string>
 

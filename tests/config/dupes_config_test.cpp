@@ -1,9 +1,7 @@
-// DUPES: how many echo MSGIDs the import remembers, and the demo that turns it on.
-#include "app/config.h"
-#include "app/demo_base.h"
+// DUPES: how many echo MSGIDs the import remembers.
+#include "config/config.h"
 #include "platform/files.h"
 #include "platform/output.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +28,6 @@ TEST(ConfigDupes, counts_clamp_and_refuse_a_sign) {
         ASSERT_EQ(app::parse_configuration(c.text, "", conf), app::config_ok) << c.text;
         EXPECT_EQ(conf.settings.dupes, c.want) << c.text;
     }
-    platform::output_sink() = platform::standard_output_sink();
-}
-
-TEST(ConfigDupes, the_demo_turns_the_check_on) {
-    platform::output_sink() = platform::silent_output_sink();
-    test_support::TempDir dir("dupes-demo");
-    ASSERT_EQ(app::write_demo_base(dir.path(), {}), 0);
-    app::Configuration conf;
-    ASSERT_EQ(app::load_configuration(dir.path() + "Brevora.CFG", "", conf), app::config_ok);
-    EXPECT_GT(conf.settings.dupes, 0u);
     platform::output_sink() = platform::standard_output_sink();
 }
 
