@@ -307,6 +307,7 @@ void load_resume(ImportRun &run, std::string_view packet) {
     r.unopened.clear();
     r.start = packet_header_size;
     r.cursors.clear();
+    r.text.clear();
     auto text = platform::read_whole_file(r.name);
     if (!text)
         return;
@@ -335,17 +336,36 @@ void load_resume(ImportRun &run, std::string_view packet) {
         return;
     }
     r.started = true;
+    r.text = text->substr(0, at);
 }
 
+// The resume file is replaced whole, so a crash leaves the old one or the new one. A
+// resume offset makes the lines before it useless: they are left out.
 bool append_resume(ImportRun &run, const std::string &lines) {
-    auto f = platform::file_open_owned(run.resume.name, platform::Access::write,
-                                       platform::Share::deny_none,
-                                       platform::open_create | platform::open_append);
-    bool ok = f.ok() && platform::file_write(f.file.get(), lines.data(), lines.size()) ==
-                            static_cast<long>(lines.size());
-    ok = f.ok() && f.file.close() && ok;
-    if (!ok)
-        say(run, "\nCan't write " + run.resume.name + "; packet kept\n");
+    PacketResume &r = run.resume;
+    std::string text = lines.starts_with("P ") ? r.identity + "\n" + lines : r.text + lines;
+    bool ok = platform::file_replace(r.name, text);
+    if (ok)
+        r.text = std::move(text);
+    else
+        say(run, "\nCan't write " + r.name + "; packet kept\n");
+    return ok;
+}
+
+// Puts every area file and the duplicate record written since the last call on disk.
+bool sync_written(ImportRun &run) {
+    bool ok = true;
+    for (auto &a : run.open_areas) {
+        if (!msgbase::batch_sync(a.batch)) {
+            say(run,
+                format("\nCan't sync message base file(s) of area #%u\n", unsigned{a.batch.area}));
+            ok = false;
+        }
+    }
+    if (!dupe_sync(run.dupes)) {
+        say(run, "\nCan't sync " + run.dupes.file + "\n");
+        ok = false;
+    }
     return ok;
 }
 
@@ -405,6 +425,11 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
     // Without an offset the counts stay: they still describe what follows the last one.
     if (!pos)
         return true;
+    // What the offset says is stored must be on disk before the offset is.
+    if (!sync_written(run)) {
+        r.broken = true;
+        return false;
+    }
     if (!append_resume(run, format("P %zu\n", *pos))) {
         r.broken = true;
         return false;
@@ -429,6 +454,20 @@ void write_summary(const ImportRun &run) {
     }
     say(run, format("\nTotal msgs imported: %lu\n", static_cast<unsigned long>(run.total)));
     dupe_summary(run.dupes, run.settings);
+}
+
+// A resume file whose packet is gone (the sysop or another tosser removed it) would only
+// lie there; it is removed.
+void drop_stale_resume_files(ImportRun &run) {
+    const std::string &in = run.settings.inbound;
+    for (const auto &e : platform::dir_search(in + "*.PKT.RSM")) {
+        std::string packet = in + e.name.substr(0, e.name.size() - 4);
+        if (!platform::file_exists(platform::resolve_name(packet)) &&
+            !platform::file_delete(in + e.name)) {
+            say(run, "\nCan't delete resume file " + in + e.name + "\n");
+            ++run.problems;
+        }
+    }
 }
 
 void import_all_packets(ImportRun &run) {
@@ -481,6 +520,7 @@ int import_mail(MailSettings &settings) {
         return 1;
     if (settings.netboard == 0)
         settings.netboard = 1;
+    drop_stale_resume_files(run);
     dupe_load(run.dupes, settings);
     import_all_packets(run);
     import_bundles(run);
@@ -557,7 +597,9 @@ int import_packet(ImportRun &run, const std::string &path) {
     }
     import_finish_delete(run);
     run.delete_job.start([&run, path] {
-        run.packet_deleted = platform::file_delete(path);
+        // The delete is on disk before the resume file that says the packet is done goes,
+        // so that a packet back after a power cut is never tossed again.
+        run.packet_deleted = platform::file_delete(path) && platform::folder_sync(path);
         run.resume_deleted = run.packet_deleted && platform::file_delete(resume_file_name(path));
     });
     run.deleting = path;

@@ -37,6 +37,7 @@ struct ImportArea {
 struct PacketResume {
     std::string name;                    // the file's name; empty when no packet is being tossed
     std::string identity;                // the S line of this packet
+    std::string text;                    // what the file holds, replaced whole at each change
     bool started = false;                // the file holds this packet's S line
     std::size_t start = 0;               // where this toss began in the packet
     bool broken = false;                 // a message of this packet did not reach its area

@@ -52,6 +52,8 @@ platform::OwnedFile open_area_file(const std::string &name) {
 } // namespace
 
 int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
+    bool created = !platform::file_exists(text_file_name(path, area)) ||
+                   !platform::file_exists(header_file_name(path, area));
     platform::OwnedFile text = open_area_file(text_file_name(path, area));
     if (!text.is_open())
         return -1;
@@ -64,6 +66,9 @@ int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
     b.texts.clear();
     b.head_count = 0;
     b.failed = false;
+    b.unsynced = false;
+    b.created = created;
+    b.header_name = header_file_name(path, area);
     return 0;
 }
 
@@ -90,6 +95,9 @@ int batch_flush(BatchAppend &b) {
     std::uint64_t text_at = 0;
     bool ok = write_at_end(b.text_file.get(), b.texts,
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
+    // The texts reach the disk before the headers that point at them are written, so that
+    // a power cut never leaves a header whose text is not there.
+    ok = ok && platform::file_data_sync(b.text_file.get());
     std::string records;
     if (ok) {
         records.reserve(b.head_count * header_record_size);
@@ -105,6 +113,7 @@ int batch_flush(BatchAppend &b) {
         b.last_run_first = static_cast<std::uint32_t>(header_at / header_record_size);
     }
     int written = static_cast<int>(b.head_count);
+    b.unsynced = true;
     b.texts.clear();
     b.head_count = 0;
     if (!ok)
@@ -117,10 +126,26 @@ void batch_drop(BatchAppend &b) {
     b.head_count = 0;
 }
 
+bool batch_sync(BatchAppend &b) {
+    if (!b.unsynced)
+        return true;
+    bool ok = platform::file_data_sync(b.text_file.get()) &&
+              platform::file_data_sync(b.header_file.get());
+    if (ok && b.created)
+        ok = platform::folder_sync(b.header_name);
+    if (ok) {
+        b.unsynced = false;
+        b.created = false;
+    }
+    return ok;
+}
+
 int batch_close(BatchAppend &b) {
     if (b.area == 0)
         return 0;
     int r = batch_flush(b);
+    if (!batch_sync(b))
+        r = -1;
     bool closed = b.text_file.close();
     closed = b.header_file.close() && closed;
     b.area = 0;

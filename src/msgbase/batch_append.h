@@ -25,6 +25,9 @@ struct BatchAppend {
     std::size_t head_count = 0;
     bool failed = false;              // a run could not be written since the flag was last cleared
     std::uint32_t last_run_first = 0; // record index of the first header the last run wrote
+    bool unsynced = false;            // written since the last batch_sync
+    bool created = false;             // a file was created since, so its folder needs a sync
+    std::string header_name;          // for the folder sync
 };
 
 // Called after each write to a file of the area; tests stop the process there.
@@ -41,9 +44,12 @@ void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
 // Writes what is queued; -1 when a write failed (the queue is dropped and failed set).
 // Otherwise the number of messages written.
 [[nodiscard]] int batch_flush(BatchAppend &b);
+// Puts what the runs wrote since the last call on disk (both files, and their folder when
+// one was created): one sync per file however many runs. False when a sync failed.
+[[nodiscard]] bool batch_sync(BatchAppend &b);
 // Drops what is queued, writing nothing.
 void batch_drop(BatchAppend &b);
-// Flushes and closes; -1 when the flush or the close of a written file failed.
+// Flushes, syncs and closes; -1 when the flush, sync or the close of a written file failed.
 [[nodiscard]] int batch_close(BatchAppend &b);
 
 // The area's header count now, or none.
