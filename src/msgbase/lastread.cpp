@@ -80,9 +80,12 @@ void save_lastread(const LastReadTable &table, const std::string &message_path,
         bytes.push_back(static_cast<char>(p >> 8));
     }
     // Other users' records are never touched; a record beyond the end grows the file.
-    // Failures here are silent by design: the file keeps what it held.
-    (void)platform::file_pwrite(r.file.get(), bytes.data(), bytes.size(),
-                                record_offset(table, user_number));
+    // Failures here are silent by design: the file keeps what it held. The BBS keeps the
+    // file open and writes its users' records in place, so it is never replaced whole;
+    // the sync puts this user's record on disk.
+    if (platform::file_pwrite(r.file.get(), bytes.data(), bytes.size(),
+                              record_offset(table, user_number)) > 0)
+        (void)platform::file_data_sync(r.file.get());
     (void)r.file.close();
 }
 
