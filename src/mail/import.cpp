@@ -110,6 +110,7 @@ int load_packet(const std::string &path, ImportRun &run, std::string_view &out) 
 }
 
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos);
+void wait_for_deletes(ImportRun &run);
 
 int find_target(ImportRun &run, const PackedMessage &msg);
 
@@ -373,9 +374,9 @@ bool sync_written(ImportRun &run) {
 // into the resume file, then the areas, then (when all of this packet so far is stored)
 // the offset pos, when given. False when something was not stored.
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
-    // The last packet is gone before anything of this one is written, as if it had been
-    // deleted at once; its delete only overlapped the reading of this one.
-    import_finish_delete(run);
+    // The packets deleted last are gone before anything of this one is written; their
+    // delete only overlapped the reading of this one.
+    wait_for_deletes(run);
     PacketResume &r = run.resume;
     std::string lines;
     if (!r.started)
@@ -541,6 +542,11 @@ void delete_or_say(ImportRun &run, const std::string &path, const char *what) {
     }
 }
 
+constexpr std::size_t most_tossed = 64;
+constexpr std::size_t most_tossed_bytes = 256u << 20;
+
+void start_deletes(ImportRun &run);
+
 } // namespace
 
 std::string resume_file_name(const std::string &packet) {
@@ -586,39 +592,78 @@ int import_packet(ImportRun &run, const std::string &path) {
         say(run, format("Resuming the packet at byte %zu\n", run.resume.start));
     PacketStream stream{packet, run.resume.start, false};
     import_messages(run, stream, buffer_size);
-    // Everything of this packet is on disk before the packet goes; a packet whose messages
-    // could not all be written stays for the next run, which resumes where this one ended.
-    bool stored = checkpoint(run, packet.size());
+    // Everything of this packet is written; it goes once that is on disk. A packet whose
+    // messages could not all be written stays for the next run, which resumes where this
+    // one ended.
+    bool stored = checkpoint(run, std::nullopt);
     run.resume.name.clear();
     if (!stored) {
         say(run, "\nCan't write message base file(s); packet kept\n");
         ++run.problems;
         return 0;
     }
-    import_finish_delete(run);
-    run.delete_job.start([&run, path] {
-        // The delete is on disk before the resume file that says the packet is done goes,
-        // so that a packet back after a power cut is never tossed again.
-        run.packet_deleted = platform::file_delete(path) && platform::folder_sync(path);
-        run.resume_deleted = run.packet_deleted && platform::file_delete(resume_file_name(path));
-    });
-    run.deleting = path;
+    run.tossed.push_back({path, run.resume.identity, packet.size()});
+    run.tossed_bytes += packet.size();
+    if (run.tossed.size() >= most_tossed || run.tossed_bytes >= most_tossed_bytes) {
+        wait_for_deletes(run);
+        start_deletes(run);
+    }
     return 0;
 }
 
-void import_finish_delete(ImportRun &run) {
-    run.delete_job.wait();
-    if (run.deleting.empty())
+namespace {
+
+// Syncs what the tossed packets stored, then deletes them on the second thread. The
+// deletes are on disk before the resume files go, so that a packet back after a power
+// cut is never tossed again without its resume file.
+void start_deletes(ImportRun &run) {
+    if (run.tossed.empty())
         return;
-    if (!run.packet_deleted) {
-        // The resume file now says the packet is done, so it is not stored again.
-        say(run, format("\nCan't delete packet %s\n", run.deleting.c_str()));
-        ++run.problems;
-    } else if (!run.resume_deleted) {
-        say(run, format("\nCan't delete resume file %s\n", resume_file_name(run.deleting).c_str()));
-        ++run.problems;
+    if (!sync_written(run)) {
+        for (const auto &t : run.tossed)
+            say(run, "\nPacket " + t.path + " kept\n");
+        run.problems += static_cast<int>(run.tossed.size());
+        run.tossed.clear();
+        run.tossed_bytes = 0;
+        return;
+    }
+    run.deleting = std::move(run.tossed);
+    run.tossed.clear();
+    run.tossed_bytes = 0;
+    run.delete_job.start([&run] {
+        bool any = false;
+        for (auto &t : run.deleting)
+            any = (t.deleted = platform::file_delete(t.path)) || any;
+        bool listed = !any || platform::folder_sync(run.deleting.front().path);
+        for (auto &t : run.deleting)
+            t.resume_deleted =
+                t.deleted && listed && platform::file_delete(resume_file_name(t.path));
+    });
+}
+
+void wait_for_deletes(ImportRun &run) {
+    run.delete_job.wait();
+    for (const auto &t : run.deleting) {
+        if (!t.deleted) {
+            // Its resume file says it is done, so it is not stored again.
+            (void)platform::file_replace(resume_file_name(t.path),
+                                         t.identity + "\nP " + std::to_string(t.size) + "\n");
+            say(run, format("\nCan't delete packet %s\n", t.path.c_str()));
+            ++run.problems;
+        } else if (!t.resume_deleted) {
+            say(run, format("\nCan't delete resume file %s\n", resume_file_name(t.path).c_str()));
+            ++run.problems;
+        }
     }
     run.deleting.clear();
+}
+
+} // namespace
+
+void import_finish_delete(ImportRun &run) {
+    wait_for_deletes(run);
+    start_deletes(run);
+    wait_for_deletes(run);
 }
 
 int store_imported_message(ImportRun &run, PackedMessage &msg) {

@@ -97,7 +97,10 @@ int batch_flush(BatchAppend &b) {
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
     // The texts reach the disk before the headers that point at them are written, so that
     // a power cut never leaves a header whose text is not there.
+    b.text_unsynced = true;
     ok = ok && platform::file_data_sync(b.text_file.get());
+    if (ok)
+        b.text_unsynced = false;
     std::string records;
     if (ok) {
         records.reserve(b.head_count * header_record_size);
@@ -110,6 +113,7 @@ int batch_flush(BatchAppend &b) {
         std::uint64_t header_at = 0;
         ok = write_at_end(b.header_file.get(), records, records.size(), header_record_size,
                           header_at);
+        platform::file_start_writeback(b.header_file.get());
         b.last_run_first = static_cast<std::uint32_t>(header_at / header_record_size);
     }
     int written = static_cast<int>(b.head_count);
@@ -129,12 +133,13 @@ void batch_drop(BatchAppend &b) {
 bool batch_sync(BatchAppend &b) {
     if (!b.unsynced)
         return true;
-    bool ok = platform::file_data_sync(b.text_file.get()) &&
+    bool ok = (!b.text_unsynced || platform::file_data_sync(b.text_file.get())) &&
               platform::file_data_sync(b.header_file.get());
     if (ok && b.created)
         ok = platform::folder_sync(b.header_name);
     if (ok) {
         b.unsynced = false;
+        b.text_unsynced = false;
         b.created = false;
     }
     return ok;

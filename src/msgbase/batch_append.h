@@ -26,6 +26,7 @@ struct BatchAppend {
     bool failed = false;              // a run could not be written since the flag was last cleared
     std::uint32_t last_run_first = 0; // record index of the first header the last run wrote
     bool unsynced = false;            // written since the last batch_sync
+    bool text_unsynced = false;       // texts written since their last sync
     bool created = false;             // a file was created since, so its folder needs a sync
     std::string header_name;          // for the folder sync
 };

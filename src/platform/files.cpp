@@ -343,6 +343,11 @@ bool file_data_sync(File &f) {
     return false;
 }
 
+void file_start_writeback(File &f) {
+    if (syncing_on)
+        (void)sync_file_range(f.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool file_data_sync(const std::string &path) {
     if (!syncing_on)
         return true;

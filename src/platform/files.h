@@ -118,6 +118,9 @@ void set_syncing(bool on);
 [[nodiscard]] bool syncing();
 // The data of a file (and its size) on disk: fdatasync.
 [[nodiscard]] bool file_data_sync(File &f);
+// Starts writing a file's dirty pages out without waiting, so that a later sync has less
+// to wait for.
+void file_start_writeback(File &f);
 // The same by name, for a file another part of the pass wrote and closed.
 [[nodiscard]] bool file_data_sync(const std::string &path);
 // The folder holding path: a create, rename or delete is on disk only when its folder is.
