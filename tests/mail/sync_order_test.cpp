@@ -3,6 +3,7 @@
 // it is synced, and a message is marked only after the packets and flow files holding it
 // (and the export journal) are.
 #include "mail_fixture.h"
+#include "mail_trace.h"
 #include "msgbase/new_message.h"
 #include "packet_builder.h"
 #include "platform/process.h"
@@ -16,43 +17,6 @@
 using namespace mailtest;
 
 namespace {
-
-std::string write_config(const MailSystem &sys, bool nosync = false) {
-    std::string c = "ALIAS Sysop\nUSERNUMBER 1\nADDRESS 1:100/2@fidonet\n";
-    c += "PATH " + sys.settings.message_path + "\nINBOUND " + sys.settings.inbound + "\n";
-    c += "OUTBOUND " + sys.settings.outbound + "\nMSGAREAS " + sys.root + "areas.mrb\n";
-    c += "NETBOARD 1\nDUPES 1000\n";
-    if (nosync)
-        c += "NOSYNC\n";
-    std::string name = sys.root + "brevora.cfg";
-    EXPECT_TRUE(platform::write_whole_file(name, c));
-    EXPECT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
-                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
-    return name;
-}
-
-bool strace_works(const std::string &dir) {
-    return platform::run_command("strace -f -o " + platform::shell_quote(dir + "probe.log") +
-                                 " true >/dev/null 2>&1") == 0;
-}
-
-// The traced calls of `brevutil COMMAND`, one line each.
-std::vector<std::string> traced(const MailSystem &sys, const std::string &config,
-                                const char *command) {
-    std::string log = sys.root + "trace.log";
-    std::string cmd = "strace -f -y -s 0 -o " + platform::shell_quote(log) +
-                      " -e trace=write,pwrite64,ftruncate,fsync,fdatasync,unlink,unlinkat," +
-                      "rename,renameat,renameat2 " +
-                      platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
-                      " --config " + platform::shell_quote(config) + " " + command +
-                      " >/dev/null 2>&1";
-    (void)platform::run_command(cmd);
-    std::vector<std::string> lines;
-    std::istringstream in(platform::read_whole_file(log).value_or(""));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 struct Call {
     std::string name;   // the system call
