@@ -1,4 +1,6 @@
-// Coder speed on a 65,000-byte message text, in both directions (bytes of text per second).
+// Coder speed in both directions (bytes of text per second), on message texts and on the
+// samples timed side by side with the published coder.
+#include "lzhuf_reference.h"
 #include "msgbase/compression.h"
 #include "msgbase/lzhuf.h"
 #include "msgbase/reporter.h"
@@ -112,15 +114,112 @@ const std::string &vector_text() {
     return text;
 }
 
+// A typical echo message: control lines, prose with some quoting, tear line, origin,
+// SEEN-BY and PATH lines.
+const std::string &echo_text() {
+    static const std::string text = [] {
+        std::string t = message_text(3100);
+        t += "\r--- Brevora 0.1\r * Origin: The Fido Tavern, Somewhere (2:5020/1042)\r"
+             "SEEN-BY: 5020/52 1042 1100 1200 1300 1400 1500 2600 2700 2800 5030/115\r"
+             "SEEN-BY: 5030/1111 1234 5040/120 5045/12 5050/17 5051/24 5053/50 5054/1\r"
+             "\x01PATH: 5020/1042 52 1100 5030/115\r";
+        t.resize(3500, '\r');
+        return t;
+    }();
+    return text;
+}
+
+// Prose alone: no control lines, no quotes.
+const std::string &prose_text() {
+    static const std::string text = [] {
+        std::mt19937 rng(61);
+        std::string t;
+        while (t.size() < 61000)
+            t += paragraph(rng, "");
+        t.resize(61000);
+        return t;
+    }();
+    return text;
+}
+
+// Every paragraph quoted, as in a reply that quotes a long message whole.
+const std::string &quoted_text() {
+    static const std::string text = [] {
+        std::mt19937 rng(65);
+        std::string t;
+        while (t.size() < 65000)
+            t += paragraph(rng, rng() % 2 ? " FG> " : " FG>> ");
+        t.resize(65000);
+        return t;
+    }();
+    return text;
+}
+
+const std::string &random_text() {
+    static const std::string text = [] {
+        std::mt19937 rng(7);
+        std::string t(65000, '\0');
+        for (char &c : t)
+            c = static_cast<char>(rng());
+        return t;
+    }();
+    return text;
+}
+
+// Something like a program file: machine words and small integers in records, zero
+// padding, addresses that grow, and a table of names.
+const std::string &binary_text() {
+    static const std::string text = [] {
+        std::mt19937 rng(9);
+        std::string t;
+        auto put32 = [&t](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                t += static_cast<char>(v >> (8 * i));
+        };
+        std::uint32_t address = 0x08048000;
+        while (t.size() < 65000) {
+            switch (rng() % 6) {
+            case 0:
+                t.append(4 + rng() % 60, '\0');
+                break;
+            case 1: // a record
+                put32(address += 4 * (1 + rng() % 64));
+                put32(rng() % 256);
+                put32(rng() % 3 == 0 ? 0xffffffffu : rng() % 65536);
+                break;
+            case 2: // a name
+                t += words[rng() % std::size(words)];
+                t += '\0';
+                break;
+            default: { // code: a few common opcodes with operands
+                static const std::uint8_t ops[] = {0x55, 0x89, 0xe5, 0x8b, 0x45, 0x08, 0xc3,
+                                                   0x83, 0xec, 0x10, 0xe8, 0x5d, 0x31, 0xc0};
+                int n = 4 + static_cast<int>(rng() % 24);
+                for (int i = 0; i < n; ++i)
+                    t += rng() % 4 ? static_cast<char>(ops[rng() % std::size(ops)])
+                                   : static_cast<char>(rng());
+                break;
+            }
+            }
+        }
+        t.resize(65000);
+        return t;
+    }();
+    return text;
+}
+
 using Sample = const std::string &(*)();
+
+std::span<const std::uint8_t> bytes_of(const std::string &s) {
+    return {reinterpret_cast<const std::uint8_t *>(s.data()), s.size()};
+}
 
 void compress(benchmark::State &state, Sample sample) {
     const std::string &text = sample();
     auto encoder = msgbase::lzhuf_encoder_alloc();
-    std::vector<std::uint8_t> out(text.size() + 256);
-    auto in = std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    std::vector<std::uint8_t> out(text.size() * 3 + 256);
     for (auto _ : state) {
-        auto size = msgbase::lzhuf_encode(*encoder, in, out, nullptr);
+        auto size = msgbase::lzhuf_encode(*encoder, bytes_of(text), out, nullptr);
         benchmark::DoNotOptimize(size);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -135,6 +234,32 @@ void decompress(benchmark::State &state, Sample sample) {
     for (auto _ : state) {
         bool ok = msgbase::lzhuf_decode(*decoder, in, out, text.size(), nullptr);
         benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The published coder as written, for the side-by-side figures.
+void reference_compress(benchmark::State &state, Sample sample) {
+    const std::string &text = sample();
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() * 3 + 256);
+    auto in = bytes_of(text);
+    for (auto _ : state) {
+        lzhuf_reference::encode(in.data(), in.size(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void reference_decompress(benchmark::State &state, Sample sample) {
+    const std::string &text = sample();
+    std::vector<std::uint8_t> stream;
+    lzhuf_reference::encode(bytes_of(text).data(), text.size(), stream);
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() + 256);
+    for (auto _ : state) {
+        lzhuf_reference::decode(stream.data(), stream.size(), text.size(), out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -160,5 +285,17 @@ BENCHMARK_CAPTURE(decompress, vector_message, vector_text);
 BENCHMARK(pack_and_unpack)->Setup([](const benchmark::State &) {
     platform::output_sink() = platform::silent_output_sink();
 });
+
+// Side by side with the published coder: each sample through both, in both directions.
+#define LZHUF_SIDE_BY_SIDE(name)                                                                   \
+    BENCHMARK_CAPTURE(compress, name, name##_text);                                                \
+    BENCHMARK_CAPTURE(reference_compress, name, name##_text);                                      \
+    BENCHMARK_CAPTURE(decompress, name, name##_text);                                              \
+    BENCHMARK_CAPTURE(reference_decompress, name, name##_text)
+LZHUF_SIDE_BY_SIDE(echo);
+LZHUF_SIDE_BY_SIDE(prose);
+LZHUF_SIDE_BY_SIDE(random);
+LZHUF_SIDE_BY_SIDE(binary);
+LZHUF_SIDE_BY_SIDE(quoted);
 
 BENCHMARK_MAIN();

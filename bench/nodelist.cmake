@@ -1,1 +1,1 @@
-brevora_bench(nodelist nodelist)
+brevora_bench(nodelist nodelist_ui)

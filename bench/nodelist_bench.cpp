@@ -8,8 +8,8 @@
 #include <string>
 
 #include "nodelist/compiler.h"
-#include "nodelist/lookup.h"
 #include "nodelist/node_record.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/output.h"
 
 namespace {
@@ -77,8 +77,9 @@ void BM_compile_30000_nodes(benchmark::State &state) {
     for (auto _ : state) {
         auto c = nodelist::compile_nodelist_text(text, {});
         std::string error;
-        if (c.errors != 0 || !nodelist::replace_files(
-                                 dir, {{"QNL_DAT.BBS", c.data}, {"QNL_IDX.BBS", c.index}}, error)) {
+        if (c.skipped != 0 ||
+            !nodelist::replace_files(dir, {{"QNL_DAT.BBS", c.data}, {"QNL_IDX.BBS", c.index}},
+                                     error)) {
             state.SkipWithError("compile failed");
             return;
         }

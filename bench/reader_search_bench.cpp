@@ -1,12 +1,14 @@
 // Scans and searches over an area of 65,535 messages of about 1 KB each, each beside its
 // floor measured in the same run: the subject scan beside reading MDATA once with pread in
 // blocks, the body search beside `grep -F -c` over MTEXT, and the body search over the same
-// texts stored Packed. The msgbase_reads floors are the message base's reads alone, so the
-// cost of the comparisons shows apart from the cost of reading.
+// texts stored Packed beside unpacking them all on one core. The msgbase_reads floors are
+// the message base's reads alone, so the cost of the comparisons shows apart from the cost
+// of reading.
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
+#include "platform/parallel.h"
 #include "platform/process.h"
 #include "platform/terminal_headless.h"
 #include "reader/scan_headers.h"
@@ -71,41 +73,40 @@ struct Area {
     }
 
     // Written directly: 65,535 appends under the locking protocol would take minutes.
+    // Packed, every text is distinct (its MSGID line differs) and compressed on its own.
     void write(bool packed) {
-        std::string headers, texts;
-        std::vector<std::string> packed_forms(31);
-        for (int n = 1; n <= messages; ++n) {
-            const bool last = n == messages;
-            std::string stored = body(n, last);
-            if (packed) {
-                std::string &form = packed_forms[static_cast<std::size_t>(n % 31)];
-                if (form.empty() || last) {
-                    auto p = msgbase::compress_text(stored);
-                    std::string made = p ? std::string(p->data.get(), p->size) : stored;
-                    if (last)
-                        stored = made;
-                    else
-                        form = made;
-                }
-                if (!last)
-                    stored = form;
-            } else {
-                stored += '\0';
+        std::vector<std::string> stored(messages);
+        platform::parallel_for(stored.size(), [&](std::size_t i) {
+            const int n = static_cast<int>(i) + 1;
+            std::string text = body(n, n == messages);
+            if (!packed) {
+                stored[i] = text + '\0';
+                return;
             }
+            auto p = msgbase::compress_text_quietly(text);
+            stored[i] = p ? std::string(p->data.get(), p->size) : text + '\0';
+        });
+        std::string headers, texts;
+        for (int n = 1; n <= messages; ++n) {
+            const std::string &one = stored[static_cast<std::size_t>(n - 1)];
             msgbase::MessageHeader h;
             h.from = "Anna Berg";
             h.to = "All";
-            h.subj = last ? needle_subject : "Message " + std::to_string(n);
+            h.subj = n == messages ? needle_subject : "Message " + std::to_string(n);
             h.text_offset = static_cast<std::uint32_t>(texts.size());
-            h.text_length = static_cast<std::uint16_t>(stored.size());
+            h.text_length = static_cast<std::uint16_t>(one.size());
             h.attr2 = packed ? msgbase::attr2_packed : 0;
             const msgbase::HeaderRecord r = msgbase::header_encode(h);
             headers.append(reinterpret_cast<const char *>(r.data()), r.size());
-            texts += stored;
+            texts += one;
+            if (packed)
+                packed_forms.push_back(one);
         }
         (void)platform::write_whole_file(msgbase::header_file_name(dir, number), headers);
         (void)platform::write_whole_file(msgbase::text_file_name(dir, number), texts);
     }
+
+    std::vector<std::string> packed_forms;
 };
 
 // The headless terminal answers Escape to a long run of empty polls (a test that forgot a
@@ -180,8 +181,19 @@ void body_search_plain(benchmark::State &st) {
     body_search(st, *bases().plain);
 }
 
+// The Packed area's search, its texts unpacked on every core, beside its floor: the same
+// texts unpacked one after another on one core, straight from memory.
 void body_search_packed(benchmark::State &st) {
     body_search(st, *bases().packed);
+    st.counters["threads"] = platform::parallel_width();
+}
+
+void body_search_packed_floor_one_core(benchmark::State &st) {
+    const Area &a = *bases().packed;
+    for (auto _ : st)
+        for (const std::string &form : a.packed_forms)
+            benchmark::DoNotOptimize(msgbase::decompress_text_quietly(form));
+    st.SetItemsProcessed(st.iterations() * messages);
 }
 
 // What the search spends in msgbase alone: every header and text read, nothing compared.
@@ -234,6 +246,7 @@ BENCHMARK(body_search_plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(body_search_floor_grep)->Unit(benchmark::kMillisecond);
 BENCHMARK(body_search_floor_msgbase_reads)->Unit(benchmark::kMillisecond);
 BENCHMARK(body_search_packed)->Unit(benchmark::kMillisecond);
+BENCHMARK(body_search_packed_floor_one_core)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,10 @@
 // The reader over arbitrary message texts (they come from other systems): the display-code
 // expansion of MCI lines, the control values and SEEN-BY cutting of a loaded text, and
 // laying it out and paging through it as plain and as MCI pages.
-#include "reader/display_codes.h"
-#include "reader/line_layout.h"
-#include "reader/pager.h"
-#include "reader/text_prepare.h"
+#include "layout/display_codes.h"
+#include "layout/line_layout.h"
+#include "layout/pager.h"
+#include "layout/text_prepare.h"
 
 #include <cstddef>
 #include <cstdint>

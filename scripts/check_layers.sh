@@ -7,18 +7,24 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-ours="platform terminal msgbase config ui nodelist tools reader writer mail app"
+ours="platform terminal msgbase config ui nodelist nodelist_ui layout tools reader writer mail demo state mailpass brevutil app"
 declare -A may_use=(
     [platform]=""
     [terminal]="platform"
     [msgbase]="platform"
     [config]="platform msgbase"
     [ui]="platform"
-    [nodelist]="platform msgbase ui"
-    [tools]="platform msgbase nodelist ui"
-    [reader]="platform ui msgbase nodelist tools"
-    [writer]="platform ui msgbase nodelist tools"
+    [nodelist]="platform msgbase"
+    [nodelist_ui]="platform msgbase nodelist ui"
+    [layout]="platform ui msgbase"
+    [tools]="platform msgbase nodelist ui layout"
+    [reader]="platform ui msgbase nodelist nodelist_ui layout tools"
+    [writer]="platform ui msgbase nodelist nodelist_ui layout tools"
     [mail]="platform msgbase nodelist"
+    [demo]="platform config msgbase nodelist"
+    [state]="platform config msgbase nodelist"
+    [mailpass]="platform state config msgbase nodelist mail"
+    [brevutil]="platform config demo state mailpass msgbase nodelist tools ui"
     [app]="$ours"
 )
 

@@ -1,7 +1,9 @@
 // brevora: the message reader.
 #include "app/keys_screen.h"
-#include "app/program_state.h"
 #include "app/startup.h"
+#include "state/program_state.h"
+
+#include "platform/files.h"
 
 #include <cstdio>
 #include <string>
@@ -15,6 +17,7 @@ app::ProgramState state;
 } // namespace
 
 int main(int argc, char **argv) {
+    platform::ignore_file_size_signal();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::printf("usage: brevora [configuration file [application name]]\n"

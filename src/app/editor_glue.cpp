@@ -9,6 +9,7 @@
 #include "writer/editor.h"
 #include "writer/macro_prompts.h"
 #include "writer/origins.h"
+#include "writer/post_message.h"
 
 namespace app {
 namespace {
@@ -39,8 +40,7 @@ void edit_header() {
         return;
     }
     (void)c.hooks.edit_header(writer::HeaderFormMode::new_message);
-    if (c.hooks.show_header)
-        c.hooks.show_header();
+    writer::show_current_header(c);
 }
 
 } // namespace
@@ -71,8 +71,10 @@ void edit_text_file(ProgramState &state) {
         run_mini_editor(state, name);
         return;
     }
-    // The name is typed text: quoted, so blanks and shell characters stay in it.
-    ShellOut(editor + " " + platform::shell_quote(name));
+    // The name is typed text: a value of its own, so blanks and shell characters stay in it.
+    platform::ShellCommand edit(editor + " ");
+    platform::shell_command_add_file_name(edit, name);
+    ShellOut(edit);
 }
 
 } // namespace app

@@ -2,7 +2,7 @@
 // for composing (the writer's editor hook).
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The start-up mail passes on the mail exchange, with the screen toolkit's key wait.
 #include "app/mail_pass.h"
 
-#include "app/mail_glue.h"
 #include "mail/export.h"
 #include "mail/import.h"
+#include "mailpass/mail_glue.h"
 #include "ui/keys.h"
 
 namespace app {

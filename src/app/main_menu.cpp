@@ -9,14 +9,14 @@
 #include "app/main_menu_scan.h"
 #include "app/menu_lists.h"
 #include "app/nodelist_glue.h"
-#include "app/program_state.h"
 #include "app/shell_out.h"
 #include "app/tools_glue.h"
 #include "app/writer_glue.h"
 #include "msgbase/message_base.h"
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "state/program_state.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -329,7 +329,7 @@ Then run_key(Menu &m, int key) {
         const std::string &command =
             m.state.function_key_commands[static_cast<std::size_t>(key - ui::key_alt_f1)];
         if (!command.empty())
-            ShellOut(writer::expand_command(command, m.state.base));
+            ShellOut(writer::expand_shell_command(command, m.state.base));
         return Then::choose;
     }
     if (key == ui::key_home || key == ui::key_end || key == ui::key_page_up ||

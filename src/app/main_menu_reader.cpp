@@ -8,7 +8,7 @@
 #include "app/writer_glue.h"
 
 #include "msgbase/area_table.h"
-#include "nodelist/nodelist_editor.h"
+#include "nodelist_ui/nodelist_editor.h"
 #include "reader/read_area.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -83,7 +83,7 @@ reader::Session session_of(ProgramState &state) {
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.shell_out = ShellOut;
     s.hooks.expand_command = [](const std::string &command, const msgbase::MessageBaseState &b) {
-        return writer::expand_command(command, b);
+        return writer::expand_shell_command(command, b);
     };
     s.hooks.run_menu_bar = ui::run_menu_bar;
     s.hooks.exit_program = end_program;

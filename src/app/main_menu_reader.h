@@ -2,8 +2,8 @@
 // then written back, and the area change.
 #pragma once
 
-#include "app/program_state.h"
 #include "reader/session.h"
+#include "state/program_state.h"
 
 #include <string>
 

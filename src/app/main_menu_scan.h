@@ -1,7 +1,7 @@
 // The main menu's scans over all tracked areas: new mail, or mail to the user.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 namespace app {
 

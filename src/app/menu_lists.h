@@ -2,7 +2,7 @@
 // the message path, and the message scanner, each over the program state.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 namespace app {
 

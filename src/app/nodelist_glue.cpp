@@ -3,7 +3,7 @@
 
 #include "app/main_menu_reader.h"
 #include "app/shell_out.h"
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
 #include "ui/key_codes.h"
@@ -46,6 +46,7 @@ NodelistConnection::NodelistConnection(ProgramState &state) {
     nodelist::NodelistSession &s = nodelist::nodelist_session();
     s.index = &state.nodelist_index;
     s.dir = state.settings.nodelist;
+    s.reload = !state.settings.no_nodelist;
     s.current_address = &state.identity.current_address;
     s.current_area = &state.base.current_area_entry;
     s.check = state.settings.nodelist_check;

@@ -3,7 +3,7 @@
 // editor gets the lists and commands of the reader and app/ as hooks.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "writer/header_editor.h"
 
 namespace app {

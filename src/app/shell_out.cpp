@@ -88,7 +88,7 @@ std::string first_word(const std::string &command) {
     return command.substr(start, command.find(' ', start) - start);
 }
 
-int run_line(const std::string &line) {
+int run_line(const platform::ShellCommand &line) {
     int code = platform::run_command(line);
     return code < 0 ? start_failed : code;
 }
@@ -108,7 +108,8 @@ int last_child_exit_code() {
     return child_exit_code();
 }
 
-int SwapAndExec(const std::string &program, const std::string &arguments) {
+int SwapAndExec(const std::string &program, const std::string &arguments,
+                const platform::ShellCommand::Values &values, const std::string &directory) {
     const std::string &path = swap_settings().file;
     std::uint64_t size = platform::memory_in_use();
     say("\n\x1b[K");
@@ -127,8 +128,11 @@ int SwapAndExec(const std::string &program, const std::string &arguments) {
     written = opened.file.close() && written;
     int result = 1;
     if (written) {
-        int code = platform::run_command(platform::shell_quote(program) +
-                                         (arguments.empty() ? "" : " " + arguments));
+        platform::ShellCommand line;
+        line.line = platform::shell_quote(program) + (arguments.empty() ? "" : " " + arguments);
+        line.values = values;
+        line.directory = directory;
+        int code = platform::run_command(line);
         result = code < 0 ? start_failed : 0;
         child_exit_code() = code < 0 ? 0 : code;
         say("\r\n\x1b[KOne moment, reloading...");
@@ -138,12 +142,12 @@ int SwapAndExec(const std::string &program, const std::string &arguments) {
     return result;
 }
 
-int SpawnCommand(const std::string &command) {
-    if (command.empty())
+int SpawnCommand(const platform::ShellCommand &command) {
+    if (command.line.empty())
         return 1;
     int result = -1;
     if (swap_settings().swap) {
-        std::string line = command.substr(0, command.find('\n'));
+        std::string line = command.line.substr(0, command.line.find('\n'));
         std::size_t start = line.find_first_not_of(' ');
         line = start == std::string::npos ? "" : line.substr(start);
         std::size_t blank = line.find(' ');
@@ -154,7 +158,7 @@ int SpawnCommand(const std::string &command) {
                                                : platform::find_on_path(program);
         if (program.empty() || !found)
             return 99;
-        result = SwapAndExec(*found, arguments);
+        result = SwapAndExec(*found, arguments, command.values, command.directory);
         if (result == 0)
             result = last_child_exit_code();
     }
@@ -163,16 +167,17 @@ int SpawnCommand(const std::string &command) {
     return result & 0xFF;
 }
 
-void ShellOut(const std::string &command) {
+void ShellOut(const platform::ShellCommand &command) {
     static_cast<void>(shell_out_ran(command));
 }
 
-bool shell_out_ran(const std::string &command) {
-    bool interactive_shell = command.empty();
+bool shell_out_ran(const platform::ShellCommand &command) {
+    bool interactive_shell = command.line.empty();
     bool handed_over = false;
     int code = with_terminal_handed_over(interactive_shell, [&] {
         handed_over = true;
-        return SpawnCommand(interactive_shell ? platform::command_interpreter() : command);
+        return SpawnCommand(
+            interactive_shell ? platform::ShellCommand(platform::command_interpreter()) : command);
     });
     if (!handed_over) // the hand-over said why
         return false;
@@ -181,7 +186,7 @@ bool shell_out_ran(const std::string &command) {
     bool not_found = swap_settings().swap && code == 99;
     if (!not_found && !is_start_failure(code))
         return true;
-    ui::show_error(" Can't run " + first_word(command) + " ");
+    ui::show_error(" Can't run " + first_word(command.line) + " ");
     ui::wait_key_and_dismiss();
     return false;
 }

@@ -2,7 +2,7 @@
 // sizing the line table.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 #include <string>
 

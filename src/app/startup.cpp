@@ -1,7 +1,9 @@
 // Start-up in its fixed order, the mail pass by DOMAIL, the main menu and the end.
 #include "app/startup.h"
 
+#include "app/shell_out.h"
 #include "app/start_checks.h"
+#include "app/tools_glue.h"
 #include "config/console.h"
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
@@ -42,6 +44,8 @@ Ending configure(const std::vector<std::string> &args, ProgramState &state,
         return {exit_config_failed};
     }
     apply_configuration(state, std::move(config));
+    swap_settings() = swap_settings_from(state.settings);
+    configure_printing(state.settings);
     ui::set_quiet(state.quiet);
     const Settings &s = state.settings;
     state.base.current_area = s.start;

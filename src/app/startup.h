@@ -3,7 +3,7 @@
 // come in through StartupHooks so tests run it without a terminal.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // The hooks of a real run: the screen toolkit, the help file, the menu and the mail passes.
-#include "app/help_location.h"
 #include "app/mail_pass.h"
 #include "app/main_menu.h"
 #include "app/screen_glue.h"
 #include "app/startup.h"
+#include "config/help_location.h"
 #include "platform/environment.h"
 #include "terminal/terminal_ncurses.h"
 #include "ui/help.h"

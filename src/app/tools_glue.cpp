@@ -2,10 +2,9 @@
 #include "app/tools_glue.h"
 
 #include "app/main_menu_reader.h"
-#include "app/program_state.h"
-#include "reader/reader_tools.h"
 #include "reader/search_messages.h"
 #include "reader/session.h"
+#include "state/program_state.h"
 #include "tools/information.h"
 #include "tools/kill_junk.h"
 #include "tools/message_out.h"
@@ -33,8 +32,13 @@ ProgramState *&searched_state() {
     return state;
 }
 
-std::uint16_t search_for_print(bool again) {
-    reader::Session s = reader_session(*searched_state());
+// The search runs on a cursor of its own, so the current message stays where it is.
+std::uint16_t search_for_print(std::uint16_t from, bool again) {
+    ProgramState &st = *searched_state();
+    msgbase::MessageBaseState at = st.base;
+    at.current_message = from;
+    reader::Session s = reader_session(st);
+    s.base = &at;
     return reader::search_messages(s, again, false);
 }
 
@@ -75,7 +79,7 @@ void run_kill_junk(ProgramState &state) {
 }
 
 void run_print_messages(ProgramState &state) {
-    tools::MessageOut m{state.base, state.show_control_lines, reader::display_layout()};
+    tools::MessageOut m{state.base, state.show_control_lines};
     searched_state() = &state;
     tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool, search_for_print});
     searched_state() = nullptr;

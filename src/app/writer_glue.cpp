@@ -1,15 +1,11 @@
 // The writer may not see app/ or the reader, so their pieces reach it as hooks: the shell
-// hand-over, the reader's line breaking and header display, the dialogs and editors.
+// hand-over, the dialogs and editors.
 #include "app/writer_glue.h"
 
 #include "app/editor_glue.h"
 #include "app/nodelist_glue.h"
 #include "app/shell_out.h"
 #include "config/console.h"
-#include "reader/line_layout.h"
-#include "reader/message_header_view.h"
-#include "reader/session.h"
-#include "reader/text_prepare.h"
 #include "ui/keys.h"
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
@@ -24,29 +20,6 @@ namespace app {
 namespace {
 
 ProgramState *current_state = nullptr;
-
-std::size_t reader_next_line(std::string_view text, std::size_t pos, int width,
-                             writer::TextCoding coding, std::string &line) {
-    reader::DisplayLine d =
-        reader::next_line(text, pos, width, true, {coding.utf8, coding.soft_returns});
-    line = std::move(d.text);
-    return d.next;
-}
-
-// The new message's header where the reader shows headers, in the reader's colours.
-void show_new_header() {
-    if (!current_state)
-        return;
-    reader::Session s;
-    s.base = &current_state->base;
-    s.identity = &current_state->identity;
-    s.lastread = &current_state->lastread_table;
-    s.colours.head_fore = current_state->settings.head_color;
-    s.colours.head_back = current_state->settings.head_back;
-    s.colours.stat_fore = current_state->settings.stat_color;
-    s.colours.stat_back = current_state->settings.stat_back;
-    reader::show_header(s, true);
-}
 
 // The header form over the message being written (or the stored one edited again).
 int header_form(writer::HeaderFormMode mode) {
@@ -89,6 +62,10 @@ writer::WriterSettings settings_of(const Settings &s) {
     w.no_point = s.no_point;
     w.no_intl = s.no_intl;
     w.compress = s.compress;
+    w.header_colours.head_fore = s.head_color;
+    w.header_colours.head_back = s.head_back;
+    w.header_colours.stat_fore = s.stat_color;
+    w.header_colours.stat_back = s.stat_back;
     return w;
 }
 
@@ -102,6 +79,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.area_settings = area_settings(state);
     c.identity = &state.identity;
     c.nodelist = &state.nodelist_index;
+    c.lastread = &state.lastread_table;
     c.default_origin = &state.default_origin;
     c.destination_domain = &state.destination_domain;
     c.pending_reply_id = &state.pending_reply_id;
@@ -117,9 +95,6 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.hooks.edit_header = header_form;
     c.hooks.carbon_dialog = writer::carbon_dialog;
     c.hooks.bomb_dialog = writer::bomb_run_dialog;
-    c.hooks.show_header = show_new_header;
-    c.hooks.next_line = reader_next_line;
-    c.hooks.cut_seen_by = reader::cut_seen_by;
     return c;
 }
 
@@ -166,6 +141,7 @@ void writer_edit_origin() {
 
 bool prepare_menu_message(ProgramState &state) {
     writer::WriterContext &c = writer_context(state);
+    writer::choose_work_dir(c);
     writer::delete_work_files(c);
     return writer::prepare_new_header(c, writer::ComposeMode::new_message, {});
 }
@@ -174,7 +150,7 @@ void post_menu_message(ProgramState &state) {
     writer::WriterContext &c = writer_context(state);
     // The mini editor works below the header.
     if (state.settings.editor.empty())
-        show_new_header();
+        writer::show_current_header(c);
     (void)writer::post_message(c, "");
     console_out("\x1b[2J");
 }
@@ -190,6 +166,9 @@ void writer_return_receipt() {
     writer::ReceiptContext ctx;
     ctx.base = &current_state->base;
     ctx.identity = &current_state->identity;
+    writer::WriterContext &c = writer_context(*current_state);
+    writer::choose_work_dir(c);
+    ctx.work_file = writer::work_file_name(c);
     ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
     ctx.post_message = writer_post_file;
     writer::offer_return_receipt(ctx);

@@ -3,7 +3,7 @@
 // MSGID counter), so one context lives here and is brought up to date before each use.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "writer/writer_context.h"
 
 namespace app {

@@ -35,6 +35,7 @@ struct Settings {
     std::string outbound;
     std::uint8_t domail = 0;
     std::uint16_t netboard = 0; // NETBOARD, 0..4095
+    std::uint16_t badarea = 0;  // BADAREA: where the import keeps mail no area takes, 0 = none
     std::uint16_t altboard = 0;
     std::string template_command; // TEMPLATE, copy
     std::string export_name = "TEMP";

@@ -65,6 +65,7 @@ const Line lines[] = {
     TXT("OUTBOUND", outbound),
     NUM("DOMAIL", domail),
     NUM("NETBOARD", netboard),
+    NUM("BADAREA", badarea),
     NUM("ALTBOARD", altboard),
     TXT("TEMPLATE", template_command),
     TXT("EXPORTNAME", export_name),

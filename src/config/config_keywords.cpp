@@ -148,6 +148,8 @@ const Keyword keywords[] = {
     NUMBER8("DOMAIL", domail),
     {"NETBOARD", [](std::string_view a,
                     Configuration &c) { c.settings.netboard = area_or_zero(number16(a), 0); }},
+    {"BADAREA", [](std::string_view a,
+                   Configuration &c) { c.settings.badarea = area_or_zero(number16(a), 0); }},
     {"ALTBOARD", [](std::string_view a,
                     Configuration &c) { c.settings.altboard = area_or_zero(number16(a), 0); }},
     TEXT("TEMPLATE", template_command, 79),

@@ -76,7 +76,7 @@ bool record_staged(ExportRun &run, std::uint16_t area_number,
     for (const PendingMark &m : marks) {
         if (!m.exported)
             continue;
-        const msgbase::MessageHeader &h = m.header;
+        const msgbase::MessageHeader &h = m.change.values;
         lines += 'M';
         const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
                                         h.dest_net,  h.dest_node, h.dest_point};
@@ -117,11 +117,11 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
         if (flush_outbound_packet(p) != 0)
             p.failed = true;
     bool recorded = record_staged(run, entry.number, area.marks);
-    std::vector<const msgbase::MessageHeader *> batch;
+    std::vector<const msgbase::HeaderChange *> batch;
     std::uint32_t first = 0, next = 0;
     bool marks_ok = true;
     auto flush = [&] {
-        if (!batch.empty() && !msgbase::area_scan_rewrite(area.scan, first, batch))
+        if (!batch.empty() && !msgbase::area_scan_change(area.scan, first, batch))
             marks_ok = false;
         batch.clear();
     };
@@ -136,7 +136,7 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
             flush();
         if (batch.empty())
             first = m.index;
-        batch.push_back(&m.header);
+        batch.push_back(&m.change);
         next = m.index + 1;
     }
     flush();
@@ -252,6 +252,21 @@ void mark_handled(msgbase::MessageHeader &h) {
     h.attr |= msgbase::attr_sent;
     if (h.attr & msgbase::attr_kill)
         h.attr2 |= msgbase::attr2_deleted;
+}
+
+// What marking writes: Sent, Scanned and, for Kill, Deleted; for an exported message also
+// its destination as sent and the packet's date. Nothing else of the record.
+msgbase::HeaderChange marks_change(msgbase::MessageHeader &&marked, bool exported) {
+    msgbase::HeaderChange c;
+    c.attr_mask = msgbase::attr_sent;
+    c.attr2_mask = msgbase::attr2_scanned;
+    if (marked.attr & msgbase::attr_kill)
+        c.attr2_mask |= msgbase::attr2_deleted;
+    if (exported)
+        c.fields = msgbase::field_dest_zone | msgbase::field_dest_net | msgbase::field_dest_node |
+                   msgbase::field_dest_point | msgbase::field_date;
+    c.values = std::move(marked);
+    return c;
 }
 
 // The date as the packet carries it and the rewritten header keeps it: 19 characters,
@@ -405,8 +420,11 @@ bool replay_marks(ExportRun &run, const std::vector<JournalMark> &marks) {
             auto h = opened ? msgbase::area_scan_read(scan, index) : std::nullopt;
             if (!h || (h->attr2 & msgbase::attr2_scanned))
                 continue;
-            mark_exported(*h, marks[i].to);
-            ok = msgbase::area_scan_rewrite(scan, index, {&*h}) && ok;
+            msgbase::MessageHeader marked = *h;
+            mark_exported(marked, marks[i].to);
+            const auto change = msgbase::header_change_between(*h, marked);
+            const msgbase::HeaderChange *one[] = {&change};
+            ok = msgbase::area_scan_change(scan, index, one) && ok;
         }
         if (opened)
             ok = msgbase::area_scan_sync(scan) && msgbase::area_scan_close(scan) && ok;
@@ -554,7 +572,7 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
         if (exportable && packet < 0)
             continue;
         mark_handled(*h);
-        area.marks.push_back({i, std::move(*h), exportable, packet});
+        area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable, packet});
         if (area.marks.size() >= marks_per_flush || pending_size(run) >= pending_bytes)
             write_marks(run, area_index, area);
     }

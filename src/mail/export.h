@@ -34,7 +34,7 @@ struct ExportRun {
 // A rewritten header waiting until the packet bytes it stands for are on disk.
 struct PendingMark {
     std::uint32_t index = 0;
-    msgbase::MessageHeader header;
+    msgbase::HeaderChange change; // its values are the header as marked
     bool exported = false;
     int packet = -1; // where it went, when exported
 };

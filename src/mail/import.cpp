@@ -4,6 +4,7 @@
 
 #include "mail/packet.h"
 #include "msgbase/compression.h"
+#include "msgbase/message_base.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -42,7 +43,15 @@ void append_number(std::string &out, unsigned v) {
 void say_progress(ImportRun &run, std::string_view tag, unsigned area, unsigned count) {
     std::string &line = run.progress_line;
     line.assign("\x1b[KPkt area ");
-    line.append(tag.substr(0, tag.find('\0')));
+    // The tag comes from the packet: its controls are left out as console_safe does.
+    tag = tag.substr(0, tag.find('\0'));
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        auto c = static_cast<unsigned char>(tag[i]);
+        if (c == 0x1b)
+            ++i;
+        else if (c >= 0x20 && c != 0x7f)
+            line.push_back(tag[i]);
+    }
     line.append(" (#");
     append_number(line, run.packet_message_number);
     line.append(") -=> Msg area ");
@@ -112,6 +121,19 @@ int load_packet(const std::string &path, ImportRun &run, std::string_view &out) 
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos);
 void wait_for_deletes(ImportRun &run);
 
+// Once per area and packet: a full area keeps the packet.
+void say_area_full(ImportRun &run, std::uint16_t area) {
+    auto &full = run.resume.full;
+    if (std::find(full.begin(), full.end(), area) == full.end()) {
+        run.settings.io.console(format("\nArea #%u is full (%u msgs); packet kept\n",
+                                       unsigned{area}, unsigned{msgbase::most_area_messages}));
+        ++run.problems;
+        full.push_back(area);
+    }
+    run.resume.broken = true;
+    run.resume.said = true;
+}
+
 int find_target(ImportRun &run, const PackedMessage &msg);
 
 // find_target with the last echo tag and its position kept, since tags come in runs. The
@@ -154,7 +176,13 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
         if (const NetAddress *own = message_address(run.settings, msg))
             run.settings.current_address = *own;
         const NetAddress &cur = run.settings.current_address;
-        if (msg.dest_net == cur.net && msg.dest_node == cur.node)
+        bool ours = msg.dest_net == cur.net && msg.dest_node == cur.node;
+        // Netmail in transit is kept in the netmail area, where the sysop sees it.
+        if (!ours && !msg.echomail)
+            say(run, format("\nNetmail for %u:%u/%u.%u kept in the netmail area\n",
+                            unsigned{msg.dest_zone}, unsigned{msg.dest_net},
+                            unsigned{msg.dest_node}, unsigned{msg.dest_point}));
+        if (ours || !msg.echomail)
             (void)store_imported_message(run, msg);
         // Everything before its end is queued, so a checkpoint may point there.
         if (run.area && msgbase::batch_full(run.area->batch))
@@ -169,8 +197,8 @@ std::string upper_case(std::string_view s) {
     return out;
 }
 
-// The first table entry for an echo tag (looked up in a map of the upper-case tags made on
-// first use), or for the netmail area number.
+// The first echo area of the table for an echo tag (looked up in a map of the upper-case
+// tags made on first use), or the first entry for the netmail area number.
 int find_target(ImportRun &run, const PackedMessage &msg) {
     const auto &areas = run.settings.areas;
     if (!msg.echomail) {
@@ -180,9 +208,11 @@ int find_target(ImportRun &run, const PackedMessage &msg) {
         }
         return -1;
     }
+    // Only echo areas take echomail: a tag naming a netmail or local area is unknown.
     if (run.tag_index.empty()) {
         for (std::size_t i = 0; i < areas.size(); ++i)
-            run.tag_index.emplace(upper_case(areas[i].name), static_cast<int>(i));
+            if (areas[i].attr & (msgbase::area_echo | msgbase::area_alt_echo))
+                run.tag_index.emplace(upper_case(areas[i].name), static_cast<int>(i));
     }
     auto hit = run.tag_index.find(upper_case(msg.area_tag));
     return hit == run.tag_index.end() ? -1 : hit->second;
@@ -259,9 +289,11 @@ int open_target(ImportRun &run, std::uint16_t number) {
                             unsigned{number}));
             ++run.problems;
             run.resume.broken = true;
+            run.resume.said = true;
             failed.push_back(number);
             return -1;
         }
+        fresh.records = msgbase::batch_record_count(fresh.batch).value_or(0);
         run.open_areas.push_back(std::move(fresh));
         run.area = &run.open_areas.back();
     }
@@ -306,6 +338,9 @@ void load_resume(ImportRun &run, std::string_view packet) {
     r.started = false;
     r.broken = false;
     r.unopened.clear();
+    r.full.clear();
+    r.said = false;
+    r.write_failed = false;
     r.start = packet_header_size;
     r.cursors.clear();
     r.text.clear();
@@ -349,7 +384,7 @@ bool append_resume(ImportRun &run, const std::string &lines) {
     if (ok)
         r.text = std::move(text);
     else
-        say(run, "\nCan't write " + r.name + "; packet kept\n");
+        say(run, "\nCan't write " + console_safe(r.name) + "; packet kept\n");
     return ok;
 }
 
@@ -364,7 +399,7 @@ bool sync_written(ImportRun &run) {
         }
     }
     if (!dupe_sync(run.dupes)) {
-        say(run, "\nCan't sync " + run.dupes.file + "\n");
+        say(run, "\nCan't sync " + console_safe(run.dupes.file) + "\n");
         ok = false;
     }
     return ok;
@@ -407,6 +442,10 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
         int n = msgbase::batch_flush(a.batch);
         dupe_batch_written(run.dupes, a.batch.area, n >= 0 && !a.batch.failed);
         if (n < 0 || a.batch.failed) {
+            if (a.batch.full)
+                say_area_full(run, a.batch.area); // other programs filled it meanwhile
+            else
+                r.write_failed = true;
             ok = false;
             a.batch.failed = false;
         } else {
@@ -465,7 +504,7 @@ void drop_stale_resume_files(ImportRun &run) {
         std::string packet = in + e.name.substr(0, e.name.size() - 4);
         if (!platform::file_exists(platform::resolve_name(packet)) &&
             !platform::file_delete(in + e.name)) {
-            say(run, "\nCan't delete resume file " + in + e.name + "\n");
+            say(run, "\nCan't delete resume file " + console_safe(in + e.name) + "\n");
             ++run.problems;
         }
     }
@@ -480,7 +519,7 @@ void import_all_packets(ImportRun &run) {
         if (r < 0) {
             say(run, format(r == -2 ? "\nNot enough memory for packet %s; packet kept\n"
                                     : "\nCan't read packet %s; packet kept\n",
-                            path.c_str()));
+                            console_safe(path).c_str()));
             ++run.problems;
         }
     }
@@ -494,16 +533,91 @@ void import_bundles(ImportRun &run) {
         for (const auto &bundle : platform::dir_search(in + "*." + day + "?")) {
             // The bundle name is its own argument: it never becomes part of a command line.
             import_finish_delete(run); // the bundle may hold a packet of the same name
-            int code = run.settings.io.run_batch("UNARC.BAT", {bundle.name, dir});
+            // An archiver would take a name starting with "-" for an option.
+            std::string name = bundle.name.starts_with('-') ? "./" + bundle.name : bundle.name;
+            int code = run.settings.io.run_batch("UNARC.BAT", {name, dir});
             if (code != 0) {
-                say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", bundle.name.c_str())
+                std::string shown = console_safe(bundle.name);
+                say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", shown.c_str())
                                   : format("\nUNARC.BAT failed for %s (exit code %d)\n",
-                                           bundle.name.c_str(), code));
+                                           shown.c_str(), code));
                 ++run.problems;
             }
             import_all_packets(run);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::size_t most_text_bytes = 65534; // text_length counts one more in 16 bits
+
+// The first table entry of an area number, or -1.
+int table_position(const MailSettings &s, std::uint16_t number) {
+    for (std::size_t i = 0; i < s.areas.size(); ++i)
+        if (s.areas[i].number == number)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Without the area table every echo message would be unknown, and without the inbound
+// folder there is nothing to look at: either is said and fails the pass.
+bool can_import(const MailSettings &s) {
+    if (!s.areas_problem.empty()) {
+        s.io.console("\n" + s.areas_problem + "; nothing imported, every packet kept\n");
+        return false;
+    }
+    if (!platform::dir_exists(s.inbound)) {
+        s.io.console("\nInbound directory " + s.inbound + " not found; nothing imported\n");
+        return false;
+    }
+    return true;
+}
+
+// A folder (or a device) named like a packet is no packet: it is said and left alone.
+void say_odd_packet_names(ImportRun &run) {
+    for (const auto &e : platform::dir_search_others(run.settings.inbound + "*.PKT")) {
+        say(run, "\n" + console_safe(run.settings.inbound + e.name) +
+                     " is not a packet file; left alone\n");
+        ++run.problems;
+    }
+}
+
+// Echomail for a tag no echo area has goes to the BADAREA area with its AREA line in
+// front, where a later pass can find its tag; without one the packet stays. False when
+// the message is not stored.
+bool keep_as_bad_mail(ImportRun &run, PackedMessage &msg) {
+    if (run.settings.badarea == 0) {
+        ++run.problems;
+        say(run, format("\nMsg in unknown area \"%s\"; packet kept\n",
+                        console_safe(msg.area_tag).c_str()));
+        run.resume.broken = true;
+        run.resume.said = true;
+        return false;
+    }
+    say(run, format("\nMsg in unknown area \"%s\" kept in area #%u\n",
+                    console_safe(msg.area_tag).c_str(), unsigned{run.settings.badarea}));
+    msg.text.insert(0, "AREA:" + msg.area_tag + "\r");
+    if (msg.text.size() > most_text_bytes)
+        msg.text.resize(most_text_bytes);
+    msg.text_length = static_cast<std::uint16_t>(msg.text.size() + 1);
+    return true;
+}
+
+// An area takes at most most_area_messages; what does not fit stays in its packet.
+bool area_has_room(ImportRun &run, ImportArea &a) {
+    constexpr std::uint32_t margin = 1024;
+    const std::uint32_t most = msgbase::most_area_messages;
+    if (a.records + a.queued_since + margin < most)
+        return true;
+    a.records = msgbase::batch_record_count(a.batch).value_or(most);
+    a.queued_since = static_cast<std::uint32_t>(a.batch.head_count);
+    if (a.records + a.queued_since < most)
+        return true;
+    say_area_full(run, a.batch.area);
+    return false;
 }
 
 } // namespace
@@ -516,6 +630,8 @@ int import_mail(MailSettings &settings) {
     }
     ImportRun run(settings);
     settings.io.console("\nImporting mail...");
+    if (!can_import(settings))
+        return 1;
     platform::OwnedFile pass_lock;
     if (!lock_mail_pass(settings, pass_lock))
         return 1;
@@ -523,10 +639,13 @@ int import_mail(MailSettings &settings) {
         settings.netboard = 1;
     drop_stale_resume_files(run);
     dupe_load(run.dupes, settings);
+    say_odd_packet_names(run);
     import_all_packets(run);
     import_bundles(run);
     import_finish_delete(run);
     import_close_area(run);
+    if (run.dupes.failure_said)
+        ++run.problems;
     write_summary(run);
     if (mail_pass_waits(settings.domail))
         settings.io.wait_key();
@@ -537,7 +656,7 @@ namespace {
 
 void delete_or_say(ImportRun &run, const std::string &path, const char *what) {
     if (!platform::file_delete(path)) {
-        say(run, format("\nCan't delete %s %s\n", what, path.c_str()));
+        say(run, format("\nCan't delete %s %s\n", what, console_safe(path).c_str()));
         ++run.problems;
     }
 }
@@ -566,9 +685,9 @@ int import_packet(ImportRun &run, const std::string &path) {
     std::size_t buffer_size = std::min(packet.size() - (packet_header_size - 1), packet_buffer_max);
     PacketHeader h = decode_packet_header(reinterpret_cast<const unsigned char *>(packet.data()));
     std::string domain = packet_domain(h);
-    say(run, format("\nPacket `%s' is from address %u:%u/%u.%u@%s\n", path.c_str(),
+    say(run, format("\nPacket `%s' is from address %u:%u/%u.%u@%s\n", console_safe(path).c_str(),
                     unsigned{h.orig_zone}, unsigned{h.orig_net}, unsigned{h.orig_node},
-                    unsigned{h.orig_point}, domain.c_str()));
+                    unsigned{h.orig_point}, console_safe(domain).c_str()));
     run.mailerless = domain == mailerless_domain;
     if (run.mailerless)
         say(run, "Mailerless point packet.\n");
@@ -598,8 +717,10 @@ int import_packet(ImportRun &run, const std::string &path) {
     bool stored = checkpoint(run, std::nullopt);
     run.resume.name.clear();
     if (!stored) {
-        say(run, "\nCan't write message base file(s); packet kept\n");
-        ++run.problems;
+        if (run.resume.write_failed || !run.resume.said) {
+            say(run, "\nCan't write message base file(s); packet kept\n");
+            ++run.problems;
+        }
         return 0;
     }
     run.tossed.push_back({path, run.resume.identity, packet.size()});
@@ -621,7 +742,7 @@ void start_deletes(ImportRun &run) {
         return;
     if (!sync_written(run)) {
         for (const auto &t : run.tossed)
-            say(run, "\nPacket " + t.path + " kept\n");
+            say(run, "\nPacket " + console_safe(t.path) + " kept\n");
         run.problems += static_cast<int>(run.tossed.size());
         run.tossed.clear();
         run.tossed_bytes = 0;
@@ -648,10 +769,11 @@ void wait_for_deletes(ImportRun &run) {
             // Its resume file says it is done, so it is not stored again.
             (void)platform::file_replace(resume_file_name(t.path),
                                          t.identity + "\nP " + std::to_string(t.size) + "\n");
-            say(run, format("\nCan't delete packet %s\n", t.path.c_str()));
+            say(run, format("\nCan't delete packet %s\n", console_safe(t.path).c_str()));
             ++run.problems;
         } else if (!t.resume_deleted) {
-            say(run, format("\nCan't delete resume file %s\n", resume_file_name(t.path).c_str()));
+            say(run, format("\nCan't delete resume file %s\n",
+                            console_safe(resume_file_name(t.path)).c_str()));
             ++run.problems;
         }
     }
@@ -672,11 +794,13 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     std::uint16_t number = run.settings.netboard;
     if (msg.echomail) {
         if (index < 0 || areas[static_cast<std::size_t>(index)].number == 0) {
-            say(run, format("\nMsg in unknown area \"%s\" ignored.\n", msg.area_tag.c_str()));
-            ++run.problems;
-            return 1;
+            if (!keep_as_bad_mail(run, msg))
+                return 1;
+            index = table_position(run.settings, run.settings.badarea);
+            number = run.settings.badarea;
+        } else {
+            number = areas[static_cast<std::size_t>(index)].number;
         }
-        number = areas[static_cast<std::size_t>(index)].number;
     }
     if (open_target(run, number) != 0)
         return 2;
@@ -715,6 +839,9 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
         // The interrupted run stored a prefix of this area's messages, and not this one.
         a.resuming = false;
     }
+    if (!area_has_room(run, a))
+        return 2;
+    ++a.queued_since;
     msgbase::batch_add(a.batch, h, packed ? std::string_view(stored) : std::string_view(msg.text));
     a.pending_slots.push_back(slot);
     dupe_queued(run.dupes, number);
@@ -732,13 +859,13 @@ bool set_packet_aside(const MailSettings &settings, const std::string &path) {
         if (platform::file_exists(platform::resolve_name(aside)))
             continue;
         if (platform::file_rename(path, aside)) {
-            settings.io.console("\nPacket set aside as " + aside + "\n");
+            settings.io.console("\nPacket set aside as " + console_safe(aside) + "\n");
             return true;
         }
-        settings.io.console("\nCan't set packet aside as " + aside + "\n");
+        settings.io.console("\nCan't set packet aside as " + console_safe(aside) + "\n");
         return false;
     }
-    settings.io.console("\nCan't set packet aside: " + stem + ".BK? are all taken\n");
+    settings.io.console("\nCan't set packet aside: " + console_safe(stem) + ".BK? are all taken\n");
     return false;
 }
 

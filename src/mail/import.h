@@ -27,6 +27,10 @@ struct ImportArea {
     bool resuming = false;
     std::uint32_t resume_from = 0;
     std::uint32_t resume_to = 0;
+    // Its header count when last looked at, and the messages queued since: near the limit
+    // the file is looked at again, since other programs add to it too.
+    std::uint32_t records = 0;
+    std::uint32_t queued_since = 0;
 };
 
 // How far a packet got, in a small file beside it ("NAME.PKT.RSM"): an identity line for
@@ -41,7 +45,10 @@ struct PacketResume {
     bool started = false;                // the file holds this packet's S line
     std::size_t start = 0;               // where this toss began in the packet
     bool broken = false;                 // a message of this packet did not reach its area
+    bool said = false;                   // why has been said, the kept packet needs no word
+    bool write_failed = false;           // an area or resume write failed
     std::vector<std::uint16_t> unopened; // areas whose files could not be opened
+    std::vector<std::uint16_t> full;     // areas that took no more messages
     std::unordered_map<std::uint16_t, std::uint32_t> cursors; // area -> first record to look at
 };
 

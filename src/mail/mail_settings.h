@@ -29,10 +29,12 @@ struct MailSettings {
     std::vector<NetAddress> own_addresses;
     NetAddress current_address; // changed by the import
     std::uint16_t netboard = 0; // raised from 0 to 1 by the import
+    std::uint16_t badarea = 0;  // BADAREA: echomail for unknown areas is kept there; 0 = none
     std::uint16_t compress = 2048;
     std::uint32_t dupes = 0; // echo MSGIDs remembered against duplicates; 0 = no check
     std::uint8_t domail = 0;
     std::vector<msgbase::AreaEntry> areas;
+    std::string areas_problem; // why the area table could not be loaded; the passes refuse
     MailIo io = console_mail_io();
     int pass_lock_wait_ms = 60000; // how long a pass waits for another on the same base
 };

@@ -69,4 +69,17 @@ std::string packet_domain(const PacketHeader &h) {
     return std::string(h.domain.data(), n);
 }
 
+std::string console_safe(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        auto c = static_cast<unsigned char>(field[i]);
+        if (c == 0x1b)
+            ++i;
+        else if (c >= 0x20 && c != 0x7f)
+            out.push_back(field[i]);
+    }
+    return out;
+}
+
 } // namespace mail

@@ -45,6 +45,11 @@ encode_packet_header(const PacketHeader &h);
 // The domain field as text: up to its first NUL, at most 8 characters.
 [[nodiscard]] std::string packet_domain(const PacketHeader &h);
 
+// A field from another system (domain, area tag, file name) as the console may show it:
+// the screen interprets ANSI sequences, so control bytes are left out, and with an ESC
+// the byte after it, which would make the rest a sequence.
+[[nodiscard]] std::string console_safe(std::string_view field);
+
 inline std::uint16_t get16(const unsigned char *p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }

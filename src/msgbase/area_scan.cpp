@@ -68,10 +68,16 @@ std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index,
         std::uint32_t first = index;
         if (backwards)
             first = index + 1 >= records_per_block ? index + 1 - records_per_block : 0;
+        // Under a shared lock, so no record another program is writing is seen half written;
+        // a stale block is never written back, each change reads its records again.
         scan.records.resize(std::size_t{records_per_block} * header_record_size);
-        long got =
-            platform::file_pread(scan.header_file.get(), scan.records.data(), scan.records.size(),
-                                 std::uint64_t{first} * header_record_size);
+        platform::File &f = scan.header_file.get();
+        const std::uint64_t at = std::uint64_t{first} * header_record_size;
+        long got = -1;
+        if (platform::file_read_lock_wait(f, at, scan.records.size(), reader_lock_wait_ms)) {
+            got = platform::file_pread(f, scan.records.data(), scan.records.size(), at);
+            platform::file_unlock(f, at, scan.records.size());
+        }
         ++header_reads();
         scan.records_first = first;
         scan.records_count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
@@ -82,27 +88,14 @@ std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index,
                          std::size_t{index - scan.records_first} * header_record_size);
 }
 
-bool area_scan_rewrite(AreaScan &scan, std::uint32_t first,
-                       const std::vector<const MessageHeader *> &headers) {
-    if (headers.empty())
+bool area_scan_change(AreaScan &scan, std::uint32_t first,
+                      std::span<const HeaderChange *const> changes) {
+    if (changes.empty())
         return true;
-    std::string bytes;
-    bytes.reserve(headers.size() * header_record_size);
-    for (const MessageHeader *h : headers) {
-        auto r = header_encode(*h);
-        bytes.append(reinterpret_cast<const char *>(r.data()), r.size());
-    }
-    std::uint64_t at = std::uint64_t{first} * header_record_size;
-    platform::File &f = scan.header_file.get();
-    if (!platform::file_lock_wait(f, at, bytes.size(), writer_lock_wait_ms))
-        return false;
-    ++header_writes();
-    bool ok =
-        platform::file_pwrite(f, bytes.data(), bytes.size(), at) == static_cast<long>(bytes.size());
-    platform::file_unlock(f, at, bytes.size());
+    bool ok = change_records(scan.header_file.get(), first, changes) == RecordChange::ok;
     // What was read ahead may now be stale.
     if (first < scan.records_first + scan.records_count &&
-        first + headers.size() > scan.records_first)
+        first + changes.size() > scan.records_first)
         scan.records_count = 0;
     return ok;
 }

@@ -1,13 +1,15 @@
-// Going over every header of an area for a batch pass (the exporter, later kill-junk and
-// receipts): records read ahead in blocks, in either direction, their texts read ahead
-// too, and runs of scanned records rewritten in place under one record lock each.
+// Going over every header of an area for a batch pass (the exporter): records read ahead
+// in blocks under a shared lock, their texts read ahead too, and runs of scanned records
+// changed in place under one write lock each.
 #pragma once
 
+#include "msgbase/header_change.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +43,11 @@ enum class AreaScanOpen { ok, missing, failed };
 // when the scan runs backwards.
 [[nodiscard]] std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index,
                                                           bool backwards = false);
-// Writes headers over the consecutive records from index `first`, with one lock and one
-// write. False when the lock or the write failed.
-[[nodiscard]] bool area_scan_rewrite(AreaScan &scan, std::uint32_t first,
-                                     const std::vector<const MessageHeader *> &headers);
+// Changes the consecutive records from index `first`, one change each, under one write
+// lock: each record is read again under it, so what another program wrote meanwhile stays.
+// False when the lock, the read or the write failed.
+[[nodiscard]] bool area_scan_change(AreaScan &scan, std::uint32_t first,
+                                    std::span<const HeaderChange *const> changes);
 // The text of h as stored (up to the byte at text_length - 1 or its first NUL),
 // decompressed when Packed. None for an empty or unreadable text.
 [[nodiscard]] std::optional<std::string> area_scan_text(AreaScan &scan, const MessageHeader &h);

@@ -171,6 +171,7 @@ AreaTable parse_areas(std::string_view text, const AreaSettings &settings) {
         count += is_area_line(line) ? 1 : 0;
     if (!platform::allocation_fits((count + 1) * sizeof(AreaEntry))) {
         reporter().error(" No memory for areas ");
+        table.problem = "No memory for the area table";
         return table;
     }
     table.entries.reserve(count);
@@ -181,6 +182,7 @@ AreaTable parse_areas(std::string_view text, const AreaSettings &settings) {
         if (!platform::allocation_fits(e.name.size() + 1)) {
             report_name_memory(e.number);
             release_areas(table);
+            table.problem = "No memory for the area table";
             return table;
         }
         table.entries.push_back(std::move(e));
@@ -190,12 +192,17 @@ AreaTable parse_areas(std::string_view text, const AreaSettings &settings) {
 
 AreaTable load_areas(const AreaSettings &settings, const std::string &message_path) {
     auto name = find_table_file(settings, message_path);
-    if (!name)
-        return {};
+    if (!name) {
+        AreaTable none;
+        none.problem = "Area table " + settings.areas_file + " not found";
+        return none;
+    }
     auto text = platform::read_whole_file(*name);
     if (!text) {
         reporter().error(" Can't open MSGAREAS.MRB ");
-        return {};
+        AreaTable none;
+        none.problem = "Can't read the area table " + *name;
+        return none;
     }
     return parse_areas(*text, settings);
 }

@@ -45,6 +45,9 @@ struct AreaEntry {
 // Entries in file order; repeated numbers stay, lookups find the first.
 struct AreaTable {
     std::vector<AreaEntry> entries;
+    // Why the file gave no table (not found, unreadable, no memory); empty when it was
+    // read. The reader then uses default entries; a mail pass must not run on it.
+    std::string problem;
 };
 
 // What loading and selecting need from the configuration.

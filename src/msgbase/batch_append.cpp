@@ -4,6 +4,7 @@
 
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
+#include "msgbase/reporter.h"
 
 #include <algorithm>
 
@@ -89,9 +90,26 @@ bool batch_full(const BatchAppend &b) {
     return b.texts.size() >= flush_text_bytes || b.head_count >= flush_headers;
 }
 
+namespace {
+
+// Whether the header file has room for the queue; the importer looks before queueing,
+// this catches what other programs added meanwhile.
+bool has_room(BatchAppend &b) {
+    auto count = batch_record_count(b);
+    return count && *count + b.head_count <= most_area_messages;
+}
+
+} // namespace
+
 int batch_flush(BatchAppend &b) {
     if (b.head_count == 0)
         return 0;
+    b.full = !has_room(b);
+    if (b.full) {
+        batch_drop(b);
+        b.failed = true;
+        return -1;
+    }
     std::uint64_t text_at = 0;
     bool ok = write_at_end(b.text_file.get(), b.texts,
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
@@ -170,9 +188,16 @@ bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
     MessageHeader stored;
     for (std::uint32_t first = from; first < to; first += records_per_read) {
         std::uint32_t want = std::min(records_per_read, to - first);
-        long got = platform::file_pread(b.header_file.get(), block.data(),
-                                        std::size_t{want} * header_record_size,
-                                        std::uint64_t{first} * header_record_size);
+        // Under a shared lock, as every header read: a record half written by another
+        // program must not pass for a different message.
+        platform::File &f = b.header_file.get();
+        const std::uint64_t at = std::uint64_t{first} * header_record_size;
+        const std::size_t len = std::size_t{want} * header_record_size;
+        long got = -1;
+        if (platform::file_read_lock_wait(f, at, len, reader_lock_wait_ms)) {
+            got = platform::file_pread(f, block.data(), len, at);
+            platform::file_unlock(f, at, len);
+        }
         std::uint32_t count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             header_decode_into(block.data() + std::size_t{i} * header_record_size, stored);
@@ -187,6 +212,21 @@ bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
     return false;
 }
 
+bool area_accepts_append(const std::string &path, std::uint16_t area) {
+    for (const std::string &name : {text_file_name(path, area), header_file_name(path, area)}) {
+        auto r = platform::file_open_owned(name, platform::Access::read_write,
+                                           platform::Share::deny_none, platform::open_create);
+        if (r.ok())
+            continue;
+        reporter().error(r.error == platform::OpenError::access_denied
+                             ? " Access temporarily denied "
+                             : " Can't open text database ");
+        reporter().wait();
+        return false;
+    }
+    return true;
+}
+
 int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
                std::string_view stored) {
     BatchAppend b;
@@ -194,7 +234,7 @@ int append_one(const std::string &path, std::uint16_t area, MessageHeader &heade
         return -1;
     batch_add(b, header, stored);
     if (batch_flush(b) != 1)
-        return -1;
+        return b.full ? -2 : -1;
     header = b.heads.front();
     if (batch_close(b) != 0)
         return -1;

@@ -24,6 +24,7 @@ struct BatchAppend {
     std::vector<MessageHeader> heads;
     std::size_t head_count = 0;
     bool failed = false;              // a run could not be written since the flag was last cleared
+    bool full = false;                // the last run was refused: the area had no room for it
     std::uint32_t last_run_first = 0; // record index of the first header the last run wrote
     bool unsynced = false;            // written since the last batch_sync
     bool text_unsynced = false;       // texts written since their last sync
@@ -42,8 +43,9 @@ inline void (*batch_after_write)() = nullptr;
 void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored);
 // Whether the queue is large enough to be written now.
 [[nodiscard]] bool batch_full(const BatchAppend &b);
-// Writes what is queued; -1 when a write failed (the queue is dropped and failed set).
-// Otherwise the number of messages written.
+// Writes what is queued; -1 when a write failed or the area has no room for all of it
+// (the queue is dropped and failed set, and full for the latter). Otherwise the number
+// of messages written.
 [[nodiscard]] int batch_flush(BatchAppend &b);
 // Puts what the runs wrote since the last call on disk (both files, and their folder when
 // one was created): one sync per file however many runs. False when a sync failed.
@@ -61,9 +63,15 @@ void batch_drop(BatchAppend &b);
 [[nodiscard]] bool batch_find_stored(BatchAppend &b, std::uint32_t &from, std::uint32_t to,
                                      const MessageHeader &header);
 
+// Whether an append to the area could open its files (creating them, as an append does),
+// asked before the user is shown anything that leads to one; a refusal has been shown
+// (" Access temporarily denied " while another program holds them, else " Can't open
+// text database ") and waited for.
+[[nodiscard]] bool area_accepts_append(const std::string &path, std::uint16_t area);
+
 // One message appended by itself under the same protocol: stored and a NUL go at the end
 // of the text file, then the header at the end of the header file. The new message's
-// number, or -1 (nothing reported).
+// number, -2 when the area is full, or -1 (nothing reported).
 [[nodiscard]] int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
                              std::string_view stored);
 

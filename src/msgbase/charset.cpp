@@ -7,9 +7,19 @@
 namespace msgbase {
 namespace {
 
+// Where a control line's key starts, in any letter case: other programs write "chrs:".
+std::size_t find_control_key(std::string_view text, std::string_view key) {
+    for (std::size_t at = text.find('\x01'); at != std::string_view::npos;
+         at = text.find('\x01', at + 1)) {
+        if (platform::equal_nocase(text.substr(at, key.size()), key))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 // The first word after a control line's key, or empty.
 std::string_view control_word(std::string_view text, std::string_view key) {
-    const std::size_t at = text.find(key);
+    const std::size_t at = find_control_key(text, key);
     if (at == std::string_view::npos)
         return {};
     std::string_view rest = text.substr(at + key.size());
@@ -38,6 +48,11 @@ const platform::Charset &default_charset() {
 std::string text_charset_name(std::string_view text) {
     if (std::string_view name = control_word(text, "\x01"
                                                    "CHRS:");
+        !name.empty())
+        return std::string(name);
+    // The older form of the same line.
+    if (std::string_view name = control_word(text, "\x01"
+                                                   "CHARSET:");
         !name.empty())
         return std::string(name);
     // CODEPAGE lines give only the number.

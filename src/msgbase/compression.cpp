@@ -65,7 +65,7 @@ std::span<std::uint8_t> bytes_of(char *p, std::size_t n) {
 }
 
 // Pieces 1 to 3, the stream and the final byte, then a NUL beyond the stored size.
-std::optional<TextBuffer> frame_packed(std::string_view text, std::string_view stream) {
+std::optional<TextBuffer> frame_packed(std::string_view text, std::string_view stream, bool loud) {
     char length_line[16];
     int n = std::snprintf(length_line, sizeof length_line, "%01u\r",
                           static_cast<unsigned>(text.size()));
@@ -75,7 +75,8 @@ std::optional<TextBuffer> frame_packed(std::string_view text, std::string_view s
     std::size_t size = prefix + stream.size() + 1;
     auto data = platform::try_allocate(size + 1);
     if (!data) {
-        show_error_and_wait(" Can't allocate memory to compress ");
+        if (loud)
+            show_error_and_wait(" Can't allocate memory to compress ");
         return std::nullopt;
     }
     char *p = data.get();
@@ -120,63 +121,100 @@ std::optional<std::size_t> stream_start(std::string_view stored) {
 
 } // namespace
 
-std::optional<TextBuffer> compress_text(std::string_view text) {
+namespace {
+
+// Both ways of compressing: the loud one shows its progress and tells the user when memory
+// runs out, the quiet one only fails.
+std::optional<TextBuffer> pack_text(std::string_view text, bool loud) {
     if (text.size() < packed_min_length || text.size() > stored_max_length)
         return std::nullopt;
     std::size_t capacity = text.size() + buffer_spare;
     auto out = platform::try_allocate(capacity);
     if (!out) {
-        show_error_and_wait(" Can't allocate memory to compress ");
+        if (loud)
+            show_error_and_wait(" Can't allocate memory to compress ");
         return std::nullopt;
     }
     auto encoder = lzhuf_encoder_alloc();
     if (!encoder) {
-        platform::output_out("\n\x1b[1CCouldn't allocate encode buffers!\n");
+        if (loud)
+            platform::output_out("\n\x1b[1CCouldn't allocate encode buffers!\n");
         return std::nullopt;
     }
-    platform::output_out("\x1b[1CCompressing...\n");
+    if (loud)
+        platform::output_out("\x1b[1CCompressing...\n");
     auto stream_size = lzhuf_encode(*encoder, bytes_of(text), bytes_of(out.get(), capacity),
-                                    show_compress_progress);
+                                    loud ? show_compress_progress : nullptr);
     encoder.reset();
     if (!stream_size)
         return std::nullopt; // larger than the text: kept plain
-    console_line("\r\x1b[1C%u bytes -> %u bytes", text.size(), *stream_size);
-    auto packed = frame_packed(text, std::string_view(out.get(), *stream_size));
+    if (loud)
+        console_line("\r\x1b[1C%u bytes -> %u bytes", text.size(), *stream_size);
+    auto packed = frame_packed(text, std::string_view(out.get(), *stream_size), loud);
     if (packed && packed->size > stored_max_length)
         return std::nullopt;
     return packed;
 }
 
-std::optional<TextBuffer> decompress_text(std::string_view stored) {
+} // namespace
+
+std::optional<TextBuffer> compress_text(std::string_view text) {
+    return pack_text(text, true);
+}
+
+std::optional<TextBuffer> compress_text_quietly(std::string_view text) {
+    return pack_text(text, false);
+}
+
+namespace {
+
+// Both ways of decompressing: the loud one tells the user each failure and shows its
+// progress, the quiet one only fails.
+std::optional<TextBuffer> unpack_stored(std::string_view stored, bool loud) {
     std::size_t length = stored_length(stored);
     if (length < packed_min_length || length > stored_max_length) {
-        platform::output_out("\n\x1b[1CError in textsize\n");
+        if (loud)
+            platform::output_out("\n\x1b[1CError in textsize\n");
         return std::nullopt;
     }
     auto start = stream_start(stored);
     if (!start) {
-        show_error_and_wait(" Grunged msg ");
+        if (loud)
+            show_error_and_wait(" Grunged msg ");
         return std::nullopt;
     }
     std::size_t capacity = length + buffer_spare;
     auto out = platform::try_allocate(capacity);
     if (!out) {
-        show_error_and_wait(" Can't allocate memory to uncompress ");
+        if (loud)
+            show_error_and_wait(" Can't allocate memory to uncompress ");
         return std::nullopt;
     }
     auto decoder = lzhuf_decoder_alloc();
     if (!decoder) {
-        platform::output_out("\n\x1b[1CCouldn't allocate decode buffers!\n");
+        if (loud)
+            platform::output_out("\n\x1b[1CCouldn't allocate decode buffers!\n");
         return std::nullopt;
     }
     bool ok = lzhuf_decode(*decoder, bytes_of(stored.substr(*start)), bytes_of(out.get(), capacity),
-                           length, show_decompress_progress);
+                           length, loud ? show_decompress_progress : nullptr);
     decoder.reset();
-    platform::output_out("\r\x1b[13;2H                            ");
+    if (loud)
+        platform::output_out("\r\x1b[13;2H                            ");
     if (!ok)
         return std::nullopt;
     out[length] = 0;
     return TextBuffer{std::move(out), length};
+}
+
+} // namespace
+
+std::optional<TextBuffer> decompress_text(std::string_view stored) {
+    return unpack_stored(stored, true);
+}
+
+std::optional<TextBuffer> decompress_text_quietly(std::string_view stored) {
+    return unpack_stored(stored, false);
 }
 
 std::optional<TextBuffer> lzhuf_compress(std::string_view text) {

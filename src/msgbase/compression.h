@@ -25,12 +25,18 @@ struct TextBuffer {
 // would not shrink enough to be stored in a 16-bit text_length or in the text + 256 bytes
 // of output room; none after reporting when memory runs out. The caller keeps the text.
 [[nodiscard]] std::optional<TextBuffer> compress_text(std::string_view text);
+// The same without progress lines or a word to the user, safe on any thread: for texts
+// packed many at a time (the caller tells of a failure, if it must).
+[[nodiscard]] std::optional<TextBuffer> compress_text_quietly(std::string_view text);
 
 // The plain text of a stored Packed form, as read_text read it (the text_length bytes from
 // text_offset; a NUL in place of the final byte is fine). Skips the length, MSGID and REPLY
 // lines; bits past the end of stored read as zero. None after the failure was reported
 // through reporter(); the stored text is never changed.
 [[nodiscard]] std::optional<TextBuffer> decompress_text(std::string_view stored);
+// The same without a word to the user or the console, safe on any thread: for texts
+// unpacked many at a time, whose failures are then told by decompress_text.
+[[nodiscard]] std::optional<TextBuffer> decompress_text_quietly(std::string_view stored);
 
 // The raw bit stream alone (no framing, no final byte), silently: no progress lines and no
 // messages. None only when memory runs out.

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "msgbase/header_change.h"
 #include "platform/files.h"
+
+#include <span>
 
 namespace msgbase {
 
@@ -33,6 +36,14 @@ struct OpenTexts {
 // ours. The start of the locked region, or none when the lock could not be had.
 [[nodiscard]] std::optional<std::uint64_t> lock_file_end(platform::File &f, std::uint64_t length,
                                                          std::uint64_t unit, int wait_ms);
+
+enum class RecordChange { ok, locked, short_read, write_failed };
+// Applies one change to each of the consecutive records from index `first` (0-based)
+// under one write lock on them, after reading them again under it. `last` (when given)
+// gets the last record as written.
+[[nodiscard]] RecordChange change_records(platform::File &f, std::uint64_t first,
+                                          std::span<const HeaderChange *const> changes,
+                                          MessageHeader *last = nullptr);
 
 // Counts the headers this program has written, so read-ahead knows when it is stale.
 [[nodiscard]] inline std::uint64_t &header_writes() {

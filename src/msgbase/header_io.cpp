@@ -94,19 +94,16 @@ void read_ahead(HeaderScan &scan, std::uint16_t number, bool backwards) {
 
 } // namespace
 
-bool read_header(MessageBaseState &state, bool into_scratch) {
-    if (state.message_count == 0)
-        return false;
-    if (state.current_message == 0 || state.current_message > state.message_count)
-        state.current_message = 1;
-    auto r = platform::file_open_owned(header_file_name(state.current_path, state.current_area),
-                                       Access::read, Share::deny_none);
+bool header_read(const std::string &path, std::uint16_t area, std::uint16_t number,
+                 MessageHeader &out) {
+    auto r =
+        platform::file_open_owned(header_file_name(path, area), Access::read, Share::deny_none);
     if (!r.ok()) {
         bool denied = r.error == platform::OpenError::access_denied;
         reporter().error(denied ? "Access temporarily denied." : "Can't open msg datafile");
         return false;
     }
-    RecordRead got = read_record(r.file.get(), state.current_message, target(state, into_scratch));
+    RecordRead got = read_record(r.file.get(), number, out);
     if (got == RecordRead::failed)
         report_seek_error(r.file.get());
     else if (got == RecordRead::locked)
@@ -114,32 +111,79 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
     return got == RecordRead::ok;
 }
 
-bool write_header(MessageBaseState &state) {
+bool read_header(MessageBaseState &state, bool into_scratch) {
+    if (state.message_count == 0)
+        return false;
+    if (state.current_message == 0 || state.current_message > state.message_count)
+        state.current_message = 1;
+    return header_read(state.current_path, state.current_area, state.current_message,
+                       target(state, into_scratch));
+}
+
+RecordChange change_records(platform::File &f, std::uint64_t first,
+                            std::span<const HeaderChange *const> changes, MessageHeader *last) {
+    if (changes.empty())
+        return RecordChange::ok;
+    if (header_before_change)
+        header_before_change();
+    const std::uint64_t at = first * header_record_size;
+    const std::size_t len = changes.size() * header_record_size;
+    if (!platform::file_lock_wait(f, at, len, writer_lock_wait_ms))
+        return RecordChange::locked;
+    std::vector<unsigned char> records(len);
+    long n = platform::file_pread(f, records.data(), len, at);
+    ++header_reads();
+    RecordChange result = RecordChange::ok;
+    if (n != static_cast<long>(len)) {
+        result = RecordChange::short_read;
+    } else {
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            header_change_apply(*changes[i], records.data() + i * header_record_size);
+        ++header_writes();
+        if (platform::file_pwrite(f, records.data(), len, at) != static_cast<long>(len))
+            result = RecordChange::write_failed;
+        else if (last)
+            header_decode_into(records.data() + len - header_record_size, *last);
+    }
+    platform::file_unlock(f, at, len);
+    return result;
+}
+
+std::optional<MessageHeader> change_header(const std::string &path, std::uint16_t area,
+                                           std::uint16_t number, const HeaderChange &change) {
+    if (number == 0)
+        return std::nullopt;
+    static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
+                                     " Cannot open message file... ", true, false};
+    auto f = open_waiting(header_file_name(path, area), Access::read_write, Share::deny_none,
+                          platform::open_existing, 3, texts);
+    if (!f)
+        return std::nullopt;
+    MessageHeader stored;
+    const HeaderChange *one[] = {&change};
+    RecordChange got = change_records(f->get(), number - 1u, one, &stored);
+    if (got == RecordChange::locked) {
+        reporter().error(texts.denied_error);
+        reporter().wait();
+        return std::nullopt;
+    }
+    if (!f->close() || got != RecordChange::ok) {
+        reporter().error(" Seek error! ");
+        reporter().wait();
+        return std::nullopt;
+    }
+    return stored;
+}
+
+bool change_current_header(MessageBaseState &state, const HeaderChange &change) {
     std::uint16_t n = state.current_message;
     if (n == 0 || n > state.message_count)
         return false;
-    static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
-                                     " Cannot open message file... ", true, false};
-    auto f = open_waiting(header_file_name(state.current_path, state.current_area),
-                          Access::read_write, Share::deny_none, platform::open_existing, 3, texts);
-    if (!f)
+    auto stored = change_header(state.current_path, state.current_area, n, change);
+    if (!stored)
         return false;
-    std::uint64_t at = record_offset(n);
-    if (!platform::file_lock_wait(f->get(), at, header_record_size, writer_lock_wait_ms)) {
-        reporter().error(texts.denied_error);
-        reporter().wait();
-        return false;
-    }
-    ++header_writes();
-    HeaderRecord record = header_encode(state.current_header);
-    long written = platform::file_pwrite(f->get(), record.data(), record.size(), at);
-    platform::file_unlock(f->get(), at, header_record_size);
-    bool ok = written == static_cast<long>(record.size()) && f->close();
-    if (!ok) {
-        reporter().error(" Seek error! ");
-        reporter().wait();
-    }
-    return ok;
+    state.current_header = std::move(*stored);
+    return true;
 }
 
 std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_t area) {
@@ -157,7 +201,12 @@ std::optional<HeaderScan> header_scan_open(const std::string &path, std::uint16_
 const unsigned char *header_scan_record(HeaderScan &scan, std::uint16_t number) {
     if (number == 0)
         return nullptr;
-    if (scan.ahead_generation != header_writes())
+    // Safe against other writers: they change records only under the record lock, which
+    // the block's read waited for, and every change of ours reads its record again under
+    // the write lock, so a block can at worst show a record as it was a moment ago. It is
+    // dropped once this program wrote a header; each new block is read against the file's
+    // size then, so records a packer removed are never served past the block.
+    if (scan.ahead_count != 0 && scan.ahead_generation != header_writes())
         scan.ahead_first = scan.ahead_count = 0;
     bool forward = number == scan.last_read + 1u;
     bool backward = scan.last_read != 0 && number + 1u == scan.last_read;

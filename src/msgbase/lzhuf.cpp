@@ -62,8 +62,11 @@ std::uint64_t load_big_endian(const std::uint8_t *p) {
 
 // The adaptive Huffman tree: leaves and internal nodes kept in order of count, so that
 // siblings are neighbours. son[] of a leaf is its symbol + tree_t.
+// Sentinel counts past the root let the reordering scan look at a block of counts at once.
+constexpr int freq_block = 16;
+
 struct Huffman {
-    std::uint16_t freq[tree_t + 1];
+    std::uint16_t freq[tree_t + freq_block];
     std::uint16_t prnt[tree_t + symbols];
     std::uint16_t son[tree_t];
 };
@@ -79,7 +82,8 @@ void huffman_start(Huffman &h) {
         h.son[j] = static_cast<std::uint16_t>(i);
         h.prnt[i] = h.prnt[i + 1] = static_cast<std::uint16_t>(j);
     }
-    h.freq[tree_t] = 0xffff; // stops the reordering scan at the root
+    for (int i = tree_t; i < tree_t + freq_block; ++i)
+        h.freq[i] = 0xffff; // stops the reordering scan at the root
     h.prnt[root_r] = 0;
 }
 
@@ -114,13 +118,35 @@ void huffman_rebuild(Huffman &h) {
     }
 }
 
-// Moves node c, whose count has just grown to k, behind the last node of a smaller count
-// and returns its new place; the subtrees travel with the nodes.
-int huffman_swap_up(Huffman &h, int c, unsigned k) {
-    int l = c + 1;
-    while (k > h.freq[++l]) {
+// The last node from 'from' on whose count is below k (the count at 'from' is). The counts
+// are kept in order, so among the next eight the ones below k come first; longer runs of
+// equal counts, as at the start and in random bytes, are halved without a branch.
+int last_below(const std::uint16_t *freq, int from, unsigned k) {
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    Lanes next;
+    std::memcpy(&next, freq + from + 1, sizeof next);
+    Lanes below = next < static_cast<std::uint16_t>(k);
+    std::uint64_t half[2];
+    std::memcpy(half, &below, sizeof half);
+    if (half[0] != ~std::uint64_t{0}) [[likely]]
+        return from + std::countr_one(half[0]) / 16;
+    if (half[1] != ~std::uint64_t{0})
+        return from + 4 + std::countr_one(half[1]) / 16;
+    int base = from + 8;   // below k
+    int n = tree_t - base; // the answer lies in [base, base + n)
+    while (n > 1) {
+        int step = n / 2;
+        base = freq[base + step] < k ? base + step : base;
+        n -= step;
     }
-    --l;
+    return base;
+}
+
+// Moves node c, whose count has just grown to k, behind the last node of a smaller count
+// and returns its new place; the subtrees travel with the nodes. The watcher hears of the
+// two places whose sons changed.
+template <typename Watcher> int huffman_swap_up(Huffman &h, int c, unsigned k, Watcher &watch) {
+    int l = last_below(h.freq, c + 1, k);
     h.freq[c] = h.freq[l];
     h.freq[l] = static_cast<std::uint16_t>(k);
     int i = h.son[c];
@@ -133,38 +159,47 @@ int huffman_swap_up(Huffman &h, int c, unsigned k) {
     if (j < tree_t)
         h.prnt[j + 1] = static_cast<std::uint16_t>(c);
     h.son[c] = static_cast<std::uint16_t>(j);
+    watch.swapped(h, c, l);
     return l;
 }
 
 // Counts one more use at node c and each node above it, keeping the counts in order.
-void huffman_count_up(Huffman &h, int c) {
+template <typename Watcher> void huffman_count_up(Huffman &h, int c, Watcher &watch) {
     do {
         unsigned k = ++h.freq[c];
         if (k > h.freq[c + 1])
-            c = huffman_swap_up(h, c, k);
+            c = huffman_swap_up(h, c, k, watch);
     } while ((c = h.prnt[c]) != 0);
 }
 
 // Counts one more use of symbol c. The rebuild check comes first, before the increment.
 // path holds the nodes from below the root down to the symbol's leaf, as the code was read
 // or written: until the first swap they are the leaf's ancestors, without a lookup each.
+template <typename Watcher>
 [[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *path,
-                                                  int depth) {
+                                                  int depth, Watcher &watch) {
     if (h.freq[root_r] == max_freq) {
         huffman_rebuild(h);
-        huffman_count_up(h, h.prnt[c + tree_t]);
+        watch.rebuilt(h);
+        huffman_count_up(h, h.prnt[c + tree_t], watch);
         return;
     }
     for (int at = depth - 1; at >= 0; --at) {
         int node = path[at];
         unsigned k = ++h.freq[node];
         if (k > h.freq[node + 1]) [[unlikely]] {
-            huffman_count_up(h, h.prnt[huffman_swap_up(h, node, k)]);
+            huffman_count_up(h, h.prnt[huffman_swap_up(h, node, k, watch)], watch);
             return;
         }
     }
     ++h.freq[root_r]; // beside the sentinel: never moves
 }
+
+// Nothing needs to hear of the tree's changes: codes are read from the tree itself.
+struct NoWatcher {
+    void swapped(const Huffman &, int, int) {}
+    void rebuilt(const Huffman &) {}
+};
 
 } // namespace
 
@@ -180,15 +215,8 @@ struct LzhufEncoder {
     unsigned match_position;
 };
 
-struct LzhufDecoder {
-    Huffman huff;
-};
-
 void LzhufEncoderDeleter::operator()(LzhufEncoder *e) const {
     delete e;
-}
-void LzhufDecoderDeleter::operator()(LzhufDecoder *d) const {
-    delete d;
 }
 
 // Value-initialised: the ring bytes the coder never fills are zero, as in the published
@@ -197,12 +225,6 @@ LzhufEncoderPtr lzhuf_encoder_alloc() {
     if (!platform::allocation_fits(sizeof(LzhufEncoder)))
         return nullptr;
     return LzhufEncoderPtr(new (std::nothrow) LzhufEncoder());
-}
-
-LzhufDecoderPtr lzhuf_decoder_alloc() {
-    if (!platform::allocation_fits(sizeof(LzhufDecoder)))
-        return nullptr;
-    return LzhufDecoderPtr(new (std::nothrow) LzhufDecoder());
 }
 
 } // namespace msgbase
@@ -379,7 +401,8 @@ struct BitWriter {
     std::uint16_t path[tree_t];
     for (int i = 0; i < length; ++i)
         path[i] = up[length - 1 - i];
-    huffman_update(h, c, path, length);
+    NoWatcher none;
+    huffman_update(h, c, path, length, none);
 }
 
 void encode_position(BitWriter &w, unsigned c) {
@@ -521,7 +544,8 @@ struct BitReader {
     br.window = window;
     br.bits = std::max(br.bits - used, 0);
     int symbol = static_cast<int>(c) - tree_t;
-    huffman_update(h, symbol, path, used);
+    NoWatcher none;
+    huffman_update(h, symbol, path, used, none);
     return symbol;
 }
 
@@ -564,6 +588,20 @@ std::uint8_t initial_ring_byte(std::ptrdiff_t back_from_start) {
 }
 
 } // namespace
+
+struct LzhufDecoder {
+    Huffman huff;
+};
+
+void LzhufDecoderDeleter::operator()(LzhufDecoder *d) const {
+    delete d;
+}
+
+LzhufDecoderPtr lzhuf_decoder_alloc() {
+    if (!platform::allocation_fits(sizeof(LzhufDecoder)))
+        return nullptr;
+    return LzhufDecoderPtr(new (std::nothrow) LzhufDecoder());
+}
 
 bool lzhuf_decode(LzhufDecoder &d, std::span<const std::uint8_t> stream,
                   std::span<std::uint8_t> out, std::size_t length, LzhufProgress progress) {

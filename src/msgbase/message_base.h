@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "msgbase/area_table.h"
+#include "msgbase/header_change.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
 
@@ -26,6 +27,10 @@ struct MessageBaseState {
     AreaEntry current_area_entry = default_area_entry(0);
 };
 
+// Message numbers are 16 bits: an area never holds more messages than this, or the
+// reader could not reach them.
+inline constexpr std::uint32_t most_area_messages = 65535;
+
 // "%sMDATA.%03x" and "%sMTEXT.%03x"; MDUPS belongs to other programs and is only looked for.
 [[nodiscard]] std::string header_file_name(const std::string &path, std::uint16_t area);
 [[nodiscard]] std::string text_file_name(const std::string &path, std::uint16_t area);
@@ -40,9 +45,24 @@ struct MessageBaseState {
 // Reads the current message (1 when it is 0 or above the count) into the current or the
 // scratch header.
 [[nodiscard]] bool read_header(MessageBaseState &state, bool into_scratch);
-// Writes the current header over the current message's record, under a record lock;
-// false when nothing was written (after its message).
-[[nodiscard]] bool write_header(MessageBaseState &state);
+// Reads message `number` of an area under the record's shared lock, so a record another
+// program is writing is never seen half written. False after its message.
+[[nodiscard]] bool header_read(const std::string &path, std::uint16_t area, std::uint16_t number,
+                               MessageHeader &out);
+
+// The one way a stored header is rewritten: take the record's write lock, read the record
+// again, apply only what `change` changes, write, unlock. Other programs change headers
+// under that lock while we run, so nothing read earlier is ever written back whole. The
+// header as now stored, or none (after its message) when nothing was written.
+[[nodiscard]] std::optional<MessageHeader> change_header(const std::string &path,
+                                                         std::uint16_t area, std::uint16_t number,
+                                                         const HeaderChange &change);
+// The same for the current message (nothing when it is 0 or above the count); the current
+// header becomes the record as stored.
+[[nodiscard]] bool change_current_header(MessageBaseState &state, const HeaderChange &change);
+// Called by change_header before it takes the record lock; tests let another process
+// write the record there.
+inline void (*header_before_change)() = nullptr;
 
 // The current message's text, cleaned of line feeds and soft returns (and then rewritten
 // in place) unless the area is ANSI, and decompressed when Packed. Without its NUL.
@@ -52,15 +72,6 @@ struct MessageBaseState {
 // texts of code page 437), and ends the text with a carriage return. Returns whether
 // anything changed.
 bool clean_text(std::string &text);
-
-struct AppendResult {
-    std::uint16_t text_length = 0; // bytes written + 2; 0 when nothing was written
-    std::uint32_t text_offset = 0; // the file's size before
-};
-// Appends prefix1 + prefix2 + text + suffix and a NUL to the area's text file.
-[[nodiscard]] AppendResult append_text(const std::string &path, std::uint16_t area,
-                                       std::string_view text, std::string_view prefix1 = {},
-                                       std::string_view prefix2 = {}, std::string_view suffix = {});
 
 // Scans over many headers and texts keep the file open across reads. A scan in order
 // (either direction) reads records ahead in growing blocks; a header rewritten by this
@@ -108,6 +119,10 @@ struct TextScan {
 // view into the block read ahead (or into the scan), valid until the scan's next read.
 [[nodiscard]] std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
                                                              const AreaEntry &area);
+// The stored form of a Packed text straight from the block read ahead, without its final
+// byte (decoding reads it as zero), to be unpacked elsewhere; valid until the scan's next
+// read. None when the text is not Packed or no block holds it: text_scan_view reads it.
+[[nodiscard]] std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v);
 void text_scan_close(TextScan &scan);
 
 } // namespace msgbase

@@ -1,4 +1,4 @@
-// The append protocol for new messages, and appending a bare text for move and forward.
+// The append protocol for new messages.
 // Both new regions are locked where the files end, and the text is complete before its
 // header appears, so readers elsewhere never find a header pointing at a half text.
 #include "msgbase/new_message.h"
@@ -6,6 +6,8 @@
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
+
+#include <cstdio>
 
 namespace msgbase {
 namespace {
@@ -38,6 +40,12 @@ void release_header(NewMessage &m) {
 
 } // namespace
 
+std::string area_full_note(std::uint16_t area) {
+    char text[48];
+    std::snprintf(text, sizeof text, " Area #%u is full ", unsigned{area});
+    return text;
+}
+
 std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_t area) {
     NewMessage m;
     m.path = path;
@@ -56,6 +64,12 @@ std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_
     }
     m.header_lock_start = *hstart;
     m.header_locked = true;
+    if (*hstart / header_record_size >= most_area_messages) {
+        reporter().note(area_full_note(area));
+        reporter().wait();
+        release_header(m);
+        return std::nullopt;
+    }
     auto tf = open_for_append(text_file_name(path, area), " Can't open message files ");
     if (!tf) {
         release_header(m);
@@ -166,61 +180,6 @@ void new_message_abandon(NewMessage &m) {
     // Nothing of the message is kept, so a failed close loses nothing.
     (void)m.text_file.close();
     (void)m.header_file.close();
-}
-
-int append_message(const std::string &path, std::uint16_t area, MessageHeader &h,
-                   std::string_view text, const platform::LocalTime &now) {
-    auto m = new_message_open(path, area);
-    if (!m)
-        return -1;
-    if (new_message_write(*m, text) < 0 || new_message_end_text(*m, h) < 0) {
-        new_message_abandon(*m);
-        return -1;
-    }
-    return new_message_finish(*m, h, now);
-}
-
-AppendResult append_text(const std::string &path, std::uint16_t area, std::string_view text,
-                         std::string_view prefix1, std::string_view prefix2,
-                         std::string_view suffix) {
-    AppendResult result;
-    if (text.empty())
-        return result;
-    auto r =
-        platform::file_open_owned(text_file_name(path, area), Access::read_write, Share::deny_write,
-                                  platform::open_create | platform::open_append);
-    if (!r.ok()) {
-        bool denied = r.error == platform::OpenError::access_denied;
-        reporter().error(denied ? " Access temporarily denied " : " Can't open text database ");
-        reporter().wait();
-        return result;
-    }
-    std::size_t total = prefix1.size() + prefix2.size() + text.size() + suffix.size();
-    if (total > max_text_bytes) {
-        reporter().error(" Message text too long ");
-        reporter().wait();
-        return result;
-    }
-    // The end as this open finds it: nobody else writes while we deny writing.
-    auto end = platform::file_handle_size(r.file.get());
-    if (!end || *end > 0xffffffffu) {
-        reporter().error(" Error finding EOF ");
-        reporter().wait();
-        return result;
-    }
-    std::string all;
-    all.reserve(total + 1);
-    all.append(prefix1).append(prefix2).append(text).append(suffix).push_back('\0');
-    long n = platform::file_write(r.file.get(), all.data(), all.size());
-    bool closed = r.file.close();
-    if (n != static_cast<long>(all.size()) || !closed) {
-        reporter().error(" Can't write message text ");
-        reporter().wait();
-        return result;
-    }
-    result.text_offset = static_cast<std::uint32_t>(*end);
-    result.text_length = static_cast<std::uint16_t>(total + 2);
-    return result;
 }
 
 } // namespace msgbase

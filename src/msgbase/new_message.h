@@ -26,7 +26,11 @@ struct NewMessage {
     std::uint32_t text_bytes = 0; // written so far, without the NUL
 };
 
-// Opens and locks both files, waiting while another program denies access.
+// " Area #N is full ": the note for an area that holds most_area_messages.
+[[nodiscard]] std::string area_full_note(std::uint16_t area);
+
+// Opens and locks both files, waiting while another program denies access. An area that
+// is full is refused with its note.
 [[nodiscard]] std::optional<NewMessage> new_message_open(const std::string &path,
                                                          std::uint16_t area);
 // Appends a piece of the text (control lines, body, origin and tear lines).
@@ -48,9 +52,5 @@ struct NewMessage {
                                      const platform::LocalTime &now);
 // Unlocks and closes without writing a header.
 void new_message_abandon(NewMessage &m);
-
-// The whole protocol for a plain text: returns the new message's number, or negative.
-[[nodiscard]] int append_message(const std::string &path, std::uint16_t area, MessageHeader &h,
-                                 std::string_view text, const platform::LocalTime &now);
 
 } // namespace msgbase

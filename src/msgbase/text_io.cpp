@@ -298,10 +298,11 @@ std::optional<std::string> read_text(MessageBaseState &state) {
     bool rewrite = false;
     auto text = finish_text(std::move(*stored), place_of(h), state.current_area_entry, rewrite);
     if (text && rewrite && rewrite_in_place(name, h.text_offset, *text)) {
-        h.text_length = static_cast<std::uint16_t>(text->size() + 1);
-        h.attr2 |= attr2_treated;
+        MessageHeader after = h;
+        after.text_length = static_cast<std::uint16_t>(text->size() + 1);
+        after.attr2 |= attr2_treated;
         // A failed header write leaves the stored length, which still covers the text.
-        (void)write_header(state);
+        (void)change_current_header(state, header_change_between(h, after));
     }
     return text;
 }
@@ -339,6 +340,16 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
     std::string cleaned(text);
     (void)clean_text(cleaned);
     return kept(scan, std::move(cleaned));
+}
+
+std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v) {
+    const TextPlace p = place_of(v);
+    if (p.length == 0 || !is_packed(p) || !platform::allocation_fits(p.length + 1u))
+        return std::nullopt;
+    const char *from = ahead_bytes(scan, p.offset, p.length);
+    if (!from)
+        return std::nullopt;
+    return std::string_view(from, p.length - 1u);
 }
 
 void text_scan_close(TextScan &scan) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <unordered_map>
 
 namespace nodelist {
 namespace {
@@ -169,6 +170,10 @@ struct Position {
     bool have_net = false;
     std::uint16_t zone = 0;
     std::uint16_t net = 0;
+    // A Zone, Region, Host or Boss line that was skipped: what follows it until the
+    // next sound line of that level would be filed under the wrong zone or net.
+    std::size_t lost_zone_line = 0;
+    std::size_t lost_net_line = 0;
 };
 
 // Where the entry goes; an error text when it cannot be placed.
@@ -180,6 +185,8 @@ std::string place_entry(const NodelistEntry &e, Position &at, const CompileOptio
         at = Position{true, true, e.number, e.number};
         return {};
     }
+    if (at.lost_zone_line != 0)
+        return "in the zone of skipped line " + std::to_string(at.lost_zone_line);
     if (!at.have_zone) {
         if (!options.zone)
             return "entry before the first Zone line";
@@ -189,13 +196,27 @@ std::string place_entry(const NodelistEntry &e, Position &at, const CompileOptio
     if (opens_net(e.type)) {
         at.have_net = true;
         at.net = e.number;
+        at.lost_net_line = 0;
         return {};
     }
+    if (at.lost_net_line != 0)
+        return "in the net of skipped line " + std::to_string(at.lost_net_line);
     if (!at.have_net)
         return "node before its Host or Region line";
     if (e.number == 0)
         return "node number 0";
     return {};
+}
+
+// After a skipped line: which of the following lines lose their zone or net.
+void note_lost_level(std::string_view line, std::size_t number, const ParsedLine &p, Position &at) {
+    std::string_view word = platform::trim_blanks(line.substr(0, line.find(',')));
+    auto type =
+        p.kind == LineKind::entry ? std::optional<NodeType>(p.entry.type) : keyword_type(word);
+    if (type == type_zone)
+        at.lost_zone_line = number;
+    else if ((type && opens_net(*type)) || platform::equal_nocase(word, "Boss"))
+        at.lost_net_line = number;
 }
 
 void add_record(CompiledNodelist &out, const NodelistEntry &e, const Position &at) {
@@ -221,9 +242,55 @@ void add_record(CompiledNodelist &out, const NodelistEntry &e, const Position &a
 
 } // namespace
 
+std::uint16_t nodelist_crc(std::string_view bytes) {
+    std::uint16_t crc = 0;
+    for (char ch : bytes) {
+        crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(ch) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
+namespace {
+
+// The first line ends in ": NNNNN", the CRC of every byte after that line up to the
+// end-of-file mark; a text without it is not checked.
+std::string crc_warning(std::string_view text) {
+    std::size_t eol = text.find('\n');
+    if (text.rfind(";A", 0) != 0 || eol == std::string_view::npos)
+        return {};
+    std::string_view first = platform::trim_blanks(text.substr(0, eol));
+    while (!first.empty() && first.back() == '\r')
+        first.remove_suffix(1);
+    std::size_t colon = first.rfind(':');
+    if (colon == std::string_view::npos)
+        return {};
+    auto given = parse_u16(platform::trim_blanks(first.substr(colon + 1)));
+    if (!given)
+        return {};
+    std::string_view body = text.substr(eol + 1);
+    body = body.substr(0, body.find('\x1a'));
+    std::uint16_t computed = nodelist_crc(body);
+    if (computed == *given)
+        return {};
+    return "CRC " + std::to_string(*given) + " given, the text has " + std::to_string(computed);
+}
+
+std::uint64_t address_key(const Position &at, const NodelistEntry &e) {
+    std::uint16_t node = opens_net(e.type) ? 0 : e.number;
+    return static_cast<std::uint64_t>(at.zone) << 32 | static_cast<std::uint64_t>(at.net) << 16 |
+           node;
+}
+
+} // namespace
+
 CompiledNodelist compile_nodelist_text(std::string_view text, const CompileOptions &options) {
     CompiledNodelist out;
+    if (std::string crc = crc_warning(text); !crc.empty())
+        out.messages.push_back("line 1: " + crc);
     Position at;
+    std::unordered_map<std::uint64_t, std::size_t> first_line; // address -> where it was
     std::size_t number = 0;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -242,9 +309,17 @@ CompiledNodelist compile_nodelist_text(std::string_view text, const CompileOptio
             continue;
         std::string error =
             p.kind == LineKind::error ? p.message : place_entry(p.entry, at, options);
+        if (error.empty()) {
+            auto [seen, fresh] = first_line.try_emplace(address_key(at, p.entry), number);
+            if (!fresh)
+                error = "duplicate of line " + std::to_string(seen->second);
+        }
         if (!error.empty()) {
-            say(error);
-            ++out.errors;
+            say(error + ", skipped");
+            ++out.skipped;
+            // A duplicate net still opens its net: its nodes belong there.
+            if (error.rfind("duplicate", 0) != 0)
+                note_lost_level(line, number, p, at);
             continue;
         }
         add_record(out, p.entry, at);

@@ -1,7 +1,7 @@
 // The nodelist compiler: the standard FidoNet nodelist text (keyword lines and ";"
 // comments) turned into the index and data files this program looks nodes up in, and
-// the user list with its letter index. Output goes to temporary names and is renamed
-// only when every line was sound, so a bad nodelist never leaves a broken index.
+// the user list with its letter index. A real weekly nodelist holds odd lines: each is
+// skipped with a warning naming its line, so one bad line never keeps an old index.
 #pragma once
 
 #include "nodelist/node_record.h"
@@ -61,10 +61,13 @@ struct CompiledNodelist {
     std::string index;                 // 7-byte records
     std::string data;                  // 125-byte records
     std::vector<std::string> users;    // "Last, First" padded to 40, then the address
-    std::vector<std::string> messages; // "line N: ...", errors and warnings
+    std::vector<std::string> messages; // "line N: ..." warnings; empty for a clean text
     std::uint32_t nodes = 0;
-    int errors = 0;
+    int skipped = 0; // lines whose entry is not in the output
 };
+
+// The CRC-16 a nodelist's first line gives for the text after that line.
+[[nodiscard]] std::uint16_t nodelist_crc(std::string_view bytes);
 
 [[nodiscard]] CompiledNodelist compile_nodelist_text(std::string_view text,
                                                      const CompileOptions &options);

@@ -75,6 +75,21 @@ std::string node_data_file_name(const std::string &nodelist_dir) {
     return nodelist_dir + "QNL_DAT.BBS";
 }
 
+IndexRecord node_address(const NodeBytes &bytes) {
+    auto get16 = [&bytes](std::size_t at) {
+        return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    };
+    return IndexRecord{get16(1), get16(3), get16(5)};
+}
+
+namespace {
+
+bool same_address(const IndexRecord &a, const IndexRecord &b) {
+    return a.zone == b.zone && a.net == b.net && a.node == b.node;
+}
+
+} // namespace
+
 NodeIo read_node_bytes(const std::string &nodelist_dir, std::uint32_t i, NodeBytes &out) {
     auto r = platform::file_open_owned(platform::resolve_name(node_data_file_name(nodelist_dir)),
                                        platform::Access::read, platform::Share::deny_none);
@@ -86,11 +101,28 @@ NodeIo read_node_bytes(const std::string &nodelist_dir, std::uint32_t i, NodeByt
     return n < 1 ? NodeIo::failed : NodeIo::ok;
 }
 
+NodeIo read_indexed_node(const std::string &nodelist_dir, const NodelistIndex &index,
+                         std::uint32_t i, NodeBytes &out) {
+    NodeIo r = read_node_bytes(nodelist_dir, i, out);
+    if (r != NodeIo::ok)
+        return r;
+    return i < index.count && same_address(node_address(out), index_record(index, i))
+               ? NodeIo::ok
+               : NodeIo::other_node;
+}
+
 NodeIo write_node_bytes(const std::string &nodelist_dir, std::uint32_t i, const NodeBytes &bytes) {
     auto r = platform::file_open_owned(platform::resolve_name(node_data_file_name(nodelist_dir)),
                                        platform::Access::read_write, platform::Share::deny_read);
     if (!r.ok())
         return NodeIo::cannot_open;
+    // Checked through the same open file: a nodelist compiled since the record was read
+    // has another node there, which must not get this one's fields.
+    NodeBytes there{};
+    long got = platform::file_pread(r.file.get(), there.data(), there.size(),
+                                    std::uint64_t{i} * node_record_size);
+    if (got < 7 || !same_address(node_address(there), node_address(bytes)))
+        return NodeIo::other_node;
     long n = platform::file_pwrite(r.file.get(), bytes.data(), bytes.size(),
                                    std::uint64_t{i} * node_record_size);
     if (n != static_cast<long>(bytes.size()))

@@ -61,12 +61,19 @@ void put_counted_text(NodeBytes &bytes, TextField field, std::string_view text);
 
 [[nodiscard]] std::string node_data_file_name(const std::string &nodelist_dir);
 
-enum class NodeIo { ok, cannot_open, failed };
+// other_node: the record there is not of the address expected (a recompiled nodelist).
+enum class NodeIo { ok, cannot_open, failed, other_node };
 // Record i of the data file, read with others allowed to read and write.
 [[nodiscard]] NodeIo read_node_bytes(const std::string &nodelist_dir, std::uint32_t i,
                                      NodeBytes &out);
-// Record i rewritten in place, denying others read access while it is written.
+// Record i read as above, other_node when it is not the node the index names for it.
+[[nodiscard]] NodeIo read_indexed_node(const std::string &nodelist_dir, const NodelistIndex &index,
+                                       std::uint32_t i, NodeBytes &out);
+// Record i rewritten in place, denying others read access while it is written; other_node
+// (nothing written) when the record there is not of the address bytes holds.
 [[nodiscard]] NodeIo write_node_bytes(const std::string &nodelist_dir, std::uint32_t i,
                                       const NodeBytes &bytes);
+// Zone, net and node as the data record holds them.
+[[nodiscard]] IndexRecord node_address(const NodeBytes &bytes);
 
 } // namespace nodelist

@@ -1,11 +1,14 @@
 // The compiled nodelist's index (QNL_IDX.BBS) held in memory: 7-byte records of zone, net
-// and node in the compiler's order. Loaded once at start-up; when memory is short only
-// the first records are held.
+// and node in the compiler's order. Loaded at start-up and again whenever a compiler has
+// replaced the files since; when memory is short only the first records are held.
 #pragma once
+
+#include "platform/files.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace nodelist {
@@ -22,6 +25,9 @@ struct IndexRecord {
 struct NodelistIndex {
     std::unique_ptr<char[]> records;
     std::uint32_t count = 0;
+    // The index and data files as they were when the records were read.
+    std::optional<platform::FileIdentity> index_file;
+    std::optional<platform::FileIdentity> data_file;
 };
 
 // "%sQNL_IDX.BBS" with the NODELIST prefix in front.
@@ -32,5 +38,8 @@ struct NodelistIndex {
 // missing file, no memory for even 512 nodes or a failed read leave no index; each says
 // so as start-up does (console lines, or the pop-up " Can't open nodelist ").
 void load_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir);
+// Loads the index again, without start-up's lines, when either file is not the one it was
+// read from (recompiled, replaced or gone); true when it did.
+bool refresh_nodelist_index(NodelistIndex &index, const std::string &nodelist_dir);
 
 } // namespace nodelist

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -388,18 +390,6 @@ bool file_replace(const std::string &path, std::string_view data) {
     return folder_sync(target);
 }
 
-std::optional<FileIdentity> file_identity(const std::string &path) {
-    struct stat st {};
-    if (stat(resolve_name(path).c_str(), &st) != 0)
-        return std::nullopt;
-    FileIdentity id;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
-    id.size = static_cast<std::uint64_t>(st.st_size);
-    id.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
-}
-
 namespace {
 // An exclusive lock needs a descriptor open for writing and a shared one a descriptor open
 // for reading: a write-only open takes its shared locks on its read-only sharing
@@ -516,6 +506,48 @@ bool make_directory(const std::string &path) {
     return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
+bool dir_is_writable(const std::string &dir) {
+    std::string probe = dir + ".brevora-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+namespace {
+
+// A folder made here or found: a real folder of ours that nobody else may write to.
+bool is_private_folder(const std::string &dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+} // namespace
+
+std::optional<std::string> private_folder() {
+    auto folder = [](const char *value) {
+        std::string dir = value ? value : "";
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        return dir;
+    };
+    std::vector<std::string> candidates;
+    if (const std::string run = folder(std::getenv("XDG_RUNTIME_DIR")); !run.empty())
+        candidates.push_back(run + "/brevora");
+    const std::string tmp = folder(std::getenv("TMPDIR"));
+    candidates.push_back((tmp.empty() ? "/tmp" : tmp) + "/brevora-" + std::to_string(::geteuid()));
+    for (const std::string &dir : candidates) {
+        (void)::mkdir(dir.c_str(), 0700);
+        if (is_private_folder(dir) && dir_is_writable(dir + "/"))
+            return dir + "/";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> read_whole_file(const std::string &path) {
     auto r = file_open(path, Access::read, Share::deny_none);
     if (!r.ok())
@@ -541,8 +573,7 @@ bool write_whole_file(const std::string &path, std::string_view data) {
     if (!r.ok())
         return false;
     bool ok = file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
-    file_close(r.file);
-    return ok;
+    return file_close_checked(r.file) && ok;
 }
 
 std::optional<FileAttributes> file_attributes(const std::string &path) {
@@ -559,6 +590,16 @@ std::optional<FileAttributes> file_attributes(const std::string &path) {
     return a;
 }
 
+std::optional<FileIdentity> file_identity(const std::string &path) {
+    struct stat st {};
+    if (stat(resolve_name(path).c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+        static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
 bool file_set_read_only(const std::string &path, bool read_only) {
     struct stat st {};
     std::string real = resolve_name(path);
@@ -569,7 +610,10 @@ bool file_set_read_only(const std::string &path, bool read_only) {
     return chmod(real.c_str(), m) == 0;
 }
 
-std::vector<DirEntry> dir_search(const std::string &pattern) {
+namespace {
+
+// Entries of a wildcard search: the ordinary files, or everything else that matches.
+std::vector<DirEntry> search_entries(const std::string &pattern, bool ordinary) {
     auto [dir, mask] = split_dir(pattern);
     std::string real_dir = dir;
     if (!dir.empty() && dir != "/")
@@ -579,11 +623,13 @@ std::vector<DirEntry> dir_search(const std::string &pattern) {
     if (!d)
         return out;
     while (dirent *e = readdir(d)) {
-        if (!dos_wildcard_match(mask, e->d_name))
+        std::string_view name = e->d_name;
+        if (name == "." || name == ".." || !dos_wildcard_match(mask, name))
             continue;
         struct stat st {};
         std::string full = real_dir + e->d_name;
-        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        bool regular = stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (regular != ordinary)
             continue;
         out.push_back({e->d_name, static_cast<std::uint64_t>(st.st_size), st.st_mtime});
     }
@@ -591,6 +637,20 @@ std::vector<DirEntry> dir_search(const std::string &pattern) {
     std::sort(out.begin(), out.end(),
               [](const DirEntry &a, const DirEntry &b) { return a.name < b.name; });
     return out;
+}
+
+} // namespace
+
+std::vector<DirEntry> dir_search(const std::string &pattern) {
+    return search_entries(pattern, true);
+}
+
+std::vector<DirEntry> dir_search_others(const std::string &pattern) {
+    return search_entries(pattern, false);
+}
+
+void ignore_file_size_signal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {

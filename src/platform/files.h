@@ -130,16 +130,6 @@ void file_start_writeback(File &f);
 // new file keeps the letter case path resolves to.
 [[nodiscard]] bool file_replace(const std::string &path, std::string_view data);
 
-// Which file a name stands for, to tell whether it was replaced or changed since.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t mtime_ns = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
-[[nodiscard]] std::optional<FileIdentity> file_identity(const std::string &path);
-
 // Byte-range locks as DOS has them: taken at once or refused, conflicting with every
 // other open of the file, in this process or another.
 [[nodiscard]] bool file_lock(File &f, std::uint64_t offset, std::uint64_t len);
@@ -158,6 +148,13 @@ void file_unlock(File &f, std::uint64_t offset, std::uint64_t len);
 [[nodiscard]] bool file_delete(const std::string &path);
 [[nodiscard]] bool file_rename(const std::string &from, const std::string &to);
 [[nodiscard]] bool make_directory(const std::string &path);
+// Whether a file can be made in the folder (a prefix ending in "/", or "" for here): tried
+// with a probe file, since permission bits do not tell a read-only mount or the superuser.
+[[nodiscard]] bool dir_is_writable(const std::string &dir);
+// A folder of this user's own for files that must not be lost, ending in "/": "brevora/" in
+// $XDG_RUNTIME_DIR, else "brevora-UID/" in $TMPDIR or /tmp, made private (0700) and
+// refused when another user owns it or may write there.
+[[nodiscard]] std::optional<std::string> private_folder();
 [[nodiscard]] std::optional<std::string> read_whole_file(const std::string &path);
 [[nodiscard]] bool write_whole_file(const std::string &path, std::string_view data);
 
@@ -170,6 +167,17 @@ struct FileAttributes {
 [[nodiscard]] std::optional<FileAttributes> file_attributes(const std::string &path);
 [[nodiscard]] bool file_set_read_only(const std::string &path, bool read_only);
 
+// What tells one version of a file from the next: a file replaced by rename has another
+// inode, one rewritten in place another size or time.
+struct FileIdentity {
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+[[nodiscard]] std::optional<FileIdentity> file_identity(const std::string &path);
+
 struct DirEntry {
     std::string name; // as stored on disk
     std::uint64_t size = 0;
@@ -178,10 +186,17 @@ struct DirEntry {
 // Ordinary files matching a DOS wildcard pattern ("dir/*.PKT"), case-insensitively,
 // sorted by name.
 [[nodiscard]] std::vector<DirEntry> dir_search(const std::string &pattern);
+// What the same search passes over: folders, devices, dangling links (sizes 0).
+[[nodiscard]] std::vector<DirEntry> dir_search_others(const std::string &pattern);
 [[nodiscard]] bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 // True when a name holds a directory part ("/", "\\" or ":").
 [[nodiscard]] bool name_has_path(std::string_view name);
 [[nodiscard]] std::string system_error_text(int err);
+
+// A write beyond the file-size limit (ulimit -f) then fails like one on a full disk
+// instead of ending the program. Every program calls it first; child programs get the
+// default back.
+void ignore_file_size_signal();
 
 [[nodiscard]] std::string current_directory();
 [[nodiscard]] bool change_directory(const std::string &path);

@@ -25,11 +25,36 @@ int wait_child(pid_t pid) {
     return -1;
 }
 
-int spawn(const std::vector<std::string> &argv, bool search, int input_fd) {
-    std::vector<char *> args;
-    for (const auto &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
+// The program's environment with the given variables put in (replacing any of that name).
+std::vector<std::string> environment_with(const ShellCommand::Values &values) {
+    std::vector<std::string> out;
+    for (char **e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto &v : values)
+            replaced = replaced || entry.compare(0, v.first.size() + 1, v.first + "=") == 0;
+        if (!replaced)
+            out.push_back(entry);
+    }
+    for (const auto &v : values)
+        out.push_back(v.first + "=" + v.second);
+    return out;
+}
+
+std::vector<char *> pointers(const std::vector<std::string> &strings) {
+    std::vector<char *> out;
+    for (const auto &s : strings)
+        out.push_back(const_cast<char *>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+int spawn(const std::vector<std::string> &argv, bool search, int input_fd,
+          const ShellCommand::Values &values = {}, const std::string &directory = "") {
+    std::vector<char *> args = pointers(argv);
+    // Made before fork: the child of a threaded program may only exec.
+    const std::vector<std::string> env_strings = environment_with(values);
+    std::vector<char *> env = pointers(env_strings);
     pid_t pid = fork();
     if (pid < 0)
         return -1;
@@ -40,10 +65,13 @@ int spawn(const std::vector<std::string> &argv, bool search, int input_fd) {
         }
         signal(SIGINT, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(127);
         if (search)
-            execvp(args[0], args.data());
+            execvpe(args[0], args.data(), env.data());
         else
-            execv(args[0], args.data());
+            execve(args[0], args.data(), env.data());
         _exit(127);
     }
     if (input_fd >= 0)
@@ -64,8 +92,9 @@ int replace_process(const std::string &path, const std::vector<std::string> &arg
     return -1;
 }
 
-int run_command(const std::string &command_line) {
-    return spawn({command_interpreter(), "-c", command_line}, true, -1);
+int run_command(const ShellCommand &command) {
+    return spawn({command_interpreter(), "-c", command.line}, true, -1, command.values,
+                 command.directory);
 }
 
 int run_program(const std::string &program, const std::vector<std::string> &args) {
@@ -97,6 +126,8 @@ int run_program_with_input(const std::string &program, const std::vector<std::st
         close(fds[1]);
         dup2(fds[0], 0);
         close(fds[0]);
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         std::vector<char *> a;
         for (const auto &s : argv)
             a.push_back(const_cast<char *>(s.c_str()));

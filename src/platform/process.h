@@ -1,14 +1,16 @@
 // Running other programs and waiting for them.
 #pragma once
 
+#include "platform/shell_command.h"
+
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// Runs a command line through the command interpreter ("-c"); the exit code, or -1 when
-// it could not be started.
-[[nodiscard]] int run_command(const std::string &command_line);
+// Runs a command line through the command interpreter ("-c"), its values in the child's
+// environment; the exit code, or -1 when it could not be started.
+[[nodiscard]] int run_command(const ShellCommand &command);
 // Runs a program with separate arguments, searched along PATH; never through a shell.
 [[nodiscard]] int run_program(const std::string &program, const std::vector<std::string> &args);
 // Runs a batch file as a shell script, its arguments passed separately.
@@ -20,7 +22,8 @@ namespace platform {
 // Becomes the program at path (no PATH search, no shell), keeping the process id, the
 // terminal and the standard streams; returns -1 only when that could not be done.
 [[nodiscard]] int replace_process(const std::string &path, const std::vector<std::string> &args);
-// Quotes a value for a POSIX shell command line.
+// Quotes a value for a POSIX shell command line the program writes itself; a line the
+// sysop wrote takes values through shell_command_add_value.
 [[nodiscard]] std::string shell_quote(const std::string &value);
 
 } // namespace platform

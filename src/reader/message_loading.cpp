@@ -3,11 +3,11 @@
 // terminal itself.
 #include "reader/message_loading.h"
 
+#include "layout/display_codes.h"
+#include "layout/text_prepare.h"
 #include "msgbase/charset.h"
 #include "platform/clock.h"
-#include "reader/display_codes.h"
-#include "reader/message_header_view.h"
-#include "reader/text_prepare.h"
+#include "reader/header_rows.h"
 #include "ui/ansi_console.h"
 #include "ui/keys.h"
 #include "ui/popup.h"

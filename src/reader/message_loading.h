@@ -2,7 +2,7 @@
 // MCI lines through the console, ANSI texts straight to the console.
 #pragma once
 
-#include "reader/pager.h"
+#include "layout/pager.h"
 #include "reader/session.h"
 
 #include <cstdint>

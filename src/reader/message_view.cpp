@@ -2,13 +2,13 @@
 // on it (paging, toggles, commands inside the message) or hands it back to the reader.
 #include "reader/message_view.h"
 
-#include "reader/message_header_view.h"
+#include "layout/text_prepare.h"
+#include "reader/header_rows.h"
 #include "reader/message_loading.h"
 #include "reader/reader_keys.h"
-#include "reader/reader_tools.h"
-#include "reader/text_prepare.h"
 #include "reader/viewer.h"
 #include "reader/viewer_commands.h"
+#include "tools/message_out.h"
 #include "ui/ansi_console.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -35,7 +35,7 @@ Outcome give(Viewer &v, int key) {
     return Outcome::give_back;
 }
 
-Outcome shell(Viewer &v, int key, const std::string &command) {
+Outcome shell(Viewer &v, int key, const platform::ShellCommand &command) {
     if (!v.s.hooks.shell_out)
         return viewer_not_yet(v, key);
     v.s.hooks.shell_out(command);
@@ -171,7 +171,7 @@ Outcome print_message(Viewer &v, int) {
     ui::show_note(" Printing ");
     // The printed form with its header block and page layout, as a range print makes it.
     std::string job;
-    tools::MessageOut out{*s.base, *s.show_control_lines, display_layout()};
+    tools::MessageOut out{*s.base, *s.show_control_lines};
     const bool written =
         tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
                                  is_net_area(s.base->current_area_entry), false, nullptr);
@@ -272,7 +272,8 @@ Outcome run_function_key(Viewer &v, int key) {
         return Outcome::stay;
     const std::string &command = v.s.function_keys[slot];
     return shell(v, key,
-                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base) : command);
+                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base)
+                                          : platform::ShellCommand(command));
 }
 
 Outcome open_menu_bar(Viewer &v, int key) {

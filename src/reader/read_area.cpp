@@ -4,8 +4,8 @@
 // the main menu decides whether they reach LASTREAD.BBS.
 #include "reader/read_area.h"
 
-#include "reader/display_codes.h"
-#include "reader/message_header_view.h"
+#include "layout/display_codes.h"
+#include "reader/header_rows.h"
 #include "reader/message_view.h"
 #include "reader/reader_keys.h"
 #include "reader/reader_moves.h"
@@ -39,11 +39,11 @@ void mark_read_if_for_user(Session &s) {
     if ((h.attr & msgbase::attr_read) || !s.hooks.is_addressed_to_user ||
         !s.hooks.is_addressed_to_user(h, s.area_settings.user_names, s.user_number))
         return;
-    const msgbase::MessageHeader before = h;
-    h.attr |= msgbase::attr_read;
-    ++h.timesread;
-    if (!msgbase::write_header(*s.base))
-        h = before; // what is shown stays what is stored
+    msgbase::MessageHeader after = h;
+    after.attr |= msgbase::attr_read;
+    ++after.timesread;
+    // A failure leaves what is shown as it was stored.
+    (void)msgbase::change_current_header(*s.base, msgbase::header_change_between(h, after));
 }
 
 void cycle(std::uint8_t &colour, int top) {

@@ -1,6 +1,6 @@
 // The reader's ways into the nodelist and the header editor: the origin's node shown,
 // the nodelist scanner, and the header editor on the current message.
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "reader/reader_loop.h"
 #include "reader/viewer.h"
 

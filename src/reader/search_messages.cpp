@@ -3,7 +3,9 @@
 #include "reader/search_messages.h"
 
 #include "msgbase/charset.h"
+#include "msgbase/compression.h"
 #include "platform/ascii.h"
+#include "platform/parallel.h"
 #include "reader/text_search.h"
 #include "ui/form.h"
 #include "ui/keys.h"
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace reader {
 
@@ -133,6 +136,13 @@ struct Search {
     std::array<std::optional<NocaseFinder>, 4> other_body{};
 };
 
+// The found message, its header left in the scratch header as the search's last read.
+std::uint16_t found_at(Search &se, std::uint16_t n) {
+    if (const unsigned char *record = msgbase::header_scan_record(se.headers, n))
+        msgbase::header_decode_into(record, se.h);
+    return n;
+}
+
 // Whether the text holds body pattern i, in the text's own set.
 bool body_found(Search &se, const platform::Charset &set, std::size_t i, std::string_view text) {
     if (platform::charset_is_cp437(set))
@@ -155,7 +165,14 @@ struct Tally {
         ++(ok ? matches : mismatches);
         return ok;
     }
+    bool passed() const {
+        return matches > 0 && (se.any || mismatches == 0);
+    }
 };
+
+bool needs_header_fields(const SearchCriteria &c) {
+    return is_set(c.personal) || c.to[0] || c.from[0] || c.subj[0];
+}
 
 // 1 found, -1 rejected, 0 undecided yet.
 int header_tests(Search &se, Tally &t) {
@@ -174,22 +191,80 @@ int header_tests(Search &se, Tally &t) {
     return r;
 }
 
-bool passes(Search &se) {
-    Tally t{se};
-    if (const int r = header_tests(se, t); r != 0)
-        return r > 0;
-    if (se.wants_text) {
-        const auto text =
-            se.texts ? msgbase::text_scan_read(*se.texts, se.h, se.s.base->current_area_entry)
-                     : std::nullopt;
-        if (!text || text->empty())
+bool body_tests(Search &se, Tally &t, std::string_view text) {
+    if (text.empty())
+        return false;
+    const platform::Charset set = msgbase::text_charset(text);
+    for (std::size_t i = 0; i < se.body.size(); ++i)
+        if (se.c.body[i][0] && !t.count(body_found(se, set, i, text)) && !se.any)
             return false;
-        const platform::Charset set = msgbase::text_charset(*text);
-        for (std::size_t i = 0; i < se.body.size(); ++i)
-            if (se.c.body[i][0] && !t.count(body_found(se, set, i, *text)) && !se.any)
-                return false;
+    return t.passed();
+}
+
+// One message of a batch: decided, or waiting with its stored Packed text for the body tests.
+struct Slot {
+    std::uint16_t number = 0;
+    bool waits = false;
+    bool found = false;
+    int matches = 0, mismatches = 0; // what the header tests counted
+    std::string stored;
+    std::optional<msgbase::TextBuffer> plain;
+};
+
+// Tests the message at `record`; a Packed text that can be unpacked elsewhere is left
+// waiting in the slot.
+void test_message(Search &se, const unsigned char *record, Slot &slot) {
+    const msgbase::HeaderView v{record};
+    if (needs_header_fields(se.c))
+        msgbase::header_decode_into(record, se.h);
+    Tally t{se};
+    if (const int r = header_tests(se, t); r != 0) {
+        slot.found = r > 0;
+        return;
     }
-    return t.matches > 0 && (se.any || t.mismatches == 0);
+    if (!se.wants_text) {
+        slot.found = t.passed();
+        return;
+    }
+    if (!se.texts)
+        return;
+    const msgbase::AreaEntry &area = se.s.base->current_area_entry;
+    if (auto stored = msgbase::text_scan_packed(*se.texts, v)) {
+        slot.waits = true;
+        slot.matches = t.matches;
+        slot.mismatches = t.mismatches;
+        slot.stored.assign(*stored);
+        return;
+    }
+    const auto text = msgbase::text_scan_view(*se.texts, v, area);
+    slot.found = text && body_tests(se, t, *text);
+}
+
+// Unpacks the waiting texts of the batch on every core, then tests them in order up to the
+// first found: a text after it is never looked at, nor its failure told.
+void finish_batch(Search &se, std::vector<Slot> &batch) {
+    std::vector<Slot *> waiting;
+    for (Slot &slot : batch)
+        if (slot.waits)
+            waiting.push_back(&slot);
+    platform::parallel_for(waiting.size(), [&](std::size_t i) {
+        waiting[i]->plain = msgbase::decompress_text_quietly(waiting[i]->stored);
+    });
+    for (Slot &slot : batch) {
+        if (slot.waits) {
+            Tally t{se, slot.matches, slot.mismatches};
+            // A text the quiet pass could not unpack is tried again aloud, so the user hears
+            // why.
+            if (!slot.plain)
+                slot.plain = msgbase::decompress_text(slot.stored);
+            slot.found =
+                slot.plain &&
+                body_tests(se, t, std::string_view(slot.plain->data.get(), slot.plain->size));
+            slot.waits = false;
+        }
+        if (slot.found)
+            return;
+    }
 }
 
 bool stop_key_typed() {
@@ -207,23 +282,48 @@ void show_progress(std::uint16_t number) {
     ui::window_printf(note, "%-5u", static_cast<unsigned>(number));
 }
 
-// The found message, or 0 at the end of the area, on a key or when a file failed.
+// The first found message of the batch, or 0.
+std::uint16_t first_found(const std::vector<Slot> &batch) {
+    for (const Slot &slot : batch)
+        if (slot.found)
+            return slot.number;
+    return 0;
+}
+
+// The found message, or 0 at the end of the area, on a key or when a file failed. The
+// messages are taken a batch at a time, so that the Packed texts of a batch are unpacked
+// together; a match found while nothing before it waits ends the search at once.
 std::uint16_t run_search(Search &se, std::uint16_t n, bool backward) {
     const std::uint16_t count = se.s.base->message_count;
     ui::show_note(" Searching:        ");
     ui::screen_refresh();
-    for (unsigned looked = 0; n >= 1 && n <= count; ++looked) {
+    std::vector<Slot> batch;
+    batch.reserve(key_check_messages);
+    bool more = true;
+    while (more && n >= 1 && n <= count) {
         // The number reaches the terminal only when the screen is drawn, before a key check.
-        if (looked % key_check_messages == 0) {
-            show_progress(n);
-            if (stop_key_typed())
-                return 0;
-        }
-        if (!msgbase::header_scan_read(se.headers, n, se.h))
+        show_progress(n);
+        if (stop_key_typed())
             return 0;
-        if (passes(se))
-            return n;
-        n = static_cast<std::uint16_t>(backward ? n - 1 : n + 1);
+        batch.clear();
+        bool waiting = false;
+        for (unsigned looked = 0; looked < key_check_messages && n >= 1 && n <= count; ++looked) {
+            const unsigned char *record = msgbase::header_scan_record(se.headers, n);
+            if (!record) {
+                more = false;
+                break;
+            }
+            Slot &slot = batch.emplace_back();
+            slot.number = n;
+            test_message(se, record, slot);
+            if (slot.found && !waiting)
+                return found_at(se, n);
+            waiting = waiting || slot.waits;
+            n = static_cast<std::uint16_t>(backward ? n - 1 : n + 1);
+        }
+        finish_batch(se, batch);
+        if (const std::uint16_t found = first_found(batch))
+            return found_at(se, found);
     }
     return 0;
 }

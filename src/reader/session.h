@@ -3,12 +3,14 @@
 // answers " Not available yet ".
 #pragma once
 
+#include "layout/line_layout.h"
+#include "layout/message_header_view.h"
+#include "layout/pager.h"
 #include "msgbase/area_table.h"
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
-#include "reader/line_layout.h"
-#include "reader/pager.h"
+#include "platform/shell_command.h"
 #include "ui/menu.h"
 
 #include <array>
@@ -19,12 +21,11 @@
 
 namespace reader {
 
+// The text layout is the reader's own vocabulary: lines, pages, colours, header rows.
+using namespace layout;
+
 // The colours the reader draws with; Ctrl-F1 .. Ctrl-F7 change some of them.
-struct ReaderColours {
-    TextColours text;
-    std::uint8_t head_fore = 3, head_back = 0;
-    std::uint8_t stat_fore = 0, stat_back = 3;
-};
+using ReaderColours = MessageColours;
 
 struct Printer {
     bool (*ready)() = nullptr;                     // the spooler can take a job
@@ -35,7 +36,7 @@ struct Printer {
 struct ReaderHooks {
     // The command interpreter (empty command) or a command line, with the screen handed
     // over meanwhile.
-    void (*shell_out)(const std::string &command) = nullptr;
+    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
     // Runs a menu bar (ui::run_menu_bar): the code of the chosen item, or 0.
     int (*run_menu_bar)(const char *title, const ui::MenuDefinition &menu) = nullptr;
     // Ends the program (Alt-X after the pointers are saved, the complaint); last_words,
@@ -57,9 +58,9 @@ struct ReaderHooks {
     // Move, forward or carbon-copy a message of the area; the area and message are
     // current again afterwards.
     void (*move_message)() = nullptr;
-    // An FKEY command with the current message's fields put in, shell-quoted.
-    std::string (*expand_command)(const std::string &command,
-                                  const msgbase::MessageBaseState &base) = nullptr;
+    // An FKEY command with the current message's fields put in as values of their own.
+    platform::ShellCommand (*expand_command)(const std::string &command,
+                                             const msgbase::MessageBaseState &base) = nullptr;
     bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
                                  const std::vector<std::string> &user_names,
                                  std::uint16_t user_number) = nullptr;

@@ -1,4 +1,4 @@
-// The first and last bytes of the pattern are looked for 16 text positions at a time;
+// The first and last bytes of the pattern are looked for 32 text positions at a time;
 // only where both agree is the rest compared.
 #include "reader/text_search.h"
 
@@ -28,27 +28,10 @@ unsigned char case_bit(unsigned char folded) {
     return folded >= 'a' && folded <= 'z' ? 0x20 : 0;
 }
 
-using Lanes = unsigned char __attribute__((vector_size(16)));
+// 32 text bytes a step: two vector registers of the baseline machine, one where the
+// processor has the wider ones (the search below is built for both and picked at start).
+using Lanes = unsigned char __attribute__((vector_size(32)));
 constexpr std::size_t lanes = sizeof(Lanes);
-
-Lanes all(unsigned char c) {
-    Lanes v;
-    for (std::size_t i = 0; i < lanes; ++i)
-        v[i] = c;
-    return v;
-}
-
-Lanes load(const char *p) {
-    Lanes v;
-    std::memcpy(&v, p, lanes);
-    return v;
-}
-
-bool any(Lanes v) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &v, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
 
 // The pattern's inner bytes at `at` (its first and last already agree).
 bool inner_matches(const NocaseFinder &f, const char *at) {
@@ -75,21 +58,27 @@ NocaseFinder nocase_finder(std::string_view pattern) {
     return f;
 }
 
-bool nocase_contains(const NocaseFinder &f, std::string_view text) {
+namespace {
+
+// Where the first and last bytes of the pattern agree, 32 positions at a time; the rest of
+// the pattern is compared only there.
+[[gnu::target_clones("avx2", "default")]] bool scan_text(const NocaseFinder &f, const char *s,
+                                                         std::size_t n) {
     const std::size_t m = f.folded.size();
-    if (m == 0)
-        return true;
-    if (text.size() < m)
-        return false;
-    const char *s = text.data();
-    const std::size_t n = text.size();
-    const Lanes first = all(f.first), first_or = all(f.first_or);
-    const Lanes last = all(f.last), last_or = all(f.last_or);
+    // Written out here rather than in helpers: a function taking or giving 32-byte vectors
+    // would have another calling convention in each build of this one.
+    const Lanes first = Lanes{} + f.first, first_or = Lanes{} + f.first_or;
+    const Lanes last = Lanes{} + f.last, last_or = Lanes{} + f.last_or;
     std::size_t at = 0;
     for (; at + m - 1 + lanes <= n; at += lanes) {
-        const auto hits = static_cast<Lanes>(((load(s + at) | first_or) == first) &
-                                             ((load(s + at + m - 1) | last_or) == last));
-        if (!any(hits))
+        Lanes head, tail;
+        std::memcpy(&head, s + at, lanes);
+        std::memcpy(&tail, s + at + m - 1, lanes);
+        const auto hits =
+            static_cast<Lanes>(((head | first_or) == first) & ((tail | last_or) == last));
+        std::uint64_t quarters[4];
+        std::memcpy(quarters, &hits, sizeof quarters);
+        if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0)
             continue;
         for (std::size_t k = 0; k < lanes; ++k)
             if (hits[k] && inner_matches(f, s + at + k))
@@ -101,6 +90,17 @@ bool nocase_contains(const NocaseFinder &f, std::string_view text) {
             inner_matches(f, s + at))
             return true;
     return false;
+}
+
+} // namespace
+
+bool nocase_contains(const NocaseFinder &f, std::string_view text) {
+    const std::size_t m = f.folded.size();
+    if (m == 0)
+        return true;
+    if (text.size() < m)
+        return false;
+    return scan_text(f, text.data(), text.size());
 }
 
 bool nocase_contains(std::string_view text, std::string_view pattern) {

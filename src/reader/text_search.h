@@ -12,7 +12,7 @@
 namespace reader {
 
 // A pattern prepared once for many texts: its folded bytes, and what its first and last
-// bytes are compared with 16 text bytes at a time, so a body search over a whole area
+// bytes are compared with 32 text bytes at a time, so a body search over a whole area
 // stays near the speed of reading it.
 struct NocaseFinder {
     std::string folded;

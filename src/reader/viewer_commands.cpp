@@ -2,10 +2,10 @@
 // the viewer's next command.
 #include "reader/viewer_commands.h"
 
+#include "layout/text_prepare.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "reader/text_prepare.h"
 #include "tools/file_area.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -88,10 +88,16 @@ void delete_or_undelete(Session &s) {
         ui::beep();
         return;
     }
-    h.attr2 ^= msgbase::attr2_deleted;
-    if (!msgbase::write_header(*s.base)) {
-        h.attr2 ^= msgbase::attr2_deleted;
+    const bool deleting = !(h.attr2 & msgbase::attr2_deleted);
+    auto change = deleting ? msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)
+                           : msgbase::header_bits_change(0, 0, 0, msgbase::attr2_deleted);
+    change.unless_attr2 = msgbase::attr2_keep;
+    if (!msgbase::change_current_header(*s.base, change)) {
         ui::wait_input_and_dismiss(); // the write's own error stays until a key
+        return;
+    }
+    if (h.attr2 & msgbase::attr2_keep) { // another program kept it meanwhile
+        ui::beep();
         return;
     }
     if (h.attr2 & msgbase::attr2_deleted) {
@@ -140,9 +146,10 @@ void view_assoc_file(Session &s) {
                       file->name.c_str(), static_cast<unsigned long>(*size));
     ui::show_note(buf);
     if (!s.spawn_view.empty() && s.hooks.shell_out) {
-        // The name comes from the message: quoted, it stays one argument.
-        s.hooks.shell_out(s.spawn_view + " " +
-                          platform::shell_quote(platform::resolve_name(file->full_name)));
+        // The name comes from the message: it reaches the viewer as a value, never as code.
+        platform::ShellCommand view(s.spawn_view + " ");
+        platform::shell_command_add_file_name(view, platform::resolve_name(file->full_name));
+        s.hooks.shell_out(view);
         return;
     }
     ui::wait_input_and_dismiss();

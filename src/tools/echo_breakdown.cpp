@@ -292,8 +292,6 @@ std::size_t find_origin_line(std::string_view text) {
 
 void count_text(CountList &list, std::string_view text) {
     text = platform::trim_blanks(text);
-    if (text.empty())
-        return;
     // Header fields fit the buffer; a longer text (an origin) pays for an allocation.
     std::uint64_t buf[16];
     std::vector<std::uint64_t> long_key;
@@ -369,8 +367,8 @@ std::string_view origin_system(std::string_view text) {
     return inside;
 }
 
-Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, std::uint16_t last,
-                         void (*progress)(unsigned)) {
+Breakdown scan_breakdown(const msgbase::MessageBaseState &base, std::uint16_t first,
+                         std::uint16_t last, void (*progress)(unsigned)) {
     Breakdown b;
     const msgbase::AreaEntry &area = base.current_area_entry;
     b.with_origins = area.attr & (msgbase::area_echo | msgbase::area_alt_echo);
@@ -383,7 +381,6 @@ Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, s
     for (unsigned n = first; n <= last && n != 0; ++n) {
         if (progress)
             progress(n);
-        base.current_message = static_cast<std::uint16_t>(n);
         // Counted from the stored record and the text as it lies in the block read ahead:
         // nothing is copied but the texts that make new entries.
         const unsigned char *record =
@@ -396,7 +393,8 @@ Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first, s
         ++b.scanned;
         if (scan.texts)
             if (auto text = msgbase::text_scan_view(*scan.texts, h, area))
-                count_text(b.origins, origin_system(*text));
+                if (std::string_view system = origin_system(*text); !system.empty())
+                    count_text(b.origins, system);
         count_text(b.authors, h.from());
         count_text(b.recipients, h.to());
         std::string_view subj = h.subj();
@@ -446,7 +444,6 @@ void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s)
         int key = s.yes_no(format(" %1.55s exists...overwrite? (Y/n)", name.c_str()));
         overwrite = !(key == 'N' || key == 'n' || key == ui::key_escape);
     }
-    const std::uint16_t remembered = base.current_message;
     Breakdown b;
     {
         ui::OwnedWindow note = two_line_note(" Working... ", "");
@@ -478,8 +475,6 @@ void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s)
         static_cast<void>(ui::wait_key_or_press());
     }
     w.reset();
-    base.current_message = remembered;
-    static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
 }
 
 } // namespace tools

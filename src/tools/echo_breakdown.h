@@ -31,7 +31,8 @@ struct CountList {
     std::vector<std::uint64_t> keys;
 };
 
-// Counts one more of text (blanks at both ends removed); an empty text is not counted.
+// Counts one more of text (blanks at both ends removed); an empty text is an entry too,
+// so that every message scanned is in the authors, recipients and subjects.
 void count_text(CountList &list, std::string_view text);
 // Highest count first; equal counts in ascending order of their texts, case ignored.
 void sort_count_list(CountList &list);
@@ -48,7 +49,7 @@ struct Breakdown {
 
 // Scans messages first to last (deleted ones are passed over) of the current area; the
 // current message is left on the last one read. progress, when given, is told each number.
-[[nodiscard]] Breakdown scan_breakdown(msgbase::MessageBaseState &base, std::uint16_t first,
+[[nodiscard]] Breakdown scan_breakdown(const msgbase::MessageBaseState &base, std::uint16_t first,
                                        std::uint16_t last, void (*progress)(unsigned) = nullptr);
 void sort_breakdown(Breakdown &b);
 // The four sorted tables; line_end "\r\n" for the file, "\n" for the window and scripts.

@@ -152,17 +152,15 @@ bool escape_waiting() {
     return ui::key_waiting() && ui::get_key() == ui::key_escape;
 }
 
-void kill_message(Pass &p, std::uint16_t number, std::uint16_t count, msgbase::MessageHeader &h) {
+void kill_message(Pass &p, std::uint16_t number, const msgbase::MessageHeader &h) {
     ui::PopupWindow *w = p.status.get();
     ui::window_puts(w, format("\n%05u Subj: %-64s", unsigned{number}, h.subj.c_str()));
     ui::window_puts(w, format("\nFm: %-32s To: %s", h.from.c_str(), h.to.c_str()));
     ui::window_puts(w, "\n" + h.date + " " + msgbase::header_attribute_picture(h));
-    msgbase::MessageBaseState &base = p.b.base;
-    h.attr2 |= msgbase::attr2_deleted;
-    base.current_message = number;
-    base.message_count = count;
-    base.current_header = h;
-    if (msgbase::write_header(base)) // else its pop-ups said why; the pass goes on
+    const msgbase::MessageBaseState &base = p.b.base;
+    // Else its pop-ups said why; the pass goes on.
+    if (msgbase::change_header(base.current_path, base.current_area, number,
+                               msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)))
         ++p.killed;
 }
 
@@ -189,7 +187,7 @@ void scan_area(Pass &p, const JunkCriteria &c, std::uint16_t count) {
         if (!fields_are_junk(v.from(), v.to(), v.subj(), c))
             continue;
         msgbase::header_decode_into(record, h);
-        kill_message(p, n, count, h);
+        kill_message(p, n, h);
     }
 }
 

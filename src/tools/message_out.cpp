@@ -3,6 +3,8 @@
 // here and handed to the spooler by the caller.
 #include "tools/message_out.h"
 
+#include "layout/line_layout.h"
+#include "layout/text_prepare.h"
 #include "msgbase/area_table.h"
 #include "msgbase/message_header.h"
 #include "platform/ascii.h"
@@ -129,11 +131,18 @@ bool open_for_append(const std::string &name, platform::OwnedFile &file) {
 }
 
 bool write_all(platform::OwnedFile &file, const std::string &name, std::string_view bytes) {
-    bool ok = platform::file_write(file.get(), bytes.data(), bytes.size()) ==
-              static_cast<long>(bytes.size());
-    ok = file.close() && ok;
+    const std::uint64_t before = platform::file_handle_size(file.get()).value_or(0);
+    const bool written = platform::file_write(file.get(), bytes.data(), bytes.size()) ==
+                         static_cast<long>(bytes.size());
+    // A disk that fills up (or a file-size limit) would leave half a message in the file:
+    // it goes back to what it held, and a file this export made goes away.
+    const bool restored = written || platform::file_truncate(file.get(), before);
+    const bool ok = file.close() && written;
     if (!ok) {
-        ui::show_error(format("Cannot write %s", name.c_str()));
+        if (!written && restored && before == 0)
+            (void)platform::file_delete(name);
+        ui::show_error(restored ? format("Cannot write %s", name.c_str())
+                                : format(" %s is cut ", name.c_str()));
         ui::wait_key_and_dismiss();
     }
     return ok;
@@ -196,16 +205,16 @@ bool write_message_out(MessageOut &m, const OutTarget &target, OutMode mode, boo
     auto text = msgbase::read_text(m.base);
     if (!text)
         return false;
-    if (!m.show_control_lines && m.layout.cut_hidden_lines)
-        m.layout.cut_hidden_lines(*text);
+    if (!m.show_control_lines)
+        layout::cut_seen_by(*text);
     while (!text->empty() && text->back() == '\r')
         text->pop_back();
-    if (text->empty() || !m.layout.next_line)
+    if (text->empty())
         return false;
     const int width = print ? p.text_width : 78;
     std::string line;
     for (std::size_t pos = 0; pos < text->size() && (*text)[pos] != '\0';) {
-        std::size_t next = m.layout.next_line(*text, pos, width, m.show_control_lines, line);
+        std::size_t next = layout::next_shown_line(*text, pos, width, m.show_control_lines, line);
         if (next == std::string::npos || next <= pos)
             break;
         pos = next;
@@ -318,19 +327,19 @@ void export_message_dialog(MessageOut &m) {
                 continue;
             }
         }
-        const std::uint16_t remembered = base.current_message;
-        base.current_message = *number;
-        static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
+        // The message asked for is read on a cursor of its own.
+        msgbase::MessageBaseState at = base;
+        at.current_message = *number;
+        static_cast<void>(msgbase::read_header(at, false)); // a failed read has said so
+        MessageOut out{at, m.show_control_lines};
         bool written = false;
         {
             ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);
             ui::set_window_title(w.get(), " Exporting message ");
             ui::show_window(w.get());
-            written = write_message_out(m, OutTarget{p.export_name, nullptr}, OutMode::export_text,
-                                        addresses, false, w.get());
+            written = write_message_out(out, OutTarget{p.export_name, nullptr},
+                                        OutMode::export_text, addresses, false, w.get());
         }
-        base.current_message = remembered;
-        static_cast<void>(msgbase::read_header(base, false));
         if (written)
             return;
     }

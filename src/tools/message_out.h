@@ -30,15 +30,6 @@ PrintSettings &print_settings();
 // Lines on the printed page so far; carried from one message and one command to the next.
 std::uint8_t &page_line_counter();
 
-// The display's way with a text, lent by the viewer: the next line shown from pos on (its
-// text into line, the start of the one after as the result, npos when no line is left),
-// and the cut of hidden control lines.
-struct TextLayout {
-    std::size_t (*next_line)(std::string_view text, std::size_t pos, int width,
-                             bool show_control_lines, std::string &line) = nullptr;
-    void (*cut_hidden_lines)(std::string &text) = nullptr;
-};
-
 enum class OutMode { export_text, print };
 
 // Where the output goes: a file (opened for each message, appended), or, for the name
@@ -52,7 +43,6 @@ struct OutTarget {
 struct MessageOut {
     msgbase::MessageBaseState &base;
     bool show_control_lines = false;
-    TextLayout layout;
 };
 
 // The current message with its header block; false (after its message) when the target

@@ -235,15 +235,16 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     ui::OwnedWindow w = ui::open_window(1, ui::screen().height - 7, 19, ui::screen().width);
     ui::set_window_title(w.get(), " Printing -- ESCape to abort ");
     ui::show_window(w.get());
-    const std::uint16_t remembered = base.current_message;
+    // Printed messages are read on a cursor of their own; the current one stays.
+    msgbase::MessageBaseState at = base;
+    MessageOut out{at, m.show_control_lines};
     const bool search = form.search[0] == 'X' && services.search;
     if (form.search[0] == 'X' && !services.search) {
         ui::show_note(" Not available yet ");
         ui::wait_key_and_dismiss();
     }
     if (search) {
-        base.current_message = static_cast<std::uint16_t>(from - 1);
-        unsigned match = services.search(false);
+        unsigned match = services.search(static_cast<std::uint16_t>(from - 1), false);
         if (match == from - 1u || match < from || match > to || match > count)
             to = 0; // nothing to print
         else
@@ -257,21 +258,18 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     }
     unsigned last_printed = 0;
     for (unsigned n = from; n <= to && n <= count; ++n) {
-        base.current_message = static_cast<std::uint16_t>(n);
-        if (!msgbase::read_header(base, false) ||
-            (base.current_header.attr2 & msgbase::attr2_packed))
+        at.current_message = static_cast<std::uint16_t>(n);
+        if (!msgbase::read_header(at, false) || (at.current_header.attr2 & msgbase::attr2_packed))
             continue;
-        bool done =
-            headers_only
-                ? append_to_target(target, header_listing(base.current_header, listing_lines))
-                : write_message_out(m, target, OutMode::print, addresses, reset, w.get());
+        bool done = headers_only
+                        ? append_to_target(target, header_listing(at.current_header, listing_lines))
+                        : write_message_out(out, target, OutMode::print, addresses, reset, w.get());
         if (done)
             last_printed = n;
         if (stop_wanted())
             break;
         if (search) {
-            base.current_message = static_cast<std::uint16_t>(n);
-            unsigned match = services.search(true);
+            unsigned match = services.search(static_cast<std::uint16_t>(n), true);
             if (match <= n) // none after this one (the search starts again at 1)
                 break;
             n = match - 1;
@@ -287,8 +285,6 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
         ui::show_error(" Print spooler refused the job ");
         ui::wait_key_and_dismiss();
     }
-    base.current_message = remembered;
-    static_cast<void>(msgbase::read_header(base, false));
     ui::show_note(" Complete ");
     ui::wait_key_and_dismiss();
 }

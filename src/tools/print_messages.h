@@ -10,9 +10,9 @@ namespace tools {
 struct PrintServices {
     bool (*printer_ready)() = nullptr;
     int (*print)(std::string_view text) = nullptr; // 0 when the spooler took the job
-    // The reader's search from the current message: the match, or the message it started
-    // from when there is none. Asks for the criteria unless again.
-    std::uint16_t (*search)(bool again) = nullptr;
+    // The reader's search after message `from`: the match, or `from` when there is none.
+    // Asks for the criteria unless again.
+    std::uint16_t (*search)(std::uint16_t from, bool again) = nullptr;
 };
 
 // Does nothing when the current area has no messages.

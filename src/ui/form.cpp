@@ -33,15 +33,26 @@ int mask_offset(const char *mask, std::size_t pos) {
     return static_cast<int>(std::strlen(mask));
 }
 
+// Where a masked field's text ends: its trailing blanks are the field's padding.
+std::size_t masked_length(const FormField &f) {
+    std::size_t n = strnlen(f.buffer, field_length(f));
+    while (n > 0 && f.buffer[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 void draw_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
     std::size_t pos = 0;
     bool ended = false; // a short buffer shows blanks rather than what lies beyond it
+    const std::size_t stars = f.masked ? masked_length(f) : 0;
+    if (f.masked) // a blank typed inside shows as a star only once a character follows it
+        from = 0;
     for (int i = 0; f.mask[i] != '\0'; ++i) {
         char ch = f.mask[i];
         if (ch == '_') {
             if (!ended && f.buffer[pos] == '\0')
                 ended = true;
-            ch = ended ? ' ' : f.buffer[pos];
+            ch = ended ? ' ' : f.masked ? (pos < stars ? '*' : ' ') : f.buffer[pos];
             if (pos++ < from)
                 continue;
         } else if (pos < from) {
@@ -220,7 +231,7 @@ int edit_field(PopupWindow *w, FormField *field) {
             draw_field_from(w, *field, step.redraw_from);
             break;
         case EditAction::stored:
-            if (insert_mode && !is_on_off_type(field->type)) {
+            if ((insert_mode && !is_on_off_type(field->type)) || field->masked) {
                 draw_field_from(w, *field, step.redraw_from);
             } else {
                 place_cursor(w, *field, step.redraw_from);

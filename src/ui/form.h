@@ -14,6 +14,7 @@ struct FormField {
     bool skip = false;      // drawn, never edited
     char *buffer = nullptr; // one character per "_" plus a terminator; the caller's
     char type = 'a';        // 'A' capitals, 'a' as typed, 'N' digits, 'O' an X/- mark
+    bool masked = false;    // a password: one "*" per character up to the last non-blank
     int row = 0;            // where the mask starts inside the window
     int column = 0;
     // F1 in this field calls it instead of opening the help file.

@@ -94,6 +94,15 @@ int get_key() {
     }
 }
 
+int get_key_with_help_key() {
+    HelpHook &h = key_state().help;
+    const bool busy = h.busy;
+    h.busy = true; // handled_here leaves the hot key alone while help counts as running
+    const int key = get_key();
+    h.busy = busy;
+    return key;
+}
+
 // A mouse press is no keystroke: one left unread must not hide the keys typed after it.
 bool key_waiting() {
     return key_at_head() || input::key_queued();

@@ -23,6 +23,9 @@ inline constexpr int scroll_lock_key = key_f12;
 
 // Waits for a key, running the clock; help on the hot key. Ctrl-C runs the break handler.
 [[nodiscard]] int get_key();
+// get_key with the help hot key returned like any other key: for a prompt that takes the
+// next key itself, such as the editor's macro key (F1 may be one).
+[[nodiscard]] int get_key_with_help_key();
 [[nodiscard]] bool key_waiting();
 // Whether the last key get_key returned was a character typed as text: its code is then
 // a code page 437 byte even where it equals a key such as Up (200); 0 for a character

@@ -2,7 +2,7 @@
 // so a look-up from the name fills them and the point check fills the cost.
 #include "writer/carbon_dialog.h"
 
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/clock.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
@@ -173,6 +173,7 @@ bool bomb_run_dialog(BombTarget &target) {
         if (ui::run_form(w.get()) == ui::key_escape)
             return false;
         std::uint16_t zone = field_number(bomb_zone), net = field_number(bomb_net);
+        nodelist::refresh_nodelist(); // the nodes bombed are those of the index now
         if (zone == 0 || net == 0) {
             show_error_and_wait(" You must fill in all fields! ");
         } else if (!s.index || !net_has_nodes(*s.index, zone, net)) {

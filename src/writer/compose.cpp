@@ -98,12 +98,14 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
 }
 
 void new_message(WriterContext &c) {
+    choose_work_dir(c);
     delete_work_files(c);
     if (prepare_new_header(c, ComposeMode::new_message, {}))
         (void)post_message(c, "");
 }
 
 void reply(WriterContext &c) {
+    choose_work_dir(c);
     delete_work_files(c);
     const ParentTexts parent = parent_of(c.base->current_header);
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::reply))
@@ -130,6 +132,7 @@ void net_reply_to_echo(WriterContext &c) {
         ui::wait_key_and_dismiss();
         return;
     }
+    choose_work_dir(c);
     delete_work_files(c);
     const ParentTexts parent = parent_of(base.current_header);
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::net_reply))
@@ -153,6 +156,7 @@ void edit_message_text(WriterContext &c) {
     *c.show_control_lines = true;
     const std::uint16_t number = base.current_message;
     const std::string date = base.current_header.date;
+    choose_work_dir(c);
     delete_work_files(c);
     auto finish = [&] { *c.show_control_lines = shown_before; };
     if ((base.current_header.attr2 & msgbase::attr2_scanned) && !ask_edit_scanned())
@@ -161,20 +165,25 @@ void edit_message_text(WriterContext &c) {
         return finish();
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::reedit))
         return finish();
+    // The form's edits are for the new copy; the old record only gets its marks.
+    const std::string path = base.current_path;
+    const std::uint16_t area = base.current_area;
     msgbase::MessageHeader &h = base.current_header;
     const bool was_deleted = h.attr2 & msgbase::attr2_deleted;
-    h.attr2 |= msgbase::attr2_deleted | msgbase::attr2_treated;
-    if (!msgbase::write_header(base))
+    if (number == 0 || number > base.message_count ||
+        !msgbase::change_header(
+            path, area, number,
+            msgbase::header_bits_change(0, 0, msgbase::attr2_deleted | msgbase::attr2_treated, 0)))
         return finish(); // the old copy would stay undeleted beside the new one
-    if (!was_deleted)
-        h.attr2 = static_cast<std::uint16_t>(h.attr2 & ~msgbase::attr2_deleted);
+    h.attr2 |= msgbase::attr2_treated;
     h.date = msgbase::header_date_text(platform::clock().local_time());
     if (!post_message(c, "")) {
         // Nothing stored: the old copy comes back as it was.
-        h.attr2 |= msgbase::attr2_treated;
         base.current_message = number;
         h.date = date;
-        (void)msgbase::write_header(base);
+        if (!was_deleted)
+            (void)msgbase::change_header(
+                path, area, number, msgbase::header_bits_change(0, 0, 0, msgbase::attr2_deleted));
     }
     finish();
 }

@@ -14,6 +14,7 @@
 #include "writer/editor_screen.h"
 #include "writer/macro.h"
 #include "writer/macro_prompts.h"
+#include "writer/writer_context.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -216,10 +217,10 @@ Then quote_string(Editor &e, int) {
 }
 
 // The next key after a note, with its help topic meanwhile.
-int key_after_note(const char *note, const char *topic) {
+int key_after_note(const char *note, const char *topic, int (*read_key)() = ui::get_key) {
     ui::set_help_topic(topic, 2, 2);
     ui::show_note(note);
-    const int key = ui::get_key();
+    const int key = read_key();
     ui::close_pending_popup();
     ui::set_help_topic("edithelp  ", 2, 2);
     return key;
@@ -233,7 +234,7 @@ Then literal(Editor &e, int) {
 }
 
 Then macro(Editor &e, int) {
-    const int key = key_after_note(" Press macro key: ", "macrohelp ");
+    const int key = key_after_note(" Press macro key: ", "macrohelp ", ui::get_key_with_help_key);
     if (run_macro(key, base_of(e), e.s.typeahead) == 0 && key != ui::key_escape) {
         ui::show_error(" Undefined macro key ");
         ui::wait_key_and_dismiss();
@@ -241,7 +242,7 @@ Then macro(Editor &e, int) {
     return Then::stay;
 }
 
-void shell(Editor &e, const std::string &command) {
+void shell(Editor &e, const platform::ShellCommand &command) {
     if (!e.s.hooks.shell_out) {
         not_available_yet();
         return;
@@ -253,7 +254,7 @@ void shell(Editor &e, const std::string &command) {
 Then function_key(Editor &e, int key) {
     const std::size_t slot = static_cast<std::size_t>(key - ui::key_alt_f1);
     if (slot < e.s.function_keys.size() && !e.s.function_keys[slot].empty())
-        shell(e, expand_command(e.s.function_keys[slot], base_of(e), Substitution::shell_quoted));
+        shell(e, expand_shell_command(e.s.function_keys[slot], base_of(e)));
     return Then::stay;
 }
 
@@ -443,6 +444,25 @@ Then key_loop(Editor &e) {
     }
 }
 
+// A text emptied by deleting every line is saved empty: the file must not keep what was
+// loaded (a reply would be stored as the bare quote).
+bool needs_save(const Editor &e) {
+    return e.t.end > 0 || is_message(e) || platform::file_exists(e.s.file_name);
+}
+
+void keep_copy(const Editor &e) {
+    const std::string bytes = editor_save_text(e.t, 0, editor_last_text_line(e.t), false);
+    const std::size_t slash = e.s.file_name.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "" : e.s.file_name.substr(0, slash + 1);
+    const auto kept = keep_text_copy(bytes, dir, e.s.base ? e.s.base->current_path : "");
+    if (!kept)
+        return; // nowhere takes it: it stays in the editor
+    const std::string shown =
+        (*kept)[0] == '/' ? *kept : platform::current_directory() + "/" + *kept;
+    ui::show_note(" Your text is kept in " + shown + " ");
+    ui::wait_key_and_dismiss();
+}
+
 } // namespace
 
 bool is_message_work_file(const std::string &name) {
@@ -484,13 +504,16 @@ void run_editor(EditorSession &s) {
         return;
     e.t.quote = editor_quote_string(s.base ? s.base->current_header.to : std::string());
     editor_load_file(e, 0);
-    const Then then = key_loop(e);
-    if (then == Then::abort) {
-        if (is_message(e))
-            (void)platform::file_delete(s.file_name);
-    } else if (e.t.end > 0) {
-        (void)editor_save(e, s.file_name, false, false);
+    Then then = key_loop(e);
+    // A save that fails (a full disk, a read-only folder) keeps the editor open with the
+    // text, a copy of it kept where one fits: the user tries again or aborts.
+    while (then == Then::save && needs_save(e) && !editor_save(e, s.file_name, false, false)) {
+        keep_copy(e);
+        editor_draw(e, true);
+        then = key_loop(e);
     }
+    if (then == Then::abort && is_message(e))
+        (void)platform::file_delete(s.file_name);
     ui::close_pending_popup();
     editor_close_window(e);
     // Shown after the window closes so that it stays until the caller's next screen.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "msgbase/message_base.h"
+#include "platform/shell_command.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ namespace writer {
 struct EditorHooks {
     // A command line, or the command interpreter for an empty one, with the screen
     // handed over meanwhile.
-    void (*shell_out)(const std::string &command) = nullptr;
+    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
     // Ctrl-E: the header form in new mode on the current header, then the header shown
     // again above the editor window.
     void (*edit_header)() = nullptr;

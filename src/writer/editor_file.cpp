@@ -44,6 +44,27 @@ int first_word(const EditorText &t, int line) {
     return n;
 }
 
+// The next grid line of a long file line, taken off its front. It ends at a blank where
+// there is one, so that quoting or rewrapping it never parts a word; the blanks at the
+// break go (a save joins the pieces again with its own). A word longer than a line is cut.
+std::string_view next_piece(std::string_view &text, std::size_t piece) {
+    std::string_view part = text.substr(0, piece);
+    if (text.size() > piece) {
+        const std::size_t first_word = text.find_first_not_of(' ');
+        const std::size_t blank = text.substr(0, piece + 1).find_last_of(' ');
+        if (blank != std::string_view::npos && first_word < blank) {
+            part = text.substr(0, blank);
+            while (!part.empty() && part.back() == ' ')
+                part.remove_suffix(1);
+            text.remove_prefix(blank);
+            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+            return part;
+        }
+    }
+    text.remove_prefix(part.size());
+    return part;
+}
+
 } // namespace
 
 std::optional<std::string> editor_read_file(const std::string &path) {
@@ -74,8 +95,7 @@ LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inse
     int line = at;
     for (std::string_view text : file_lines(*data)) {
         do {
-            const std::string_view part = text.substr(0, piece);
-            text.remove_prefix(part.size());
+            const std::string_view part = next_piece(text, piece);
             const bool room = inserting ? editor_free_lines(t) > 0 : line < t.max_lines;
             if (!room || line >= t.max_lines) {
                 r.fitted = false;

@@ -21,11 +21,17 @@ bool joins_at_save(const Editor &e, bool block) {
 bool write_file(const std::string &typed_name, const std::string &bytes, bool append) {
     // An existing file keeps its name in whatever letter case it has.
     const std::string name = platform::resolve_name(typed_name);
-    if (!append)
-        (void)platform::file_delete(name);
+    if (!append) {
+        // Written beside it and renamed over it: a disk that fills up meanwhile leaves the
+        // old file whole instead of a cut one.
+        const std::string fresh = name + ".$$$";
+        if (platform::write_whole_file(fresh, bytes) && platform::file_rename(fresh, name))
+            return true;
+        (void)platform::file_delete(fresh);
+        return false;
+    }
     platform::OwnedOpen o = platform::file_open_owned(
-        name, platform::Access::write, platform::Share::deny_write,
-        append ? platform::open_append : platform::open_create | platform::open_truncate);
+        name, platform::Access::write, platform::Share::deny_write, platform::open_append);
     if (!o.ok())
         return false;
     const long n = platform::file_write(o.file.get(), bytes.data(), bytes.size());

@@ -3,7 +3,7 @@
 // message drop what was typed.
 #include "writer/header_editor.h"
 
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "ui/form.h"
@@ -34,7 +34,8 @@ struct HeaderTexts {
 struct Editor {
     HeaderEditorContext &c;
     HeaderEditMode mode;
-    MessageHeader work; // the header as shown; the texts are copied into it on F10
+    MessageHeader work;   // the header as shown; the texts are copied into it on F10
+    MessageHeader loaded; // the stored header as read, so F10 writes only what was edited
     HeaderTexts t{};
     nodelist::AddressFields destination;
     nodelist::AddressFields origin;
@@ -314,7 +315,8 @@ void run_function_key(Editor &e, int slot) {
         ui::beep();
         return;
     }
-    e.c.hooks.shell_out(expand_command((*commands)[static_cast<std::size_t>(slot)], *e.c.base));
+    e.c.hooks.shell_out(
+        expand_shell_command((*commands)[static_cast<std::size_t>(slot)], *e.c.base));
 }
 
 bool call(bool (*hook)()) {
@@ -381,9 +383,10 @@ void save(Editor &e, MessageHeader &header) {
     header = e.work;
     if (!e.stored())
         return;
-    e.c.base->current_header = e.work;
-    // write_header reports its own failure; the form then shows what memory holds.
-    static_cast<void>(msgbase::write_header(*e.c.base));
+    // A failure has shown its message; the form then shows what memory holds.
+    if (!msgbase::change_current_header(*e.c.base,
+                                        msgbase::header_change_between(e.loaded, e.work)))
+        e.c.base->current_header = e.work;
 }
 
 // What one key that ended the form does; `redraw` when the window must be drawn again.
@@ -453,6 +456,7 @@ bool load(Editor &e, MessageHeader &header) {
     // read_header reports its own failure; the form shows what memory holds.
     static_cast<void>(msgbase::read_header(b, false));
     e.work = b.current_header;
+    e.loaded = b.current_header;
     if (!e.stored())
         header = e.work;
     return true;
@@ -476,7 +480,7 @@ int edit_header(HeaderEditorContext &c, MessageHeader &header, HeaderEditMode mo
         if (b.current_message == 0 || b.current_message > b.message_count)
             b.current_message = 1;
     }
-    Editor e{c, mode, header, {}, {}, {}};
+    Editor e{c, mode, header, {}, {}, {}, {}};
     e.destination = {e.t.dest_zone, e.t.dest_net, e.t.dest_node, e.t.dest_point, e.t.cost, nullptr};
     e.origin = {e.t.orig_zone, e.t.orig_net, e.t.orig_node, e.t.orig_point, nullptr, nullptr};
     const ui::Screen &s = ui::screen();

@@ -5,6 +5,7 @@
 
 #include "msgbase/area_table.h"
 #include "msgbase/message_base.h"
+#include "platform/shell_command.h"
 
 #include <array>
 #include <string>
@@ -24,7 +25,7 @@ struct HeaderEditorHooks {
     void (*choose_user_name)() = nullptr;
     void (*choose_address)() = nullptr;
     // Runs a command line (empty: the command interpreter) with the screen handed over.
-    void (*shell_out)(const std::string &command) = nullptr;
+    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
 };
 
 struct HeaderEditorContext {

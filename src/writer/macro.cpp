@@ -3,7 +3,6 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "writer/editor_text.h"
@@ -80,31 +79,50 @@ std::string macro_text(std::string line) {
     return blank == std::string::npos ? line : line.substr(blank + 1);
 }
 
-} // namespace
-
-std::string expand_command(std::string_view text, const msgbase::MessageBaseState &base,
-                           Substitution how) {
+// Walks the escapes of text; put(value, is_number) for each, plain(c) for other characters.
+template <typename Plain, typename Put>
+void walk_escapes(std::string_view text, const msgbase::MessageBaseState &base, Plain plain,
+                  Put put) {
     text = text.substr(0, std::min(text.size(), source_limit));
-    std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '*' || i + 1 >= text.size()) {
-            out += text[i];
+            plain(text[i]);
             continue;
         }
         bool is_number = false;
         std::optional<std::string> value = escape_value(text[i + 1], base, is_number);
         if (!value) {
-            out += '*'; // the next character is then taken as ordinary text
+            plain('*'); // the next character is then taken as ordinary text
             continue;
         }
-        out += how == Substitution::shell_quoted && !is_number ? platform::shell_quote(*value)
-                                                               : *value;
+        put(std::move(*value), is_number);
         ++i;
     }
-    // A cut command line could run something else; only typed text is held to the limit.
-    if (how == Substitution::as_typed && out.size() > typed_limit)
+}
+
+} // namespace
+
+std::string expand_command(std::string_view text, const msgbase::MessageBaseState &base) {
+    std::string out;
+    walk_escapes(
+        text, base, [&](char c) { out += c; }, [&](std::string value, bool) { out += value; });
+    if (out.size() > typed_limit)
         out.resize(typed_limit);
     return out;
+}
+
+platform::ShellCommand expand_shell_command(std::string_view text,
+                                            const msgbase::MessageBaseState &base) {
+    platform::ShellCommand command;
+    walk_escapes(
+        text, base, [&](char c) { command.line += c; },
+        [&](std::string value, bool is_number) {
+            if (is_number)
+                command.line += value;
+            else
+                platform::shell_command_add_value(command, std::move(value));
+        });
+    return command;
 }
 
 int run_macro(int key, const msgbase::MessageBaseState &base, std::string &typeahead) {
@@ -123,8 +141,7 @@ int run_macro(int key, const msgbase::MessageBaseState &base, std::string &typea
         line = line.substr(0, std::min(line.size(), macro_limit));
         if (leading_number(line) != static_cast<std::uint16_t>(key))
             continue;
-        std::string expanded =
-            expand_command(macro_text(std::string(line)), base, Substitution::as_typed);
+        std::string expanded = expand_command(macro_text(std::string(line)), base);
         if (expanded.size() > macro_limit)
             expanded.resize(macro_limit);
         typeahead = std::move(expanded);

@@ -3,22 +3,24 @@
 #pragma once
 
 #include "msgbase/message_base.h"
+#include "platform/shell_command.h"
 
 #include <string>
 #include <string_view>
 
 namespace writer {
 
-// Message fields are outside input: a command line gets each one shell-quoted, so a
-// sender named "x; rm -rf ~" stays one word; text typed into the editor gets them as-is.
-enum class Substitution { as_typed, shell_quoted };
-
 // *# message number, *a area number, *N area name, *A the name with blanks as "_", *P the
 // message path, *f *t *d from, to, date (*F *T *D with blanks as "_"); "*" before any
-// other character stays. The text is cut to 255 characters first; typed results to 363.
+// other character stays. The text is cut to 255 characters first, the result to 363: the
+// fields as they are, for text typed into the editor.
 [[nodiscard]] std::string expand_command(std::string_view text,
-                                         const msgbase::MessageBaseState &base,
-                                         Substitution how = Substitution::shell_quoted);
+                                         const msgbase::MessageBaseState &base);
+// The same for a command to run. Message fields are outside input: each one reaches the
+// command interpreter as a value of its own (a sender named "x; rm -rf ~" or "$(reboot)"
+// stays text in any quoting the command puts around the escape); numbers are written in.
+[[nodiscard]] platform::ShellCommand expand_shell_command(std::string_view text,
+                                                          const msgbase::MessageBaseState &base);
 
 // The macro of `key` from BREVMACR.DEF ("|" is Enter), expanded and cut to 255 characters,
 // replacing what `typeahead` held: 1 found, 0 no line for the key, -1 no file (after its

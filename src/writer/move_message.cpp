@@ -6,6 +6,7 @@
 
 #include "msgbase/area_change.h"
 #include "msgbase/batch_append.h"
+#include "msgbase/new_message.h"
 #include "platform/clock.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
@@ -73,18 +74,26 @@ std::string source_area_text(const AreaEntry &source) {
     return text;
 }
 
-// Reads message `number` of the current area; none when its text cannot be read.
-std::optional<std::string> read_source(msgbase::MessageBaseState &b, std::uint16_t number) {
-    b.current_message = number;
-    if (!msgbase::read_header(b, false))
+// Reads the message `source` is on; none when its text cannot be read. A text the header
+// says is there but that reads as nothing (past the end of a cut text file) counts as
+// unreadable: moving it would store an empty copy and delete the real one.
+std::optional<std::string> read_source(msgbase::MessageBaseState &source) {
+    if (!msgbase::read_header(source, false))
         return std::nullopt;
-    return msgbase::read_text(b);
+    std::optional<std::string> text = msgbase::read_text(source);
+    if (text && text->empty() && source.current_header.text_length > 1) {
+        ui::show_error(" Can't read message text ");
+        ui::wait_key_and_dismiss();
+        return std::nullopt;
+    }
+    return text;
 }
 
-void mark_source_deleted(msgbase::MessageBaseState &b) {
-    b.current_header.attr2 |= msgbase::attr2_deleted;
-    static_cast<void>(msgbase::write_header(b)); // a failure has shown its message
-    b.current_header.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_deleted);
+void mark_source_deleted(const msgbase::MessageBaseState &b) {
+    // A failure has shown its message.
+    static_cast<void>(
+        msgbase::change_header(b.current_path, b.current_area, b.current_message,
+                               msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)));
 }
 
 // Text and header in one append; the header keeps its date, as a moved message does.
@@ -97,7 +106,10 @@ int store_copy(const std::string &path, std::uint16_t area, MessageHeader &h,
     }
     h.text_length = static_cast<std::uint16_t>(stored.size() + 2);
     int number = msgbase::append_one(path, area, h, stored);
-    if (number < 0) {
+    if (number == -2) {
+        ui::show_note(msgbase::area_full_note(area));
+        ui::wait_key_and_dismiss();
+    } else if (number < 0) {
         ui::show_error(" Can't write message text ");
         ui::wait_key_and_dismiss();
     }
@@ -166,16 +178,28 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     msgbase::MessageBaseState &b = *ctx.base;
     std::uint16_t home_area = b.current_area;
     std::uint16_t home_message = b.current_message;
-    std::optional<std::string> text = read_source(b, number);
-    if (!text)
+    // The source is read on a cursor of its own; the current message stays where it is.
+    msgbase::MessageBaseState source = b;
+    source.current_message = number;
+    std::optional<std::string> text = read_source(source);
+    if (!text) {
+        b.current_message = source.current_message; // the chosen message becomes current
+        b.current_header = source.current_header;
         return -1;
-    MessageHeader copy = b.current_header;
+    }
+    MessageHeader copy = source.current_header;
     copy.attr |= msgbase::attr_local;
     copy.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_packed);
-    std::string source_area = source_area_text(b.current_area_entry);
+    std::string source_area = source_area_text(source.current_area_entry);
 
     static_cast<void>(
         msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, target_area));
+    // Found out before the header form: a target that cannot take the copy ends the move
+    // with nothing typed in vain and nothing deleted.
+    if (!msgbase::area_accepts_append(b.current_path, b.current_area)) {
+        return_to(ctx, home_area, home_message);
+        return -1;
+    }
     std::string today = msgbase::header_date_text(platform::clock().local_time());
     MoveTexts t = prepare_copy(copy, b.current_area_entry, choices, source_area, *ctx.identity,
                                ctx.default_origin, ctx.new_attributes, today);
@@ -189,11 +213,9 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     std::string stored = t.prefix1 + t.prefix2 + std::string(cut_at_origin(*text)) + t.suffix;
     int stored_as = store_copy(b.current_path, b.current_area, copy, stored);
     // The source goes only once its copy is stored, so a failed append loses nothing.
-    return_to(ctx, home_area, number);
     if (stored_as > 0 && choices.delete_original != 'N')
-        mark_source_deleted(b);
-    b.current_message = home_message;
-    static_cast<void>(msgbase::read_header(b, false));
+        mark_source_deleted(source);
+    return_to(ctx, home_area, home_message);
     return stored_as;
 }
 

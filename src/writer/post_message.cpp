@@ -121,8 +121,7 @@ PromptEnd save_prompt(Posting &p) {
     const bool echo = !net && is_echo_area(area);
     for (;;) {
         ui::set_help_topic("atpost    ", 0, 0);
-        if (c.hooks.show_header)
-            c.hooks.show_header();
+        show_current_header(c);
         if (p.carbons_changed)
             show_carbon_window(p);
         ui::show_note(save_prompt_text(c));
@@ -175,6 +174,14 @@ std::string carbon_window_line(const CarbonEntry &cc, bool net_area) {
     return buf;
 }
 
+void show_current_header(const WriterContext &c) {
+    layout::HeaderView v;
+    v.base = c.base;
+    v.lastread = c.lastread;
+    v.colours = c.settings.header_colours;
+    layout::show_header(v, true);
+}
+
 std::string save_prompt_text(const WriterContext &c) {
     const msgbase::AreaEntry &area = c.base->current_area_entry;
     const msgbase::MessageHeader &h = c.base->current_header;
@@ -195,11 +202,18 @@ std::string save_prompt_text(const WriterContext &c) {
     return " [S]ave, [A]bort, [C]arbons or [E]dit Header? [S] ";
 }
 
+// A command that works on MSGTMP "here": it runs where the work files are.
+platform::ShellCommand in_work_dir(const WriterContext &c, const std::string &text) {
+    platform::ShellCommand command(text);
+    command.directory = c.work_dir;
+    return command;
+}
+
 bool run_message_editor(WriterContext &c, const std::string &work) {
     const bool ansi = c.base->current_area_entry.attr & msgbase::area_ansi;
-    const std::string &command =
-        ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor;
-    if (!command.empty()) {
+    const platform::ShellCommand command = in_work_dir(
+        c, ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor);
+    if (!command.line.empty()) {
         if (c.hooks.run_external_editor)
             return c.hooks.run_external_editor(command);
         if (c.hooks.shell_out)
@@ -207,7 +221,7 @@ bool run_message_editor(WriterContext &c, const std::string &work) {
         return true;
     }
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
-        c.hooks.shell_out(c.settings.template_command);
+        c.hooks.shell_out(in_work_dir(c, c.settings.template_command));
     if (c.hooks.run_editor)
         c.hooks.run_editor(work);
     else
@@ -227,6 +241,8 @@ bool post_message(WriterContext &c, const std::string &work_file) {
         if (!work_file_usable(p.work)) {
             if (!c.settings.editor.empty())
                 wait_note(" Aborted--Any Key ");
+            else if (platform::file_exists(p.work)) // the mini editor saved an empty text
+                wait_note(" Empty message not stored--Any Key ");
             delete_work_files(c);
             return false;
         }
@@ -243,7 +259,7 @@ bool post_message(WriterContext &c, const std::string &work_file) {
     }
     if (!c.settings.wrap.empty() && *c.wrap_on && !c.settings.editor.empty() && !ansi &&
         c.hooks.shell_out)
-        c.hooks.shell_out(c.settings.wrap);
+        c.hooks.shell_out(in_work_dir(c, c.settings.wrap));
     return store_message(c, p.work, p.carbons, p.bomb) == 0;
 }
 

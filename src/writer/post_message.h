@@ -12,6 +12,9 @@ namespace writer {
 // Edits the work file (empty name: MSGTMP), prompts, stores. True when a message was stored.
 [[nodiscard]] bool post_message(WriterContext &c, const std::string &work_file);
 
+// The current header where the reader shows headers, with the flags line.
+void show_current_header(const WriterContext &c);
+
 // The prompt line for the current header and area.
 [[nodiscard]] std::string save_prompt_text(const WriterContext &c);
 

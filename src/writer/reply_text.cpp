@@ -2,6 +2,8 @@
 // the user saw the message. The later MSGID line wins, so a REPLY names the last one.
 #include "writer/reply_text.h"
 
+#include "layout/line_layout.h"
+#include "layout/text_prepare.h"
 #include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "platform/ascii.h"
@@ -14,8 +16,10 @@
 #include "ui/screen.h"
 #include "writer/quote_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace writer {
 
@@ -55,16 +59,6 @@ std::optional<std::uint16_t> number(std::string_view s) {
 }
 
 // A fallback for when no layout is connected: lines as stored, cut at the width.
-std::size_t plain_next_line(std::string_view text, std::size_t pos, int width, TextCoding,
-                            std::string &line) {
-    std::size_t end = pos;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\0' &&
-           end - pos < static_cast<std::size_t>(width))
-        ++end;
-    line.assign(text.substr(pos, end - pos));
-    return end < text.size() && text[end] == '\r' ? end + 1 : end;
-}
-
 struct Writer {
     platform::File &file;
     bool ok = true;
@@ -91,6 +85,20 @@ void take_msgid(WriterContext &c, std::string_view value) {
         *c.destination_domain = a->domain->substr(0, domain_size);
 }
 
+// The word of text at index (from 0), words separated by blanks.
+std::optional<std::string_view> word_at(std::string_view text, int index) {
+    for (int i = 0;; ++i) {
+        const std::size_t start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            return std::nullopt;
+        text.remove_prefix(start);
+        const std::size_t end = std::min(text.find(' '), text.size());
+        if (i == index)
+            return text.substr(0, end);
+        text.remove_prefix(end);
+    }
+}
+
 // A control line that gives the parent's address when its header lacks the zone.
 bool take_address_line(WriterContext &c, std::string_view line) {
     msgbase::MessageHeader &h = c.base->current_header;
@@ -115,8 +123,11 @@ bool take_address_line(WriterContext &c, std::string_view line) {
     }
     if (starts_with(line, "\x01"
                           "DOMAIN")) {
-        const std::string_view v = line.size() > 8 ? line.substr(8) : std::string_view{};
-        *c.destination_domain = std::string(v.substr(0, domain_size));
+        // "DOMAIN destdomain destaddress origdomain origaddress": the reply goes to the
+        // sender's domain, the third word; the whole rest would make MSGTO and DOMAIN lines
+        // that no mailer can read.
+        if (const auto domain = word_at(line.substr(7), 2))
+            *c.destination_domain = std::string(domain->substr(0, domain_size));
         return true;
     }
     return false;
@@ -130,17 +141,12 @@ struct QuoteState {
 
 void quote_line(WriterContext &c, Writer &w, ReplyTextMode mode, const QuoteState &q,
                 std::string_view line) {
-    const bool hide = !*c.show_control_lines;
     const bool control = !line.empty() && line[0] == '\x01';
-    if (control && starts_with(line.substr(1), "PATH:")) {
-        if (mode == ReplyTextMode::net_reply) {
-            w.put("\x01R");
-            w.put(line.substr(1));
-            w.put("\r\n");
-            return;
-        }
-        if (hide)
-            return;
+    if (control && starts_with(line.substr(1), "PATH:") && mode == ReplyTextMode::net_reply) {
+        w.put("\x01R");
+        w.put(line.substr(1));
+        w.put("\r\n");
+        return;
     }
     if (control && q.zone_unknown && take_address_line(c, line))
         return;
@@ -152,7 +158,9 @@ void quote_line(WriterContext &c, Writer &w, ReplyTextMode mode, const QuoteStat
         take_msgid(c, *c.pending_reply_id);
         return;
     }
-    if ((control && hide) || q.no_quote)
+    // The parent's control lines are never quoted, also while the reader shows them: an
+    // INTL, FMPT or Via line of the parent in the reply's text would misroute it.
+    if (control || q.no_quote)
         return;
     if (line.empty() || line == " " || q.quote.empty()) {
         w.put(line);
@@ -315,24 +323,25 @@ bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode
     auto text = msgbase::read_text(*c.base);
     if (!text)
         return false;
-    if (mode != ReplyTextMode::reedit && !*c.show_control_lines && c.hooks.cut_seen_by)
-        c.hooks.cut_seen_by(*text);
+    if (mode != ReplyTextMode::reedit)
+        layout::cut_seen_by(*text);
     while (!text->empty() && text->back() == '\r')
         text->pop_back();
     if (text->empty())
         return false;
-    auto next_line = c.hooks.next_line ? c.hooks.next_line : plain_next_line;
     // Lines are broken in the parent's own set, as the reader showed them, and written in
     // the set the new message is stored in.
     const platform::Charset from = msgbase::text_charset(*text);
     const platform::Charset &to = msgbase::default_charset();
-    const TextCoding coding{from.kind == platform::CharsetKind::utf8,
-                            platform::charset_is_cp437(from)};
+    const layout::LineCoding coding{from.kind == platform::CharsetKind::utf8,
+                                    platform::charset_is_cp437(from)};
     std::string line;
     std::size_t pos = 0;
     while (pos < text->size() && (*text)[pos] != '\0') {
         const int width = mode == ReplyTextMode::reedit ? 71 : (*text)[pos] == '\x01' ? 80 : 67;
-        const std::size_t next = next_line(*text, pos, width, coding, line);
+        layout::DisplayLine shown = layout::next_line(*text, pos, width, true, coding);
+        line = std::move(shown.text);
+        const std::size_t next = shown.next;
         const std::string converted = platform::charset_convert(from, to, line);
         if (mode == ReplyTextMode::reedit)
             reedit_line(c, w, converted);

@@ -69,8 +69,9 @@ void offer_return_receipt(ReceiptContext &ctx) {
     ui::close_pending_popup();
     if (key >= 0 && key < 128 && std::toupper(key) == 'Y')
         send_receipt(ctx);
-    b.current_header.attr &= static_cast<std::uint16_t>(~msgbase::attr_rreq);
-    static_cast<void>(msgbase::write_header(b)); // a failure has shown its message
+    // A failure has shown its message.
+    static_cast<void>(msgbase::change_current_header(
+        b, msgbase::header_bits_change(0, msgbase::attr_rreq, 0, 0)));
 }
 
 } // namespace writer

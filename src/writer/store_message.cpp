@@ -35,21 +35,15 @@ std::string full_name(const std::string &name) {
 }
 
 // The next posting starts by deleting the work files, so what the user typed is also
-// copied to a name of its own (MSGSAVE.001 and up) beside the work file.
-void tell_kept(const std::string &work) {
+// copied to a name of its own (MSGSAVE.001 and up), beside the work file or, when that
+// disk is full, in the next place that takes it.
+void tell_kept(const WriterContext &c, const std::string &work) {
     std::string kept = work;
     if (auto bytes = platform::read_whole_file(work)) {
         const std::size_t slash = work.find_last_of('/');
         const std::string dir = slash == std::string::npos ? "" : work.substr(0, slash + 1);
-        for (int n = 1; n <= 999; ++n) {
-            char name[16];
-            std::snprintf(name, sizeof name, "MSGSAVE.%03d", n);
-            if (platform::file_exists(dir + name))
-                continue;
-            if (platform::write_whole_file(dir + name, *bytes))
-                kept = dir + name;
-            break;
-        }
+        if (auto copy = keep_text_copy(*bytes, dir, c.base->current_path))
+            kept = *copy;
     }
     const std::string text = " Your text is kept in " + full_name(kept) + " ";
     msgbase::reporter().note(text);
@@ -198,10 +192,12 @@ int write_bomb_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::Messag
 
 int write_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHeader &h,
                   const CarbonList &carbons, const platform::LocalTime &now) {
+    // The first copy's number: the limit counts every copy, and deletes none of them.
+    const auto first_new =
+        static_cast<std::uint16_t>(m.header_lock_start / msgbase::header_record_size + 1);
     if (msgbase::new_message_finish(m, h, now) < 0)
         return -1;
     const msgbase::AreaEntry &area = c.base->current_area_entry;
-    limit_area_messages(c.base->current_path, c.base->current_area, area.max_msgs);
     const bool net = is_net_area(area);
     for (const CarbonEntry &cc : carbons) {
         msgbase::MessageHeader copy = h;
@@ -217,17 +213,21 @@ int write_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHead
         if (!append_copy(c.base->current_path, c.base->current_area, copy, now))
             break; // the first addressee has the message; the failure was shown
     }
+    limit_area_messages(c.base->current_path, c.base->current_area, area.max_msgs, first_new);
     return 0;
 }
 
 } // namespace
 
-void limit_area_messages(const std::string &path, std::uint16_t area, std::uint16_t max_msgs) {
+void limit_area_messages(const std::string &path, std::uint16_t area, std::uint16_t max_msgs,
+                         std::uint16_t first_new) {
     if (max_msgs == 0)
         return;
     const std::uint16_t count = msgbase::count_messages_quietly(path, area);
     if (count <= max_msgs)
         return;
+    if (first_new == 0 || first_new > count)
+        first_new = count;
     auto scan = msgbase::header_scan_open(path, area);
     if (!scan)
         return;
@@ -238,25 +238,22 @@ void limit_area_messages(const std::string &path, std::uint16_t area, std::uint1
         if (!msgbase::header_scan_read(*scan, n, h) || (h.attr2 & msgbase::attr2_deleted))
             continue;
         ++undeleted;
-        if (!(h.attr2 & msgbase::attr2_keep) && n != count)
+        if (!(h.attr2 & msgbase::attr2_keep) && n < first_new)
             candidates.push_back(n);
     }
     msgbase::header_scan_close(*scan);
-    msgbase::MessageBaseState state;
-    state.current_path = path;
-    state.current_area = area;
-    state.message_count = count;
     for (std::uint16_t n : candidates) {
         if (undeleted <= max_msgs)
             break;
-        state.current_message = n;
-        if (!msgbase::read_header(state, false))
-            continue;
         // Read again just before the rewrite: another program may have changed it.
-        if (state.current_header.attr2 & (msgbase::attr2_deleted | msgbase::attr2_keep))
+        if (!msgbase::header_read(path, area, n, h) ||
+            (h.attr2 & (msgbase::attr2_deleted | msgbase::attr2_keep)))
             continue;
-        state.current_header.attr2 |= msgbase::attr2_deleted;
-        if (msgbase::write_header(state))
+        auto change = msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0);
+        change.unless_attr2 = msgbase::attr2_keep;
+        // Deleted meanwhile by another program counts as well; Keep set meanwhile wins.
+        auto stored = msgbase::change_header(path, area, n, change);
+        if (stored && (stored->attr2 & msgbase::attr2_deleted))
             --undeleted;
     }
 }
@@ -267,7 +264,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
     msgbase::MessageBaseState &base = *c.base;
     auto m = msgbase::new_message_open(base.current_path, base.current_area);
     if (!m) {
-        tell_kept(work);
+        tell_kept(c, work);
         return -1;
     }
     auto body = read_work_file(work);
@@ -281,7 +278,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
     if (text.size() > max_stored_bytes) {
         msgbase::new_message_abandon(*m);
         error_and_wait(" Message too long to store ");
-        tell_kept(work);
+        tell_kept(c, work);
         return -1;
     }
     // The text is written clean and plain; Packed comes back only if it is compressed now.
@@ -290,7 +287,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
     if (msgbase::new_message_write(*m, text) < 0 || msgbase::new_message_end_text(*m, h) < 0) {
         msgbase::new_message_abandon(*m);
         msgbase::reporter().wait();
-        tell_kept(work);
+        tell_kept(c, work);
         return -1;
     }
     const platform::LocalTime now = platform::clock().local_time();
@@ -298,7 +295,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
     if (h.text_length == 0) {
         msgbase::new_message_abandon(*m);
         msgbase::reporter().wait();
-        tell_kept(work);
+        tell_kept(c, work);
         return -1;
     }
     const int result =
@@ -306,7 +303,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
     base.message_count = msgbase::count_messages(base.current_path, base.current_area);
     base.current_message = base.message_count;
     if (result < 0) {
-        tell_kept(work);
+        tell_kept(c, work);
         return -1;
     }
     delete_work_files(c);

@@ -16,7 +16,9 @@ namespace writer {
                                 const CarbonList &carbons, const std::optional<BombTarget> &bomb);
 
 // Marks the oldest messages that are neither Deleted nor Keep as Deleted until at most
-// max_msgs undeleted ones remain; never the newest (just stored) message.
-void limit_area_messages(const std::string &path, std::uint16_t area, std::uint16_t max_msgs);
+// max_msgs undeleted ones remain; never those just stored.
+// Messages numbered first_new and above (0: the last one) were just stored and stay.
+void limit_area_messages(const std::string &path, std::uint16_t area, std::uint16_t max_msgs,
+                         std::uint16_t first_new = 0);
 
 } // namespace writer

@@ -114,6 +114,8 @@ bool append_clean_body(std::string_view work, std::string &out, std::size_t &run
                 out += ' ';
             } else if (c == 26) {
                 continue;
+            } else if (c == 0) {
+                out += ' '; // a NUL would end the stored text there
             } else {
                 out += static_cast<char>(c);
             }

@@ -3,12 +3,16 @@
 // app/ fills in. A command left empty answers " Not available yet ".
 #pragma once
 
+#include "layout/message_header_view.h"
 #include "msgbase/area_table.h"
+#include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "nodelist/nodelist_index.h"
+#include "platform/shell_command.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,19 +53,15 @@ struct WriterSettings {
     bool no_point = false; // NO*PT
     bool no_intl = false;
     std::uint16_t compress = 2048;
-};
-
-// How a text's bytes make characters (as the reader lays texts out).
-struct TextCoding {
-    bool utf8 = false;
-    bool soft_returns = true; // byte 141 is a soft return (code page 437 only)
+    // The header rows are drawn as the reader draws them, in its header and status colours.
+    layout::MessageColours header_colours;
 };
 
 struct WriterHooks {
     // Runs a command line with the screen handed over.
-    void (*shell_out)(const std::string &command) = nullptr;
+    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
     // The same for the external editor: false when it could not be started (already said).
-    bool (*run_external_editor)(const std::string &command) = nullptr;
+    bool (*run_external_editor)(const platform::ShellCommand &command) = nullptr;
     // The header form over the current header; the key that ended it (Escape or F10).
     int (*edit_header)(HeaderFormMode mode) = nullptr;
     // The mini text editor on a work file.
@@ -69,14 +69,6 @@ struct WriterHooks {
     // The carbon and bomb-run dialogs; true when the user accepted what they filled.
     bool (*carbon_dialog)(CarbonEntry &entry) = nullptr;
     bool (*bomb_dialog)(BombTarget &target) = nullptr;
-    // Draws the current header as the reader shows it.
-    void (*show_header)() = nullptr;
-    // The display line starting at pos, as the reader breaks a text; returns where the
-    // next one starts.
-    std::size_t (*next_line)(std::string_view text, std::size_t pos, int width, TextCoding coding,
-                             std::string &line) = nullptr;
-    // Drops the SEEN-BY lines after the last origin line, as the reader hides them.
-    void (*cut_seen_by)(std::string &text) = nullptr;
 };
 
 struct WriterContext {
@@ -85,6 +77,7 @@ struct WriterContext {
     msgbase::AreaSettings area_settings;
     msgbase::Identity *identity = nullptr;
     const nodelist::NodelistIndex *nodelist = nullptr;
+    const msgbase::LastReadTable *lastread = nullptr; // for the header's New flag
 
     std::string *default_origin = nullptr;
     std::string *destination_domain = nullptr;
@@ -96,7 +89,8 @@ struct WriterContext {
 
     WriterSettings settings;
     WriterHooks hooks;
-    std::string work_dir;    // where MSGTMP and MSGTMP.INF live ("" = here)
+    std::string work_home;   // where MSGTMP and MSGTMP.INF belong ("" = here)
+    std::string work_dir;    // where they are: work_home, unless that takes no files
     std::string serial_file; // where the last MSGID serial is kept ("" = only in memory)
 
     // Kept for the whole run.
@@ -104,6 +98,7 @@ struct WriterContext {
     bool no_quotes_ticked = false;
     std::uint16_t msgid_counter = 0;
     std::uint32_t last_msgid_serial = 0;
+    std::string work_dir_shown; // the last folder named on screen for the work files
 };
 
 [[nodiscard]] inline bool is_net_area(const msgbase::AreaEntry &a) {
@@ -117,6 +112,17 @@ struct WriterContext {
 [[nodiscard]] std::string info_file_name(const WriterContext &c);
 // Deletes MSGTMP and MSGTMP.INF together.
 void delete_work_files(const WriterContext &c);
+// Where typed text can be kept, in order: the folder given ("" = here), the message base
+// folder, the user's private folder; only those that take files now.
+[[nodiscard]] std::vector<std::string> writable_places(const std::string &first,
+                                                       const std::string &base_path);
+// Copies typed text to the first free MSGSAVE.nnn of the first of those places that takes
+// it whole; the name, or nothing when no place could.
+[[nodiscard]] std::optional<std::string>
+keep_text_copy(std::string_view bytes, const std::string &first, const std::string &base_path);
+// Puts the work files in the current folder when it takes files, else in the first other
+// writable place, named on screen (once per place and run): typed text must have a home.
+void choose_work_dir(WriterContext &c);
 
 void not_available_yet();
 

@@ -2,12 +2,13 @@
 // commands that need an area or messages, the area keys and the remembered line.
 #include "app/main_menu.h"
 
-#include "app/program_state.h"
 #include "msgbase/lastread.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "reader/reader_fixture.h"
+#include "state/program_state.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace reader_test;
@@ -251,7 +252,7 @@ TEST(MainMenu, fkey_commands_get_the_message_fields_shell_quoted) {
         // The menu uses the header in memory; the reader reads the stored one.
         ASSERT_TRUE(msgbase::read_header(f.state.base, false));
         f.state.base.current_header.from = sender;
-        ASSERT_TRUE(msgbase::write_header(f.state.base));
+        ASSERT_TRUE(test_support::store_current_header(f.state.base));
         script() = Script{};
         script().keys.assign(c.keys.begin(), c.keys.end());
         app::main_menu(f.state);

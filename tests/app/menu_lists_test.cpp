@@ -2,9 +2,9 @@
 // area or Escape keeps the position.
 #include "app/menu_lists.h"
 
-#include "app/program_state.h"
 #include "msgbase/lastread.h"
 #include "reader/reader_fixture.h"
+#include "state/program_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Start-up order, exit codes, the start area, the mail pass by DOMAIL and the toggles.
 #include "startup_fixture.h"
 
-#include "app/program_state.h"
 #include "app/screen_glue.h"
+#include "state/program_state.h"
 
 #include <csignal>
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stored_message.h"
 #include <string>
 
 namespace hl = platform::headless;
@@ -85,8 +86,8 @@ TEST_F(WriterGlueTest, a_return_receipt_is_posted_through_the_same_prompt) {
     h.subj = "Please confirm";
     h.orig_zone = 2, h.orig_net = 5, h.orig_node = 6;
     h.attr = msgbase::attr_rreq;
-    ASSERT_GT(msgbase::append_message(tmp.path(), 1, h, "Did it arrive?\r",
-                                      platform::LocalTime{2026, 1, 1}),
+    ASSERT_GT(test_support::append_message(tmp.path(), 1, h, "Did it arrive?\r",
+                                           platform::LocalTime{2026, 1, 1}),
               0);
     state.base.message_count = count();
     state.base.current_message = 1;

@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "support/binkd_pair.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace mailtest;
@@ -80,7 +81,7 @@ std::vector<Sent> write_node_a_base(const std::string &a, const std::string &att
                     " * Origin: Node A (1:100/1)\r"});
     platform::LocalTime now{2026, 3, 5, 14, 7, 9, 4, 0};
     for (auto &s : sent)
-        EXPECT_GT(append_message(a + "base/", s.area, s.header, s.text, now), 0);
+        EXPECT_GT(test_support::append_message(a + "base/", s.area, s.header, s.text, now), 0);
     return sent;
 }
 

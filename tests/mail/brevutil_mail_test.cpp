@@ -1,32 +1,17 @@
 // brevutil import and export as cron runs them: the real binary, a configuration file,
 // and the exit status.
+#include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "msgbase/new_message.h"
 #include "packet_builder.h"
 #include "platform/process.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace mailtest;
 
 namespace {
-
-int brevutil(const std::string &config, const char *command) {
-    return platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil",
-                                 {"--config", config, command});
-}
-
-std::string write_config(const MailSystem &sys) {
-    std::string c = "ALIAS Sysop\nUSERNUMBER 1\nADDRESS 1:100/2@fidonet\n";
-    c += "PATH " + sys.settings.message_path + "\nINBOUND " + sys.settings.inbound + "\n";
-    c += "OUTBOUND " + sys.settings.outbound + "\nMSGAREAS " + sys.root + "areas.mrb\n";
-    c += "NETBOARD 1\n";
-    std::string name = sys.root + "brevora.cfg";
-    EXPECT_TRUE(platform::write_whole_file(name, c));
-    EXPECT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
-                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
-    return name;
-}
 
 TEST(BrevutilImport, exit_status_says_whether_every_packet_was_handled) {
     struct Case {
@@ -87,8 +72,8 @@ TEST(BrevutilExport, writes_packets_and_fails_without_a_configuration) {
     h.dest_node = 3;
     h.attr = msgbase::attr_local;
     h.attr2 = msgbase::attr2_net;
-    ASSERT_GT(msgbase::append_message(sys.settings.message_path, 1, h, "Hello\r",
-                                      platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+    ASSERT_GT(test_support::append_message(sys.settings.message_path, 1, h, "Hello\r",
+                                           platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
               0);
     EXPECT_EQ(brevutil(config, "export"), 0);
     EXPECT_TRUE(platform::file_exists(sys.settings.outbound + "00640003.OUT"));
@@ -97,6 +82,33 @@ TEST(BrevutilExport, writes_packets_and_fails_without_a_configuration) {
     EXPECT_TRUE(stored[0].attr2 & msgbase::attr2_scanned);
     EXPECT_EQ(brevutil(sys.root + "missing.cfg", "export"), 3);
     EXPECT_EQ(brevutil(sys.root + "missing.cfg", "import"), 3);
+}
+
+// A file-size limit (ulimit -f) is a full disk: the run says so and fails, the packet and
+// its resume file stay, and the rerun without the limit stores every message once.
+TEST(BrevutilImport, a_file_size_limit_fails_the_run_instead_of_killing_it) {
+    MailSystem sys;
+    std::string config = write_config(sys);
+    std::string messages;
+    for (int i = 0; i < 40; ++i) {
+        RawMessage m;
+        m.subj = "msg " + std::to_string(i);
+        m.text = "AREA:FIDO.CHAT\r" + std::string(1000, static_cast<char>('a' + i % 26)) + "\r";
+        messages += raw_message(m);
+    }
+    std::string packet = sys.settings.inbound + "4e2f0a1b.pkt";
+    ASSERT_TRUE(platform::write_whole_file(packet, raw_header({}) + messages + packet_end));
+    Printed limited = brevutil_printed(config, "import", "ulimit -f 16");
+    EXPECT_EQ(limited.status, 1) << limited.out;
+    EXPECT_TRUE(platform::file_exists(packet));
+    EXPECT_NE(limited.out.find("packet kept"), std::string::npos) << limited.out;
+    EXPECT_EQ(brevutil(config, "import"), 0);
+    EXPECT_FALSE(platform::file_exists(packet));
+    EXPECT_FALSE(platform::file_exists(packet + ".RSM"));
+    auto stored = sys.headers(2);
+    EXPECT_EQ(stored.size(), 40u);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i].subj, "msg " + std::to_string(i));
 }
 
 } // namespace

@@ -53,7 +53,7 @@ std::string fd_path(const std::string &s, std::size_t from) {
     return decode_hex(s.substr(a + 1, b - a - 1));
 }
 
-std::string folder_of(const std::string &path) {
+std::string parent_folder(const std::string &path) {
     return path.substr(0, path.rfind('/'));
 }
 
@@ -151,16 +151,16 @@ Disk crashed(const Disk &before, const std::vector<Op> &ops, std::size_t cut, st
         if (op.kind == Op::create) {
             inode_of[op.path] = inodes++;
             op_inode[i] = inode_of[op.path];
-            ns_ops[folder_of(op.path)].push_back(i);
+            ns_ops[parent_folder(op.path)].push_back(i);
         } else if (op.kind == Op::remove) {
             op_inode[i] = inode_of.count(op.path) ? inode_of[op.path] : -1;
             inode_of.erase(op.path);
-            ns_ops[folder_of(op.path)].push_back(i);
+            ns_ops[parent_folder(op.path)].push_back(i);
         } else if (op.kind == Op::rename) {
             op_inode[i] = inode_of.count(op.path) ? inode_of[op.path] : -1;
             inode_of.erase(op.path);
             inode_of[op.to] = op_inode[i];
-            ns_ops[folder_of(op.to)].push_back(i);
+            ns_ops[parent_folder(op.to)].push_back(i);
         } else if (op.kind == Op::sync && op.folder) {
             synced_ns[op.path] = ns_ops[op.path].size();
         } else if (op.kind == Op::sync) {
@@ -265,7 +265,7 @@ TEST(CrashReplay, an_import_cut_anywhere_keeps_every_message_in_its_packet_or_wh
     MailSystem sys;
     if (!strace_works(sys.root))
         GTEST_SKIP() << "strace cannot trace here";
-    std::string config = write_config(sys);
+    std::string config = write_trace_config(sys);
     ASSERT_TRUE(
         platform::write_whole_file(sys.settings.inbound + "00000001.pkt", packet_of(0, 40)));
     ASSERT_TRUE(

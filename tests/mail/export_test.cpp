@@ -4,6 +4,7 @@
 #include "mail/packet.h"
 #include "mail_fixture.h"
 #include "msgbase/compression.h"
+#include "support/other_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,24 @@ TEST(ExportMail, marks_what_it_passes_over_and_skips_it_next_time) {
     auto again = read_packet(sys.root + "out/00020003.OUT");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messages.size(), 1u);
+}
+
+// Another program deletes the message while the export holds it in a packet: the mark
+// goes onto that program's whole record, and its Deleted bit stays.
+TEST(ExportMail, marks_over_a_record_another_program_wrote_meanwhile) {
+    MailSystem sys;
+    store(sys, 1, local_net(1, 2, 3), "one\r");
+    const auto other = test_support::other_record(sys.headers(1)[0], msgbase::attr2_deleted);
+    test_support::ArmedOtherWriter writer(sys.settings.message_path, 1, 1, other);
+    EXPECT_EQ(export_mail(sys.settings), 0);
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(
+        test_support::stored_record(sys.settings.message_path, 1, 1),
+        test_support::expected_record(
+            other, msgbase::header_bits_change(msgbase::attr_sent, 0, msgbase::attr2_scanned, 0)));
+    auto p = read_packet(sys.root + "out/00020003.OUT");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->messages.size(), 1u);
 }
 
 TEST(ExportMail, echo_areas_share_one_packet_for_their_address) {

@@ -217,17 +217,24 @@ TEST(ImportFaults, texts_of_other_character_sets_keep_byte_141) {
                              "CHRS: UTF-8 4\r\xd1\x8d\xd1\x82\xd0\xbe \xc4\x8d\r";
     const std::string cp437 = "\x01"
                               "CHRS: IBMPC 2\rsoft\x8dreturn\r";
+    // Other tossers write the line in lower case, older ones as CHARSET.
+    const std::string lower = "\x01"
+                              "chrs: CP866 2\r\x8d\xae\r";
+    const std::string older = "\x01"
+                              "CHARSET: CP866\r\x8d\xae\r";
     std::string p = raw_header({});
-    for (const std::string *t : {&cp866, &utf8, &cp437})
+    for (const std::string *t : {&cp866, &utf8, &cp437, &lower, &older})
         p += raw_message(echo("FIDO.CHAT", "t", *t));
     ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "00000001.pkt", p + packet_end));
     EXPECT_EQ(import_mail(sys.settings), 0);
     auto heads = sys.headers(2);
-    ASSERT_EQ(heads.size(), 3u);
+    ASSERT_EQ(heads.size(), 5u);
     EXPECT_EQ(sys.stored_text(2, heads[0]), cp866);
     EXPECT_EQ(sys.stored_text(2, heads[1]), utf8);
     EXPECT_EQ(sys.stored_text(2, heads[2]), "\x01"
                                             "CHRS: IBMPC 2\rsoft return\r");
+    EXPECT_EQ(sys.stored_text(2, heads[3]), lower);
+    EXPECT_EQ(sys.stored_text(2, heads[4]), older);
 }
 
 } // namespace

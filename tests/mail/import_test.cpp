@@ -137,10 +137,15 @@ TEST(ImportMail, handles_short_empty_foreign_and_unknown_messages) {
     const std::string &log = console_log();
     EXPECT_NE(log.find("\nShort packet discarded.\n"), std::string::npos);
     EXPECT_NE(log.find("\nNULL message discarded.\r"), std::string::npos);
-    EXPECT_NE(log.find("\nMsg in unknown area \"NOPE\" ignored.\n"), std::string::npos);
-    for (const char *name : {"a.pkt", "b.pkt", "c.pkt"})
+    // Without a bad-mail area the unknown area's message keeps its packet; the netmail
+    // for another node is kept in the netmail area.
+    EXPECT_NE(log.find("\nMsg in unknown area \"NOPE\"; packet kept\n"), std::string::npos);
+    EXPECT_NE(log.find("\nNetmail for 0:100/99.0 kept in the netmail area\n"), std::string::npos)
+        << log;
+    for (const char *name : {"a.pkt", "b.pkt"})
         EXPECT_FALSE(platform::file_exists(sys.settings.inbound + name)) << name;
-    EXPECT_EQ(sys.headers(1).size(), 1u);
+    EXPECT_TRUE(platform::file_exists(sys.settings.inbound + std::string("c.pkt")));
+    EXPECT_EQ(sys.headers(1).size(), 2u);
     EXPECT_EQ(sys.headers(2).size(), 0u);
 }
 

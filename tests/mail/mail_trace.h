@@ -2,6 +2,7 @@
 // order: a mail system's configuration, whether strace can trace here, the traced lines.
 #pragma once
 
+#include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "platform/process.h"
 
@@ -13,18 +14,9 @@
 
 namespace mailtest {
 
-inline std::string write_config(const MailSystem &sys, bool nosync = false) {
-    std::string c = "ALIAS Sysop\nUSERNUMBER 1\nADDRESS 1:100/2@fidonet\n";
-    c += "PATH " + sys.settings.message_path + "\nINBOUND " + sys.settings.inbound + "\n";
-    c += "OUTBOUND " + sys.settings.outbound + "\nMSGAREAS " + sys.root + "areas.mrb\n";
-    c += "NETBOARD 1\nDUPES 1000\n";
-    if (nosync)
-        c += "NOSYNC\n";
-    std::string name = sys.root + "brevora.cfg";
-    EXPECT_TRUE(platform::write_whole_file(name, c));
-    EXPECT_TRUE(platform::write_whole_file(sys.root + "areas.mrb",
-                                           "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n"));
-    return name;
+// The mail system's configuration with the duplicate record on, and NOSYNC when asked.
+inline std::string write_trace_config(const MailSystem &sys, bool nosync = false) {
+    return write_config(sys, std::string("DUPES 1000\n") + (nosync ? "NOSYNC\n" : ""));
 }
 
 inline bool strace_works(const std::string &dir) {

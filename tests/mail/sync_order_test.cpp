@@ -7,6 +7,7 @@
 #include "msgbase/new_message.h"
 #include "packet_builder.h"
 #include "platform/process.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST(SyncOrder, an_import_deletes_a_packet_only_after_syncing_what_it_stored) {
     MailSystem sys;
     if (!strace_works(sys.root))
         GTEST_SKIP() << "strace cannot trace here";
-    std::string config = write_config(sys);
+    std::string config = write_trace_config(sys);
     ASSERT_TRUE(
         platform::write_whole_file(sys.settings.inbound + "00000001.pkt", two_area_packet(0, 30)));
     ASSERT_TRUE(
@@ -163,7 +164,7 @@ TEST(SyncOrder, an_export_marks_only_after_syncing_packets_flow_files_and_its_jo
     MailSystem sys;
     if (!strace_works(sys.root))
         GTEST_SKIP() << "strace cannot trace here";
-    std::string config = write_config(sys);
+    std::string config = write_trace_config(sys);
     for (int i = 0; i < 40; ++i) {
         msgbase::MessageHeader h;
         h.subj = i % 5 == 0 ? "FILES.ZIP" : "m" + std::to_string(i);
@@ -172,8 +173,9 @@ TEST(SyncOrder, an_export_marks_only_after_syncing_packets_flow_files_and_its_jo
         h.dest_node = static_cast<std::uint16_t>(3 + i % 3);
         h.attr = msgbase::attr_local | (i % 5 == 0 ? msgbase::attr_freq : 0);
         h.attr2 = i % 2 ? msgbase::attr2_echo : msgbase::attr2_net;
-        ASSERT_GT(msgbase::append_message(sys.settings.message_path, i % 2 ? 2 : 1, h, "Hello\r",
-                                          platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
+        ASSERT_GT(test_support::append_message(sys.settings.message_path, i % 2 ? 2 : 1, h,
+                                               "Hello\r",
+                                               platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
                   0);
     }
     auto lines = traced(sys, config, "export");
@@ -200,7 +202,7 @@ TEST(SyncOrder, nosync_turns_the_syncs_off) {
     MailSystem sys;
     if (!strace_works(sys.root))
         GTEST_SKIP() << "strace cannot trace here";
-    std::string config = write_config(sys, true);
+    std::string config = write_trace_config(sys, true);
     ASSERT_TRUE(
         platform::write_whole_file(sys.settings.inbound + "00000001.pkt", two_area_packet(0, 10)));
     auto lines = traced(sys, config, "import");

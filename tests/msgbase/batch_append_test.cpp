@@ -96,9 +96,13 @@ TEST_F(MsgbaseTest, an_area_scan_reads_both_ways_and_rewrites_runs_of_records) {
     }
     EXPECT_FALSE(area_scan_read(scan, 600));
     auto a = area_scan_read(scan, 255), c = area_scan_read(scan, 256);
-    a->subj = "changed a";
-    c->subj = "changed c";
-    ASSERT_TRUE(area_scan_rewrite(scan, 255, {&*a, &*c}));
+    auto changed_a = *a, changed_c = *c;
+    changed_a.subj = "changed a";
+    changed_c.subj = "changed c";
+    const HeaderChange ca = header_change_between(*a, changed_a),
+                       cc = header_change_between(*c, changed_c);
+    const HeaderChange *run[] = {&ca, &cc};
+    ASSERT_TRUE(area_scan_change(scan, 255, run));
     EXPECT_EQ(area_scan_read(scan, 256)->subj, "changed c");
     EXPECT_TRUE(area_scan_close(scan));
     auto heads = headers_of(file("MDATA.001"));

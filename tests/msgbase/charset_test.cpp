@@ -34,6 +34,16 @@ TEST(TextCharset, chrs_and_codepage_lines_name_the_set) {
              Case{"\x01"
                   "CHRS: KLINGON 2\r",
                   "KLINGON", "CP437", false},
+             Case{"\x01"
+                  "chrs: CP866 2\r",
+                  "CP866", "CP866", false},
+             Case{"text\r\x01"
+                  "CHARSET: LATIN-1\r",
+                  "LATIN-1", "LATIN-1", false},
+             Case{"\x01"
+                  "Charset: KOI8-R\r",
+                  "KOI8-R", "KOI8-R", false},
+             Case{"not a control line: CHRS: CP866 2\r", "", "CP437", true},
              Case{"plain text\r", "", "CP437", true},
          }) {
         EXPECT_EQ(msgbase::text_charset_name(c.text), c.name) << c.text;

@@ -7,6 +7,7 @@
 
 #include "msgbase/new_message.h"
 #include "msgbase_fixture.h"
+#include "support/stored_message.h"
 
 using namespace msgbase;
 using msgbase_test::MsgbaseTest;
@@ -53,7 +54,7 @@ pid_t spawn_writer(const std::string &dir, int writer, int first, int count) {
         return pid;
     for (int id = first; id < first + count; ++id) {
         MessageHeader h = header_for(writer, id);
-        if (append_message(dir, area, h, text_for(id), when) < 0)
+        if (test_support::append_message(dir, area, h, text_for(id), when) < 0)
             _exit(1);
     }
     _exit(0);
@@ -101,9 +102,10 @@ TEST_F(SharedBaseTest, reading_and_marking_while_another_process_appends_loses_n
         auto any = static_cast<std::uint16_t>(rng() % s.message_count + 1);
         failures += read_whole(s, newest) ? 0 : 1;
         failures += read_whole(s, any) ? 0 : 1;
-        s.current_header.attr |= attr_read;
-        s.current_header.timesread++;
-        (void)write_header(s);
+        MessageHeader read_marked = s.current_header;
+        read_marked.attr |= attr_read;
+        read_marked.timesread++;
+        (void)change_current_header(s, header_change_between(s.current_header, read_marked));
         marked.insert(any);
     }
     EXPECT_EQ(failures, 0);
@@ -162,7 +164,7 @@ pid_t slow_locked_writer(const std::string &name, std::uint64_t offset, const st
 
 TEST_F(SharedBaseTest, a_record_being_rewritten_elsewhere_is_never_read_half_done) {
     MessageHeader first = header_for(1, 1);
-    ASSERT_EQ(append_message(dir, area, first, text_for(1), when), 1);
+    ASSERT_EQ(test_support::append_message(dir, area, first, text_for(1), when), 1);
     MessageHeader changed = first;
     changed.from = "Someone else entirely";
     changed.attr = 0xffff;
@@ -184,7 +186,7 @@ TEST_F(SharedBaseTest, a_record_being_rewritten_elsewhere_is_never_read_half_don
 TEST_F(SharedBaseTest, a_text_being_rewritten_in_place_elsewhere_is_read_whole) {
     MessageHeader first = header_for(1, 1);
     std::string old_text(400, 'o');
-    ASSERT_EQ(append_message(dir, area, first, old_text + "\r", when), 1);
+    ASSERT_EQ(test_support::append_message(dir, area, first, old_text + "\r", when), 1);
     std::string new_text = std::string(400, 'n') + "\r";
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -1,6 +1,7 @@
 // The coder against streams of the 1988 coder, and round trips over texts of every kind.
 #include "msgbase/lzhuf.h"
 
+#include "lzhuf_reference.h"
 #include "msgbase/compression.h"
 #include "platform/files.h"
 
@@ -132,6 +133,45 @@ TEST(Lzhuf, round_trips_texts_of_many_sizes_and_kinds) {
             ASSERT_TRUE(back);
             EXPECT_TRUE(as_string(*back) == text) << "kind " << kind << " size " << size;
         }
+    }
+}
+
+// The fast paths (table decoding, word-wide bits, the quicker searches) against the coder
+// done the plain way, on texts of every kind and of sizes around the ring's and the
+// look-ahead's edges: the same stream, and the same text back from it.
+TEST(Lzhuf, matches_the_plain_coder_on_random_texts) {
+    std::mt19937 rng(1988);
+    for (int round = 0; round < 240; ++round) {
+        std::size_t size = round < 40 ? static_cast<std::size_t>(round) * 3 : rng() % 20000;
+        if (round % 60 == 59)
+            size = 65000;
+        int kind = static_cast<int>(rng() % 4);
+        std::string text = make_text(kind, size, rng());
+        auto in = reinterpret_cast<const std::uint8_t *>(text.data());
+        std::vector<std::uint8_t> want;
+        lzhuf_reference::encode(in, text.size(), want);
+        auto stream = lzhuf_compress(text);
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(std::string(want.begin(), want.end()) == as_string(*stream))
+            << "kind " << kind << " size " << size;
+        auto back = lzhuf_decompress(std::string_view(stream->data.get(), stream->size), size);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(as_string(*back) == text) << "kind " << kind << " size " << size;
+    }
+}
+
+// Arbitrary bytes read as a stream: both decoders make the same text of them.
+TEST(Lzhuf, decodes_noise_as_the_plain_decoder_does) {
+    std::mt19937 rng(4036);
+    for (int round = 0; round < 60; ++round) {
+        std::string noise = make_text(round % 4, 1 + rng() % 3000, rng());
+        std::size_t length = 1 + rng() % 9000;
+        std::vector<std::uint8_t> want;
+        lzhuf_reference::decode(reinterpret_cast<const std::uint8_t *>(noise.data()), noise.size(),
+                                length, want);
+        auto got = lzhuf_decompress(noise, length);
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(std::string(want.begin(), want.end()) == as_string(*got)) << round;
     }
 }
 

@@ -1,7 +1,9 @@
+#include "msgbase/batch_append.h"
 #include "msgbase/compression.h"
 #include "msgbase/new_message.h"
 
 #include "msgbase_fixture.h"
+#include "support/stored_message.h"
 
 using namespace msgbase;
 using msgbase_test::MsgbaseTest;
@@ -25,9 +27,9 @@ MessageHeader header_to(const std::string &to) {
 
 TEST_F(MsgbaseTest, new_messages_go_at_the_end_of_both_files) {
     MessageHeader a = header_to("All");
-    ASSERT_EQ(append_message(dir, 3, a, "First\r", noon), 1);
+    ASSERT_EQ(test_support::append_message(dir, 3, a, "First\r", noon), 1);
     MessageHeader b = header_to("Bob");
-    ASSERT_EQ(append_message(dir, 3, b, "Second text\r", noon), 2);
+    ASSERT_EQ(test_support::append_message(dir, 3, b, "Second text\r", noon), 2);
     EXPECT_EQ(file("MTEXT.003"), std::string("First\r\0Second text\r\0", 20));
     EXPECT_EQ(b.text_offset, 7u);
     EXPECT_EQ(b.text_length, 14);
@@ -101,7 +103,7 @@ TEST_F(MsgbaseTest, a_torn_last_header_is_overwritten_rather_than_shifting_the_r
     make_area(1, {"one\r"});
     write_file("MDATA.001", file("MDATA.001") + std::string(100, 'x'));
     MessageHeader h = header_to("All");
-    ASSERT_EQ(append_message(dir, 1, h, "two\r", noon), 2);
+    ASSERT_EQ(test_support::append_message(dir, 1, h, "two\r", noon), 2);
     EXPECT_EQ(file("MDATA.001").size(), 380u);
     auto s = state_for(1, 2);
     ASSERT_TRUE(read_header(s, false));
@@ -135,48 +137,32 @@ TEST_F(MsgbaseTest, new_message_waits_for_a_file_held_elsewhere) {
             platform::file_close(held);
     };
     MessageHeader h = header_to("All");
-    ASSERT_EQ(append_message(dir, 2, h, "x\r", noon), 1);
+    ASSERT_EQ(test_support::append_message(dir, 2, h, "x\r", noon), 1);
     EXPECT_EQ(shown(), (Lines{"note: Awaiting access... ", "note: Awaiting access... ",
                               "note: Awaiting access... ", "close"}));
 }
 
 TEST_F(MsgbaseTest, new_message_in_a_missing_directory_fails_with_its_message) {
     MessageHeader h = header_to("All");
-    EXPECT_LT(append_message(dir + "nodir/", 1, h, "x\r", noon), 0);
+    EXPECT_LT(test_support::append_message(dir + "nodir/", 1, h, "x\r", noon), 0);
     EXPECT_EQ(shown(), (Lines{"error: Can't open message base ", "wait"}));
 }
 
-TEST_F(MsgbaseTest, append_text_joins_its_pieces_and_returns_length_and_offset) {
-    struct Case {
-        const char *p1, *p2, *text, *suffix;
-        std::string file_after;
-        std::uint16_t length;
-        std::uint32_t offset;
-    };
-    for (const auto &c : {
-             Case{"", "", "body\r", "", std::string("body\r\0", 6), 7, 0},
-             Case{"A\r", "B\r", "body\r", "end\r", std::string("body\r\0A\rB\rbody\rend\r\0", 20),
-                  15, 6},
-             Case{"A\r", "B\r", "", "end\r", std::string("body\r\0A\rB\rbody\rend\r\0", 20), 0, 0},
-         }) {
-        auto r = append_text(dir, 4, c.text, c.p1, c.p2, c.suffix);
-        EXPECT_EQ(r.text_length, c.length) << c.text;
-        EXPECT_EQ(r.text_offset, c.offset) << c.text;
-        EXPECT_EQ(file("MTEXT.004"), c.file_after);
-    }
-    EXPECT_TRUE(shown().empty());
-}
-
-TEST_F(MsgbaseTest, append_text_reports_a_file_another_program_writes) {
-    write_file("MTEXT.004", "abc");
-    auto other = platform::file_open(dir + "MTEXT.004", platform::Access::read_write,
-                                     platform::Share::deny_none);
-    auto r = append_text(dir, 4, "body\r");
-    EXPECT_EQ(r.text_length, 0);
-    EXPECT_EQ(shown(), (Lines{"error: Access temporarily denied ", "wait"}));
-    platform::file_close(other.file);
-    EXPECT_EQ(file("MTEXT.004"), "abc");
+// The last message number an area can hold is taken; then every way of storing refuses
+// with a note and leaves both files as they were.
+TEST_F(MsgbaseTest, a_full_area_takes_no_more_messages) {
+    const std::string data = dir + "MDATA.004";
+    ASSERT_TRUE(platform::write_whole_file(data, ""));
+    std::filesystem::resize_file(data, std::uintmax_t{most_area_messages - 1} * 190);
+    MessageHeader last = header_to("All");
+    ASSERT_EQ(test_support::append_message(dir, 4, last, "Last\r", noon), 65535);
+    const auto size = std::filesystem::file_size(data);
     shown().clear();
-    r = append_text(dir + "nodir/", 4, "body\r");
-    EXPECT_EQ(shown(), (Lines{"error: Can't open text database ", "wait"}));
+    MessageHeader more = header_to("All");
+    EXPECT_LT(test_support::append_message(dir, 4, more, "More\r", noon), 0);
+    EXPECT_EQ(shown(), (Lines{"note: Area #4 is full ", "wait"}));
+    MessageHeader copy = header_to("All");
+    EXPECT_EQ(append_one(dir, 4, copy, "Copy\r"), -2);
+    EXPECT_EQ(std::filesystem::file_size(data), size);
+    EXPECT_EQ(file("MTEXT.004"), std::string("Last\r\0", 6));
 }

@@ -4,6 +4,7 @@
 
 #include "msgbase_fixture.h"
 
+#include "support/stored_message.h"
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ int rewrite_one_header(const std::string &dir) {
     s.current_area = 1;
     s.current_message = 1;
     s.message_count = 1;
-    (void)write_header(s);
+    (void)change_current_header(s, header_bits_change(attr_read, 0, 0, 0));
     return 0;
 }
 
@@ -66,12 +67,14 @@ int read_one_text(const std::string &dir) {
 int append_one(const std::string &dir) {
     MessageHeader h;
     h.to = "All";
-    return append_message(dir, 1, h, "new\r", platform::LocalTime{2026, 12, 22, 12, 0, 0});
+    return test_support::append_message(dir, 1, h, "new\r",
+                                        platform::LocalTime{2026, 12, 22, 12, 0, 0});
 }
 
 int append_to_new_area(const std::string &dir) {
     MessageHeader h;
-    return append_message(dir, 2, h, "new\r", platform::LocalTime{2026, 12, 22, 12, 0, 0});
+    return test_support::append_message(dir, 2, h, "new\r",
+                                        platform::LocalTime{2026, 12, 22, 12, 0, 0});
 }
 
 } // namespace

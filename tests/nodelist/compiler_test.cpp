@@ -3,8 +3,10 @@
 // and old files kept when a nodelist is refused.
 #include "nodelist/compiler.h"
 
-#include "nodelist_fixture.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "small_nodelist.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,7 @@ TEST(ParseNodelistLine, cuts_texts_longer_than_the_record_with_a_warning) {
 
 TEST(CompileNodelist, writes_each_net_before_its_nodes_with_types_and_flags) {
     auto c = compile_nodelist_text(nodelist_test::small_nodelist, {});
-    ASSERT_EQ(c.errors, 0);
+    ASSERT_EQ(c.skipped, 0);
     ASSERT_EQ(c.nodes, 10u);
     ASSERT_EQ(c.index.size(), 10u * index_record_size);
     ASSERT_EQ(c.data.size(), 10u * node_record_size);
@@ -134,20 +136,105 @@ TEST(CompileNodelist, numbers_its_refusals_and_checks_the_zone) {
                        "Boss,6,N,P,O,1,300\r\n"
                        "Zone,3,Z,P,O,1,300\r\n";
     auto c = compile_nodelist_text(text, CompileOptions{2});
-    EXPECT_EQ(c.errors, 2);
+    EXPECT_EQ(c.skipped, 2);
     ASSERT_EQ(c.messages.size(), 2u);
-    EXPECT_EQ(c.messages[0], "line 4: unknown keyword \"Boss\"");
-    EXPECT_EQ(c.messages[1], "line 5: zone 3 in a nodelist of zone 2");
+    EXPECT_EQ(c.messages[0], "line 4: unknown keyword \"Boss\", skipped");
+    EXPECT_EQ(c.messages[1], "line 5: zone 3 in a nodelist of zone 2, skipped");
 
     // A segment of one zone needs the zone; its nodes need their net.
     const char *segment = ",1,N,P,O,1,300\r\nHost,5,N,P,O,1,300\r\n,1,N,P,O,1,300\r\n";
     c = compile_nodelist_text(segment, {});
     ASSERT_EQ(c.messages.size(), 3u);
-    EXPECT_EQ(c.messages[0], "line 1: entry before the first Zone line");
+    EXPECT_EQ(c.messages[0], "line 1: entry before the first Zone line, skipped");
     c = compile_nodelist_text(segment, CompileOptions{4});
     ASSERT_EQ(c.messages.size(), 1u);
-    EXPECT_EQ(c.messages[0], "line 1: node before its Host or Region line");
+    EXPECT_EQ(c.messages[0], "line 1: node before its Host or Region line, skipped");
     EXPECT_EQ(c.nodes, 2u);
+}
+
+// A weekly nodelist holds lines this program cannot use; each is skipped with its line
+// number and the rest is compiled, and nothing is filed under a zone or net it is not in.
+TEST(CompileNodelist, skips_odd_lines_and_what_would_be_misfiled_after_them) {
+    const std::string text = "Zone,2,Z,P,O,1,300\r\n" // 1
+                             "Host,5,N,P,O,1,300\r\n" // 2
+                             ",1,N,P,O,1,300," +
+                             std::string(150, 'X') +
+                             "\r\n"                    // 3 too long
+                             " ,2,N,P,O,1,300\r\n"     // 4 leading blank
+                             "Point,1,N,P,O,1,300\r\n" // 5
+                             ",3,N,P,O,1,300\r\n"      // 6 kept: 2:5/3
+                             "Boss,2:5/3\r\n"          // 7
+                             ",1,Pt,P,O,1,300\r\n"     // 8 a point
+                             "Host,6,N,P,O,1,fast\r\n" // 9 bad Host
+                             ",1,N,P,O,1,300\r\n"      // 10 not 2:5/1
+                             "Host,7,N,P,O,1,300\r\n"  // 11 kept
+                             ",3,N,P,O,1,300\r\n"      // 12 kept: 2:7/3
+                             ",3,Again,P,O,1,300\r\n"  // 13 duplicate
+                             "Host,5,N,P,O,1,300\r\n"  // 14 duplicate net
+                             ",4,N,P,O,1,300\r\n"      // 15 kept: 2:5/4
+                             "Zone,9,Z,P,O,1,300,BAD" +
+                             std::string(150, 'X') +
+                             "\r\n"                   // 16
+                             "Host,1,N,P,O,1,300\r\n" // 17 zone lost
+                             ",1,N,P,O,1,300\r\n";    // 18
+    auto c = compile_nodelist_text(text, {});
+    const std::vector<std::string> want_messages = {
+        "line 3: line longer than 157 characters, skipped",
+        "line 4: unknown keyword \" \", skipped",
+        "line 5: unknown keyword \"Point\", skipped",
+        "line 7: missing fields: 2 of at least 7, skipped",
+        "line 8: in the net of skipped line 7, skipped",
+        "line 9: bad baud rate \"fast\", skipped",
+        "line 10: in the net of skipped line 9, skipped",
+        "line 13: duplicate of line 12, skipped",
+        "line 14: duplicate of line 2, skipped",
+        "line 16: line longer than 157 characters, skipped",
+        "line 17: in the zone of skipped line 16, skipped",
+        "line 18: in the zone of skipped line 16, skipped",
+    };
+    EXPECT_EQ(c.messages, want_messages);
+    EXPECT_EQ(c.skipped, 12);
+    struct Want {
+        std::uint16_t zone, net, node;
+    };
+    const Want want[] = {{2, 2, 0}, {2, 5, 0}, {2, 5, 3}, {2, 7, 0}, {2, 7, 3}, {2, 5, 4}};
+    ASSERT_EQ(c.nodes, std::size(want));
+    NodelistIndex index;
+    index.count = c.nodes;
+    index.records = std::make_unique<char[]>(c.index.size());
+    std::copy(c.index.begin(), c.index.end(), index.records.get());
+    for (std::uint32_t i = 0; i < c.nodes; ++i) {
+        IndexRecord r = index_record(index, i);
+        EXPECT_EQ(r.zone, want[i].zone) << i;
+        EXPECT_EQ(r.net, want[i].net) << i;
+        EXPECT_EQ(r.node, want[i].node) << i;
+    }
+}
+
+TEST(CompileNodelist, warns_when_the_first_line_gives_a_wrong_crc) {
+    EXPECT_EQ(nodelist_crc("123456789"), 0x31c3); // the usual check value of this CRC
+    const std::string body = "Zone,2,Z,P,O,1,300\r\n,1,N,P,O,1,300\r\n";
+    const std::string crc = std::to_string(nodelist_crc(body));
+    struct Case {
+        std::string first_line;
+        std::string tail;    // after the body
+        std::string warning; // empty: none
+    };
+    const Case cases[] = {
+        {";A Friday, January 1, 2027 -- Day number 001 : " + crc, "", ""},
+        {";A Friday, January 1, 2027 -- Day number 001 : " + crc, "\x1a", ""},
+        {";A Friday, January 1, 2027 -- Day number 001 : 1", "",
+         "line 1: CRC 1 given, the text has " + crc},
+        {";S no CRC here : 1", "", ""},
+    };
+    for (const Case &k : cases) {
+        auto c = compile_nodelist_text(k.first_line + "\r\n" + body + k.tail, {});
+        std::vector<std::string> want;
+        if (!k.warning.empty())
+            want.push_back(k.warning);
+        EXPECT_EQ(c.messages, want) << k.first_line;
+        EXPECT_EQ(c.nodes, 2u);
+    }
 }
 
 TEST(BuildUserList, sorts_by_name_and_indexes_where_each_letter_starts) {
@@ -175,11 +262,12 @@ TEST(BuildUserList, sorts_by_name_and_indexes_where_each_letter_starts) {
     }
 }
 
-TEST(BrevutilNodelist, a_refused_nodelist_keeps_the_old_index) {
+TEST(BrevutilNodelist, odd_lines_are_skipped_and_a_nodelist_without_nodes_keeps_the_old_index) {
     test_support::TempDir dir("nlcompile");
     ASSERT_TRUE(platform::write_whole_file(dir.file("good.txt"), nodelist_test::small_nodelist));
     ASSERT_TRUE(platform::write_whole_file(
-        dir.file("bad.txt"), std::string(nodelist_test::small_nodelist) + ",9,Too,Few,Fields\r\n"));
+        dir.file("odd.txt"), std::string(nodelist_test::small_nodelist) + ",9,Too,Few,Fields\r\n"));
+    ASSERT_TRUE(platform::write_whole_file(dir.file("empty.txt"), ";S nothing\r\nBoss,2:5/1\r\n"));
     auto brevutil = [&dir](const std::string &args) {
         return platform::run_command(
             "cd " + platform::shell_quote(dir.path()) +
@@ -188,6 +276,7 @@ TEST(BrevutilNodelist, a_refused_nodelist_keeps_the_old_index) {
             args + " >out 2>err </dev/null");
     };
     ASSERT_EQ(brevutil("compile good.txt ."), 0);
+    EXPECT_EQ(platform::read_whole_file(dir.file("out")), "10 nodes\n");
     ASSERT_EQ(brevutil("users good.txt ."), 0);
     auto index = platform::read_whole_file(dir.file("QNL_IDX.BBS"));
     auto data = platform::read_whole_file(dir.file("QNL_DAT.BBS"));
@@ -195,9 +284,19 @@ TEST(BrevutilNodelist, a_refused_nodelist_keeps_the_old_index) {
     EXPECT_EQ(index->size(), 70u);
     EXPECT_TRUE(platform::file_exists(dir.file("FidoUser.IDX")));
 
-    EXPECT_EQ(brevutil("compile bad.txt ."), 1);
-    EXPECT_NE(platform::read_whole_file(dir.file("err"))->find("bad.txt: line 12: missing fields"),
+    // A bad line is skipped with a warning and its own exit code; the rest is written.
+    ASSERT_TRUE(platform::write_whole_file(dir.file("QNL_IDX.BBS"), "old"));
+    EXPECT_EQ(brevutil("compile odd.txt ."), 4);
+    EXPECT_NE(platform::read_whole_file(dir.file("err"))
+                  ->find("odd.txt: line 12: missing fields: 5 of at least 7, skipped"),
               std::string::npos);
+    EXPECT_EQ(platform::read_whole_file(dir.file("out")),
+              "10 nodes, 1 warnings, 1 lines skipped\n");
+    EXPECT_EQ(platform::read_whole_file(dir.file("QNL_IDX.BBS")), index);
+    EXPECT_EQ(platform::read_whole_file(dir.file("QNL_DAT.BBS")), data);
+
+    // Nothing usable: the index in use stays.
+    EXPECT_EQ(brevutil("compile empty.txt ."), 1);
     EXPECT_EQ(platform::read_whole_file(dir.file("QNL_IDX.BBS")), index);
     EXPECT_EQ(platform::read_whole_file(dir.file("QNL_DAT.BBS")), data);
     EXPECT_FALSE(platform::file_exists(dir.file("QNL_IDX.BBS.new")));

@@ -1,4 +1,5 @@
 // Sharing modes, record locks, wildcard search and name resolution.
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,4 +239,33 @@ TEST(Identity, tells_a_replaced_or_grown_file_from_the_same_one) {
     ASSERT_TRUE(file_replace(dir + "A.OUT", "one"));
     EXPECT_NE(file_identity(dir + "A.OUT"), first);
     EXPECT_FALSE(file_identity(dir + "GONE.OUT"));
+}
+
+TEST(Files, the_private_folder_is_the_users_own_and_never_a_planted_one) {
+    test_support::TempDir dir("private");
+    const auto old_tmp = env_get("TMPDIR");
+    const auto old_run = env_get("XDG_RUNTIME_DIR");
+    env_unset("XDG_RUNTIME_DIR");
+    env_set("TMPDIR", dir.path());
+    const std::string want = dir.path() + "brevora-" + std::to_string(geteuid()) + "/";
+    EXPECT_EQ(private_folder(), want);
+    struct stat st {};
+    ASSERT_EQ(::stat(want.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(dir_is_writable(want));
+    // A name another program put there first, pointing elsewhere, is refused.
+    ASSERT_EQ(::rmdir(want.c_str()), 0);
+    ASSERT_TRUE(make_directory(dir.file("elsewhere")));
+    ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), want.substr(0, want.size() - 1).c_str()), 0);
+    EXPECT_EQ(private_folder(), std::nullopt);
+    env_set("XDG_RUNTIME_DIR", dir.file("elsewhere"));
+    EXPECT_EQ(private_folder(), dir.file("elsewhere") + "/brevora/");
+    if (old_tmp)
+        env_set("TMPDIR", *old_tmp);
+    else
+        env_unset("TMPDIR");
+    if (old_run)
+        env_set("XDG_RUNTIME_DIR", *old_run);
+    else
+        env_unset("XDG_RUNTIME_DIR");
 }

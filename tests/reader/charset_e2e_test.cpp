@@ -75,7 +75,7 @@ void add_after_pointer(const std::string &dir, std::uint16_t area,
     const std::uint16_t before = msgbase::count_messages_quietly(dir, area);
     for (const std::string &t : texts) {
         msgbase::MessageHeader h = header("Olga Petrova");
-        ASSERT_GT(msgbase::append_message(dir, area, h, t, {2026, 12, 24, 10, 0, 0}), 0);
+        ASSERT_GT(test_support::append_message(dir, area, h, t, {2026, 12, 24, 10, 0, 0}), 0);
     }
     msgbase::LastReadTable table;
     ASSERT_TRUE(msgbase::lastread_create(table, 50));

@@ -2,13 +2,15 @@
 // writes it, byte for byte.
 #include "msgbase/message_base.h"
 #include "platform/files.h"
-#include "reader/reader_tools.h"
 #include "support/demo_terminal.h"
 #include "support/stored_message.h"
+#include "tools/message_out.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST_F(ExportInTerminal, the_file_holds_the_message_in_the_export_layout) {
     base.current_message = shown;
     ASSERT_TRUE(msgbase::read_header(base, false));
     std::string want;
-    tools::MessageOut out{base, false, reader::display_layout()};
+    tools::MessageOut out{base, false};
     ASSERT_TRUE(tools::write_message_out(out, {"PRN", &want}, tools::OutMode::export_text, false,
                                          false, nullptr));
     ASSERT_EQ(want.rfind("Board #3  *  Message #" + std::to_string(shown) + ": ", 0), 0u) << want;
@@ -40,6 +42,63 @@ TEST_F(ExportInTerminal, the_file_holds_the_message_in_the_export_layout) {
     EXPECT_EQ(want.find("\x01"), std::string::npos);
     EXPECT_FALSE(want.ends_with("\r\n\r\n")) << want;
     EXPECT_EQ(platform::read_whole_file(demo + "/DEMO.TXT").value_or(""), want);
+}
+
+} // namespace
+
+namespace {
+
+class ExportLimitInTerminal : public test_support::DemoTerminal {};
+
+// Under a file-size limit the export cannot be written whole: the file is left as it was
+// (or not made at all), the failure is said, and the program goes on.
+TEST_F(ExportLimitInTerminal, an_export_that_does_not_fit_leaves_no_cut_message) {
+    struct Case {
+        const char *what;
+        std::string held; // the export file before, "" for none
+    };
+    for (const Case &k :
+         {Case{"a new file", ""}, Case{"an earlier export", std::string(3000, 'x')}}) {
+        SCOPED_TRACE(k.what);
+        (void)platform::file_delete(demo + "/DEMO.TXT");
+        if (!k.held.empty()) {
+            ASSERT_TRUE(platform::write_whole_file(demo + "/DEMO.TXT", k.held));
+        }
+        test_support::TmuxSession s{"limit"};
+        // 4 blocks: at most 4 KB whether the shell counts 512 or 1024 bytes, below the
+        // longest messages of area 7.
+        ASSERT_TRUE(s.start("cd " + platform::shell_quote(demo) + " && ulimit -f 4 && " +
+                                platform::shell_quote(bin + "/brevora"),
+                            80, 25));
+        ASSERT_TRUE(s.wait_for("[R]ead messages")) << s.screen();
+        s.keys({"PageDown", "PageDown", "PageDown", "PageDown", "PageDown", "PageDown"});
+        ASSERT_TRUE(s.wait_for("#7/Long article")) << s.screen();
+        s.keys({"r"});
+        ASSERT_TRUE(s.wait_for("in Area #7")) << s.screen();
+        s.keys({"C-e"});
+        ASSERT_TRUE(s.wait_for("Export message")) << s.screen();
+        s.keys({"F10"});
+        if (!k.held.empty()) {
+            ASSERT_TRUE(s.wait_for("Exists...")) << s.screen();
+            s.keys({"a"});
+        }
+        ASSERT_TRUE(s.wait_for("Cannot write DEMO.TXT")) << s.screen();
+        s.keys({"Space"});
+        ASSERT_TRUE(s.wait_for("Export message")) << s.screen(); // the form, to try again
+        s.keys({"Escape"});
+        for (int i = 0; i < 100 && s.screen().find("Export message") != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(s.wait_for("in Area #7")) << s.screen(); // the program goes on
+        s.keys({"q"});
+        ASSERT_TRUE(s.wait_for("[R]ead messages")) << s.screen();
+        s.keys({"d"});
+        EXPECT_TRUE(s.wait_until_gone()) << s.screen();
+        if (k.held.empty()) {
+            EXPECT_FALSE(platform::file_exists(demo + "/DEMO.TXT"));
+        } else {
+            EXPECT_EQ(platform::read_whole_file(demo + "/DEMO.TXT"), k.held);
+        }
+    }
 }
 
 } // namespace

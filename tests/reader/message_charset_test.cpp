@@ -1,7 +1,7 @@
 // Message texts in their own character sets on the headless screen: the CHRS and CODEPAGE
 // lines, the CHARSET default, wrapping by characters, and the stored bytes left alone.
+#include "layout/line_layout.h"
 #include "msgbase/charset.h"
-#include "reader/line_layout.h"
 #include "reader/message_view.h"
 #include "reader/read_area.h"
 #include "reader_fixture.h"

@@ -5,6 +5,7 @@
 #include "msgbase/compression.h"
 #include "reader_fixture.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace reader;
@@ -359,7 +360,7 @@ int receipts = 0;
 TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
     OneMessage f("Net", msgbase::area_net, "please confirm");
     f.base.current_header.attr |= msgbase::attr_rreq;
-    (void)msgbase::write_header(f.base);
+    (void)test_support::store_current_header(f.base);
     f.s.hooks.return_receipt = [] { ++receipts; };
     receipts = 0;
     (void)view(f, {key_right});

@@ -4,6 +4,7 @@
 
 #include "reader_fixture.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace reader;
@@ -74,7 +75,7 @@ TEST(ReadArea, skips_deleted_messages_when_asked) {
         f.base.current_message = n;
         (void)msgbase::read_header(f.base, false);
         f.base.current_header.attr2 |= msgbase::attr2_deleted;
-        (void)msgbase::write_header(f.base);
+        (void)test_support::store_current_header(f.base);
     }
     f.base.message_count = 11;
     f.base.current_message = 2;

@@ -1,5 +1,6 @@
 // Scans, threads, the selective search and the message scanner over small areas on the
 // headless screen.
+#include "msgbase/compression.h"
 #include "reader/message_scanner.h"
 #include "reader/scan_headers.h"
 #include "reader/search_messages.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stored_message.h"
 #include <cstring>
 #include <vector>
 
@@ -146,7 +148,7 @@ TEST(ScanHeaders, text_scan_looks_only_at_the_first_stored_bytes) {
     f.base.current_message = 3;
     ASSERT_TRUE(msgbase::read_header(f.base, false));
     f.base.current_header.attr2 |= msgbase::attr2_packed;
-    ASSERT_TRUE(msgbase::write_header(f.base));
+    ASSERT_TRUE(test_support::store_current_header(f.base));
     EXPECT_EQ(all_found(f, ScanKind::text, "NEEDLE"), (std::vector<int>{1, 3}));
 }
 
@@ -237,6 +239,45 @@ TEST(SearchMessages, body_texts_are_searched_in_the_whole_text) {
     EXPECT_EQ(all_searched(f), (std::vector<int>{1, 3, 4}));
     set_text(c.body[2], "second");
     EXPECT_EQ(all_searched(f), (std::vector<int>{4}));
+}
+
+// Packed texts are unpacked a batch at a time on several threads; what is found must still
+// come in message order, across batches and beside plain texts, and a text that cannot be
+// unpacked is told and passed over, only when the search reaches it.
+TEST(SearchMessages, packed_texts_are_found_in_message_order) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    std::vector<int> want;
+    const int broken = 595;
+    for (int n = 1; n <= 600; ++n) {
+        const bool holds = n % 97 == 5 || n == 256 || n == 257 || n == 600;
+        if (holds && n < broken)
+            want.push_back(n);
+        std::string text = "Message " + std::to_string(n) + "\r";
+        while (text.size() < 1100)
+            text += "some words of text " + std::to_string(n * 7 + text.size()) + "\r";
+        if (holds)
+            text += "the Needle sits here\r";
+        if (n % 3 == 0) { // stays plain
+            add_made(f, 1, {.text = text});
+            continue;
+        }
+        auto packed = msgbase::compress_text(text);
+        ASSERT_TRUE(packed);
+        std::string stored(packed->data.get(), packed->size - 1); // the NUL ends it
+        if (n == broken)
+            stored = "1200\r\r"; // no third line: cannot be unpacked
+        add_made(f, 1, {.text = stored, .attr2 = msgbase::attr2_packed});
+    }
+    SearchCriteria &c = fresh_criteria();
+    set_text(c.body[0], "needle");
+    EXPECT_EQ(all_searched(f), want); // ends at the broken text's message
+
+    f.select(1, 590);
+    keys({'x'}); // dismisses the message about the broken text
+    EXPECT_EQ(search_messages(f.s, true, false), 600);
+    ASSERT_FALSE(script().screens.empty());
+    EXPECT_NE(script().screens[0].find("Grunged msg"), std::string::npos);
 }
 
 TEST(SearchMessages, a_typed_word_is_found_in_texts_of_every_set) {

@@ -11,6 +11,21 @@
 
 namespace test_support {
 
+// Stores h with a plain text through the append protocol, as the program stores a new
+// message (dated `now`); the new message's number, or negative.
+[[nodiscard]] inline int append_message(const std::string &path, std::uint16_t area,
+                                        msgbase::MessageHeader &h, std::string_view text,
+                                        const platform::LocalTime &now) {
+    auto m = msgbase::new_message_open(path, area);
+    if (!m)
+        return -1;
+    if (msgbase::new_message_write(*m, text) < 0 || msgbase::new_message_end_text(*m, h) < 0) {
+        msgbase::new_message_abandon(*m);
+        return -1;
+    }
+    return msgbase::new_message_finish(*m, h, now);
+}
+
 // A message as a test writes it; every field the lists and scans compare.
 struct TestMessage {
     std::string from = "Anna Berg";
@@ -31,7 +46,7 @@ struct TestMessage {
     h.attr = m.attr;
     h.attr2 = m.attr2;
     const platform::LocalTime date{2026, 3, 1};
-    return msgbase::append_message(dir, area, h, m.text, date) > 0;
+    return append_message(dir, area, h, m.text, date) > 0;
 }
 
 inline void add_area_entry(msgbase::AreaTable &areas, std::uint16_t number, const char *name,
@@ -54,6 +69,17 @@ inline msgbase::MessageBaseState stored_area(const std::string &dir, std::uint16
     b.message_count = msgbase::count_messages_quietly(dir, area);
     b.current_message = n;
     return b;
+}
+
+// Makes the stored record of the current message what the current header holds, as a
+// test sets a message up.
+[[nodiscard]] inline bool store_current_header(msgbase::MessageBaseState &b) {
+    msgbase::MessageHeader stored;
+    if (b.current_message == 0 ||
+        !msgbase::header_read(b.current_path, b.current_area, b.current_message, stored))
+        return false;
+    const msgbase::MessageHeader want = b.current_header;
+    return msgbase::change_current_header(b, msgbase::header_change_between(stored, want));
 }
 
 // The text of message n, or "" when it cannot be read.

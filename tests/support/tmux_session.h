@@ -69,6 +69,15 @@ class TmuxSession {
         }
         return false;
     }
+    // Until the text has left the screen, as a closed window's title does.
+    [[nodiscard]] bool wait_for_gone(const std::string &text) const {
+        for (int i = 0; i < 100; ++i) {
+            if (screen().find(text) == std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     [[nodiscard]] bool wait_until_gone() const {
         for (int i = 0; i < 100; ++i) {
             if (run({"has-session", "-t", name_}) != 0)

@@ -2,6 +2,7 @@
 #include "tools/kill_junk.h"
 
 #include "platform/files.h"
+#include "support/other_writer.h"
 #include "tools_base.h"
 #include "tools_screen.h"
 
@@ -25,6 +26,7 @@ TEST(JunkMatch, all_three_or_any_one_ignoring_case_and_re) {
     const JunkCriteria start = normalized(kept_junk_criteria());
     JunkCriteria any_sender = normalized({"Spam King", "", "", "0", true});
     JunkCriteria re_subject = normalized({"", "", "Re:  Buy now  ", "0", false});
+    JunkCriteria any_subject = normalized({"", "", "Buy now", "0", true});
     struct Case {
         const JunkCriteria *c;
         const char *from, *to, *subj;
@@ -42,6 +44,10 @@ TEST(JunkMatch, all_three_or_any_one_ignoring_case_and_re) {
              Case{&re_subject, "Anna", "Joe", "buy NOW", true},
              Case{&re_subject, "Anna", "Joe", "RE: Buy now", true},
              Case{&re_subject, "Anna", "Joe", "Buy now!", false},
+             // Match any: the subject alone is enough, and only the subject asked for.
+             Case{&any_subject, "Anna", "Joe", "BUY NOW", true},
+             Case{&any_subject, "Anna", "Joe", "Re: buy now", true},
+             Case{&any_subject, "Buy now", "Buy now", "Sell now", false},
          })
         EXPECT_EQ(is_junk(header(k.from, k.to, k.subj), *k.c), k.junk)
             << k.from << " / " << k.to << " / " << k.subj;
@@ -114,6 +120,18 @@ TEST_F(KillJunk, one_area_with_match_any_and_only_a_sender) {
     EXPECT_EQ(kill_junk_pass(junk, c, nullptr), 3u);
     EXPECT_EQ(b.deleted(1), "1 2 4");
     EXPECT_EQ(b.deleted(3), "");
+}
+
+TEST_F(KillJunk, kills_over_a_record_another_program_wrote_meanwhile) {
+    JunkCriteria c = kept_junk_criteria();
+    c.area = "3";
+    const auto other = test_support::other_record(b.stored(3, 1), msgbase::attr2_keep);
+    test_support::ArmedOtherWriter writer(b.dir.path(), 3, 1, other);
+    EXPECT_EQ(kill_junk_pass(junk, c, nullptr), 1u);
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(test_support::stored_record(b.dir.path(), 3, 1),
+              test_support::expected_record(
+                  other, msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)));
 }
 
 TEST_F(KillJunk, a_list_applies_each_line_and_bad_areas_are_refused) {

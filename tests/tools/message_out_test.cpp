@@ -5,6 +5,7 @@
 #include "tools_base.h"
 #include "tools_screen.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace tools;
@@ -13,21 +14,10 @@ using tools_test::script;
 
 namespace {
 
-// Lines end at carriage returns and are cut at the width, as a simple display would.
-std::size_t plain_layout(std::string_view text, std::size_t pos, int width, bool,
-                         std::string &line) {
-    std::size_t end = text.find('\r', pos);
-    if (end == std::string_view::npos)
-        end = text.size();
-    std::size_t cut = std::min(end, pos + static_cast<std::size_t>(width));
-    line = std::string(text.substr(pos, cut - pos));
-    return cut < end ? cut : end + 1;
-}
-
 class MessageOutTest : public tools_test::ToolsScreen {
   protected:
     tools_test::Base b;
-    MessageOut out{b.base, false, {plain_layout, nullptr}};
+    MessageOut out{b.base, false};
     void SetUp() override {
         tools_test::ToolsScreen::SetUp();
         print_settings() = PrintSettings{};
@@ -46,7 +36,7 @@ class MessageOutTest : public tools_test::ToolsScreen {
         h.orig_node = 1;
         h.dest_net = 250;
         h.dest_node = 2;
-        ASSERT_TRUE(msgbase::write_header(b.base));
+        ASSERT_TRUE(test_support::store_current_header(b.base));
     }
 };
 

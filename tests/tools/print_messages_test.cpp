@@ -6,6 +6,7 @@
 #include "tools_base.h"
 #include "tools_screen.h"
 
+#include "support/stored_message.h"
 #include <gtest/gtest.h>
 
 using namespace tools;
@@ -14,13 +15,6 @@ using tools_test::script;
 
 namespace {
 
-std::size_t one_line_each(std::string_view text, std::size_t pos, int, bool, std::string &line) {
-    std::size_t end = text.find('\r', pos);
-    end = end == std::string_view::npos ? text.size() : end;
-    line = std::string(text.substr(pos, end - pos));
-    return end + 1;
-}
-
 bool ready() {
     return false;
 }
@@ -28,7 +22,7 @@ bool ready() {
 class PrintTest : public tools_test::ToolsScreen {
   protected:
     tools_test::Base b;
-    MessageOut out{b.base, false, {one_line_each, nullptr}};
+    MessageOut out{b.base, false};
     msgbase::LastReadTable lastread;
     void SetUp() override {
         tools_test::ToolsScreen::SetUp();
@@ -43,7 +37,7 @@ class PrintTest : public tools_test::ToolsScreen {
         packed.current_message = 6;
         ASSERT_TRUE(msgbase::read_header(packed, false));
         packed.current_header.attr2 |= msgbase::attr2_packed;
-        ASSERT_TRUE(msgbase::write_header(packed));
+        ASSERT_TRUE(test_support::store_current_header(packed));
     }
 };
 
@@ -63,18 +57,16 @@ TEST_F(PrintTest, a_reversed_range_prints_in_order_without_packed_messages) {
     EXPECT_NE(script().screens.back().find("Complete"), std::string::npos);
 }
 
-// Messages 4, 7 and 11 match; the search goes on from the current message.
-msgbase::MessageBaseState *searched = nullptr;
-std::uint16_t fake_search(bool) {
+// Messages 4, 7 and 11 match; the search goes on after the message it is given.
+std::uint16_t fake_search(std::uint16_t from, bool) {
     for (std::uint16_t m : {4, 7, 11})
-        if (m > searched->current_message)
+        if (m > from)
             return m;
-    return searched->current_message;
+    return from;
 }
 
 TEST_F(PrintTest, with_search_only_the_matches_in_the_range_are_printed) {
     print_settings().target = b.dir.file("FOUND.TXT");
-    searched = &b.base;
     std::vector<int> k(13, ui::key_down); // from the first field to the Search box
     k.insert(k.end(), {'x', ui::key_f10, 'x'});
     script() = tools_test::Script{};

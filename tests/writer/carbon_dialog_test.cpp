@@ -2,7 +2,7 @@
 // keep from one use to the next.
 #include "writer/carbon_dialog.h"
 
-#include "nodelist/lookup.h"
+#include "nodelist_ui/lookup.h"
 #include "platform/clock.h"
 #include "platform/terminal_headless.h"
 #include "ui/keys.h"

@@ -80,3 +80,31 @@ TEST_F(EditorInTerminal, a_new_message_is_stored_as_typed) {
     EXPECT_NE(text->find(para + "\rTop line\r"), std::string::npos) << *text;
     EXPECT_FALSE(platform::file_exists(demo + "/MSGTMP"));
 }
+
+TEST_F(EditorInTerminal, f1_after_alt_m_is_a_macro_key) {
+    // 187 is F1 (scan code 59 | 128); "|" is Enter and *T the addressee with "_" for blanks.
+    ASSERT_TRUE(platform::write_whole_file(demo + "/BREVMACR.DEF", "187 Hi|*T|\r\n"));
+    ASSERT_TRUE(start_brevora("[W]rite message")) << t.screen();
+    t.keys({"w"});
+    ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Mini Text Editor")) << t.screen();
+    t.keys({"M-m"});
+    ASSERT_TRUE(t.wait_for("Press macro key")) << t.screen();
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for("Hi")) << t.screen();
+    t.keys({"-l", "typed after"});
+    t.keys({"F2"});
+    ASSERT_TRUE(t.wait_for("[S]ave, [A]bort")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("[W]rite message")) << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+
+    msgbase::MessageBaseState base = test_support::stored_area(demo + "/", 1);
+    base.current_message = base.message_count;
+    ASSERT_TRUE(msgbase::read_header(base, false));
+    const auto text = msgbase::read_text(base);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\rHi\rAll\rtyped after\r"), std::string::npos) << *text;
+}

@@ -160,12 +160,12 @@ TEST_F(Editing, message_keys_flip_wrap_at_save) {
 }
 
 namespace {
-void run_it(const std::string &command) {
+void run_it(const platform::ShellCommand &command) {
     (void)platform::run_command(command);
 }
 } // namespace
 
-TEST_F(Editing, fkey_commands_get_message_fields_shell_quoted) {
+TEST_F(Editing, fkey_commands_never_run_message_fields) {
     base.current_header.from = "x; touch PWNED";
     session.function_keys = {"printf '%s' *f > sender.txt"};
     session.hooks.shell_out = run_it;

@@ -185,6 +185,18 @@ TEST(EditorQuoting, quotes_consecutive_lines_up_to_a_blank_line) {
                                                      " XY> already", "", "after"}));
 }
 
+TEST(EditorQuoting, a_mark_counts_up_to_the_sixth_cell) {
+    EditorText t = grid({"", "abcde> sixth", "abcdef> seventh", ""});
+    t.quote = " AB> ";
+    editor_start_quoting(t);
+    while (t.quote_mode)
+        editor_quote_step(t);
+    EXPECT_EQ(lines_of(t), (std::vector<std::string>{"", "abcde>> sixth", " AB> abcdef> seventh"}));
+    t.line = 1;
+    editor_unquote(t);
+    EXPECT_EQ(lines_of(t), (std::vector<std::string>{"", "abcde> sixth", "abcdef> seventh"}));
+}
+
 TEST(EditorQuoting, a_line_made_too_long_wraps_into_the_next_one) {
     const std::string long_line = words_to(75);
     EditorText t = grid({long_line, "tail", ""});
@@ -257,6 +269,47 @@ TEST(EditorLoad, cuts_long_lines_and_stops_at_the_grid_end) {
     EXPECT_EQ(lines_of(small), (std::vector<std::string>{"keep", "1", "here"}));
 
     EXPECT_FALSE(editor_load(t, dir.file("missing"), 0, false).opened);
+}
+
+// A stored paragraph is one long line; the loader breaks it at blanks, so quoting it
+// afterwards (which wraps each lengthened line) never parts a word.
+TEST(EditorLoad, breaks_long_lines_at_blanks_and_quoting_keeps_every_word) {
+    test_support::TempDir dir("editor-load");
+    const std::string file = dir.file("text");
+    const std::string paragraph = words_to(230);
+    ASSERT_TRUE(platform::write_whole_file(file, paragraph + "\r"));
+    EditorText t = grid();
+    ASSERT_TRUE(editor_load(t, file, 0, false).opened);
+    std::string joined;
+    for (const std::string &l : lines_of(t)) {
+        EXPECT_LE(l.size(), 77u) << l;
+        EXPECT_NE(l.front(), ' ') << l;
+        joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, paragraph);
+
+    auto words = [](const std::vector<std::string> &lines, std::size_t skip) {
+        std::vector<std::string> w;
+        for (const std::string &l : lines) {
+            std::size_t at = skip;
+            while (at < l.size()) {
+                std::size_t end = std::min(l.find(' ', at), l.size());
+                if (end > at)
+                    w.push_back(l.substr(at, end - at));
+                at = end + 1;
+            }
+        }
+        return w;
+    };
+    const std::vector<std::string> before = words(lines_of(t), 0);
+    t.quote = " AB> ";
+    editor_start_quoting(t);
+    while (t.quote_mode)
+        editor_quote_step(t);
+    const std::vector<std::string> quoted = lines_of(t);
+    for (const std::string &l : quoted)
+        EXPECT_EQ(l.substr(0, 5), " AB> ") << l;
+    EXPECT_EQ(words(quoted, 5), before);
 }
 
 TEST(EditorSave, joins_wrapped_lines_into_paragraphs) {

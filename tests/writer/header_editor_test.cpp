@@ -5,8 +5,9 @@
 
 #include "msgbase/message_base.h"
 #include "nodelist/node_record.h"
-#include "nodelist/nodelist_fixture.h"
+#include "nodelist_ui/nodelist_fixture.h"
 #include "platform/clock.h"
+#include "support/other_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,24 @@ TEST_F(HeaderEditorTest, f10_writes_the_typed_fields_and_escape_writes_nothing) 
     EXPECT_EQ(stored(2).from, "Writer 2");
 }
 
+// Another program rewrites the record while the form is open: F10 writes only the edited
+// subject onto that program's whole record, whose Deleted bit stays.
+TEST_F(HeaderEditorTest, f10_writes_only_the_edits_over_a_record_another_program_wrote) {
+    store(2);
+    base.current_message = 2;
+    const auto other = test_support::other_record(stored(2), msgbase::attr2_deleted);
+    test_support::ArmedOtherWriter writer(base.current_path, area_number, 2, other);
+    drive(fields_down(2) + std::vector<int>{25} + typed("New subject") +
+          std::vector<int>{ui::key_f10, ui::key_escape});
+    EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
+    ASSERT_TRUE(writer.finish());
+    msgbase::HeaderChange subject;
+    subject.fields = msgbase::field_subj;
+    subject.values.subj = "New subject";
+    EXPECT_EQ(test_support::stored_record(base.current_path, area_number, 2),
+              test_support::expected_record(other, subject));
+}
+
 TEST_F(HeaderEditorTest, a_blank_name_is_refused_and_f1_puts_the_user_s_name) {
     store(1);
     // F1 runs only once the field is accepted: X first, then the name over it.
@@ -243,8 +262,8 @@ TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redra
     std::array<std::string, 10> commands{};
     commands[0] = "view *#";
     c.function_key_commands = &commands;
-    c.hooks.shell_out = [](const std::string &command) {
-        shell_commands().push_back(command);
+    c.hooks.shell_out = [](const platform::ShellCommand &command) {
+        shell_commands().push_back(command.line);
         ui::clear_screen(); // what a program run meanwhile leaves
     };
     shell_commands().clear();

@@ -43,25 +43,28 @@ TEST(ExpandCommand, replaces_every_escape_as_typed) {
              Case{"**T", "*Gamma_Delta"}, // the first asterisk stays, the second escapes
              Case{"end*", "end*"},
          })
-        EXPECT_EQ(expand_command(c.text, b, Substitution::as_typed), c.want) << c.text;
+        EXPECT_EQ(expand_command(c.text, b), c.want) << c.text;
 }
 
-TEST(ExpandCommand, quotes_message_fields_for_the_shell) {
+TEST(ExpandCommand, commands_get_message_fields_as_values_of_their_own) {
     msgbase::MessageBaseState b = sample_base();
     b.current_header.from = "x; touch PWNED";
     b.current_header.to = "it's";
-    EXPECT_EQ(expand_command("view *# *f", b), "view 12 'x; touch PWNED'");
-    EXPECT_EQ(expand_command("*t", b), "'it'\\''s'");
+    const platform::ShellCommand c = expand_shell_command("view *# *f '*t' *a", b);
+    EXPECT_EQ(c.line, "view 12 \"${BREVORA_1}\" ''\"${BREVORA_2}\"'' 3");
+    ASSERT_EQ(c.values.size(), 2u);
+    EXPECT_EQ(c.values[0].second, "x; touch PWNED");
+    EXPECT_EQ(c.values[1].second, "it's");
 }
 
 TEST(ExpandCommand, cuts_the_source_and_the_typed_result) {
     msgbase::MessageBaseState b = sample_base();
     b.current_header.from = std::string(35, 'f');
-    EXPECT_EQ(expand_command(std::string(300, 'a'), b, Substitution::as_typed).size(), 255u);
+    EXPECT_EQ(expand_command(std::string(300, 'a'), b).size(), 255u);
     std::string many;
     for (int i = 0; i < 20; ++i)
         many += "*f";
-    EXPECT_EQ(expand_command(many, b, Substitution::as_typed).size(), 363u);
+    EXPECT_EQ(expand_command(many, b).size(), 363u);
 }
 
 class Macros : public ui_test::HeadlessScreen {

@@ -13,12 +13,14 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "writer_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/stored_message.h"
 #include <string>
 #include <vector>
 
@@ -232,6 +234,66 @@ TEST_F(MoveBase, a_failed_append_leaves_the_source_undeleted) {
     EXPECT_EQ(base.current_message, 2);
 }
 
+// The target is tried before the header form opens, so nothing is typed in vain, and a
+// target that cannot take the copy leaves the source as it was.
+TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form) {
+    struct Case {
+        const char *why;
+        bool held; // another program holds the text file; else it cannot be opened at all
+        const char *error;
+    };
+    const Case cases[] = {
+        {"held by another program", true, "error: Access temporarily denied "},
+        {"a folder in its place", false, "error: Can't open text database "},
+    };
+    std::uint16_t target = 6;
+    for (const Case &c : cases) {
+        const std::string name = msgbase::text_file_name(dir.path(), target);
+        platform::OwnedOpen holder;
+        if (c.held)
+            holder =
+                platform::file_open_owned(name, platform::Access::read_write,
+                                          platform::Share::deny_read_write, platform::open_create);
+        else
+            ASSERT_TRUE(platform::make_directory(name));
+        table.entries.push_back(area(target, msgbase::area_echo, "BLOCKED"));
+        const msgbase::Reporter saved = msgbase::reporter();
+        msgbase::reporter() = writer_test::recording_reporter();
+        writer_test::shown().clear();
+        static bool form_shown;
+        form_shown = false;
+        ctx.edit_new_header = [](MessageHeader &) { form_shown = true; };
+        const MessageHeader before = header(3, 4);
+        writer::MoveChoices choices; // delete: Y
+        EXPECT_LT(writer::move_message_to(ctx, choices, 4, target), 0) << c.why;
+        msgbase::reporter() = saved;
+        EXPECT_FALSE(form_shown) << c.why;
+        const std::vector<std::string> &shown = writer_test::shown();
+        ASSERT_GE(shown.size(), 2u) << c.why;
+        EXPECT_EQ(shown[shown.size() - 2], c.error) << c.why;
+        EXPECT_EQ(shown.back(), "wait") << c.why;
+        EXPECT_EQ(header(3, 4), before) << c.why;
+        EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), target), 0) << c.why;
+        EXPECT_EQ(base.current_area, 3);
+        EXPECT_EQ(base.current_message, 2);
+        ++target;
+    }
+}
+
+TEST_F(MoveBase, a_text_past_the_end_of_its_file_is_not_moved) {
+    // The text file cut short by a crash: message 5's text lies beyond its end.
+    const std::string name = msgbase::text_file_name(dir.path(), 3);
+    auto bytes = platform::read_whole_file(name);
+    ASSERT_TRUE(bytes);
+    MessageHeader last = header(3, 5);
+    ASSERT_TRUE(platform::write_whole_file(name, bytes->substr(0, last.text_offset)));
+    platform::headless::push_key(ui::key_escape); // dismisses the error
+    writer::MoveChoices choices;                  // delete: Y
+    EXPECT_LT(writer::move_message_to(ctx, choices, 5, 4), 0);
+    EXPECT_EQ(header(3, 5).attr2 & msgbase::attr2_deleted, 0);
+    EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 1);
+}
+
 TEST_F(MoveBase, moves_while_another_program_appends_keep_every_text_whole) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -325,7 +387,7 @@ class ReceiptBase : public MoveBase {
         base.current_message = 1;
         ASSERT_TRUE(msgbase::read_header(base, false));
         base.current_header.attr |= msgbase::attr_rreq;
-        ASSERT_TRUE(msgbase::write_header(base));
+        ASSERT_TRUE(test_support::store_current_header(base));
         posted().clear();
         writer::ReceiptContext r;
         r.base = &base;

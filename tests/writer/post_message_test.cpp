@@ -4,13 +4,12 @@
 
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/text_prepare.h"
-#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/compose.h"
 #include "writer_fixture.h"
 
 #include "../ui/headless_screen.h"
+#include "support/stored_message.h"
 
 using namespace writer;
 using writer_test::Stored;
@@ -29,7 +28,8 @@ Shell &shell() {
     return s;
 }
 
-void fake_shell_out(const std::string &command) {
+void fake_shell_out(const platform::ShellCommand &shell_command) {
+    const std::string &command = shell_command.line;
     shell().commands.push_back(command);
     if (command != "edit")
         return;
@@ -59,8 +59,6 @@ class PostTest : public writer_test::WriterTest {
         carbon_number = 0;
         c.settings.editor = "edit";
         c.hooks.shell_out = fake_shell_out;
-        c.hooks.next_line = writer_test::reader_next_line;
-        c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(30, 0);
     }
     void TearDown() override {
@@ -78,7 +76,8 @@ class PostTest : public writer_test::WriterTest {
         h.date = "01 Dec 26  10:00:00";
         h.orig_zone = 2, h.orig_net = 5, h.orig_node = 6;
         h.attr = msgbase::attr_private;
-        ASSERT_GT(msgbase::append_message(dir, area, h, text, platform::LocalTime{2026, 1, 1}), 0);
+        ASSERT_GT(test_support::append_message(dir, area, h, text, platform::LocalTime{2026, 1, 1}),
+                  0);
         base.message_count = msgbase::count_messages_quietly(dir, area);
         base.current_message = base.message_count;
         ASSERT_TRUE(msgbase::read_header(base, false));
@@ -144,8 +143,8 @@ TEST_F(PostTest, an_editor_that_leaves_no_usable_work_file_aborts_the_posting) {
 TEST_F(PostTest, an_editor_that_could_not_start_stores_nothing) {
     use_area(33, msgbase::area_echo);
     parent(33, "Hello Sysop\r");
-    c.hooks.run_external_editor = [](const std::string &command) {
-        shell().commands.push_back(command);
+    c.hooks.run_external_editor = [](const platform::ShellCommand &command) {
+        shell().commands.push_back(command.line);
         return false; // the hand-over showed why
     };
     // Only the quote string is asked for: no save prompt, no further note.
@@ -237,7 +236,10 @@ TEST_F(PostTest, reply_subjects_get_one_prefix_and_room_for_it) {
     struct Case {
         std::string subj, want;
     };
+    // The prefix is "Re: " with its blank: without the blank it is not there yet.
     const Case cases[] = {{"Re: Topic", "Re: Topic"},
+                          {"Re:Topic", "Re: Re:Topic"},
+                          {"Re:  Topic", "Re:  Topic"},
                           {"RE: Topic", "Re: RE: Topic"},
                           {std::string(63, 's'), "Re: " + std::string(58, 's')}};
     for (const Case &k : cases) {

@@ -131,3 +131,121 @@ TEST_F(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) 
     }
     EXPECT_TRUE(found);
 }
+
+namespace {
+
+// A message at the end of an area, from a header of the test's own.
+bool append_parent(const std::string &dir, std::uint16_t area, msgbase::MessageHeader h,
+                   const std::string &text) {
+    h.subj = "Routing";
+    return test_support::append_message(dir, area, h, text, platform::LocalTime{2026, 3, 1}) > 0;
+}
+
+} // namespace
+
+// Replies written with the mini editor, as the demo configures it.
+class MiniEditorReplyInTerminal : public test_support::DemoTerminal {
+  protected:
+    // From the main menu: the last message of the area that PageDown pressed `downs` times
+    // makes current, then R and the header as prepared; the mini editor is open.
+    [[nodiscard]] bool reply_to_last(int downs, const char *area_shown) const {
+        for (int i = 0; i < downs; ++i)
+            t.keys({"PageDown"});
+        if (!t.wait_for(area_shown))
+            return false;
+        t.keys({"r"});
+        if (!t.wait_for(" of "))
+            return false;
+        t.keys({"C-End"});
+        if (!t.wait_for("Routing"))
+            return false;
+        t.keys({"R"});
+        if (!t.wait_for("Message Header Editor"))
+            return false;
+        t.keys({"F10"});
+        return t.wait_for("Mini Text Editor");
+    }
+    [[nodiscard]] std::string last_text(std::uint16_t area) const {
+        const std::uint16_t count = msgbase::count_messages_quietly(demo + "/", area);
+        return test_support::stored_text(demo + "/", area, count);
+    }
+};
+
+TEST_F(MiniEditorReplyInTerminal, a_reply_emptied_line_by_line_stores_nothing_and_says_so) {
+    msgbase::MessageHeader h;
+    h.from = "Anna Berg";
+    ASSERT_TRUE(append_parent(demo + "/", 1, h, "One\rTwo\rThree\r"));
+    const std::uint16_t before = msgbase::count_messages_quietly(demo + "/", 1);
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    ASSERT_TRUE(reply_to_last(0, "#1/Local chat)")) << t.screen();
+    ASSERT_TRUE(t.wait_for("Three")) << t.screen();
+    std::vector<std::string> deletes(12, "C-y");
+    t.keys(deletes);
+    t.keys({"F2"});
+    ASSERT_TRUE(t.wait_for(" Empty message not stored--Any Key ")) << t.screen();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("Routing")) << t.screen(); // back at the parent
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+    EXPECT_EQ(msgbase::count_messages_quietly(demo + "/", 1), before);
+    EXPECT_FALSE(platform::file_exists(demo + "/MSGTMP"));
+}
+
+TEST_F(MiniEditorReplyInTerminal, shown_control_lines_of_the_parent_stay_out_of_the_reply) {
+    msgbase::MessageHeader h;
+    h.from = "Anna Berg";
+    ASSERT_TRUE(append_parent(demo + "/", 1, h,
+                              "\x01INTL 9:9/9 8:8/8\r\x01"
+                              "FMPT 77\r\x01TOPT 88\r\x01"
+                              "CHRS: LATIN-1 2\r\x01Via 8:8/8 @20260301\rBody line\r"));
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for(" of ")) << t.screen();
+    t.keys({"C-End"});
+    ASSERT_TRUE(t.wait_for("Routing")) << t.screen();
+    t.keys({"C-t"}); // control lines shown
+    ASSERT_TRUE(t.wait_for("INTL 9:9/9")) << t.screen();
+    t.keys({"R"});
+    ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Body line")) << t.screen();
+    t.keys({"C-End"});
+    t.keys({"-l", "My answer"});
+    t.keys({"F2"});
+    ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("Routing")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+
+    const std::string text = last_text(1);
+    EXPECT_NE(text.find("Body line"), std::string::npos) << text;
+    EXPECT_NE(text.find("My answer"), std::string::npos) << text;
+    for (const char *parents : {"INTL 9:9/9", "FMPT 77", "TOPT 88", "LATIN-1", "Via 8:8/8"})
+        EXPECT_EQ(text.find(parents), std::string::npos) << parents << " in " << text;
+}
+
+TEST_F(MiniEditorReplyInTerminal, a_domain_line_gives_the_reply_the_senders_domain) {
+    msgbase::MessageHeader h;
+    h.from = "Anna Berg";
+    h.to = "Demo Sysop";
+    h.orig_net = 30, h.orig_node = 40; // no zone: the control lines tell it
+    h.attr2 = msgbase::attr2_net;
+    ASSERT_TRUE(append_parent(demo + "/", 2, h,
+                              "\x01INTL 2:250/1 3:30/40\r\x01"
+                              "DOMAIN fidonet 2:250/1 othernet 3:30/40\rHello\r"));
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    ASSERT_TRUE(reply_to_last(1, "#2/Netmail)")) << t.screen();
+    t.keys({"C-End"});
+    t.keys({"-l", "Answer"});
+    t.keys({"F2"});
+    ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("Routing")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+
+    const std::string text = last_text(2);
+    EXPECT_NE(text.find("\x01MSGTO: 3:30/40.0@othernet\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("\x01"
+                        "DOMAIN othernet 3:30/40.0 fidonet 2:250/1.0\r"),
+              std::string::npos)
+        << text;
+}

@@ -5,13 +5,12 @@
 #include "msgbase/charset.h"
 #include "msgbase/new_message.h"
 #include "platform/terminal_headless.h"
-#include "reader/text_prepare.h"
-#include "reader_hooks.h"
 #include "ui/popup.h"
 #include "writer/quote_format.h"
 #include "writer_fixture.h"
 
 #include "../ui/headless_screen.h"
+#include "support/stored_message.h"
 
 using namespace writer;
 
@@ -23,8 +22,6 @@ class ReplyTextTest : public writer_test::WriterTest {
         WriterTest::SetUp();
         ui_test::start_screen();
         platform::clock().now = [] { return writer_test::fake_now(); };
-        c.hooks.next_line = writer_test::reader_next_line;
-        c.hooks.cut_seen_by = reader::cut_seen_by;
         use_area(20, msgbase::area_echo);
     }
     void TearDown() override {
@@ -39,8 +36,8 @@ class ReplyTextTest : public writer_test::WriterTest {
         h.subj = "Topic";
         h.date = "01 Dec 26  10:00:00";
         h.orig_zone = orig_zone, h.orig_net = 5, h.orig_node = 6;
-        ASSERT_GT(msgbase::append_message(dir, base.current_area, h, text,
-                                          platform::LocalTime{2026, 12, 1, 10, 0, 0}),
+        ASSERT_GT(test_support::append_message(dir, base.current_area, h, text,
+                                               platform::LocalTime{2026, 12, 1, 10, 0, 0}),
                   0);
         base.message_count = count();
         base.current_message = base.message_count;
@@ -97,8 +94,25 @@ TEST_F(ReplyTextTest, no_quote_mode_without_zone_recovers_the_address_and_writes
     EXPECT_EQ(reply_text(), "");
     EXPECT_EQ(base.current_header.orig_zone, 3);
     EXPECT_EQ(base.current_header.orig_point, 9);
-    EXPECT_EQ(destination_domain, "othernet 2:200/300.0 zz");
+    EXPECT_EQ(destination_domain, "zz"); // the sender's domain, not the whole line
     EXPECT_TRUE(c.no_quotes_ticked);
+}
+
+TEST_F(ReplyTextTest, a_domain_line_gives_the_senders_domain_word) {
+    struct Case {
+        const char *line;
+        const char *want;
+    };
+    for (const Case k : {
+             Case{"DOMAIN fidonet 1:100/200 othernet 2:5/6", "othernet"},
+             Case{"DOMAIN  fidonet  1:100/200  othernet", "othernet"},
+             Case{"DOMAIN othernet 1:100/200", "fidonet"}, // no sender's domain: our own
+             Case{"DOMAIN", "fidonet"},
+         }) {
+        parent(std::string("\x01") + k.line + "\rText\r", 0);
+        (void)reply_text();
+        EXPECT_EQ(destination_domain, k.want) << k.line;
+    }
 }
 
 TEST_F(ReplyTextTest, without_an_editor_the_text_is_framed_by_the_configured_formats) {
@@ -121,6 +135,25 @@ TEST_F(ReplyTextTest, net_replies_keep_the_path_as_rpath_and_hidden_control_line
     EXPECT_EQ(reply_text(ReplyTextMode::net_reply),
               "  *Replying to msg in TEST.AREA\r\n\r\n AB>Body\r\n AB> * Origin: Here (2:5/6)\r\n"
               "\x01RPATH: 5/6\r\n");
+}
+
+TEST_F(ReplyTextTest, control_lines_are_never_quoted_whatever_the_display_shows) {
+    const std::string parent_text = "\x01INTL 1:2/3 2:5/6\r\x01"
+                                    "FMPT 4\r\x01TOPT 7\r\x01"
+                                    "CHRS: CP866 2\r\x01Via 2:5/6 @20260101\rBody\r"
+                                    " * Origin: Here (2:5/6)\rSEEN-BY: 5/6\r\x01PATH: 5/6\r";
+    for (const bool shown : {false, true}) {
+        show_control_lines = shown;
+        for (const char *quote : {"", " AB>"}) { // none without an editor; ESC: the default
+            c.settings.editor = *quote ? "editor" : "";
+            if (*quote)
+                platform::headless::push_key(ui::key_escape);
+            parent(parent_text);
+            const std::string q = quote;
+            EXPECT_EQ(reply_text(), q + "Body\r\n" + q + " * Origin: Here (2:5/6)\r\n")
+                << "shown " << shown << ", quote '" << quote << "'";
+        }
+    }
 }
 
 TEST_F(ReplyTextTest, long_lines_are_broken_as_the_reader_shows_them) {

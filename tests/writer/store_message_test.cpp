@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/stored_message.h"
 #include <cstdio>
 #include <set>
 
@@ -228,6 +229,25 @@ TEST_F(StoreTest, body_is_cleaned_of_line_feeds_soft_returns_and_eof_marks) {
               "a\rb\rc\rd e f\r" + std::string(100, 'L') + "\r" + std::string(79, 'M') + "\rend\r");
 }
 
+TEST_F(StoreTest, nul_bytes_from_an_editor_become_blanks_and_cut_nothing) {
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    struct Case {
+        std::string body;
+        const char *want;
+    };
+    const Case cases[] = {
+        {std::string("one\0two\r\nthree\r\n", 16), "one two\rthree\r\r"},
+        {std::string("\0\0lead\r\n", 8), "  lead\r\r"},
+        {std::string("tail\0\r\n\0", 8), "tail \r \r"},
+    };
+    std::uint16_t n = 0;
+    for (const Case &k : cases) {
+        ASSERT_EQ(store(k.body), 0);
+        const std::string text = stored(++n).text;
+        EXPECT_EQ(text.substr(text.find('\r') + 1), k.want) << n;
+    }
+}
+
 TEST_F(StoreTest, long_body_stops_after_the_line_that_passes_the_limit) {
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
     std::string body;
@@ -411,7 +431,7 @@ TEST_F(StoreTest, a_full_area_marks_its_oldest_unkept_messages_deleted) {
     base.current_message = 1;
     ASSERT_TRUE(msgbase::read_header(base, false));
     base.current_header.attr2 |= msgbase::attr2_keep;
-    ASSERT_TRUE(msgbase::write_header(base));
+    ASSERT_TRUE(test_support::store_current_header(base));
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
     ASSERT_EQ(store("x\r\n"), 0);
     ASSERT_EQ(store("x\r\n"), 0);
@@ -419,6 +439,63 @@ TEST_F(StoreTest, a_full_area_marks_its_oldest_unkept_messages_deleted) {
     for (std::uint16_t n = 1; n <= 5; ++n)
         deleted += (stored(n).header.attr2 & msgbase::attr2_deleted) ? 'D' : '-';
     EXPECT_EQ(deleted, "-DD--");
+}
+
+TEST_F(StoreTest, the_message_limit_never_deletes_the_newest_message) {
+    use_area(16, 0);
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(store("x\r\n"), 0);
+    // Everything older is kept or already deleted: over the limit, the newest still stays.
+    struct Mark {
+        std::uint16_t n, attr2;
+    };
+    for (Mark m : {Mark{1, msgbase::attr2_keep}, Mark{2, msgbase::attr2_deleted}}) {
+        base.current_message = m.n;
+        ASSERT_TRUE(msgbase::read_header(base, false));
+        base.current_header.attr2 |= m.attr2;
+        ASSERT_TRUE(test_support::store_current_header(base));
+    }
+    limit_area_messages(dir, 16, 1);
+    std::string deleted;
+    for (std::uint16_t n = 1; n <= 3; ++n)
+        deleted += (stored(n).header.attr2 & msgbase::attr2_deleted) ? 'D' : '-';
+    EXPECT_EQ(deleted, "-D-");
+}
+
+// The limit counts the carbons too, and never deletes a copy just stored.
+TEST_F(StoreTest, carbons_count_towards_the_area_limit_and_none_of_them_is_deleted) {
+    struct Case {
+        std::uint16_t max_msgs;
+        std::size_t carbons;
+        const char *deleted; // after four old messages, one per stored header
+    };
+    const Case cases[] = {
+        {5, 2, "DD-----"},  // 7 headers, 5 may stay: the two oldest go
+        {4, 1, "-DD---"},   // the oldest is Keep
+        {2, 3, "DDDD----"}, // the four copies stay even so
+        {9, 2, "-------"},
+    };
+    std::uint16_t area = 20;
+    for (const Case &k : cases) {
+        use_area(area++, 0, k.max_msgs);
+        header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(store("old\r\n"), 0);
+        const std::uint16_t oldest_kept = k.max_msgs == 4 ? 1 : 0;
+        if (oldest_kept) {
+            base.current_message = 1;
+            ASSERT_TRUE(msgbase::read_header(base, false));
+            base.current_header.attr2 |= msgbase::attr2_keep;
+            ASSERT_TRUE(test_support::store_current_header(base));
+            header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+        }
+        ASSERT_EQ(store("new\r\n", CarbonList(k.carbons, CarbonEntry{"Copy", 0, 0, 0, 0, 0})), 0);
+        std::string deleted;
+        for (std::uint16_t n = 1; n <= count(); ++n)
+            deleted += (stored(n).header.attr2 & msgbase::attr2_deleted) ? 'D' : '-';
+        EXPECT_EQ(deleted, k.deleted) << k.max_msgs << " " << k.carbons;
+    }
 }
 
 TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_its) {
@@ -429,8 +506,8 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
         for (int i = 0; i < 150; ++i) {
             msgbase::MessageHeader h;
             h.from = "Other " + std::to_string(i);
-            if (msgbase::append_message(dir, 15, h, "Other text " + std::to_string(i) + "\r",
-                                        platform::LocalTime{2026, 1, 1, 0, 0, 0}) < 0)
+            if (test_support::append_message(dir, 15, h, "Other text " + std::to_string(i) + "\r",
+                                             platform::LocalTime{2026, 1, 1, 0, 0, 0}) < 0)
                 _exit(1);
         }
         _exit(0);

@@ -66,7 +66,7 @@ class WriterTest : public ::testing::Test {
         c.wrap_on = &wrap_on;
         c.always_default_origin = &always_default_origin;
         c.show_control_lines = &show_control_lines;
-        c.work_dir = dir;
+        c.work_dir = c.work_home = dir;
     }
     void TearDown() override {
         msgbase::reporter() = saved_reporter;

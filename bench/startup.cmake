@@ -1,0 +1,1 @@
+brevora_bench(startup app demo)

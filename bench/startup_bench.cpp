@@ -1,0 +1,67 @@
+// Start-up over the demo base: configuration, last-read table, area table, nodelist index
+// and the first header, up to the main menu (which returns at once).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/startup.h"
+#include "demo/demo_base.h"
+#include "msgbase/reporter.h"
+#include "platform/output.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string &demo_dir() {
+    static std::string dir = [] {
+        static const test_support::TempDir scratch("startup-bench");
+        std::string out = scratch.path();
+        platform::output_sink() = platform::silent_output_sink();
+        if (app::write_demo_base(out, {}) < 0)
+            out.clear();
+        return out;
+    }();
+    return dir;
+}
+
+app::StartupHooks quiet_hooks() {
+    app::StartupHooks h{};
+    h.open_screen = [] { return false; };
+    h.install_break = [] {};
+    h.load_help = [] {};
+    h.detect_mouse = [] { return false; };
+    h.screen_size = [] { return app::ScreenSize{80, 25}; };
+    h.set_screen_size = [](app::ScreenSize) {};
+    h.wait_key = [] {};
+    h.close_pending_popup = [] {};
+    h.main_menu = [](app::ProgramState &) {};
+    h.import_mail = [](app::ProgramState &, bool) {};
+    h.export_mail = [](app::ProgramState &, bool) {};
+    h.close_screen = [] {};
+    return h;
+}
+
+void start_up_on_the_demo_base(benchmark::State &state) {
+    const std::string &dir = demo_dir();
+    if (dir.empty()) {
+        state.SkipWithError("no demo base");
+        return;
+    }
+    platform::output_sink() = platform::silent_output_sink();
+    msgbase::reporter().note = [](std::string_view) {};
+    msgbase::reporter().error = [](std::string_view) {};
+    const app::StartupHooks hooks = quiet_hooks();
+    for (auto _ : state) {
+        app::ProgramState program;
+        if (app::run_brevora({dir + "Brevora.CFG"}, program, hooks) != app::exit_normal) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(start_up_on_the_demo_base)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
