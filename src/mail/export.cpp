@@ -432,7 +432,7 @@ bool replay_marks(ExportRun &run, const std::vector<JournalMark> &marks) {
     return ok;
 }
 
-void drop_stale_staging(const MailSettings &s) {
+void drop_stale_outbound(const MailSettings &s) {
     for (const auto &e : platform::dir_search(s.outbound + "*.NE?")) {
         // Only names this program stages: eight hex digits, an extension, ".NEW" or ".NE2".
         const std::string &n = e.name;
@@ -440,6 +440,10 @@ void drop_stale_staging(const MailSettings &s) {
             (n.ends_with("NEW") || n.ends_with("NE2")))
             (void)platform::file_delete(s.outbound + e.name);
     }
+    // An empty packet (a killed older run left one) is no packet: the mailer would send it.
+    for (const auto &e : platform::dir_search(s.outbound + "*.?UT"))
+        if (e.size == 0)
+            (void)platform::file_delete(s.outbound + e.name);
 }
 
 // Finishes what a killed run left: the marks the journal names, then its staged files put
@@ -449,7 +453,7 @@ bool replay_journal(ExportRun &run) {
     std::string name = journal_name(run.settings);
     auto text = platform::read_whole_file(name);
     if (!text) {
-        drop_stale_staging(run.settings);
+        drop_stale_outbound(run.settings);
         return true;
     }
     std::size_t at = 0;
@@ -489,7 +493,7 @@ bool replay_journal(ExportRun &run) {
             ++run.problems;
             return false;
         }
-        drop_stale_staging(run.settings);
+        drop_stale_outbound(run.settings);
         return true;
     }
     if (!replay_marks(run, marks)) {
@@ -516,7 +520,7 @@ bool replay_journal(ExportRun &run) {
         ++run.problems;
         return false;
     }
-    drop_stale_staging(run.settings);
+    drop_stale_outbound(run.settings);
     return true;
 }
 
