@@ -206,6 +206,13 @@ std::vector<Finding> check_area(const std::string &path, std::uint16_t area) {
     if (!headers)
         return {};
     auto texts = platform::read_whole_file(platform::resolve_name(text_name));
+    if (!texts && !headers->empty()) {
+        // Nothing is marked for a text file that is only out of reach: it may come back.
+        return {
+            {Damage::text_beyond_end, area, 0, text_name,
+             format("area #%u: %s is missing or cannot be read", unsigned{area}, text_name.c_str()),
+             false}};
+    }
     return check_area_bytes(area, *headers, texts.value_or(std::string()), header_name, text_name);
 }
 

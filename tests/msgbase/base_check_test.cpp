@@ -132,6 +132,14 @@ TEST_F(BaseCheckTest, finds_each_kind_of_damage) {
     }
 }
 
+TEST_F(BaseCheckTest, a_missing_text_file_is_said_and_nothing_is_marked) {
+    ASSERT_TRUE(platform::file_delete(dir + "MTEXT.001"));
+    auto found = check_area(dir, 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].repairable);
+    EXPECT_NE(found[0].line.find("MTEXT.001 is missing"), std::string::npos) << found[0].line;
+}
+
 TEST_F(BaseCheckTest, counts_beyond_message_numbers_are_damage) {
     std::string many(std::size_t{0x10000} * header_record_size, '\0');
     auto found = check_area_bytes(1, many, "", "MDATA.001", "MTEXT.001");
