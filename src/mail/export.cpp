@@ -432,18 +432,29 @@ bool replay_marks(ExportRun &run, const std::vector<JournalMark> &marks) {
     return ok;
 }
 
-void drop_stale_outbound(const MailSettings &s) {
-    for (const auto &e : platform::dir_search(s.outbound + "*.NE?")) {
+void drop_stale_in(const std::string &folder) {
+    for (const auto &e : platform::dir_search(folder + "*.NE?")) {
         // Only names this program stages: eight hex digits, an extension, ".NEW" or ".NE2".
         const std::string &n = e.name;
         if (n.size() == 16 && n[8] == '.' && n[12] == '.' &&
             (n.ends_with("NEW") || n.ends_with("NE2")))
-            (void)platform::file_delete(s.outbound + e.name);
+            (void)platform::file_delete(folder + e.name);
     }
     // An empty packet (a killed older run left one) is no packet: the mailer would send it.
-    for (const auto &e : platform::dir_search(s.outbound + "*.?UT"))
+    for (const auto &e : platform::dir_search(folder + "*.?UT"))
         if (e.size == 0)
-            (void)platform::file_delete(s.outbound + e.name);
+            (void)platform::file_delete(folder + e.name);
+}
+
+// The outbound folder and those of the other zones beside it ("OUTBOUND.zzz/").
+void drop_stale_outbound(const MailSettings &s) {
+    drop_stale_in(s.outbound);
+    std::string base = s.outbound.substr(0, s.outbound.size() - 1);
+    for (const auto &e : platform::dir_search_others(base + ".???")) {
+        std::string folder = base.substr(0, base.rfind('/') + 1) + e.name + "/";
+        if (platform::dir_exists(folder))
+            drop_stale_in(folder);
+    }
 }
 
 // Finishes what a killed run left: the marks the journal names, then its staged files put
