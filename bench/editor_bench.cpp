@@ -82,7 +82,7 @@ void edit_text(benchmark::State &state, std::vector<int> keys, std::vector<int> 
     ui::set_scroll_lock(scroll_lock);
     writer::EditorSession s;
     s.file_name = file;
-    s.grid_lines = 1000; // room for the whole text
+    // The grid the program uses: room for the longest message, so a key pays for its size.
     run = Run{};
     run.state = &state;
     run.keys = std::move(keys);

@@ -1,7 +1,9 @@
 // Tossing 100,000 messages of typical sizes from 20 packets into 50 areas, exporting them
 // again, and the floor both are measured against: the same bytes copied into two files
 // per area with buffered writes. Also the cron import of 50,000 messages next to cat of
-// its packets, the same import without syncing and with the duplicate check on.
+// its packets and next to its copy floor with the packet deletes, the same import without
+// syncing and with the duplicate check on, a small toss of 5,000 beside its floor, and
+// 65,535 messages into one plain and one CompOK area.
 #include "mail/dupe_record.h"
 #include "mail/export.h"
 #include "mail/import.h"
@@ -9,6 +11,7 @@
 #include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/output.h"
+#include "platform/parallel.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -375,6 +378,137 @@ void BM_CronCat(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
+// The floor of a small or cron toss: each packet read in blocks, its texts and a 190-byte
+// record per message written to the two files of its area (buffered), then, with
+// `deleting`, the packets deleted as the toss deletes them.
+void copy_floor_of(BenchData &d, int areas, bool deleting) {
+    std::vector<std::FILE *> files;
+    for (int a = 0; a < areas; ++a) {
+        for (const char *base : {"MTEXT", "MDATA"}) {
+            std::string name = d.root + "base/" + base + "." + std::to_string(a);
+            files.push_back(std::fopen(name.c_str(), "ab"));
+        }
+    }
+    char record[190] = {};
+    std::string p;
+    std::vector<char> block(128 * 1024);
+    for (const auto &e : platform::dir_search(d.root + "in/*.pkt")) {
+        std::string name = d.root + "in/" + e.name;
+        std::FILE *in = std::fopen(name.c_str(), "rb");
+        p.clear();
+        for (std::size_t n; in && (n = std::fread(block.data(), 1, block.size(), in)) > 0;)
+            p.append(block.data(), n);
+        if (in)
+            std::fclose(in);
+        for (std::size_t at = 58; at + 14 < p.size() && p[at] == 2;) {
+            std::size_t text = at + 14;
+            for (int f = 0; f < 4; ++f)
+                text = p.find('\0', text) + 1;
+            std::size_t end = p.find('\0', text);
+            int area = std::atoi(p.data() + text + 10) - 1;
+            std::fwrite(p.data() + text, 1, end - text + 1, files[area * 2]);
+            std::fwrite(record, 1, sizeof record, files[area * 2 + 1]);
+            at = end + 1;
+        }
+        if (deleting)
+            (void)platform::file_delete(name);
+    }
+    for (std::FILE *f : files)
+        std::fclose(f);
+}
+
+// A small toss: 5,000 messages in one packet into 20 areas, against its floor, so that
+// what a pass costs whatever its size shows.
+constexpr int small_messages = 5000;
+
+BenchData &small_data() {
+    static BenchData d("small-bench", 5, 1, small_messages, cron_areas);
+    return d;
+}
+
+void place_small_packet(BenchData &d) {
+    (void)platform::write_whole_file(d.root + "in/00000000.pkt", d.packets[0]);
+    sync();
+}
+
+void BM_SmallImport(benchmark::State &state) {
+    BenchData &d = small_data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        place_small_packet(d);
+        state.ResumeTiming();
+        (void)mail::import_mail(d.settings);
+    }
+    state.SetItemsProcessed(state.iterations() * small_messages);
+}
+
+void BM_SmallCopyFloor(benchmark::State &state) {
+    BenchData &d = small_data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        place_small_packet(d);
+        state.ResumeTiming();
+        copy_floor_of(d, cron_areas, false);
+    }
+    state.SetItemsProcessed(state.iterations() * small_messages);
+}
+
+// The cron import's floor with the packets' deletes, as the import pays for them.
+void BM_CronCopyFloorAndDeletes(benchmark::State &state) {
+    BenchData &d = cron_data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        place_cron_packets(d);
+        state.ResumeTiming();
+        copy_floor_of(d, cron_areas, true);
+    }
+    state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
+}
+
+// 65,535 messages of about 1.1 KB into one area, plain and CompOK (COMPRESS 1024, so
+// nearly every text is packed): the packing runs on every core the machine has.
+constexpr int one_area_packets = 5;
+constexpr int one_area_per_packet = 13107;
+
+BenchData &one_area_data() {
+    static BenchData d("one-area-bench", 65535, one_area_packets, one_area_per_packet, 1);
+    return d;
+}
+
+void toss_into_one_area(benchmark::State &state, bool comp_ok) {
+    BenchData &d = one_area_data();
+    mail::MailSettings s = d.settings;
+    s.compress = 1024;
+    if (comp_ok)
+        s.areas[0].attr |= msgbase::area_comp_ok;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_dir(d.root + "base/");
+        for (int i = 0; i < one_area_packets; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%08x.pkt", i);
+            (void)platform::write_whole_file(d.root + "in/" + name,
+                                             d.packets[static_cast<std::size_t>(i)]);
+        }
+        sync();
+        state.ResumeTiming();
+        (void)mail::import_mail(s);
+    }
+    state.counters["threads"] = platform::parallel_width();
+    state.SetItemsProcessed(state.iterations() * one_area_packets * one_area_per_packet);
+}
+
+void BM_OneAreaPlain(benchmark::State &state) {
+    toss_into_one_area(state, false);
+}
+
+void BM_OneAreaCompOk(benchmark::State &state) {
+    toss_into_one_area(state, true);
+}
+
 BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -383,6 +517,11 @@ BENCHMARK(BM_DupeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronCopyFloorAndDeletes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SmallImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_SmallCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_OneAreaPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OneAreaCompOk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

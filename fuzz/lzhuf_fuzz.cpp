@@ -1,5 +1,6 @@
 // Arbitrary bytes as a stored Packed text (they come from other systems' message bases),
-// and as a text to compress and decode again.
+// and as a text to compress and decode again, the stream the same as the plain coder's.
+#include "lzhuf_reference.h"
 #include "msgbase/compression.h"
 #include "msgbase/reporter.h"
 #include "platform/output.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     auto back = msgbase::lzhuf_decompress(std::string_view(stream->data.get(), stream->size), size);
     if (!back || back->size != size || std::memcmp(back->data.get(), data, size) != 0)
+        __builtin_trap();
+    std::vector<std::uint8_t> plain;
+    lzhuf_reference::encode(data, size, plain);
+    if (plain.size() != stream->size ||
+        (!plain.empty() && std::memcmp(plain.data(), stream->data.get(), plain.size()) != 0))
         __builtin_trap();
     return 0;
 }

@@ -1,1 +1,1 @@
-brevora_fuzz(reader reader)
+brevora_fuzz(reader layout)

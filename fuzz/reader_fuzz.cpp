@@ -19,7 +19,7 @@ void check(bool ok) {
 }
 
 void expand_lines(std::string_view text, std::string_view user) {
-    reader::DisplayCodeContext context;
+    layout::DisplayCodeContext context;
     context.user_name = user;
     context.bell = true;
     context.year = 2026;
@@ -30,8 +30,8 @@ void expand_lines(std::string_view text, std::string_view user) {
         std::size_t end = text.find('\r', at);
         if (end == std::string_view::npos)
             end = text.size();
-        const reader::ExpandedLine e =
-            reader::expand_display_codes(text.substr(at, end - at), context);
+        const layout::ExpandedLine e =
+            layout::expand_display_codes(text.substr(at, end - at), context);
         check(e.text.size() >= 2 && e.text.compare(e.text.size() - 2, 2, "\r\n") == 0);
         check(e.slow_from == std::string::npos || e.slow_from <= e.text.size());
         at = end + 1;
@@ -40,26 +40,26 @@ void expand_lines(std::string_view text, std::string_view user) {
 
 // Every line start the pager records lies inside the text, and paging ends.
 void page_through(std::string_view text, int height, bool mci, bool control_lines) {
-    reader::OwnedLineTable table = reader::make_line_table(300);
-    reader::Pager p;
+    layout::OwnedLineTable table = layout::make_line_table(300);
+    layout::Pager p;
     p.text = text;
     p.table = &table.table;
     p.geometry.width = 80;
     p.geometry.height = height;
     p.geometry.mci = mci;
     p.geometry.show_control_lines = control_lines;
-    p.sink.draw_line = [](void *, int, std::string_view line, reader::LineKind) {
+    p.sink.draw_line = [](void *, int, std::string_view line, layout::LineKind) {
         check(line.size() <= 81);
         return 1;
     };
-    reader::pager_start(p);
-    for (int pages = 0; pages < 2000 && reader::pager_page_down(p) == reader::PageResult::stayed;
+    layout::pager_start(p);
+    for (int pages = 0; pages < 2000 && layout::pager_page_down(p) == layout::PageResult::stayed;
          ++pages)
         check(p.position <= text.size());
-    reader::pager_line_up(p);
-    (void)reader::pager_page_up(p);
-    reader::pager_home(p);
-    reader::pager_end(p);
+    layout::pager_line_up(p);
+    (void)layout::pager_page_up(p);
+    layout::pager_home(p);
+    layout::pager_end(p);
     check(p.position <= text.size());
 }
 
@@ -72,15 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string text(bytes.substr(user.size()));
 
     expand_lines(text, user);
-    (void)reader::urgent_notice(text);
-    (void)reader::msgid_value(text);
-    (void)reader::reply_value(text);
-    (void)reader::assoc_value(text);
-    reader::cut_at_text_end(text);
+    (void)layout::urgent_notice(text);
+    (void)layout::msgid_value(text);
+    (void)layout::reply_value(text);
+    (void)layout::assoc_value(text);
+    layout::cut_at_text_end(text);
     std::string hidden = text;
-    reader::cut_seen_by(hidden);
+    layout::cut_seen_by(hidden);
     check(hidden.size() <= text.size());
-    reader::remove_trailing_returns(hidden);
+    layout::remove_trailing_returns(hidden);
     page_through(hidden, 25, false, false);
     page_through(text, 20, true, true);
     return 0;

@@ -2,8 +2,7 @@
 # Fails when a file includes a header of a folder its own folder may not use (the
 # who-may-call-whom table of HACKING.md). Every library sees all of src/ on its include
 # path, so without this a forbidden include compiles. Tests of a folder may use what the
-# folder may use, and what their program links to fill hooks; tests/support is open to
-# all. Usage: check_layers.sh [SOURCE_ROOT]
+# folder may use; tests/support is open to all. Usage: check_layers.sh [SOURCE_ROOT]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
@@ -24,13 +23,8 @@ declare -A may_use=(
     [demo]="platform config msgbase nodelist"
     [state]="platform config msgbase nodelist"
     [mailpass]="platform state config msgbase nodelist mail"
-    [brevutil]="platform config demo state mailpass msgbase nodelist tools ui"
+    [brevutil]="platform config demo state mailpass msgbase nodelist tools"
     [app]="$ours"
-)
-
-# What a test program links besides its folder's row, to fill hooks the way app/ does.
-declare -A tests_also_use=(
-    [writer]="reader"
 )
 
 is_in() {
@@ -55,7 +49,6 @@ check_tree() {
         used=${used%%/*}
         is_in "$used" "$ours" || continue
         allowed="$folder ${may_use[$folder]}"
-        [ "$tree" = tests ] && allowed="$allowed ${tests_also_use[$folder]:-}"
         is_in "$used" "$allowed" && continue
         echo "$file:$line: $folder/ may not include $named (it may use: ${allowed% })"
         status=1

@@ -22,7 +22,9 @@ int main(int argc, char **argv) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::printf("usage: brevora [configuration file [application name]]\n"
                     "  The configuration file defaults to Brevora.CFG, looked for in the\n"
-                    "  current directory, along PATH and in ~/.config/brevora/.\n");
+                    "  current directory, along PATH and in ~/.config/brevora/.\n"
+                    "       brevora --keys\n"
+                    "  Shows what the terminal sends for each key (what brevutil keys runs).\n");
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {

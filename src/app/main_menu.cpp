@@ -1,6 +1,5 @@
 // The main menu: 23 commands over the current area, address, name and path, one table
-// line each. Each command runs to completion and comes back; commands of subsystems not
-// built yet answer with a note and leave the key that removes it as the next choice.
+// line each. Each command runs to completion and comes back.
 #include "app/main_menu.h"
 
 #include "app/editor_glue.h"

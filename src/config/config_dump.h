@@ -7,8 +7,8 @@
 
 namespace app {
 
-// Lines "KEYWORD value"; bytes outside printable ASCII are written as \xNN, flags as
-// on/off, lists one line per entry in order.
+// Lines "KEYWORD value" for every keyword of the table, in its order; bytes outside
+// printable ASCII are written as \xNN, flags as on/off, lists one line per entry in order.
 [[nodiscard]] std::string describe_configuration(const Configuration &c);
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app::config_forms {
 
@@ -26,5 +27,9 @@ struct NumberScan {
 
 // Applies one keyword line; false when the keyword is not in the table.
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out);
+// Every keyword of the table, in the order brevutil config shows them.
+[[nodiscard]] std::vector<std::string> keyword_names();
+// What brevutil config shows for a file without any keyword, from the table's defaults.
+[[nodiscard]] std::string describe_defaults();
 
 } // namespace app::config_forms

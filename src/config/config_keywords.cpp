@@ -1,4 +1,6 @@
-// The keyword table: each keyword with the form of its argument and where it goes.
+// The keyword table: each keyword with the form of its argument, where it goes and how it
+// is shown, so no keyword can be read without being shown.
+#include "config/config_dump.h"
 #include "config/config_forms.h"
 #include "config/console.h"
 #include "platform/ascii.h"
@@ -11,10 +13,16 @@ namespace app::config_forms {
 namespace {
 
 using Apply = void (*)(std::string_view arg, Configuration &c);
+// Appends the keyword's lines ("NAME value") to out.
+using Show = void (*)(const Configuration &c, const char *name, std::string &out);
 
 struct Keyword {
     const char *name;
+    // What brevutil config shows when the keyword is not given (the default of its
+    // Settings member); none for lists, which show a line per entry.
+    const char *shown_default;
     Apply apply;
+    Show show;
 };
 
 bool contains_ignoring_case(const std::vector<std::string> &list, std::string_view s) {
@@ -93,129 +101,221 @@ std::string raw_text(std::string_view arg) {
     return std::string(arg);
 }
 
-#define NUMBER16(key, field)                                                                       \
-    {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = number16(a); }          \
+// How brevutil config shows a value: bytes outside printable ASCII as \xNN.
+std::string quoted(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
     }
-#define NUMBER8(key, field)                                                                        \
-    {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = number8(a); }           \
+    return out;
+}
+
+void show_line(std::string &out, const char *name, std::string_view value) {
+    out += name;
+    out += ' ';
+    out += value;
+    out += '\n';
+}
+
+template <auto field> void show_number(const Configuration &c, const char *name, std::string &out) {
+    show_line(out, name, std::to_string(static_cast<unsigned>(c.settings.*field)));
+}
+
+template <auto field> void show_text(const Configuration &c, const char *name, std::string &out) {
+    show_line(out, name, quoted(c.settings.*field));
+}
+
+template <auto field> void show_flag(const Configuration &c, const char *name, std::string &out) {
+    show_line(out, name, c.settings.*field ? "on" : "off");
+}
+
+// A list shows one line per entry, in file order; an empty list shows none.
+template <auto list> void show_list(const Configuration &c, const char *name, std::string &out) {
+    for (const auto &entry : c.*list)
+        show_line(out, name, quoted(entry));
+}
+
+void show_addresses(const Configuration &c, const char *name, std::string &out) {
+    for (const NetAddress &a : c.own_addresses) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%u:%u/%u.%u@", a.zone, a.net, a.node, a.point);
+        show_line(out, name, buf + quoted(a.domain));
     }
-#define TEXT(key, field, n)                                                                        \
+}
+
+void show_function_keys(const Configuration &c, const char *name, std::string &out) {
+    for (int i = 0; i < function_key_slots; ++i)
+        if (!c.function_key_commands[i].empty())
+            show_line(out, name, std::to_string(i + 1) + " " + quoted(c.function_key_commands[i]));
+}
+
+#define NUMBER16(key, shown, field)                                                                \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = text_cut(a, n); }       \
+        key, shown, [](std::string_view a, Configuration &c) { c.settings.field = number16(a); },  \
+            show_number<&Settings::field>                                                          \
     }
-#define RAW(key, field)                                                                            \
+#define NUMBER8(key, shown, field)                                                                 \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = raw_text(a); }          \
+        key, shown, [](std::string_view a, Configuration &c) { c.settings.field = number8(a); },   \
+            show_number<&Settings::field>                                                          \
     }
-#define PRINTER(key, field, n)                                                                     \
+#define TEXT(key, shown, field, n)                                                                 \
     {                                                                                              \
-        key, [](std::string_view a, Configuration &c) { c.settings.field = printer_string(a, n); } \
+        key, shown,                                                                                \
+            [](std::string_view a, Configuration &c) { c.settings.field = text_cut(a, n); },       \
+            show_text<&Settings::field>                                                            \
     }
-#define FLAG(key, field, value)                                                                    \
+#define RAW(key, shown, field)                                                                     \
     {                                                                                              \
-        key, [](std::string_view, Configuration &c) { c.settings.field = value; }                  \
+        key, shown, [](std::string_view a, Configuration &c) { c.settings.field = raw_text(a); },  \
+            show_text<&Settings::field>                                                            \
+    }
+#define PRINTER(key, shown, field, n)                                                              \
+    {                                                                                              \
+        key, shown,                                                                                \
+            [](std::string_view a, Configuration &c) { c.settings.field = printer_string(a, n); }, \
+            show_text<&Settings::field>                                                            \
+    }
+#define FLAG(key, shown, field, value)                                                             \
+    {                                                                                              \
+        key, shown, [](std::string_view, Configuration &c) { c.settings.field = value; },          \
+            show_flag<&Settings::field>                                                            \
     }
 
+// One row per keyword: its default as shown, how its argument is read and clamped, and how
+// brevutil config shows the result (in the order of the rows).
 const Keyword keywords[] = {
-    {"ALIAS", add_alias},
-    NUMBER16("USERNUMBER", user_number),
-    {"ADDRESS", add_address},
-    {"ORIGIN", [](std::string_view a, Configuration &c) { c.default_origin = text_cut(a, 58); }},
-    {"MSGAREAS",
-     [](std::string_view a, Configuration &c) { c.settings.msgareas = raw_text(a.substr(0, 97)); }},
-    {"PATH", add_path},
-    {"START",
-     [](std::string_view a, Configuration &c) { c.settings.start = area_or_zero(number16(a), 1); }},
-    {"TOTALAREAS", set_total_areas},
-    FLAG("NOTRACK", notrack, true),
-    {"LINES",
+    {"ALIAS", nullptr, add_alias, show_list<&Configuration::user_names>},
+    {"ADDRESS", nullptr, add_address, show_addresses},
+    {"PATH", nullptr, add_path, show_list<&Configuration::message_paths>},
+    {"FKEY", nullptr, set_function_key, show_function_keys},
+    {"ORIGIN", "", [](std::string_view a, Configuration &c) { c.default_origin = text_cut(a, 58); },
+     [](const Configuration &c, const char *name, std::string &out) {
+         show_line(out, name, quoted(c.default_origin));
+     }},
+    NUMBER16("USERNUMBER", "0", user_number),
+    {"MSGAREAS", "MSGAREAS.MRB",
+     [](std::string_view a, Configuration &c) { c.settings.msgareas = raw_text(a.substr(0, 97)); },
+     show_text<&Settings::msgareas>},
+    {"START", "0",
+     [](std::string_view a, Configuration &c) { c.settings.start = area_or_zero(number16(a), 1); },
+     show_number<&Settings::start>},
+    {"TOTALAREAS", "0", set_total_areas, show_number<&Settings::total_areas>},
+    FLAG("NOTRACK", "off", notrack, true),
+    {"LINES", "10240",
      [](std::string_view a, Configuration &c) {
          std::uint16_t n = number16(a);
          c.settings.lines = n < 257 ? 257 : n;
+     },
+     show_number<&Settings::lines>},
+    TEXT("NODELIST", "", nodelist, 78),
+    FLAG("NONODELIST", "off", no_nodelist, true),
+    {"NOCHECK", "off",
+     [](std::string_view, Configuration &c) { c.settings.nodelist_check = false; },
+     [](const Configuration &c, const char *name, std::string &out) {
+         show_line(out, name, c.settings.nodelist_check ? "off" : "on");
      }},
-    TEXT("NODELIST", nodelist, 78),
-    FLAG("NONODELIST", no_nodelist, true),
-    FLAG("NOCHECK", nodelist_check, false),
-    {"PACKEDUSER",
+    {"PACKEDUSER", nullptr,
      [](std::string_view a, Configuration &c) {
          if (std::string n = text_cut(a, 35); !n.empty())
              c.settings.packed_users.push_back(std::move(n));
+     },
+     [](const Configuration &c, const char *name, std::string &out) {
+         for (const auto &user : c.settings.packed_users)
+             show_line(out, name, quoted(user));
      }},
-    TEXT("INBOUND", inbound, 80),
-    TEXT("OUTBOUND", outbound, 80),
-    NUMBER8("DOMAIL", domail),
-    {"NETBOARD", [](std::string_view a,
-                    Configuration &c) { c.settings.netboard = area_or_zero(number16(a), 0); }},
-    {"BADAREA", [](std::string_view a,
-                   Configuration &c) { c.settings.badarea = area_or_zero(number16(a), 0); }},
-    {"ALTBOARD", [](std::string_view a,
-                    Configuration &c) { c.settings.altboard = area_or_zero(number16(a), 0); }},
-    TEXT("TEMPLATE", template_command, 79),
-    TEXT("EXPORTNAME", export_name, 65),
-    TEXT("FLSEARCH", flsearch, 79),
-    TEXT("CHARSET", charset, 24),
-    RAW("EDITOR", editor),
-    RAW("ANSIEDITOR", ansi_editor),
-    RAW("TEXTEDITOR", text_editor),
-    RAW("WRAP", wrap),
-    TEXT("SPAWNVIEW", spawn_view, 79),
-    {"FKEY", set_function_key},
-    FLAG("MAKEINFO", make_info, true),
-    FLAG("SWAP", swap, true),
-    FLAG("USEEMS", use_ems, true),
-    {"SWAPDRIVE",
+    TEXT("INBOUND", "", inbound, 80),
+    TEXT("OUTBOUND", "", outbound, 80),
+    NUMBER8("DOMAIL", "0", domail),
+    {"NETBOARD", "0",
+     [](std::string_view a, Configuration &c) {
+         c.settings.netboard = area_or_zero(number16(a), 0);
+     },
+     show_number<&Settings::netboard>},
+    {"BADAREA", "0",
+     [](std::string_view a, Configuration &c) {
+         c.settings.badarea = area_or_zero(number16(a), 0);
+     },
+     show_number<&Settings::badarea>},
+    {"ALTBOARD", "0",
+     [](std::string_view a, Configuration &c) {
+         c.settings.altboard = area_or_zero(number16(a), 0);
+     },
+     show_number<&Settings::altboard>},
+    TEXT("TEMPLATE", "", template_command, 79),
+    TEXT("EXPORTNAME", "TEMP", export_name, 65),
+    TEXT("FLSEARCH", "", flsearch, 79),
+    TEXT("CHARSET", "", charset, 24),
+    RAW("EDITOR", "", editor),
+    RAW("ANSIEDITOR", "", ansi_editor),
+    RAW("TEXTEDITOR", "", text_editor),
+    RAW("WRAP", "", wrap),
+    TEXT("SPAWNVIEW", "", spawn_view, 79),
+    FLAG("MAKEINFO", "off", make_info, true),
+    FLAG("SWAP", "off", swap, true),
+    FLAG("USEEMS", "off", use_ems, true),
+    {"SWAPDRIVE", "C",
      [](std::string_view a, Configuration &c) {
          std::string s = text_cut(a, 1);
          if (!s.empty())
              c.settings.swap_drive = platform::ascii_upper(s[0]);
+     },
+     [](const Configuration &c, const char *name, std::string &out) {
+         show_line(out, name, quoted(std::string(1, c.settings.swap_drive)));
      }},
-    TEXT("SWAPFILE", swap_file, 63),
-    NUMBER16("ATTRIBUTES", attributes),
-    {"COMPRESS",
+    TEXT("SWAPFILE", "BrevSwap.$#$", swap_file, 63),
+    NUMBER16("ATTRIBUTES", "385", attributes),
+    {"COMPRESS", "2048",
      [](std::string_view a, Configuration &c) {
          std::uint16_t n = number16(a);
          c.settings.compress = n < 1024 ? 1024 : n;
-     }},
-    {"DUPES", set_dupes},
-    FLAG("USEDEFAULT", use_default, true),
-    FLAG("NO*PT", no_point, true),
-    FLAG("NOINTL", no_intl, true),
-    TEXT("BEFOREQUOTE", before_quote, 79),
-    TEXT("AFTERBEFORE", after_before, 79),
-    TEXT("AFTERQUOTE", after_quote, 79),
-    NUMBER8("PAGELENGTH", page_length),
-    NUMBER8("TOPMARGIN", top_margin),
-    NUMBER8("BOTTOMMARGIN", bottom_margin),
-    NUMBER8("LEFTMARGIN", left_margin),
-    NUMBER8("TEXTWIDTH", text_width),
-    PRINTER("BEFOREHEADER", before_header, 11),
-    PRINTER("AFTERHEADER", after_header, 11),
-    PRINTER("AFTERTEXT", after_text, 47),
-    PRINTER("AFTERPRINTING", after_printing, 11),
-    NUMBER16("VMODE", vmode),
-    NUMBER16("HEIGHT", height),
-    NUMBER16("WIDTH", width),
-    FLAG("NOMOUSE", no_mouse, true),
-    FLAG("NOSYNC", no_sync, true),
-    FLAG("NOHILITE", no_hilite, true),
-    FLAG("BELL", bell, true),
-    NUMBER8("SKIPDELETED", skip_deleted),
-    NUMBER8("TEXTCOLOR", text_color),
-    NUMBER8("TEXTBACK", text_back),
-    NUMBER8("HEADCOLOR", head_color),
-    NUMBER8("HEADBACK", head_back),
-    NUMBER8("STATCOLOR", stat_color),
-    NUMBER8("STATBACK", stat_back),
-    NUMBER8("KLUDGEFORE", kludge_fore),
-    NUMBER8("KLUDGEBACK", kludge_back),
-    NUMBER8("QUOTEFORE", quote_fore),
-    NUMBER8("QUOTEBACK", quote_back),
-    NUMBER8("TEARFORE", tear_fore),
-    NUMBER8("TEARBACK", tear_back),
-    NUMBER8("ORIGFORE", orig_fore),
-    NUMBER8("ORIGBACK", orig_back),
+     },
+     show_number<&Settings::compress>},
+    {"DUPES", "0", set_dupes, show_number<&Settings::dupes>},
+    FLAG("USEDEFAULT", "off", use_default, true),
+    FLAG("NO*PT", "off", no_point, true),
+    FLAG("NOINTL", "off", no_intl, true),
+    TEXT("BEFOREQUOTE", "", before_quote, 79),
+    TEXT("AFTERBEFORE", "", after_before, 79),
+    TEXT("AFTERQUOTE", "", after_quote, 79),
+    NUMBER8("PAGELENGTH", "66", page_length),
+    NUMBER8("TOPMARGIN", "6", top_margin),
+    NUMBER8("BOTTOMMARGIN", "6", bottom_margin),
+    NUMBER8("LEFTMARGIN", "6", left_margin),
+    NUMBER8("TEXTWIDTH", "68", text_width),
+    PRINTER("BEFOREHEADER", "", before_header, 11),
+    PRINTER("AFTERHEADER", "", after_header, 11),
+    PRINTER("AFTERTEXT", "", after_text, 47),
+    PRINTER("AFTERPRINTING", "\\x0c", after_printing, 11),
+    NUMBER16("VMODE", "0", vmode),
+    NUMBER16("HEIGHT", "0", height),
+    NUMBER16("WIDTH", "0", width),
+    FLAG("NOMOUSE", "off", no_mouse, true),
+    FLAG("NOSYNC", "off", no_sync, true),
+    FLAG("NOHILITE", "off", no_hilite, true),
+    FLAG("BELL", "off", bell, true),
+    NUMBER8("SKIPDELETED", "0", skip_deleted),
+    NUMBER8("TEXTCOLOR", "11", text_color),
+    NUMBER8("TEXTBACK", "0", text_back),
+    NUMBER8("HEADCOLOR", "3", head_color),
+    NUMBER8("HEADBACK", "0", head_back),
+    NUMBER8("STATCOLOR", "0", stat_color),
+    NUMBER8("STATBACK", "3", stat_back),
+    NUMBER8("KLUDGEFORE", "2", kludge_fore),
+    NUMBER8("KLUDGEBACK", "0", kludge_back),
+    NUMBER8("QUOTEFORE", "9", quote_fore),
+    NUMBER8("QUOTEBACK", "0", quote_back),
+    NUMBER8("TEARFORE", "1", tear_fore),
+    NUMBER8("TEARBACK", "0", tear_back),
+    NUMBER8("ORIGFORE", "6", orig_fore),
+    NUMBER8("ORIGBACK", "0", orig_back),
 };
 
 #undef NUMBER16
@@ -237,4 +337,30 @@ bool apply_keyword(std::string_view keyword, std::string_view argument, Configur
     return false;
 }
 
+std::string describe_defaults() {
+    std::string out;
+    for (const auto &k : keywords)
+        if (k.shown_default)
+            show_line(out, k.name, k.shown_default);
+    return out;
+}
+
+std::vector<std::string> keyword_names() {
+    std::vector<std::string> names;
+    for (const auto &k : keywords)
+        names.emplace_back(k.name);
+    return names;
+}
+
 } // namespace app::config_forms
+
+namespace app {
+
+std::string describe_configuration(const Configuration &c) {
+    std::string out;
+    for (const auto &k : config_forms::keywords)
+        k.show(c, k.name, out);
+    return out;
+}
+
+} // namespace app

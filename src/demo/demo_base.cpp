@@ -62,6 +62,12 @@ std::string area_table_text() {
     return t;
 }
 
+// The export runs ROUTE.BAT (found here or along PATH) with the outbound folder; a mail
+// pass without one fails, so the demo has one that only says where to hand mail on.
+const char *const route_text = "# Runs after each export with the outbound folder as $1:\n"
+                               "# hand the mail to your mailer here (binkd reads it as it is).\n"
+                               "exit 0\n";
+
 const char *const origins_text = "1 NOORIGIN\n"
                                  "3;FidoNet chatter, live from the demo board\n"
                                  "6 NOTEAR Files fresh from the demo board\n";
@@ -173,7 +179,8 @@ int write_lastread(const std::string &dir) {
 int write_setup_files(const std::string &dir, const DemoOptions &options) {
     if (!platform::write_whole_file(dir + "Brevora.CFG", config_text) ||
         !platform::write_whole_file(dir + "MSGAREAS.MRB", area_table_text()) ||
-        !platform::write_whole_file(dir + "ORIGINS.BBS", origins_text))
+        !platform::write_whole_file(dir + "ORIGINS.BBS", origins_text) ||
+        !platform::write_whole_file(dir + "ROUTE.BAT", route_text))
         return -1;
     for (const char *sub : {"inbound/", "outbound/"})
         if (!platform::dir_exists(dir + sub) && !platform::make_directory(dir + sub))

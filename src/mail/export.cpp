@@ -145,9 +145,9 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     if (any && marks_ok && !msgbase::area_scan_sync(area.scan))
         marks_ok = false;
     if (lost != 0) {
-        run.settings.io.console(format("\nCan't write the outbound packets; %u msgs of %s left "
-                                       "for the next run\n",
-                                       lost, entry.name.c_str()));
+        std::string what = recorded ? "the outbound packets" : journal_name(run.settings);
+        run.settings.io.console(format("\nCan't write %s; %u msgs of %s left for the next run\n",
+                                       what.c_str(), lost, entry.name.c_str()));
         run.problems += static_cast<int>(lost);
     }
     if (!marks_ok) {
@@ -346,8 +346,12 @@ int export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1, shown, entry.name.c_str()));
     PackedMessage m = packed_from_header(h);
     std::string tag = area_tag(entry);
-    if (write_packed_message(run.settings, run.outbound, packet, m, *text, echo ? &tag : nullptr) !=
-        0) {
+    std::string label = format("msg #%u of %s", index + 1, entry.name.c_str());
+    int refused = 0;
+    int written = write_packed_message(run.settings, run.outbound, packet, m, *text,
+                                       echo ? &tag : nullptr, label, refused);
+    run.problems += refused;
+    if (written != 0) {
         ++run.problems;
         return -1;
     }
@@ -458,11 +462,15 @@ void drop_stale_outbound(const MailSettings &s) {
 }
 
 // Finishes what a killed run left: the marks the journal names, then its staged files put
-// in place. False when that failed; the run then sends nothing, or a staged file would be
-// started afresh over what the journal still needs.
+// in place. False when that failed or the journal cannot be read; the run then sends
+// nothing, or a staged file would be started afresh over what the journal still needs.
 bool replay_journal(ExportRun &run) {
     std::string name = journal_name(run.settings);
     auto text = platform::read_whole_file(name);
+    if (!text && platform::file_attributes(name)) {
+        run.settings.io.console("\nCan't read " + name + "; nothing exported\n");
+        return false;
+    }
     if (!text) {
         drop_stale_outbound(run.settings);
         return true;
@@ -535,6 +543,30 @@ bool replay_journal(ExportRun &run) {
     return true;
 }
 
+// The area table and the outbound folder are there; the folder is the mailer's and is
+// never made here.
+bool can_export(const MailSettings &s) {
+    if (!s.areas_problem.empty()) {
+        s.io.console("\n" + s.areas_problem + "; nothing exported\n");
+        return false;
+    }
+    if (!platform::dir_exists(s.outbound)) {
+        s.io.console("\nOutbound directory " + s.outbound + " not found; nothing exported\n");
+        return false;
+    }
+    return true;
+}
+
+void run_route_bat(ExportRun &run) {
+    const std::string &out = run.settings.outbound;
+    int code = run.settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
+    if (code == 0)
+        return;
+    run.settings.io.console(code < 0 ? std::string("\nCan't run ROUTE.BAT\n")
+                                     : format("\nROUTE.BAT failed (exit code %d)\n", code));
+    ++run.problems;
+}
+
 } // namespace
 
 int export_mail(MailSettings &settings) {
@@ -545,18 +577,19 @@ int export_mail(MailSettings &settings) {
         return 1;
     }
     settings.io.console("\nExporting mail...\n");
+    if (!can_export(settings))
+        return 1;
     platform::OwnedFile pass_lock;
     if (!lock_mail_pass(settings, pass_lock))
         return 1;
-    if (replay_journal(run)) {
-        for (std::size_t i = 0; i < settings.areas.size() && !run.halted; ++i) {
-            if (is_mail_area(settings.areas[i]))
-                scan_area(run, i);
-        }
-        commit_outbound(run);
+    if (!replay_journal(run))
+        return 1;
+    for (std::size_t i = 0; i < settings.areas.size() && !run.halted; ++i) {
+        if (is_mail_area(settings.areas[i]))
+            scan_area(run, i);
     }
-    const std::string &out = settings.outbound;
-    (void)settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
+    commit_outbound(run);
+    run_route_bat(run);
     write_summary(run);
     if (mail_pass_waits(settings.domail))
         settings.io.wait_key();

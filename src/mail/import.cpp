@@ -2,6 +2,7 @@
 // of at most 65,534 bytes, so a damaged packet is never read outside its bytes.
 #include "mail/import.h"
 
+#include "mail/bad_mail.h"
 #include "mail/packet.h"
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
@@ -243,9 +244,9 @@ void fill_stored_header(const PackedMessage &m, msgbase::MessageHeader &h) {
 
 constexpr std::size_t longest_packed_text = 65100;
 
-// Compresses a long text for a CompOK area; false leaves it plain.
-bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &text,
-                       std::string &stored) {
+// Readies a long text of a CompOK area for packing: cut to what a Packed text can hold;
+// false, said, when there is no memory for the coder's copy (the text is stored plain).
+bool ready_for_packing(ImportRun &run, msgbase::MessageHeader &h, std::string &text) {
     if (text.size() > longest_packed_text) {
         text.resize(longest_packed_text - 1);
         h.text_length = static_cast<std::uint16_t>(longest_packed_text);
@@ -256,7 +257,13 @@ bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, std::string &t
         say(run, "\nInsufficient memory for compression\n");
         return false;
     }
-    auto packed = msgbase::compress_text(text);
+    return true;
+}
+
+// Compresses the text now; false leaves it plain.
+bool compress_for_area(ImportRun &run, msgbase::MessageHeader &h, const std::string &text,
+                       std::string &stored) {
+    auto packed = msgbase::compress_text_quietly(text);
     if (!packed) {
         say(run, "\nCompression failed\n");
         return false;
@@ -440,6 +447,8 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
             continue;
         }
         int n = msgbase::batch_flush(a.batch);
+        for (; a.batch.pack_failures > 0; --a.batch.pack_failures)
+            say(run, "\nCompression failed\n");
         dupe_batch_written(run.dupes, a.batch.area, n >= 0 && !a.batch.failed);
         if (n < 0 || a.batch.failed) {
             if (a.batch.full)
@@ -639,6 +648,7 @@ int import_mail(MailSettings &settings) {
         settings.netboard = 1;
     drop_stale_resume_files(run);
     dupe_load(run.dupes, settings);
+    run.problems += retoss_bad_mail(settings);
     say_odd_packet_names(run);
     import_all_packets(run);
     import_bundles(run);
@@ -824,9 +834,13 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     bool comp_ok =
         index >= 0 && (areas[static_cast<std::size_t>(index)].attr & msgbase::area_comp_ok);
     std::string stored;
-    bool packed = comp_ok && msg.text.size() > run.settings.compress &&
-                  compress_for_area(run, h, msg.text, stored);
     ImportArea &a = *run.area;
+    // Texts are packed when their run is written, on every core; a rerun compares each
+    // message with what is stored, packed as stored, so it packs at once.
+    bool pack =
+        comp_ok && msg.text.size() > run.settings.compress && ready_for_packing(run, h, msg.text);
+    const bool pack_now = pack && a.resuming;
+    const bool packed = pack_now && compress_for_area(run, h, msg.text, stored);
     if (a.resuming) {
         if (msgbase::batch_find_stored(a.batch, a.resume_from, a.resume_to, h)) {
             dupe_stored(run.dupes);
@@ -842,7 +856,11 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
     if (!area_has_room(run, a))
         return 2;
     ++a.queued_since;
-    msgbase::batch_add(a.batch, h, packed ? std::string_view(stored) : std::string_view(msg.text));
+    if (pack && !pack_now)
+        msgbase::batch_add_packing(a.batch, h, msg.text);
+    else
+        msgbase::batch_add(a.batch, h,
+                           packed ? std::string_view(stored) : std::string_view(msg.text));
     a.pending_slots.push_back(slot);
     dupe_queued(run.dupes, number);
     return 0;

@@ -138,6 +138,28 @@ PacketHeader new_packet_header(const NetAddress &own, const NetAddress &to) {
     return h;
 }
 
+// Why a subject word may not become an attach line, or none.
+const char *unsafe_flow_word(std::string_view w) {
+    static constexpr std::string_view directives = "^#~!-";
+    if (directives.find(w.front()) != std::string_view::npos)
+        return "it starts with a mailer directive";
+    for (char c : w)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "it holds a control character";
+    return nullptr;
+}
+
+// The message base folder as an absolute prefix: the mailer resolves a relative line
+// against its own directory.
+std::string absolute_folder(const std::string &folder) {
+    if (!folder.empty() && folder.front() == '/')
+        return folder;
+    std::string cwd = platform::current_directory();
+    if (cwd.empty() || cwd.back() != '/')
+        cwd += '/';
+    return folder.starts_with("./") ? cwd + folder.substr(2) : cwd + folder;
+}
+
 std::uint16_t primary_zone(const MailSettings &s) {
     return s.own_addresses.empty() ? 0 : s.own_addresses.front().zone;
 }
@@ -202,8 +224,11 @@ std::uint64_t find_packet_end(platform::File &f, std::uint64_t size) {
 
 int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std::uint16_t attr,
                          std::uint16_t attr2, OutboundPacket &packet) {
+    // Another zone's folder is made beside OUTBOUND as the mailer expects; OUTBOUND itself
+    // is the mailer's, and a missing one is an error.
     std::string dir = outbound_directory(settings.outbound, primary_zone(settings), to.zone);
-    if (!platform::dir_exists(dir) && !platform::make_directory(dir)) {
+    if (!platform::dir_exists(dir) && (dir == settings.outbound || !platform::make_directory(dir) ||
+                                       !platform::folder_sync(dir.substr(0, dir.size() - 1)))) {
         settings.io.console("\nCan't make outbound directory " + dir + "\n");
         return -1;
     }
@@ -256,7 +281,8 @@ int flush_outbound_packet(OutboundPacket &packet) {
 }
 
 int write_packed_message(const MailSettings &settings, Outbound &out, OutboundPacket &packet,
-                         PackedMessage &msg, std::string_view text, const std::string *area_tag) {
+                         PackedMessage &msg, std::string_view text, const std::string *area_tag,
+                         std::string_view label, int &refused) {
     if (packet.failed)
         return -1;
     NetAddress to{msg.dest_zone, msg.dest_net, msg.dest_node, msg.dest_point, {}};
@@ -269,7 +295,12 @@ int write_packed_message(const MailSettings &settings, Outbound &out, OutboundPa
     } else if (msg.attr & msgbase::attr_file) {
         flow =
             with_flavour(outbound_name(settings.outbound, zone0, to, "FLO"), msg.attr, msg.attr2);
-        flow_ok = append_flow_lines(out, flow, attach_lines(msg.subj));
+        AttachLines a = attach_lines(msg.subj, absolute_folder(settings.message_path));
+        for (const auto &[word, why] : a.refused)
+            settings.io.console("\nAttach \"" + console_safe(word) + "\" of " + std::string(label) +
+                                " refused: " + why + "\n");
+        refused += static_cast<int>(a.refused.size());
+        flow_ok = a.lines.empty() || append_flow_lines(out, flow, a.lines);
     }
     if (!flow_ok) {
         settings.io.console("\nCan't write flow file " + flow + "\n");
@@ -289,17 +320,25 @@ std::string request_lines(std::string_view subject) {
     return lines;
 }
 
-std::string attach_lines(std::string_view subject) {
-    std::string lines;
+AttachLines attach_lines(std::string_view subject, const std::string &base) {
+    AttachLines out;
     for (std::string_view w : words(subject)) {
-        std::string dir = directory_part(w);
-        auto found = platform::dir_search(std::string(w));
-        if (found.empty())
-            lines += std::string(w) + "\r\n";
+        if (const char *why = unsafe_flow_word(w)) {
+            out.refused.emplace_back(w, why);
+            continue;
+        }
+        bool relative = w.front() != '/';
+        std::string path = relative ? base + std::string(w) : std::string(w);
+        std::string dir = directory_part(path);
+        auto found = platform::dir_search(path);
+        if (found.empty() && relative)
+            out.refused.emplace_back(w, "no such file in the message base folder");
+        else if (found.empty())
+            out.lines += path + "\r\n";
         for (const auto &f : found)
-            lines += dir + f.name + "\r\n";
+            out.lines += dir + f.name + "\r\n";
     }
-    return lines;
+    return out;
 }
 
 } // namespace mail

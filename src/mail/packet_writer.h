@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mail {
@@ -60,13 +61,25 @@ inline void (*packet_after_write)() = nullptr;
 
 // Writes the flow-file lines a message asks for into the staged flow file, then queues it;
 // -1 (after its message) when the flow file or an earlier packet write failed, and the
-// message is not queued. Messages reach the file when the packet is flushed.
+// message is not queued. Messages reach the file when the packet is flushed. `label` names
+// the message in the line that refuses an attach word; `refused` counts those words.
 [[nodiscard]] int write_packed_message(const MailSettings &settings, Outbound &out,
                                        OutboundPacket &packet, PackedMessage &msg,
-                                       std::string_view text, const std::string *area_tag);
+                                       std::string_view text, const std::string *area_tag,
+                                       std::string_view label, int &refused);
 
-// Request lines ("word\n") and attach lines ("path\r\n", wildcards expanded here).
+// Request lines ("word\n").
 [[nodiscard]] std::string request_lines(std::string_view subject);
-[[nodiscard]] std::string attach_lines(std::string_view subject);
+
+// The attach lines of a subject ("path\r\n", wildcards expanded). The mailer acts on a
+// line's first character (^ sends and deletes, # truncates, ~ skips, ...), so a word that
+// starts with one, or holds a control byte that would start a line of its own, is
+// refused. A relative word is taken from `base` (the message base folder) and must name
+// regular files; an absolute one that names none is written as it is.
+struct AttachLines {
+    std::string lines;
+    std::vector<std::pair<std::string, const char *>> refused; // word, why
+};
+[[nodiscard]] AttachLines attach_lines(std::string_view subject, const std::string &base);
 
 } // namespace mail

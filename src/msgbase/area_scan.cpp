@@ -1,4 +1,4 @@
-// Record rewrites take a lock on the records, since the BBS and the tosser may be
+// Record changes take a lock on the records, since the BBS and the tosser may be
 // changing other records of the same file meanwhile.
 #include "msgbase/area_scan.h"
 
@@ -11,7 +11,6 @@
 namespace msgbase {
 namespace {
 
-constexpr std::uint32_t records_per_block = 256;
 constexpr std::size_t text_block = 64 * 1024;
 
 // The stored bytes of a text: len bytes at offset, from the block read ahead.
@@ -42,7 +41,12 @@ AreaScanOpen area_scan_open(AreaScan &scan, const std::string &path, std::uint16
                                           platform::Share::deny_none);
     if (!text.ok())
         return AreaScanOpen::failed;
+    auto headers = platform::file_open_owned(header_file_name(path, area), platform::Access::read,
+                                             platform::Share::deny_none);
+    if (!headers.ok())
+        return AreaScanOpen::failed;
     scan = AreaScan{};
+    scan.headers.file = std::move(headers.file);
     scan.header_file = std::move(header.file);
     scan.text_file = std::move(text.file);
     return AreaScanOpen::ok;
@@ -50,6 +54,7 @@ AreaScanOpen area_scan_open(AreaScan &scan, const std::string &path, std::uint16
 
 bool area_scan_close(AreaScan &scan) {
     bool ok = scan.header_file.close();
+    header_scan_close(scan.headers);
     (void)scan.text_file.close(); // only read
     return ok;
 }
@@ -63,41 +68,22 @@ std::uint32_t area_scan_count(AreaScan &scan) {
     return size ? static_cast<std::uint32_t>(*size / header_record_size) : 0;
 }
 
-std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index, bool backwards) {
-    if (index < scan.records_first || index >= scan.records_first + scan.records_count) {
-        std::uint32_t first = index;
-        if (backwards)
-            first = index + 1 >= records_per_block ? index + 1 - records_per_block : 0;
-        // Under a shared lock, so no record another program is writing is seen half written;
-        // a stale block is never written back, each change reads its records again.
-        scan.records.resize(std::size_t{records_per_block} * header_record_size);
-        platform::File &f = scan.header_file.get();
-        const std::uint64_t at = std::uint64_t{first} * header_record_size;
-        long got = -1;
-        if (platform::file_read_lock_wait(f, at, scan.records.size(), reader_lock_wait_ms)) {
-            got = platform::file_pread(f, scan.records.data(), scan.records.size(), at);
-            platform::file_unlock(f, at, scan.records.size());
-        }
-        ++header_reads();
-        scan.records_first = first;
-        scan.records_count = got > 0 ? static_cast<std::uint32_t>(got) / header_record_size : 0;
-        if (index >= first + scan.records_count)
-            return std::nullopt;
-    }
-    return header_decode(scan.records.data() +
-                         std::size_t{index - scan.records_first} * header_record_size);
+std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index) {
+    // Message numbers are 16 bits: records past the last one are nobody's.
+    if (index >= 0xffff)
+        return std::nullopt;
+    MessageHeader h;
+    if (!header_scan_read(scan.headers, static_cast<std::uint16_t>(index + 1), h))
+        return std::nullopt;
+    return h;
 }
 
 bool area_scan_change(AreaScan &scan, std::uint32_t first,
                       std::span<const HeaderChange *const> changes) {
     if (changes.empty())
         return true;
-    bool ok = change_records(scan.header_file.get(), first, changes) == RecordChange::ok;
-    // What was read ahead may now be stale.
-    if (first < scan.records_first + scan.records_count &&
-        first + changes.size() > scan.records_first)
-        scan.records_count = 0;
-    return ok;
+    // The header scan drops what it read ahead once this program wrote a header.
+    return change_records(scan.header_file.get(), first, changes) == RecordChange::ok;
 }
 
 std::optional<std::string> area_scan_text(AreaScan &scan, const MessageHeader &h) {

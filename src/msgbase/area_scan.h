@@ -1,9 +1,10 @@
-// Going over every header of an area for a batch pass (the exporter): records read ahead
-// in blocks under a shared lock, their texts read ahead too, and runs of scanned records
-// changed in place under one write lock each.
+// Going over every header of an area for a batch pass (the exporter): records read
+// through the header scan, their texts read ahead, and runs of scanned records changed in
+// place under one write lock each.
 #pragma once
 
 #include "msgbase/header_change.h"
+#include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
 
@@ -17,11 +18,9 @@
 namespace msgbase {
 
 struct AreaScan {
-    platform::OwnedFile header_file; // read/write
+    HeaderScan headers;              // the one header reader, with its read-ahead
+    platform::OwnedFile header_file; // read/write, for the changes
     platform::OwnedFile text_file;   // read
-    std::vector<unsigned char> records;
-    std::uint32_t records_first = 0;
-    std::uint32_t records_count = 0;
     std::string texts;
     std::uint64_t texts_first = 0;
 };
@@ -39,10 +38,8 @@ enum class AreaScanOpen { ok, missing, failed };
 
 // Headers in the file now.
 [[nodiscard]] std::uint32_t area_scan_count(AreaScan &scan);
-// The record at index (0-based), from the block read ahead; a block ends at the index
-// when the scan runs backwards.
-[[nodiscard]] std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index,
-                                                          bool backwards = false);
+// The record at index (0-based), read as every scan reads headers.
+[[nodiscard]] std::optional<MessageHeader> area_scan_read(AreaScan &scan, std::uint32_t index);
 // Changes the consecutive records from index `first`, one change each, under one write
 // lock: each record is read again under it, so what another program wrote meanwhile stays.
 // False when the lock, the read or the write failed.

@@ -2,9 +2,11 @@
 // text region from the file's end (at least 65,535 bytes), then the header region.
 #include "msgbase/batch_append.h"
 
+#include "msgbase/compression.h"
 #include "msgbase/file_access.h"
 #include "msgbase/message_base.h"
 #include "msgbase/reporter.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 
@@ -50,6 +52,41 @@ platform::OwnedFile open_area_file(const std::string &name) {
     return std::move(r.file);
 }
 
+// Packs the texts queued for it on every core, then lays the run's texts out again in
+// order, each packed one in place of its plain bytes. Packing is done before any lock is
+// taken, so the files are held no longer than for a plain run.
+void pack_pending(BatchAppend &b) {
+    std::vector<std::optional<TextBuffer>> packed(b.pack_later.size());
+    const std::string_view texts = b.texts;
+    platform::parallel_for(packed.size(), [&](std::size_t i) {
+        const auto &p = b.pack_later[i];
+        packed[i] = compress_text_quietly(texts.substr(p.offset, p.length));
+    });
+    std::string &out = b.packed_texts;
+    out.clear();
+    out.reserve(b.texts.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < b.head_count; ++i) {
+        MessageHeader &h = b.heads[i];
+        const std::size_t start = h.text_offset;
+        const std::size_t end = i + 1 < b.head_count ? b.heads[i + 1].text_offset : texts.size();
+        h.text_offset = static_cast<std::uint32_t>(out.size());
+        const bool queued = next < b.pack_later.size() && b.pack_later[next].head == i;
+        if (queued && packed[next]) {
+            out.append(packed[next]->data.get(), packed[next]->size);
+            out.push_back('\0');
+            h.text_length = static_cast<std::uint16_t>(packed[next]->size);
+            h.attr2 |= attr2_packed;
+        } else {
+            out.append(texts.substr(start, end - start));
+            b.pack_failures += queued ? 1 : 0;
+        }
+        next += queued ? 1 : 0;
+    }
+    b.texts.swap(out);
+    b.pack_later.clear();
+}
+
 } // namespace
 
 int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
@@ -66,6 +103,7 @@ int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
     b.area = area;
     b.texts.clear();
     b.head_count = 0;
+    b.pack_later.clear();
     b.failed = false;
     b.unsynced = false;
     b.created = created;
@@ -79,11 +117,17 @@ void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
     else
         b.heads.push_back(header);
     b.heads[b.head_count++].text_offset = static_cast<std::uint32_t>(b.texts.size());
-    // Room for a whole run at once: growing by doubling would copy it over and over.
+    // Room for a whole run at once: growing by doubling would copy it over and over. Only
+    // the pages a run fills are ever touched.
     if (b.texts.capacity() < flush_text_bytes)
         b.texts.reserve(flush_text_bytes + max_stored_text);
     b.texts += stored;
     b.texts.push_back('\0');
+}
+
+void batch_add_packing(BatchAppend &b, const MessageHeader &header, std::string_view text) {
+    b.pack_later.push_back({b.head_count, b.texts.size(), text.size()});
+    batch_add(b, header, text);
 }
 
 bool batch_full(const BatchAppend &b) {
@@ -110,6 +154,8 @@ int batch_flush(BatchAppend &b) {
         b.failed = true;
         return -1;
     }
+    if (!b.pack_later.empty())
+        pack_pending(b);
     std::uint64_t text_at = 0;
     bool ok = write_at_end(b.text_file.get(), b.texts,
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
@@ -146,6 +192,7 @@ int batch_flush(BatchAppend &b) {
 void batch_drop(BatchAppend &b) {
     b.texts.clear();
     b.head_count = 0;
+    b.pack_later.clear();
 }
 
 bool batch_sync(BatchAppend &b) {

@@ -30,6 +30,14 @@ struct BatchAppend {
     bool text_unsynced = false;       // texts written since their last sync
     bool created = false;             // a file was created since, so its folder needs a sync
     std::string header_name;          // for the folder sync
+    // Texts to be packed when the run is written: their header's place among the pending
+    // ones, and where their plain bytes lie in texts.
+    struct PackLater {
+        std::size_t head, offset, length;
+    };
+    std::vector<PackLater> pack_later;
+    std::size_t pack_failures = 0; // texts left plain at a flush; the caller counts them down
+    std::string packed_texts;      // room for a run once packed, reused
 };
 
 // Called after each write to a file of the area; tests stop the process there.
@@ -41,6 +49,11 @@ inline void (*batch_after_write)() = nullptr;
 // Queues one message: stored (a plain text or a Packed form) is written as is, followed by
 // one NUL; the header keeps its text_length. Nothing is written until batch_flush.
 void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored);
+// Queues one message whose text is packed when the run is written, all the run's texts at
+// once on every core: then the header gets the Packed bit and the packed length. A text
+// that would not shrink is stored as given, with the header's text_length, and counted in
+// pack_failures.
+void batch_add_packing(BatchAppend &b, const MessageHeader &header, std::string_view text);
 // Whether the queue is large enough to be written now.
 [[nodiscard]] bool batch_full(const BatchAppend &b);
 // Writes what is queued; -1 when a write failed or the area has no room for all of it

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <signal.h>
 
 namespace platform {
 namespace {
@@ -95,14 +96,23 @@ unsigned machine_threads() {
     return std::clamp(n, 1u, most_workers + 1);
 }
 
+// The workers block the signals sent to the process (they inherit the mask they are
+// started with): Ctrl-C, resizes and the like stay with the main thread, as before there
+// were workers. A fault of their own still reaches its handler on them.
 void start_workers(Pool &p) {
     p.started = true;
+    sigset_t all, before;
+    sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
+        sigdelset(&all, fault);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     for (unsigned i = 1; i < machine_threads(); ++i) {
         pthread_t t;
         if (pthread_create(&t, nullptr, worker, &p) != 0)
             break;
         p.threads.push_back(t);
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace

@@ -28,8 +28,7 @@ constexpr std::uint8_t glyph_triangle_right = 0x10, glyph_triangle_left = 0x11,
                        glyph_approximately = 0xF7, glyph_root = 0xFB;
 
 // key, in the viewer, in the reader loop, help topic, menu bar, menu item, status-line
-// symbol, keeps a followed thread. Commands not built yet say so: viewer_not_yet
-// or reader_not_yet, until their handler replaces it.
+// symbol, keeps a followed thread.
 const ReaderKey table[] = {
     {key_alt_l, hand_back, open_message_list, "messlist  ", msgs, " Point & Shoot (aL) ",
      glyph_root},

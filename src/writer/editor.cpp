@@ -117,7 +117,8 @@ Then edit(Editor &e, int key) {
     EditorText &t = e.t;
     switch (key) {
     case ui::key_enter:
-        editor_enter(t);
+        if (!editor_enter(t)) // the grid is full: no line is split off
+            ui::show_error(" End of Buffer ");
         break;
     case ui::key_tab:
         if (!editor_tab(t))
@@ -507,13 +508,18 @@ void run_editor(EditorSession &s) {
     Then then = key_loop(e);
     // A save that fails (a full disk, a read-only folder) keeps the editor open with the
     // text, a copy of it kept where one fits: the user tries again or aborts.
-    while (then == Then::save && needs_save(e) && !editor_save(e, s.file_name, false, false)) {
+    while (then == Then::save && needs_save(e) && !e.read_only &&
+           !editor_save(e, s.file_name, false, false)) {
         keep_copy(e);
         editor_draw(e, true);
         then = key_loop(e);
     }
     if (then == Then::abort && is_message(e))
         (void)platform::file_delete(s.file_name);
+    if (then == Then::save && e.read_only) {
+        ui::show_note(" Only part of the file was here: it is left as it was ");
+        ui::wait_key_and_dismiss();
+    }
     ui::close_pending_popup();
     editor_close_window(e);
     // Shown after the window closes so that it stays until the caller's next screen.

@@ -37,7 +37,7 @@ struct EditorSession {
     std::vector<std::string> function_keys; // FKEY slots 1-10
     std::string typeahead;                  // keys taken before the keyboard (macros)
     EditorHooks hooks;
-    int grid_lines = 0; // 0: 32,766 / columns; benchmarks measure larger texts
+    int grid_lines = 0; // 0: editor_max_lines; tests and benchmarks choose their own
 };
 
 // Opens the window, loads the file, edits it, and saves it (or, aborted, deletes MSGTMP).

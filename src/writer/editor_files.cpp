@@ -21,7 +21,9 @@ bool joins_at_save(const Editor &e, bool block) {
 bool write_file(const std::string &typed_name, const std::string &bytes, bool append) {
     // An existing file keeps its name in whatever letter case it has.
     const std::string name = platform::resolve_name(typed_name);
-    if (!append) {
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    if (!append && platform::dir_is_writable(folder)) {
         // Written beside it and renamed over it: a disk that fills up meanwhile leaves the
         // old file whole instead of a cut one.
         const std::string fresh = name + ".$$$";
@@ -30,8 +32,10 @@ bool write_file(const std::string &typed_name, const std::string &bytes, bool ap
         (void)platform::file_delete(fresh);
         return false;
     }
+    // A writable file in a folder that takes no new files is written in place.
     platform::OwnedOpen o = platform::file_open_owned(
-        name, platform::Access::write, platform::Share::deny_write, platform::open_append);
+        name, platform::Access::write, platform::Share::deny_write,
+        append ? platform::open_append : platform::open_create | platform::open_truncate);
     if (!o.ok())
         return false;
     const long n = platform::file_write(o.file.get(), bytes.data(), bytes.size());
@@ -50,7 +54,8 @@ void load_into(Editor &e, const std::string &name, int at, bool inserting) {
         return;
     }
     if (!r.fitted) {
-        ui::show_note(" Not enough room for whole file... ");
+        e.read_only = true;
+        ui::show_note(" Not enough room for whole file... read-only ");
         ui::wait_key_and_dismiss();
     }
 }
@@ -66,6 +71,11 @@ void editor_load_file(Editor &e, int at) {
 }
 
 bool editor_save(Editor &e, const std::string &name, bool block, bool append) {
+    if (e.read_only && !block) {
+        ui::show_error(" Only part of the file is here: not saved ");
+        ui::wait_key_and_dismiss();
+        return false;
+    }
     ui::show_note(" Saving ");
     int first = 0;
     int last = editor_last_text_line(e.t);
@@ -93,6 +103,7 @@ void editor_load_function(Editor &e) {
     e.s.file_name = name;
     e.t.block_begin = 0;
     e.t.block_end = 0;
+    e.read_only = false;
     editor_load_file(e, e.top);
 }
 

@@ -18,6 +18,9 @@ struct Editor {
     ui::OwnedWindow window;
     int rows = 18; // text lines in the window
     int top = 0;   // first grid line shown
+    // A file longer than the grid was loaded: only part of it is here, so the text is
+    // never saved over it (blocks can still be written).
+    bool read_only = false;
 };
 
 [[nodiscard]] bool editor_open_window(Editor &e);
@@ -29,7 +32,8 @@ void editor_draw(Editor &e, bool frame);
 
 // Load into the grid from `at` (replacing to the end), with its messages.
 void editor_load_file(Editor &e, int at);
-// The whole text, or the marked block, to `name`; false after its message.
+// The whole text, or the marked block, to `name`; false after its message (also for the
+// whole text of a read-only editor).
 [[nodiscard]] bool editor_save(Editor &e, const std::string &name, bool block, bool append);
 
 void editor_file_menu(Editor &e);

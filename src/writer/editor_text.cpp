@@ -4,6 +4,7 @@
 #include "writer/editor_text.h"
 
 #include "platform/memory.h"
+#include "writer/stored_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,8 +66,7 @@ void word_wrap(EditorText &t) {
     const bool was_insert = t.insert;
     t.col = s;
     t.insert = true;
-    const bool split = editor_free_lines(t) >= 2;
-    editor_enter(t);
+    const bool split = editor_enter(t);
     t.insert = was_insert;
     if (split && follows) {
         t.line = line + 1;
@@ -84,7 +84,9 @@ int editor_columns(int screen_width) {
 }
 
 int editor_max_lines(int columns) {
-    return 32766 / columns;
+    // Room for the longest text a message stores, even one of empty lines: a grid of
+    // 32,766 bytes held a sixth of it and saved longer texts cut.
+    return std::max(32766 / columns, static_cast<int>(body_limit) + 1);
 }
 
 bool editor_text_allocate(EditorText &t, int columns, int max_lines) {
@@ -213,7 +215,7 @@ bool editor_type(EditorText &t, unsigned char ch) {
     return true;
 }
 
-void editor_enter(EditorText &t) {
+bool editor_enter(EditorText &t) {
     if (t.insert && editor_free_lines(t) >= 2 && t.line + 1 < t.max_lines) {
         editor_insert_line(t, t.line + 1);
         char *p = editor_line(t, t.line);
@@ -224,9 +226,10 @@ void editor_enter(EditorText &t) {
         editor_recompute_end(t);
         cursor_down_to_start(t);
         reflow_after_edit(t);
-        return;
+        return true;
     }
     cursor_down_to_start(t);
+    return !t.insert;
 }
 
 void editor_delete_char(EditorText &t) {
@@ -428,10 +431,8 @@ bool editor_reformat(EditorText &t, bool automatic) {
 
 bool editor_tab(EditorText &t) {
     const int stop = (t.col / 4 + 1) * 4;
-    if (stop >= t.columns) {
-        editor_enter(t);
-        return true;
-    }
+    if (stop >= t.columns)
+        return editor_enter(t);
     if (!t.insert) {
         t.col = stop;
         return true;

@@ -28,8 +28,8 @@ struct EditorText {
     bool reflow_as_typed = false; // Scroll Lock: rewrap after Enter, Del and Ctrl-D
 };
 
-// The grid for a screen width: width - 2 columns, 32,766 / columns lines. False when
-// memory is short.
+// The grid for a screen width: width - 2 columns, and a line for every byte a stored
+// message body may hold (65,100) and one more. False when memory is short.
 [[nodiscard]] bool editor_text_allocate(EditorText &t, int columns, int max_lines);
 [[nodiscard]] int editor_columns(int screen_width);
 [[nodiscard]] int editor_max_lines(int columns);
@@ -58,7 +58,8 @@ void editor_delete_line(EditorText &t, int at);
 
 // The character at the cursor; false (nothing typed) for " End of Buffer ".
 [[nodiscard]] bool editor_type(EditorText &t, unsigned char ch);
-void editor_enter(EditorText &t);
+// Enter; false, with only the cursor moved, when insert mode finds no room for a new line.
+bool editor_enter(EditorText &t);
 void editor_delete_char(EditorText &t);
 // Backspace: false at the first cell of the grid.
 bool editor_backspace(EditorText &t);

@@ -1,6 +1,7 @@
 // End to end through a real mailer: node A exports with brevutil, binkd carries A's
 // outbound to node B over loopback, B imports with brevutil, and every stored message is
 // compared field by field. Skipped only when binkd is not installed.
+#include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
@@ -102,11 +103,6 @@ std::string text_of(const std::string &base, std::uint16_t area, const MessageHe
     return t.substr(0, t.find('\0'));
 }
 
-int brevutil(const std::string &config, const char *command) {
-    return platform::run_program(std::string(BREVORA_BIN_DIR) + "/brevutil",
-                                 {"--config", config, command});
-}
-
 void compare(const Sent &s, const MessageHeader &a, const MessageHeader &b,
              const std::string &b_text) {
     SCOPED_TRACE(s.header.subj);
@@ -162,6 +158,8 @@ TEST(BinkdRoundTrip, carries_exported_mail_to_the_other_node) {
     const std::string areas = "Net mail,32 0 1 0 0\nFIDO.CHAT,16 0 2 0 0\n";
     ASSERT_TRUE(platform::write_whole_file(a + "areas.mrb", areas));
     ASSERT_TRUE(platform::write_whole_file(b + "areas.mrb", areas));
+    for (const std::string &d : {a, b})
+        ASSERT_TRUE(platform::write_whole_file(d + "ROUTE.BAT", "exit 0\n"));
     std::string attach = a + "files/att.txt";
     ASSERT_TRUE(platform::write_whole_file(attach, "attached file contents\n"));
 

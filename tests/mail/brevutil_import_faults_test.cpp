@@ -125,6 +125,37 @@ TEST(BrevutilImportFaults, without_a_bad_mail_area_the_packet_stays_for_the_reru
     EXPECT_EQ(subjects(sys, 4), Subjects{"unknown"});
 }
 
+// Once an echo area takes a bad-mail tag, the next import tosses those messages there,
+// as they came, and marks them Deleted in BADAREA; the others stay. A packet half
+// written by a stopped pass is dropped.
+TEST(BrevutilImportFaults, bad_mail_is_tossed_again_once_its_area_exists) {
+    MailSystem sys;
+    const std::string bad = "Bad,12 0 4 0 0\n";
+    std::string config = write_config(sys, "BADAREA 4\n", bad);
+    ASSERT_TRUE(
+        platform::write_whole_file(sys.settings.inbound + "4e2f0a1b.pkt",
+                                   packet_of({echo("NO.SUCH", "a"), echo("FIDO.CHAT", "b"),
+                                              echo("no.such", "c"), echo("OTHER.TAG", "d")})));
+    ASSERT_EQ(brevutil(config, "import"), 0);
+    ASSERT_EQ(subjects(sys, 4), (Subjects{"a", "c", "d"}));
+    config = write_config(sys, "BADAREA 4\n", bad + "NO.SUCH,16 0 5 0 0\n");
+    ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "BADTOSS.TMP", "half"));
+    for (int run = 0; run < 2; ++run) {
+        Printed r = brevutil_printed(config, "import");
+        EXPECT_EQ(r.status, 0) << r.out;
+        auto moved = sys.headers(5);
+        ASSERT_EQ(moved.size(), 2u) << r.out;
+        EXPECT_EQ(sys.stored_text(5, moved[0]), "body of a\r");
+        EXPECT_EQ(sys.stored_text(5, moved[1]), "body of c\r");
+        EXPECT_EQ(subjects(sys, 2), Subjects{"b"});
+        std::vector<bool> deleted;
+        for (const auto &h : sys.headers(4))
+            deleted.push_back(h.attr2 & msgbase::attr2_deleted);
+        EXPECT_EQ(deleted, (std::vector<bool>{true, true, false}));
+        EXPECT_TRUE(platform::dir_search(sys.settings.inbound + "*").empty());
+    }
+}
+
 // An area of 65,535 messages takes no more: the packet stays, and its other messages are
 // not stored twice by the rerun.
 TEST(BrevutilImportFaults, a_full_area_takes_no_more_and_keeps_the_packet) {

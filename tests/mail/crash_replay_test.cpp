@@ -66,7 +66,8 @@ std::vector<Op> parse_ops(const std::vector<std::string> &lines) {
     std::set<std::string> exists;
     for (std::string line : lines) {
         std::size_t sp = line.find(' ');
-        std::string pid = line.substr(0, sp), call = line.substr(sp + 1);
+        // Pids come padded with blanks.
+        std::string pid = line.substr(0, sp), call = line.substr(line.find_first_not_of(' ', sp));
         if (call.find("<unfinished ...>") != std::string::npos) {
             started[pid] = call;
             continue;

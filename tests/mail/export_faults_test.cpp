@@ -188,6 +188,7 @@ TEST(ExportFaults, unwritable_area_files_and_flow_files_are_said_and_fail_the_pa
     store(sys, 2, local(msgbase::attr2_echo, 0, "echo"));
     msgbase::MessageHeader attach = local(msgbase::attr2_net, 5, "file.zip");
     attach.attr |= msgbase::attr_file;
+    ASSERT_TRUE(platform::write_whole_file(sys.settings.message_path + "file.zip", "zip"));
     store(sys, 1, attach);
     NetAddress five{1, 100, 5, 0, {}};
     std::string flow = with_flavour(outbound_name(sys.settings.outbound, 1, five, "FLO"),

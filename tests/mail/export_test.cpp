@@ -211,8 +211,9 @@ TEST(ExportMail, writes_request_and_attach_flow_files) {
     (void)export_mail(sys.settings);
     EXPECT_EQ(platform::read_whole_file(sys.root + "out/00020003.REQ").value_or(""),
               "FILES.LST\nNODELIST.ZIP\n");
+    // A relative word that names no file in the message base folder is refused.
     EXPECT_EQ(platform::read_whole_file(sys.root + "out/00020003.CLO").value_or(""),
-              files + "a.txt\r\n" + files + "b.txt\r\n" + files + "c.txt\r\nmissing.zip\r\n");
+              files + "a.txt\r\n" + files + "b.txt\r\n" + files + "c.txt\r\n");
     // The crash message follows one to the same address, so it shares the open packet.
     auto p = read_packet(sys.root + "out/00020003.OUT");
     ASSERT_TRUE(p);

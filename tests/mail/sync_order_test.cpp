@@ -41,7 +41,7 @@ std::optional<Call> parse(const std::string &line, std::map<std::string, Call> &
     if (sp == std::string::npos)
         return std::nullopt;
     std::string pid = line.substr(0, sp);
-    std::string rest = line.substr(sp + 1);
+    std::string rest = line.substr(line.find_first_not_of(' ', sp)); // pids come padded
     if (rest.starts_with("<... ")) {
         auto hit = pending.find(pid);
         if (hit == pending.end())

@@ -1,6 +1,8 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/batch_append.h"
+#include "msgbase/compression.h"
 #include "msgbase_fixture.h"
+#include "platform/memory.h"
 
 using namespace msgbase;
 using namespace msgbase_test;
@@ -89,7 +91,7 @@ TEST_F(MsgbaseTest, an_area_scan_reads_both_ways_and_rewrites_runs_of_records) {
     ASSERT_EQ(area_scan_open(scan, dir, 1), AreaScanOpen::ok);
     ASSERT_EQ(area_scan_count(scan), 600u);
     for (std::uint32_t i : {599u, 300u, 0u, 257u}) {
-        auto h = area_scan_read(scan, i, i == 599);
+        auto h = area_scan_read(scan, i);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->from, "From " + std::to_string(i + 1));
         EXPECT_EQ(area_scan_text(scan, *h), "text " + std::to_string(i) + "\r");
@@ -110,4 +112,60 @@ TEST_F(MsgbaseTest, an_area_scan_reads_both_ways_and_rewrites_runs_of_records) {
     EXPECT_EQ(heads[255].subj, "changed a");
     EXPECT_EQ(heads[256].subj, "changed c");
     EXPECT_EQ(heads[257].subj, "Subject 258");
+}
+
+// Texts queued for packing are packed when the run is written, all of them at once, and
+// land in queue order among plain ones, exactly as compress_text packs each; one that
+// cannot be packed (here: no memory for the coder) is stored as given and counted.
+TEST_F(MsgbaseTest, batch_packs_queued_texts_in_order_when_the_run_is_written) {
+    make_area(1, {});
+    auto long_text = [](int n) {
+        std::string t = "\x01MSGID: 1:2/3 " + std::to_string(n) + "\r";
+        while (t.size() < 1500)
+            t += "line " + std::to_string(n * 31 + t.size()) + " of the text\r";
+        return t;
+    };
+    BatchAppend b;
+    ASSERT_EQ(batch_open(b, dir, 1), 0);
+    std::vector<std::string> want;
+    std::vector<bool> want_packed;
+    auto queue = [&](int n, bool packs) {
+        if (n % 5 == 4) {
+            batch_add(b, header_from("plain", 6), "short");
+            want.push_back("short");
+            want_packed.push_back(false);
+            return;
+        }
+        const std::string text = long_text(n);
+        batch_add_packing(b, header_from("packed", static_cast<std::uint16_t>(text.size() + 1)),
+                          text);
+        auto packed = compress_text_quietly(text);
+        ASSERT_TRUE(packed);
+        want.push_back(packs ? std::string(packed->data.get(), packed->size) : text);
+        want_packed.push_back(packs);
+    };
+    for (int n = 0; n < 40; ++n)
+        queue(n, true);
+    EXPECT_EQ(batch_flush(b), 40);
+    EXPECT_EQ(b.pack_failures, 0u);
+    for (int n = 40; n < 43; ++n)
+        queue(n, false);
+    platform::set_allocation_limit(1700);
+    EXPECT_EQ(batch_close(b), 0);
+    platform::set_allocation_limit(0);
+    EXPECT_EQ(b.pack_failures, 3u);
+
+    auto heads = headers_of(file("MDATA.001"));
+    ASSERT_EQ(heads.size(), want.size());
+    const std::string texts = file("MTEXT.001");
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const bool packed = (heads[i].attr2 & attr2_packed) != 0;
+        EXPECT_EQ(packed, want_packed[i]) << i;
+        const std::size_t length = packed ? heads[i].text_length : want[i].size();
+        EXPECT_TRUE(texts.substr(heads[i].text_offset, length) == want[i]) << i;
+        EXPECT_EQ(texts[heads[i].text_offset + want[i].size()], '\0') << i;
+        if (!packed) {
+            EXPECT_EQ(heads[i].text_length, want[i].size() + 1) << i;
+        }
+    }
 }

@@ -162,6 +162,18 @@ TEST_F(MsgbaseTest, change_header_outside_the_area_writes_nothing) {
     EXPECT_EQ(file("MDATA.001"), before);
 }
 
+// A count the file no longer backs (another program packed the area): the change finds no
+// record to read again and writes nothing, instead of adding a record past the end.
+TEST_F(MsgbaseTest, change_header_beyond_the_file_writes_nothing) {
+    make_area(1, {"one\r"});
+    std::string before = file("MDATA.001");
+    auto s = state_for(1, 2);
+    s.message_count = 2;
+    EXPECT_FALSE(change_current_header(s, subject_change("changed")));
+    EXPECT_EQ(shown(), (Lines{"error: Seek error! ", "wait"}));
+    EXPECT_EQ(file("MDATA.001"), before);
+}
+
 TEST_F(MsgbaseTest, change_header_waits_three_times_then_gives_up) {
     make_area(1, {"one\r"});
     std::string before = file("MDATA.001");

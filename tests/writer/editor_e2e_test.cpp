@@ -108,3 +108,47 @@ TEST_F(EditorInTerminal, f1_after_alt_m_is_a_macro_key) {
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("\rHi\rAll\rtyped after\r"), std::string::npos) << *text;
 }
+
+TEST_F(EditorInTerminal, a_long_file_is_saved_whole_and_a_longer_one_never_cut) {
+    // 1,000 lines of 62 characters: 64,000 bytes, as long as a message gets.
+    std::string long_text;
+    for (int i = 0; i < 1000; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%04d %057d\r\n", i, i);
+        long_text += line;
+    }
+    // More lines than any message holds.
+    const std::string longer(2 * 66000, '\n');
+    struct Case {
+        const char *file;
+        const std::string &text;
+        const char *after_load; // what the editor says once the file is in
+        const char *after_save;
+    };
+    for (const Case &k : {Case{"long.txt", long_text, "0999", "Text Editor [SpaceBar]"},
+                          Case{"longer.txt", longer, "read-only", "left as it was"}}) {
+        SCOPED_TRACE(k.file);
+        ASSERT_TRUE(platform::write_whole_file(demo + "/" + k.file, k.text));
+        test_support::TmuxSession s{"long"};
+        ASSERT_TRUE(s.start(platform::shell_quote(bin + "/brevora"), 80, 25, demo));
+        ASSERT_TRUE(s.wait_for("Text Editor [SpaceBar]")) << s.screen();
+        s.keys({"Space"});
+        ASSERT_TRUE(s.wait_for("File to edit:")) << s.screen();
+        s.keys({"-l", k.file});
+        s.keys({"Enter"});
+        if (k.text == long_text)
+            s.keys({"C-End"});
+        ASSERT_TRUE(s.wait_for(k.after_load)) << s.screen();
+        if (k.text == longer)
+            s.keys({"Space"});
+        s.keys({"F2"});
+        ASSERT_TRUE(s.wait_for(k.after_save)) << s.screen();
+        if (k.text == longer) {
+            s.keys({"Space"});
+            ASSERT_TRUE(s.wait_for("Text Editor [SpaceBar]")) << s.screen();
+        }
+        s.keys({"q"});
+        EXPECT_TRUE(s.wait_until_gone()) << s.screen();
+        EXPECT_TRUE(platform::read_whole_file(demo + "/" + k.file) == k.text);
+    }
+}

@@ -25,7 +25,8 @@ std::string words(int n) {
 
 } // namespace
 
-TEST_F(Editing, the_window_shows_18_lines_of_a_420_line_grid) {
+TEST_F(Editing, the_window_shows_18_lines_and_the_cursor_stops_at_the_grids_end) {
+    session.grid_lines = 420;
     std::vector<Input> downs(500, Input(key_down));
     edit({{"x"}, downs, {key_f2}});
     const std::string &first = script().screens[1];

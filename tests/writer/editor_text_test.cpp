@@ -54,10 +54,12 @@ std::string words_to(std::size_t length) {
 
 } // namespace
 
-TEST(EditorGrid, follows_the_screen_width) {
+TEST(EditorGrid, follows_the_screen_width_and_holds_the_longest_message) {
     EXPECT_EQ(editor_columns(80), 78);
-    EXPECT_EQ(editor_max_lines(78), 420);
-    EXPECT_EQ(editor_max_lines(130), 252);
+    // A line for every byte a stored body may hold, at any width.
+    EXPECT_EQ(editor_max_lines(78), 65101);
+    EXPECT_EQ(editor_max_lines(130), 65101);
+    EXPECT_EQ(editor_max_lines(8), 65101);
 }
 
 TEST(EditorTyping, a_character_in_the_last_column_moves_the_last_word_down) {
@@ -330,4 +332,29 @@ TEST(EditorSave, joins_wrapped_lines_into_paragraphs) {
     EditorText u = grid({a, b, "end", " AB> quoted", "x", "", "last"});
     EXPECT_EQ(editor_save_text(u, 0, 419, true),
               a + "  " + b + "  end\r AB> quoted\rx\r\r\nlast\r");
+}
+
+TEST(EditorTyping, a_full_grid_refuses_what_would_push_text_off_its_end) {
+    const std::string full(78, 'f');
+    struct Case {
+        const char *what;
+        bool (*act)(EditorText &t);
+    };
+    for (const Case k : {
+             Case{"Enter", [](EditorText &t) { return editor_enter(t); }},
+             Case{"a character into a full line",
+                  [](EditorText &t) { return editor_type(t, 'x'); }},
+             Case{"Tab at the line's end",
+                  [](EditorText &t) {
+                      t.col = 76;
+                      return editor_tab(t);
+                  }},
+         }) {
+        EditorText t = grid({"one two", full, "last"}, 78, 3);
+        t.line = 1;
+        t.col = 3;
+        const auto before = lines_of(t);
+        EXPECT_FALSE(k.act(t)) << k.what;
+        EXPECT_EQ(lines_of(t), before) << k.what;
+    }
 }

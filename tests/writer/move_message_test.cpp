@@ -5,6 +5,7 @@
 
 #include "msgbase/area_change.h"
 #include "msgbase/batch_append.h"
+#include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "support/stored_message.h"
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,20 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         EXPECT_EQ(base.current_message, 2);
         ++target;
     }
+}
+
+TEST_F(MoveBase, a_full_target_area_takes_no_copy) {
+    const std::string data = msgbase::header_file_name(dir.path(), 4);
+    std::filesystem::resize_file(data, std::uintmax_t{msgbase::most_area_messages} * 190);
+    const msgbase::Reporter saved = msgbase::reporter();
+    msgbase::reporter() = writer_test::recording_reporter();
+    writer_test::shown().clear();
+    writer::MoveChoices choices; // delete: Y
+    EXPECT_LT(writer::move_message_to(ctx, choices, 4, 4), 0);
+    msgbase::reporter() = saved;
+    EXPECT_EQ(writer_test::shown(), (std::vector<std::string>{"note: Area #4 is full ", "wait"}));
+    EXPECT_EQ(header(3, 4).attr2 & msgbase::attr2_deleted, 0);
+    EXPECT_EQ(std::filesystem::file_size(data), std::uintmax_t{msgbase::most_area_messages} * 190);
 }
 
 TEST_F(MoveBase, a_text_past_the_end_of_its_file_is_not_moved) {
