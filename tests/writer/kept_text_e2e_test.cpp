@@ -26,9 +26,10 @@ enum class Fault { file_size_limit, full_disk, read_only_base, unwritable_folder
 struct Case {
     const char *what;
     Fault fault;
-    bool stored;         // the message reaches the base after all
-    const char *kept_in; // where MSGSAVE.001 is then: "work" (the current folder) or
-                         // "private" (the user's own folder)
+    bool stored;                  // the message reaches the base after all
+    const char *kept_in;          // where MSGSAVE.001 is then: "work" (the current folder) or
+                                  // "private" (the user's own folder)
+    bool external_editor = false; // EDITOR writes the text instead of the mini editor
 };
 
 const Case cases[] = {
@@ -36,6 +37,9 @@ const Case cases[] = {
     {"a full disk", Fault::full_disk, false, "private"},
     {"a read-only base", Fault::read_only_base, false, "work"},
     {"an unwritable current folder", Fault::unwritable_folder, true, ""},
+    // The editor edits MSGTMP "here": it runs where the work files went.
+    {"an unwritable current folder and an external editor", Fault::unwritable_folder, true, "",
+     true},
 };
 
 // Waits for text, answering the error pop-ups (each waits for a key) shown before it.
@@ -150,6 +154,11 @@ TEST_F(KeptTextInTerminal, typed_text_is_stored_or_kept_and_named) {
         work = scratch.file("work");
         // Every folder of the configuration named in full: the run starts elsewhere.
         ASSERT_TRUE(absolute_config(demo));
+        if (k.external_editor) {
+            ASSERT_TRUE(platform::write_whole_file(
+                tmp + "/edit.sh", "printf '%s\\r\\n' '" + std::string(typed) + "' >> MSGTMP\n"));
+            ASSERT_TRUE(add_config("EDITOR sh " + tmp + "/edit.sh\n"));
+        }
         if (!make_fault(k)) {
             ASSERT_FALSE(skip_reason.empty()) << "the fault could not be made";
             std::printf("[ SKIPPED  ] %s: %s\n", k.what, skip_reason.c_str());
@@ -169,9 +178,11 @@ TEST_F(KeptTextInTerminal, typed_text_is_stored_or_kept_and_named) {
         }
         ASSERT_TRUE(s.wait_for("Message Header Editor")) << s.screen();
         s.keys({"F10"});
-        ASSERT_TRUE(s.wait_for("Mini Text Editor")) << s.screen();
-        s.keys({"-l", typed});
-        s.keys({"F2"});
+        if (!k.external_editor) {
+            ASSERT_TRUE(s.wait_for("Mini Text Editor")) << s.screen();
+            s.keys({"-l", typed});
+            s.keys({"F2"});
+        }
         const std::string kept = k.stored ? "" : place(k.kept_in) + "MSGSAVE.001";
         if (k.fault == Fault::full_disk) {
             // Not even the work file fits: the editor keeps the text and stays open.
