@@ -103,8 +103,6 @@ const Rule rules[] = {
     {"PKTPASSWORD", Kind::any},
     {"NOMOUSE", Kind::any},
     {"NOSYNC", Kind::any},
-    {"NOSEENBY", Kind::any},
-    {"PKTPASSWORD", Kind::any},
     {"NOHILITE", Kind::any},
     {"BELL", Kind::any},
 };
