@@ -102,6 +102,7 @@ const Rule rules[] = {
     {"NOSEENBY", Kind::any},
     {"PKTPASSWORD", Kind::any},
     {"NOMOUSE", Kind::any},
+    {"NOSYNC", Kind::any},
     {"NOHILITE", Kind::any},
     {"BELL", Kind::any},
 };
