@@ -150,6 +150,27 @@ void show_addresses(const Configuration &c, const char *name, std::string &out) 
     }
 }
 
+// "address password"; the packet field holds 8 characters.
+void add_packet_password(std::string_view arg, Configuration &c) {
+    arg = platform::trim_blanks(arg);
+    std::size_t blank = arg.find(' ');
+    if (blank == std::string_view::npos)
+        return;
+    std::string password = text_cut(platform::trim_blanks(arg.substr(blank + 1)), 8);
+    if (password.empty())
+        return;
+    c.settings.packet_passwords.emplace_back(parse_address(arg.substr(0, blank)), password);
+}
+
+// Passwords are secrets: only the address and that one is set.
+void show_packet_passwords(const Configuration &c, const char *name, std::string &out) {
+    for (const auto &[a, password] : c.settings.packet_passwords) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%u:%u/%u.%u (set)", a.zone, a.net, a.node, a.point);
+        show_line(out, name, buf);
+    }
+}
+
 void show_function_keys(const Configuration &c, const char *name, std::string &out) {
     for (int i = 0; i < function_key_slots; ++i)
         if (!c.function_key_commands[i].empty())
@@ -222,6 +243,7 @@ const Keyword keywords[] = {
      [](const Configuration &c, const char *name, std::string &out) {
          show_line(out, name, c.settings.nodelist_check ? "off" : "on");
      }},
+    {"PKTPASSWORD", nullptr, add_packet_password, show_packet_passwords},
     {"PACKEDUSER", nullptr,
      [](std::string_view a, Configuration &c) {
          if (std::string n = text_cut(a, 35); !n.empty())
@@ -283,6 +305,7 @@ const Keyword keywords[] = {
     FLAG("USEDEFAULT", "off", use_default, true),
     FLAG("NO*PT", "off", no_point, true),
     FLAG("NOINTL", "off", no_intl, true),
+    FLAG("NOSEENBY", "off", no_seen_by, true),
     TEXT("BEFOREQUOTE", "", before_quote, 79),
     TEXT("AFTERBEFORE", "", after_before, 79),
     TEXT("AFTERQUOTE", "", after_quote, 79),

@@ -191,8 +191,7 @@ int write_lastread(const std::string &dir) {
     msgbase::lastread_set(table, 1, 5);
     msgbase::lastread_set(table, 3, 180);
     msgbase::lastread_set(table, 7, 2);
-    msgbase::save_lastread(table, dir, 1);
-    return platform::file_exists(msgbase::lastread_file_name(dir)) ? 0 : -1;
+    return msgbase::save_lastread(table, dir, 1) ? 0 : -1;
 }
 
 int write_setup_files(const std::string &dir, const DemoOptions &options) {

@@ -26,6 +26,8 @@ mail::MailSettings mail_settings_from(const ProgramState &state) {
     s.badarea = state.settings.badarea;
     s.compress = state.settings.compress;
     s.dupes = state.settings.dupes;
+    s.seen_by = !state.settings.no_seen_by;
+    s.packet_passwords = state.settings.packet_passwords;
     s.domail = state.settings.domail;
     s.areas = state.area_table.entries;
     s.areas_problem = state.area_table.problem;
