@@ -13,8 +13,8 @@ constexpr std::uint16_t highest_area_number = 4095;
 
 bool addressed_to_user(Session &s) {
     return s.hooks.is_addressed_to_user &&
-           s.hooks.is_addressed_to_user(s.base->current_header, s.area_settings.user_names,
-                                        s.user_number);
+           s.hooks.is_addressed_to_user(s.hooks.context, s.base->current_header,
+                                        s.area_settings.user_names, s.user_number);
 }
 
 // One step with rollover; false when a tour leaves at the end.

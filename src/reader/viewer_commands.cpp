@@ -149,7 +149,7 @@ void view_assoc_file(Session &s) {
         // The name comes from the message: it reaches the viewer as a value, never as code.
         platform::ShellCommand view(s.spawn_view + " ");
         platform::shell_command_add_file_name(view, platform::resolve_name(file->full_name));
-        s.hooks.shell_out(view);
+        s.hooks.shell_out(s.hooks.context, view);
         return;
     }
     ui::wait_input_and_dismiss();

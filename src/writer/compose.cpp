@@ -23,7 +23,7 @@ ParentTexts parent_of(const msgbase::MessageHeader &h) {
 bool run_header_form(WriterContext &c, HeaderFormMode mode) {
     if (c.hooks.edit_header == nullptr)
         return true; // no form yet: the prepared header stands
-    return c.hooks.edit_header(mode) != ui::key_escape;
+    return c.hooks.edit_header(c.hooks.context, mode) != ui::key_escape;
 }
 
 void fill_new_header(WriterContext &c, ComposeMode mode) {

@@ -13,16 +13,18 @@ namespace writer {
 // What the editor starts in other subsystems; app/ fills them in. A missing one answers
 // " Not available yet ".
 struct EditorHooks {
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
     // A command line, or the command interpreter for an empty one, with the screen
     // handed over meanwhile.
-    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
+    void (*shell_out)(void *context, const platform::ShellCommand &command) = nullptr;
     // Ctrl-E: the header form in new mode on the current header, then the header shown
     // again above the editor window.
-    void (*edit_header)() = nullptr;
+    void (*edit_header)(void *context) = nullptr;
     // Ctrl-O once the default origin is switched on.
-    void (*edit_default_origin)() = nullptr;
+    void (*edit_default_origin)(void *context) = nullptr;
     // No memory for the text: deletes MSGTMP and MSGTMP.INF.
-    void (*delete_work_files)() = nullptr;
+    void (*delete_work_files)(void *context) = nullptr;
 };
 
 struct EditorSession {

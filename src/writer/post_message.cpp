@@ -68,7 +68,7 @@ void add_carbon(Posting &p) {
         return;
     }
     CarbonEntry entry;
-    if (p.c.hooks.carbon_dialog(entry)) {
+    if (p.c.hooks.carbon_dialog(p.c.hooks.context, entry)) {
         p.carbons.push_back(entry);
         p.carbons_changed = true;
     }
@@ -95,7 +95,7 @@ bool choose_bomb(Posting &p) {
         return false;
     }
     BombTarget target;
-    if (!p.c.hooks.bomb_dialog(target))
+    if (!p.c.hooks.bomb_dialog(p.c.hooks.context, p.c.bomb_fields, target))
         return false;
     p.bomb = target;
     return true;
@@ -145,7 +145,7 @@ PromptEnd save_prompt(Posting &p) {
                 return PromptEnd::save;
         } else if (key == 'E') {
             if (c.hooks.edit_header)
-                (void)c.hooks.edit_header(HeaderFormMode::new_message);
+                (void)c.hooks.edit_header(c.hooks.context, HeaderFormMode::new_message);
             else
                 wait_note(" Not available yet ");
         } else if (key == ctrl_o) {
@@ -215,15 +215,15 @@ bool run_message_editor(WriterContext &c, const std::string &work) {
         c, ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor);
     if (!command.line.empty()) {
         if (c.hooks.run_external_editor)
-            return c.hooks.run_external_editor(command);
+            return c.hooks.run_external_editor(c.hooks.context, command);
         if (c.hooks.shell_out)
-            c.hooks.shell_out(command);
+            c.hooks.shell_out(c.hooks.context, command);
         return true;
     }
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
-        c.hooks.shell_out(in_work_dir(c, c.settings.template_command));
+        c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.template_command));
     if (c.hooks.run_editor)
-        c.hooks.run_editor(work);
+        c.hooks.run_editor(c.hooks.context, work);
     else
         wait_note(" Not available yet ");
     return true;
@@ -259,7 +259,7 @@ bool post_message(WriterContext &c, const std::string &work_file) {
     }
     if (!c.settings.wrap.empty() && *c.wrap_on && !c.settings.editor.empty() && !ansi &&
         c.hooks.shell_out)
-        c.hooks.shell_out(in_work_dir(c, c.settings.wrap));
+        c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.wrap));
     return store_message(c, p.work, p.carbons, p.bomb) == 0;
 }
 

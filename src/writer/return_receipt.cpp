@@ -33,9 +33,9 @@ void send_receipt(ReceiptContext &ctx) {
     std::string today = msgbase::header_date_text(platform::clock().local_time());
     std::string text = make_receipt(b.current_header, *ctx.identity, today);
     if (ctx.delete_work_files)
-        ctx.delete_work_files();
+        ctx.delete_work_files(ctx.hook_context);
     if (write_work_file(ctx.work_file, text) && ctx.post_message)
-        ctx.post_message(ctx.work_file);
+        ctx.post_message(ctx.hook_context, ctx.work_file);
     b.current_message = parent;
     static_cast<void>(msgbase::read_header(b, false));
 }

@@ -74,7 +74,7 @@ inline void keys(std::initializer_list<int> k) {
     script().keys.assign(k.begin(), k.end());
 }
 
-inline bool addressed_to(msgbase::MessageHeader &h, const std::vector<std::string> &names,
+inline bool addressed_to(void *, msgbase::MessageHeader &h, const std::vector<std::string> &names,
                          std::uint16_t) {
     for (const auto &n : names)
         if (h.to == n)
