@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -54,9 +55,11 @@ struct Settings {
     std::uint16_t attributes = 0x0181; // Private, Kill/Sent, Local
     std::uint16_t compress = 2048;     // COMPRESS, at least 1024
     std::uint32_t dupes = 0;           // DUPES: echo MSGIDs remembered, 0 = off
+    std::string log_file;              // LOGFILE, copy: the mail passes' lines with times
     bool use_default = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;
+    bool no_seen_by = false;  // NOSEENBY: exported echomail gets no SEEN-BY and PATH lines
     std::string before_quote; // copy
     std::string after_before; // copy
     std::string after_quote;  // copy
@@ -93,6 +96,8 @@ struct Settings {
 
     // PACKEDUSER lines: who may change the Packed bit; nobody unless named.
     std::vector<std::string> packed_users;
+    // PKTPASSWORD lines: the packet password of a link (at most 8 characters).
+    std::vector<std::pair<msgbase::NetAddress, std::string>> packet_passwords;
 };
 
 // Everything one reading of the file gives.

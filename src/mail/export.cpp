@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -202,20 +203,23 @@ PackedMessage packed_from_header(const msgbase::MessageHeader &h) {
     return m;
 }
 
-void mark_handled(msgbase::MessageHeader &h) {
+// Kill deletes only what this run sent: a message that came in with the bit is never
+// deleted unread.
+void mark_handled(msgbase::MessageHeader &h, bool exported) {
     h.attr2 |= msgbase::attr2_scanned;
     h.attr |= msgbase::attr_sent;
-    if (h.attr & msgbase::attr_kill)
+    if (exported && (h.attr & msgbase::attr_kill))
         h.attr2 |= msgbase::attr2_deleted;
 }
 
-// What marking writes: Sent, Scanned and, for Kill, Deleted; for an exported message also
-// its destination as sent and the packet's date. Nothing else of the record.
+// What marking writes: Sent, Scanned and, for Kill on a sent message, Deleted; for an
+// exported message also its destination as sent and the packet's date. Nothing else of
+// the record.
 msgbase::HeaderChange marks_change(msgbase::MessageHeader &&marked, bool exported) {
     msgbase::HeaderChange c;
     c.attr_mask = msgbase::attr_sent;
     c.attr2_mask = msgbase::attr2_scanned;
-    if (marked.attr & msgbase::attr_kill)
+    if (exported && (marked.attr & msgbase::attr_kill))
         c.attr2_mask |= msgbase::attr2_deleted;
     if (exported)
         c.fields = msgbase::field_dest_zone | msgbase::field_dest_net | msgbase::field_dest_node |
@@ -241,7 +245,38 @@ void mark_exported(msgbase::MessageHeader &h, const NetAddress &to) {
     h.dest_node = to.node;
     h.dest_point = to.point;
     h.date = packet_date(h.date);
-    mark_handled(h);
+    mark_handled(h, true);
+}
+
+// The own address echomail of an area leaves from.
+NetAddress export_origin(const MailSettings &s, const msgbase::AreaEntry &area) {
+    if (area.address_index != 0 && area.address_index <= s.own_addresses.size())
+        return s.own_addresses[area.address_index - 1u];
+    return s.current_address;
+}
+
+// A node's echomail leaves with its own net/node and the link's in SEEN-BY and its own in
+// PATH, two-dimensional, a net written once for its run of nodes. A point's boss adds them.
+void add_routing_lines(std::string &text, const NetAddress &own, const NetAddress &link) {
+    if (own.point != 0)
+        return;
+    std::pair<std::uint16_t, std::uint16_t> seen[] = {{own.net, own.node}, {link.net, link.node}};
+    std::sort(std::begin(seen), std::end(seen));
+    std::string lines = "SEEN-BY:";
+    std::uint32_t last_net = 0x10000;
+    for (std::size_t i = 0; i < std::size(seen); ++i) {
+        if (i > 0 && seen[i] == seen[i - 1])
+            continue;
+        lines += ' ';
+        if (seen[i].first != last_net)
+            lines += std::to_string(seen[i].first) + "/";
+        lines += std::to_string(seen[i].second);
+        last_net = seen[i].first;
+    }
+    lines += "\r\x01PATH: " + std::to_string(own.net) + "/" + std::to_string(own.node) + "\r";
+    if (!text.empty() && text.back() != '\r')
+        text += '\r';
+    text += lines;
 }
 
 // Reads one exportable message, opens the packet for its destination and writes it there;
@@ -255,6 +290,8 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
         return false;
     NetAddress to = export_destination(run.settings, entry, h);
     bool echo = entry.attr & (msgbase::area_echo | msgbase::area_alt_echo);
+    if (echo && run.settings.seen_by)
+        add_routing_lines(*text, export_origin(run.settings, entry), to);
     if (!packet_serves(run.packet, h) && run.packet.open &&
         run.packet.name == outbound_packet_name(run.settings, to, h.attr, h.attr2)) {
         // Reopening the same file would append to it all the same.
@@ -476,7 +513,7 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
         bool exportable = is_exportable(*h);
         if (exportable && !export_message(run, area_index, area, *h, i, shown))
             continue;
-        mark_handled(*h);
+        mark_handled(*h, exportable);
         area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable});
         if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
             write_marks(run, area_index, area);

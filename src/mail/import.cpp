@@ -6,6 +6,7 @@
 #include "mail/packet.h"
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -531,6 +532,23 @@ int table_position(const MailSettings &s, std::uint16_t number) {
     return -1;
 }
 
+// A listed link's packets must carry its password (compared ignoring case); others may
+// carry any. False after saying why the packet is refused.
+bool password_matches(ImportRun &run, const PacketHeader &h) {
+    NetAddress from{h.orig_zone, h.orig_net, h.orig_node, h.orig_point, {}};
+    const std::string *want = packet_password(run.settings, from);
+    if (!want)
+        return true;
+    std::string_view got(h.password.data(), h.password.size());
+    got = got.substr(0, got.find('\0'));
+    if (platform::equal_nocase(got, *want))
+        return true;
+    say(run, format("Packet from %u:%u/%u.%u has %s password; refused\n", unsigned{from.zone},
+                    unsigned{from.net}, unsigned{from.node}, unsigned{from.point},
+                    got.empty() ? "no" : "a wrong"));
+    return false;
+}
+
 // Without the area table every echo message would be unknown, and without the inbound
 // folder there is nothing to look at: either is said and fails the pass.
 bool can_import(const MailSettings &s) {
@@ -659,6 +677,11 @@ int import_packet(ImportRun &run, const std::string &path) {
     if (!own) {
         say(run, format("Packet isn't ours; addressed to %u:%u/%u.%u\n", unsigned{h.dest_zone},
                         unsigned{h.dest_net}, unsigned{h.dest_node}, unsigned{h.dest_point}));
+        (void)set_packet_aside(run.settings, path);
+        ++run.problems;
+        return 0;
+    }
+    if (!password_matches(run, h)) {
         (void)set_packet_aside(run.settings, path);
         ++run.problems;
         return 0;

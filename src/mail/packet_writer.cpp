@@ -159,7 +159,9 @@ std::string encode_packed_message(PackedMessage &msg, std::string_view text,
     append16(out, msg.dest_node);
     append16(out, msg.orig_net);
     append16(out, msg.dest_net);
-    append16(out, static_cast<std::uint16_t>(msg.attr & ~msgbase::attr_sent));
+    // Sent and Local are this system's own; a packer clears them.
+    append16(out,
+             static_cast<std::uint16_t>(msg.attr & ~(msgbase::attr_sent | msgbase::attr_local)));
     append16(out, static_cast<std::uint16_t>(count));
     out += msg.date;
     for (const std::string *s : {&msg.to, &msg.from, &msg.subj}) {
@@ -236,7 +238,11 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
         packet.end = find_packet_end(packet.file.get(), *size);
         return 0;
     }
-    auto header = encode_packet_header(new_packet_header(settings.current_address, to));
+    PacketHeader fresh_header = new_packet_header(settings.current_address, to);
+    if (const std::string *password = packet_password(settings, to))
+        std::memcpy(fresh_header.password.data(), password->data(),
+                    std::min<std::size_t>(password->size(), fresh_header.password.size()));
+    auto header = encode_packet_header(fresh_header);
     std::string start(reinterpret_cast<const char *>(header.data()), header.size());
     start.append(2, '\0');
     if (platform::file_pwrite(packet.file.get(), start.data(), start.size(), 0) !=

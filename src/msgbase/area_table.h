@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ struct Identity {
 // Reads the table; `message_path` is put in front of a bare file name. Any failure gives an
 // empty table (after its message).
 [[nodiscard]] AreaTable load_areas(const AreaSettings &settings, const std::string &message_path);
+// Where load_areas reads the table from; none when no such file is found.
+[[nodiscard]] std::optional<std::string> area_table_file(const AreaSettings &settings,
+                                                         const std::string &message_path);
 // Parses the table's text as read from the file (a byte 26 ends it).
 [[nodiscard]] AreaTable parse_areas(std::string_view text, const AreaSettings &settings);
 // Frees the table for a reload.

@@ -317,6 +317,31 @@ bool file_sync(File &f) {
     return fsync(f.fd) == 0;
 }
 
+bool file_replace(const std::string &path, std::string_view data) {
+    std::string target = resolve_name(path);
+    std::string fresh = target + ".new";
+    auto r = file_open(fresh, Access::write, Share::deny_write, open_create | open_truncate);
+    if (!r.ok())
+        return false;
+    bool ok = file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
+    ok = ok && fsync(r.file.fd) == 0;
+    ok = file_close_checked(r.file) && ok;
+    ok = ok && ::rename(fresh.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Some file systems cannot sync a folder at all; the rename is done either way.
+        (void)fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
 namespace {
 // An exclusive lock needs a descriptor open for writing and a shared one a descriptor open
 // for reading: a write-only open takes its shared locks on its read-only sharing

@@ -111,6 +111,10 @@ enum class Whence { set, current, end };
 [[nodiscard]] std::optional<std::uint64_t> file_handle_size(File &f);
 [[nodiscard]] bool file_truncate(File &f, std::uint64_t size);
 [[nodiscard]] bool file_sync(File &f);
+// Replaces a small file whole: written to path + ".new", synced, renamed over path and its
+// folder synced, so that a failed write or a crash leaves the old or the new file, never a
+// torn or empty one. The new file keeps the letter case path resolves to.
+[[nodiscard]] bool file_replace(const std::string &path, std::string_view data);
 
 // Byte-range locks as DOS has them: taken at once or refused, conflicting with every
 // other open of the file, in this process or another.

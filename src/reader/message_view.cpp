@@ -145,8 +145,15 @@ Outcome first_message(Viewer &v, int key) {
     return go_to(v, 1, key);
 }
 
+// The last message as the files have it now, not as counted on entering the area.
 Outcome last_message(Viewer &v, int key) {
-    return go_to(v, v.s.base->message_count, key);
+    msgbase::MessageBaseState &b = *v.s.base;
+    if (b.current_area != 0) {
+        const std::uint16_t now = msgbase::count_messages_quietly(b.current_path, b.current_area);
+        if (now > 0)
+            b.message_count = now;
+    }
+    return go_to(v, b.message_count, key);
 }
 
 Outcome delete_message(Viewer &v, int) {
@@ -245,7 +252,7 @@ void save_with_progress(const Viewer &v) {
     Session &s = v.s;
     if (!v.personal)
         msgbase::lastread_set(*s.lastread, s.base->current_area, v.highest);
-    msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number);
+    (void)msgbase::save_lastread(*s.lastread, s.base->current_path, s.user_number); // shown
 }
 
 Outcome save_pointers(Viewer &v, int) {

@@ -21,6 +21,9 @@ bool addressed_to_user(Session &s) {
 bool step(ReaderRun &r, int direction) {
     msgbase::MessageBaseState &b = *r.s.base;
     if (direction > 0) {
+        // Past the end as counted: a tosser or an import may have stored more since.
+        if (b.current_message >= b.message_count && b.current_area != 0)
+            b.message_count = msgbase::count_messages_quietly(b.current_path, b.current_area);
         if (b.current_message >= b.message_count) {
             if (r.tour)
                 return false;

@@ -10,6 +10,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace reader {
@@ -26,8 +27,31 @@ bool printer_ready_by_lp() {
     return platform::find_on_path("lp").has_value();
 }
 
+bool escape_pressed() {
+    return ui::key_waiting() && ui::get_key() == ui::key_escape;
+}
+
+// The spooler's own words go into a pop-up, never over the screen; ESC leaves one that
+// hangs.
 int print_by_lp(std::string_view text) {
-    return platform::run_program_with_input("lp", {"-s"}, std::string(text)) == 0 ? 0 : -1;
+    const platform::CapturedRun r =
+        platform::run_program_captured("lp", {"-s"}, text, escape_pressed);
+    if (r.given_up) {
+        ui::show_error(" Printing stopped ");
+        ui::wait_key_and_dismiss();
+        return -1;
+    }
+    if (r.code == 0)
+        return 0;
+    std::string said = r.output.substr(0, std::min<std::size_t>(r.output.find('\n'), 70));
+    for (char &c : said)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    if (!said.empty()) {
+        ui::show_error(" " + said + " ");
+        ui::wait_key_and_dismiss();
+    }
+    return -1;
 }
 
 // Asks whether to delete the associated file of a message just deleted.

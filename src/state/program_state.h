@@ -56,6 +56,7 @@ struct ProgramState {
     bool mouse_present = false;
     bool wrap_on = true;
     bool always_default_origin = false;
+    bool lastread_unsaved = false; // leaving could not write LASTREAD.BBS
     bool skip_deleted = false;
     bool quiet = true; // no beeps until BELL
     bool show_control_lines = false;

@@ -28,7 +28,9 @@ ui::OwnedWindow open_dialog(int height, int width, const char *title, const char
         return w;
     ui::set_window_title(w.get(), title);
     ui::show_window(w.get());
-    ui::put_label(w.get(), 1, height - 3, keys_line);
+    // A key line as wide as the window starts at its edge rather than lose its end.
+    const int column = static_cast<int>(std::strlen(keys_line)) + 1 <= width - 2 ? 1 : 0;
+    ui::put_label(w.get(), column, height - 3, keys_line);
     return w;
 }
 

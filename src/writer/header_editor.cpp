@@ -379,22 +379,26 @@ Next move_key(Editor &e, int key) {
     return b.message_count == 0 ? Next::leave : Next::reload;
 }
 
-void save(Editor &e, MessageHeader &header) {
+// False when the header could not be stored: the form stays with what was typed.
+bool save(Editor &e, MessageHeader &header) {
     header_from_texts(e);
     header = e.work;
     if (!e.stored())
-        return;
-    // A failure has shown its message; the form then shows what memory holds.
-    if (!msgbase::change_current_header(*e.c.base,
-                                        msgbase::header_change_between(e.loaded, e.work)))
-        e.c.base->current_header = e.work;
+        return true;
+    // A failure leaves the reader showing what is stored, and the form what was typed.
+    if (msgbase::change_current_header(*e.c.base, msgbase::header_change_between(e.loaded, e.work)))
+        return true;
+    if (ui::pending_popup()) // the failure's message stays until a key
+        ui::wait_key_and_dismiss();
+    return false;
 }
 
 // What one key that ended the form does; `redraw` when the window must be drawn again.
 Next act(Editor &e, MessageHeader &header, int key, bool &redraw) {
     switch (key) {
     case ui::key_f10:
-        save(e, header);
+        if (!save(e, header))
+            return Next::stay;
         return e.stored() ? Next::reload : Next::leave;
     case ui::key_escape:
         return Next::leave;

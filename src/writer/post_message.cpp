@@ -177,6 +177,15 @@ std::string carbon_window_line(const CarbonEntry &cc, bool net_area) {
 void show_current_header(const WriterContext &c) {
     layout::HeaderView v;
     v.base = c.base;
+    // In an area with no message (a net reply's netmail area, say) "#1 of 0" would show:
+    // the message being written is shown where it will be stored.
+    msgbase::MessageBaseState placed;
+    if (c.base->current_message == 0 || c.base->current_message > c.base->message_count) {
+        placed = *c.base;
+        placed.message_count = static_cast<std::uint16_t>(c.base->message_count + 1);
+        placed.current_message = placed.message_count;
+        v.base = &placed;
+    }
     v.lastread = c.lastread;
     v.colours = c.settings.header_colours;
     layout::show_header(v, true);

@@ -114,6 +114,23 @@ TEST_F(PostTest, save_prompt_names_what_the_area_offers) {
     EXPECT_EQ(carbon_window_line({"Name", 1, 2, 3, 4, 5}, false), " Name");
 }
 
+// In an empty area the message being written shows where it will be stored, not "#1 of 0".
+TEST_F(PostTest, the_header_of_a_new_message_shows_its_place_in_the_area) {
+    struct Case {
+        std::uint16_t current, count;
+        const char *want;
+    };
+    for (const Case &k : {Case{0, 0, "#1 of 1 in Area #31"}, Case{1, 0, "#1 of 1 in Area #31"},
+                          Case{3, 2, "#3 of 3 in Area #31"}, Case{2, 5, "#2 of 5 in Area #31"}}) {
+        use_area(31, msgbase::area_net);
+        base.current_message = k.current;
+        base.message_count = k.count;
+        show_current_header(c);
+        EXPECT_NE(ui::screen_row_text(2).find(k.want), std::string::npos) << ui::screen_row_text(2);
+        EXPECT_EQ(base.message_count, k.count); // only the picture changes
+    }
+}
+
 TEST_F(PostTest, a_new_message_is_edited_saved_and_becomes_current) {
     platform::headless::push_key('s');
     new_message(c);
