@@ -43,8 +43,7 @@ void run_mini_editor(ProgramState &state, const std::string &file) {
     writer::EditorSession s;
     s.file_name = file;
     s.base = &state.base;
-    s.wrap_on = &state.wrap_on;
-    s.always_default_origin = &state.always_default_origin;
+    s.toggles = &state.toggles;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.context = &state;
     s.hooks.shell_out = shell_out;

@@ -71,10 +71,7 @@ reader::Session session_of(ProgramState &state) {
     s.line_table = {reinterpret_cast<unsigned char *>(state.line_table.bytes.get()),
                     state.line_table.entries};
     s.colours = colours_of(state.settings);
-    s.skip_deleted = &state.skip_deleted;
-    s.show_control_lines = &state.show_control_lines;
-    s.always_default_origin = &state.always_default_origin;
-    s.wrap_on = &state.wrap_on;
+    s.toggles = &state.toggles;
     s.pending_assoc_name = &state.pending_assoc_name;
     s.bell = state.settings.bell;
     s.flsearch = state.settings.flsearch;

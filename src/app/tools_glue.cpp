@@ -78,7 +78,7 @@ void run_kill_junk(ProgramState &state) {
 }
 
 void run_print_messages(ProgramState &state) {
-    tools::MessageOut m{state.base, state.show_control_lines};
+    tools::MessageOut m{state.base, state.toggles.show_control_lines};
     tools::print_messages_dialog(m, state.lastread_table,
                                  {&state, printer_ready, print_job, search_for_print});
 }

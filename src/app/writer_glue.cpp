@@ -92,9 +92,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.destination_domain = &state.destination_domain;
     c.pending_reply_id = &state.pending_reply_id;
     c.pending_assoc_name = &state.pending_assoc_name;
-    c.wrap_on = &state.wrap_on;
-    c.always_default_origin = &state.always_default_origin;
-    c.show_control_lines = &state.show_control_lines;
+    c.toggles = &state.toggles;
     c.settings = settings_of(state.settings);
     c.serial_file = state.base.current_path + msgid_serial_file;
     c.hooks.context = &state;

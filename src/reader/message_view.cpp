@@ -178,7 +178,7 @@ Outcome print_message(Viewer &v, int) {
     ui::show_note(" Printing ");
     // The printed form with its header block and page layout, as a range print makes it.
     std::string job;
-    tools::MessageOut out{*s.base, *s.show_control_lines};
+    tools::MessageOut out{*s.base, s.toggles->show_control_lines};
     const bool written =
         tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
                                  is_net_area(s.base->current_area_entry), false, nullptr);
@@ -188,7 +188,7 @@ Outcome print_message(Viewer &v, int) {
     if (!text)
         return give(v, 0);
     cut_at_text_end(*text);
-    if (!*s.show_control_lines)
+    if (!s.toggles->show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
     v.m.text = std::move(*text);
@@ -224,7 +224,7 @@ Outcome edit_default_origin(Viewer &v, int key) {
 }
 
 Outcome toggle_control_lines(Viewer &v, int) {
-    *v.s.show_control_lines = !*v.s.show_control_lines;
+    v.s.toggles->show_control_lines = !v.s.toggles->show_control_lines;
     reload(v);
     return Outcome::laid_out;
 }

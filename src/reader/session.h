@@ -78,10 +78,7 @@ struct Session {
     LineTable line_table; // the LINES + 1 entries start-up took
 
     ReaderColours colours;
-    bool *skip_deleted = nullptr;
-    bool *show_control_lines = nullptr;
-    bool *always_default_origin = nullptr;
-    bool *wrap_on = nullptr;
+    msgbase::Toggles *toggles = nullptr;
     std::string *pending_assoc_name = nullptr;
     bool bell = false; // BELL: ^B of MCI texts rings
     std::string flsearch;

@@ -277,8 +277,8 @@ Then message_toggles(Editor &e, int key) {
     }
     bool scratch = false;
     bool &flag = key == ui::ctrl_key('O')
-                     ? (e.s.always_default_origin ? *e.s.always_default_origin : scratch)
-                     : (e.s.wrap_on ? *e.s.wrap_on : scratch);
+                     ? (e.s.toggles ? e.s.toggles->always_default_origin : scratch)
+                     : (e.s.toggles ? e.s.toggles->wrap_on : scratch);
     flag = !flag;
     if (key == ui::ctrl_key('W')) {
         ui::show_note(flag ? " Wrap at save on " : " Wrap at save off ");

@@ -34,8 +34,7 @@ struct EditorSession {
     // The current area, message and header (the new message's header while composing):
     // the quote string, the escapes of macros and FKEY commands, the ANSI flag.
     msgbase::MessageBaseState *base = nullptr;
-    bool *wrap_on = nullptr;                // joining at save; Ctrl-W flips it
-    bool *always_default_origin = nullptr;  // Ctrl-O flips it
+    msgbase::Toggles *toggles = nullptr;    // Ctrl-W flips wrap_on, Ctrl-O always_default_origin
     std::vector<std::string> function_keys; // FKEY slots 1-10
     std::string typeahead;                  // keys taken before the keyboard (macros)
     EditorHooks hooks;

@@ -102,15 +102,15 @@ bool choose_bomb(Posting &p) {
 }
 
 void toggle_default_origin(WriterContext &c) {
-    *c.always_default_origin = !*c.always_default_origin;
-    wait_note(*c.always_default_origin ? " Always using default origin line"
-                                       : " Looking up origin lines in ORIGINS.BBS ");
+    c.toggles->always_default_origin = !c.toggles->always_default_origin;
+    wait_note(c.toggles->always_default_origin ? " Always using default origin line"
+                                               : " Looking up origin lines in ORIGINS.BBS ");
 }
 
 void toggle_wrapping(WriterContext &c) {
-    *c.wrap_on = !*c.wrap_on;
+    c.toggles->wrap_on = !c.toggles->wrap_on;
     ui::show_titled(" Toggled Wrapping ",
-                    *c.wrap_on && !c.settings.wrap.empty() ? " ON " : " OFF ");
+                    c.toggles->wrap_on && !c.settings.wrap.empty() ? " ON " : " OFF ");
     ui::wait_key_and_dismiss();
 }
 
@@ -266,7 +266,7 @@ bool post_message(WriterContext &c, const std::string &work_file) {
         }
         break;
     }
-    if (!c.settings.wrap.empty() && *c.wrap_on && !c.settings.editor.empty() && !ansi &&
+    if (!c.settings.wrap.empty() && c.toggles->wrap_on && !c.settings.editor.empty() && !ansi &&
         c.hooks.shell_out)
         c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.wrap));
     return store_message(c, p.work, p.carbons, p.bomb) == 0;

@@ -91,9 +91,7 @@ struct WriterContext {
     std::string *destination_domain = nullptr;
     std::string *pending_reply_id = nullptr;
     std::string *pending_assoc_name = nullptr;
-    bool *wrap_on = nullptr;
-    bool *always_default_origin = nullptr;
-    bool *show_control_lines = nullptr;
+    msgbase::Toggles *toggles = nullptr;
 
     WriterSettings settings;
     WriterHooks hooks;
