@@ -99,6 +99,8 @@ const Rule rules[] = {
     {"USEDEFAULT", Kind::any},
     {"NO*PT", Kind::any},
     {"NOINTL", Kind::any},
+    {"NOSEENBY", Kind::any},
+    {"PKTPASSWORD", Kind::any},
     {"NOMOUSE", Kind::any},
     {"NOHILITE", Kind::any},
     {"BELL", Kind::any},
