@@ -16,6 +16,12 @@ bash scripts/check_layers.sh
 
 echo "== gcc build and tests"
 bash scripts/build.sh build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVORA_WERROR=ON
+
+echo "== Debian package"
+(cd build-ci && rm -f ./*.deb && cpack -G DEB >/dev/null)
+deb=$(ls build-ci/*.deb)
+dpkg-deb -c "$deb"
+lintian --fail-on warning "$deb"
 ctest --test-dir build-ci --output-on-failure -j "$(nproc)"
 
 echo "== clang ASan+UBSan build and tests"

@@ -4,6 +4,7 @@
 #include "mail/export.h"
 #include "mail/import.h"
 #include "mailpass/mail_glue.h"
+#include "mailpass/mail_log.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -23,12 +24,14 @@ mail::MailSettings pass_settings(const ProgramState &state, bool pause_after_tot
 
 void run_mail_import(ProgramState &state, bool pause_after_totals) {
     mail::MailSettings s = pass_settings(state, pause_after_totals);
+    const MailLog log(state.settings.log_file, "import");
     (void)mail::import_mail(s);
     mail_settings_back(state, s);
 }
 
 void run_mail_export(ProgramState &state, bool pause_after_totals) {
     mail::MailSettings s = pass_settings(state, pause_after_totals);
+    const MailLog log(state.settings.log_file, "export");
     (void)mail::export_mail(s);
     mail_settings_back(state, s);
 }

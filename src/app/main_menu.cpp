@@ -94,8 +94,9 @@ Then note_and_choose(const char *text) {
     return Then::choose;
 }
 
-void save_pointers(ProgramState &st) {
-    msgbase::save_lastread(st.lastread_table, st.base.current_path, st.settings.user_number);
+// A failure has been shown and waited for.
+bool save_pointers(ProgramState &st) {
+    return msgbase::save_lastread(st.lastread_table, st.base.current_path, st.settings.user_number);
 }
 
 void load_pointers(ProgramState &st) {
@@ -103,7 +104,9 @@ void load_pointers(ProgramState &st) {
 }
 
 Then quit_saving(Menu &m) {
-    save_pointers(m.state);
+    if (!save_pointers(m.state))
+        m.state.lastread_unsaved = true; // the program's exit code says so
+
     close(m);
     return Then::leave;
 }
@@ -120,24 +123,38 @@ Then read_messages(Menu &m) {
     run_reader(m.state, false, false);
     ui::close_pending_popup();
     (void)msgbase::read_header(m.state.base, false);
+    ui::clear_screen(); // the menu goes on an empty screen, not around the reader's
     return Then::rebuild;
 }
 
 Then global_scan(Menu &m) {
     close(m);
     scan_all_areas(m.state, false);
+    ui::clear_screen();
     return Then::rebuild;
 }
 
 Then personal_scan(Menu &m) {
     close(m);
     scan_all_areas(m.state, true);
+    ui::clear_screen();
     return Then::rebuild;
+}
+
+// The count as the files have it: an import, or another program, stores messages in the
+// current area behind the count taken when the area was entered.
+void recount(ProgramState &st) {
+    msgbase::MessageBaseState &b = st.base;
+    b.message_count =
+        b.current_area == 0 ? 0 : msgbase::count_messages_quietly(b.current_path, b.current_area);
+    if (b.current_message > b.message_count)
+        b.current_message = b.message_count;
 }
 
 Then import_mail(Menu &m) {
     close(m);
     run_mail_import(m.state, true);
+    recount(m.state);
     return Then::rebuild;
 }
 
@@ -162,7 +179,7 @@ Then companion_programs(Menu &m) {
     ui::close_pending_popup();
     if (key != 'M' && key != 'P')
         return Then::choose;
-    save_pointers(m.state);
+    (void)save_pointers(m.state);
     if (key == 'M')
         ShellOut("MEDIT.EXE");
     else if (const auto batch = platform::find_on_path("RUNMPOST.BAT")) {
@@ -296,6 +313,8 @@ Then run_line(Menu &m, int n) {
     m.running = n;
     if (l.needs_area && m.state.base.current_area == 0)
         return note_and_choose(" Select an area first ");
+    if (l.needs_messages)
+        recount(m.state);
     if (l.needs_messages && m.state.base.message_count == 0)
         return note_and_choose(" None here ");
     return l.run(m);

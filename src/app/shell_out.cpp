@@ -158,6 +158,10 @@ int SpawnCommand(const platform::ShellCommand &command) {
                                                : platform::find_on_path(program);
         if (program.empty() || !found)
             return 99;
+        // Found in the current folder: the command interpreter itself would look only
+        // along PATH.
+        if (!names_a_path(*found))
+            found = "./" + *found;
         result = SwapAndExec(*found, arguments, command.values, command.directory);
         if (result == 0)
             result = last_child_exit_code();
@@ -172,6 +176,13 @@ void ShellOut(const platform::ShellCommand &command) {
 }
 
 bool shell_out_ran(const platform::ShellCommand &command) {
+    // Every command runs through it, and a shell that cannot start shows nothing of its own.
+    const std::string interpreter = platform::command_interpreter();
+    if (!platform::find_on_path(interpreter)) {
+        ui::show_error(" Can't run " + interpreter + " ");
+        ui::wait_key_and_dismiss();
+        return false;
+    }
     bool interactive_shell = command.line.empty();
     bool handed_over = false;
     int code = with_terminal_handed_over(interactive_shell, [&] {

@@ -163,6 +163,9 @@ Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
     console_out(clear_screen);
     hooks.main_menu(state);
     console_out(clear_screen);
+    if (state.lastread_unsaved)
+        return {exit_lastread_unsaved, "\nLASTREAD.BBS could not be written: last-read pointers "
+                                       "not saved\n"};
     return {};
 }
 

@@ -17,6 +17,7 @@ enum ExitCode : int {
     exit_no_line_table = 1,
     exit_unusable_terminal = 1,
     exit_config_failed = 3,
+    exit_lastread_unsaved = 1,
     exit_no_lastread_memory = 254,
 };
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -54,9 +55,11 @@ struct Settings {
     std::uint16_t attributes = 0x0181; // Private, Kill/Sent, Local
     std::uint16_t compress = 2048;     // COMPRESS, at least 1024
     std::uint32_t dupes = 0;           // DUPES: echo MSGIDs remembered, 0 = off
+    std::string log_file;              // LOGFILE, copy: the mail passes' lines with times
     bool use_default = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;
+    bool no_seen_by = false;  // NOSEENBY: exported echomail gets no SEEN-BY and PATH lines
     std::string before_quote; // copy
     std::string after_before; // copy
     std::string after_quote;  // copy
@@ -73,6 +76,7 @@ struct Settings {
     std::uint16_t height = 0; // 0: detected at start-up
     std::uint16_t width = 0;
     bool no_mouse = false;
+    bool no_sync = false; // NOSYNC: files are not synced to disk before a source is given up
     bool no_hilite = false;
     bool bell = false;
     std::uint8_t skip_deleted = 0;
@@ -93,6 +97,8 @@ struct Settings {
 
     // PACKEDUSER lines: who may change the Packed bit; nobody unless named.
     std::vector<std::string> packed_users;
+    // PKTPASSWORD lines: the packet password of a link (at most 8 characters).
+    std::vector<std::pair<msgbase::NetAddress, std::string>> packet_passwords;
 };
 
 // Everything one reading of the file gives.

@@ -25,6 +25,9 @@ struct NumberScan {
 [[nodiscard]] std::string printer_string(std::string_view text, std::size_t n);
 [[nodiscard]] NetAddress parse_address(std::string_view text);
 
+// Every keyword the file may hold, APPLICATION and ENDAPP included, in table order.
+[[nodiscard]] std::vector<std::string_view> known_keywords();
+
 // Applies one keyword line; false when the keyword is not in the table.
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out);
 // Every keyword of the table, in the order brevutil config shows them.

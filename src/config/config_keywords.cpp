@@ -150,6 +150,27 @@ void show_addresses(const Configuration &c, const char *name, std::string &out) 
     }
 }
 
+// "address password"; the packet field holds 8 characters.
+void add_packet_password(std::string_view arg, Configuration &c) {
+    arg = platform::trim_blanks(arg);
+    std::size_t blank = arg.find(' ');
+    if (blank == std::string_view::npos)
+        return;
+    std::string password = text_cut(platform::trim_blanks(arg.substr(blank + 1)), 8);
+    if (password.empty())
+        return;
+    c.settings.packet_passwords.emplace_back(parse_address(arg.substr(0, blank)), password);
+}
+
+// Passwords are secrets: only the address and that one is set.
+void show_packet_passwords(const Configuration &c, const char *name, std::string &out) {
+    for (const auto &[a, password] : c.settings.packet_passwords) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%u:%u/%u.%u (set)", a.zone, a.net, a.node, a.point);
+        show_line(out, name, buf);
+    }
+}
+
 void show_function_keys(const Configuration &c, const char *name, std::string &out) {
     for (int i = 0; i < function_key_slots; ++i)
         if (!c.function_key_commands[i].empty())
@@ -222,6 +243,7 @@ const Keyword keywords[] = {
      [](const Configuration &c, const char *name, std::string &out) {
          show_line(out, name, c.settings.nodelist_check ? "off" : "on");
      }},
+    {"PKTPASSWORD", nullptr, add_packet_password, show_packet_passwords},
     {"PACKEDUSER", nullptr,
      [](std::string_view a, Configuration &c) {
          if (std::string n = text_cut(a, 35); !n.empty())
@@ -279,9 +301,11 @@ const Keyword keywords[] = {
      },
      show_number<&Settings::compress>},
     {"DUPES", "0", set_dupes, show_number<&Settings::dupes>},
+    TEXT("LOGFILE", "", log_file, 127),
     FLAG("USEDEFAULT", "off", use_default, true),
     FLAG("NO*PT", "off", no_point, true),
     FLAG("NOINTL", "off", no_intl, true),
+    FLAG("NOSEENBY", "off", no_seen_by, true),
     TEXT("BEFOREQUOTE", "", before_quote, 79),
     TEXT("AFTERBEFORE", "", after_before, 79),
     TEXT("AFTERQUOTE", "", after_quote, 79),
@@ -298,6 +322,7 @@ const Keyword keywords[] = {
     NUMBER16("HEIGHT", "0", height),
     NUMBER16("WIDTH", "0", width),
     FLAG("NOMOUSE", "off", no_mouse, true),
+    FLAG("NOSYNC", "off", no_sync, true),
     FLAG("NOHILITE", "off", no_hilite, true),
     FLAG("BELL", "off", bell, true),
     NUMBER8("SKIPDELETED", "0", skip_deleted),
@@ -325,6 +350,13 @@ const Keyword keywords[] = {
 #undef FLAG
 
 } // namespace
+
+std::vector<std::string_view> known_keywords() {
+    std::vector<std::string_view> names{"APPLICATION", "ENDAPP"};
+    for (const auto &k : keywords)
+        names.emplace_back(k.name);
+    return names;
+}
 
 bool apply_keyword(std::string_view keyword, std::string_view argument, Configuration &out) {
     for (const auto &k : keywords) {

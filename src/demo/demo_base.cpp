@@ -24,29 +24,48 @@ using demo::demo_alias;
 constexpr std::uint16_t total_areas = 50;
 
 const char *const config_text =
-    "; Brevora demo configuration. Every path is relative to this directory.\n"
+    "; Brevora demo configuration: one keyword a line, a blank, its value; \";\" starts a\n"
+    "; comment. Every folder is relative to this directory, so start brevora here.\n"
+    "; brevora.cfg(5) describes every keyword; brevutil config --check finds slips.\n"
+    ";\n"
+    "; Your name as it stands on your messages (the first ALIAS)...\n"
     "ALIAS Demo Sysop\n"
+    "; ...and an alias, used in areas whose line in MSGAREAS.MRB names it.\n"
     "ALIAS Dee Mo\n"
+    "; Your record in LASTREAD.BBS, where the last-read pointers are kept.\n"
     "USERNUMBER 1\n"
+    "; Your addresses; an area's line in MSGAREAS.MRB says which one it uses.\n"
     "ADDRESS 2:250/1.0@fidonet\n"
     "ADDRESS 2:250/1.7@fidonet\n"
+    "; The origin line text under your echo messages.\n"
     "ORIGIN The Brevora demo board\n"
+    "; The message base folder: MSGAREAS.MRB, MDATA.nnn, MTEXT.nnn, LASTREAD.BBS.\n"
     "PATH ./\n"
+    "; The area opened at start.\n"
     "START 1\n"
+    "; Last-read pointers are kept for areas 1 to 50.\n"
     "TOTALAREAS 50\n"
+    "; The netmail area: imported netmail and net replies go there.\n"
     "NETBOARD 2\n"
+    "; The compiled nodelist (brevutil nodelist compile NODELIST.nnn nodelist/).\n"
     "NODELIST ./nodelist/\n"
+    "; Where the mailer leaves packets, and where exported mail is written for it.\n"
     "INBOUND ./inbound/\n"
     "OUTBOUND ./outbound/\n"
+    "; The file list the file-area lookup searches.\n"
     "FLSEARCH FILES.BBS\n"
+    "; The default file name of a message export.\n"
     "EXPORTNAME DEMO.TXT\n"
+    "; Texts longer than this many bytes are stored compressed in CompOK areas.\n"
     "COMPRESS 2048\n"
+    "; Remember the MSGIDs of this many stored echo messages, to skip duplicates.\n"
     "DUPES 10000\n"
     "; BADAREA N keeps echomail for tags that no echo area has (with its AREA line) in\n"
     "; area N; without it such a packet stays in the inbound.\n"
     "; Messages are written with the mini editor; an EDITOR line names another.\n"
     "; Texts without a CHRS line are code page 437; a CHARSET line (CP866, UTF-8,\n"
     "; LATIN-1, ...) names another set for them and for new messages.\n"
+    "; Alt-F1 and Alt-F2 run these commands.\n"
     "FKEY 1 less MSGAREAS.MRB\n"
     "FKEY 2 ls -l | less\n";
 
@@ -172,8 +191,7 @@ int write_lastread(const std::string &dir) {
     msgbase::lastread_set(table, 1, 5);
     msgbase::lastread_set(table, 3, 180);
     msgbase::lastread_set(table, 7, 2);
-    msgbase::save_lastread(table, dir, 1);
-    return platform::file_exists(msgbase::lastread_file_name(dir)) ? 0 : -1;
+    return msgbase::save_lastread(table, dir, 1) ? 0 : -1;
 }
 
 int write_setup_files(const std::string &dir, const DemoOptions &options) {

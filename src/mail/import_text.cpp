@@ -54,12 +54,6 @@ std::uint16_t as16(long v) {
     return static_cast<std::uint16_t>(static_cast<unsigned long>(v) & 0xffff);
 }
 
-// The number after the first c in s, or 0 when there is no c.
-long number_after(std::string_view s, char c) {
-    std::size_t at = s.find(c);
-    return at == std::string_view::npos ? 0 : read_number(s.substr(at + 1));
-}
-
 // The copies of the control lines: each key's first occurrence, from the keyword on. All
 // keys start with ^A, so one walk over the ^A bytes finds them all.
 constexpr std::string_view control_keys[] = {"\x01"
@@ -85,16 +79,8 @@ ControlCopies control_copies(std::string_view text) {
     return found;
 }
 
-// Two searches written out: the library's find_first_of and rfind call a function at
-// every position, and these run over every message.
-std::size_t first_blank_or_cr(std::string_view s, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
-        if (s[i] == ' ' || s[i] == cr)
-            return i;
-    }
-    return std::string_view::npos;
-}
-
+// Written out: the library's rfind calls a function at every position, and this runs over
+// every message.
 std::size_t last_of(std::string_view text, std::string_view key) {
     if (key.empty() || text.size() < key.size())
         return text.rfind(key);
@@ -110,22 +96,46 @@ struct Address4 {
     std::optional<std::uint16_t> point;
 };
 
-// zone:net/node[.point][@domain]. A "domain#" prefix in front of the address is skipped so
-// that the numbers still come from zone:net/node.
-Address4 parse_msgid_address(std::string_view s) {
-    std::size_t word_end = first_blank_or_cr(s, s.find_first_not_of(' '));
-    std::size_t hash = s.substr(0, word_end).find('#');
-    if (hash != std::string_view::npos)
-        s.remove_prefix(hash + 1);
+// The first word of a MSGID or MSGTO line when it is an address: [domain#]zone:net/node
+// [.point][@domain], every number plain digits below 65,536. A gateway's own origin
+// ("gate.example 1a2b3c4d") is none, and nothing is read past the line's end.
+std::optional<Address4> line_address(std::string_view s) {
+    s = s.substr(0, s.find(cr));
+    std::size_t start = s.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::string_view w = s.substr(start, s.find(' ', start) - start);
+    if (std::size_t hash = w.find('#'); hash != std::string_view::npos)
+        w.remove_prefix(hash + 1);
+    w = w.substr(0, w.find('@'));
+    auto number = [&w](char end, bool last) -> std::optional<std::uint16_t> {
+        std::size_t stop = last ? w.size() : w.find(end);
+        if (stop == 0 || stop == std::string_view::npos || stop > 5)
+            return std::nullopt;
+        unsigned long v = 0;
+        for (char c : w.substr(0, stop)) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            v = v * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (v > 0xffff)
+            return std::nullopt;
+        w.remove_prefix(last ? stop : stop + 1);
+        return static_cast<std::uint16_t>(v);
+    };
     Address4 a;
-    a.zone = as16(read_number(s));
-    a.net = as16(number_after(s, ':'));
-    a.node = as16(number_after(s, '/'));
-    if (s.find('.') != std::string_view::npos) {
-        long point = number_after(s, '.');
-        if (point != 0 && point < 65536)
-            a.point = as16(point);
-    }
+    auto zone = number(':', false);
+    auto net = zone ? number('/', false) : std::nullopt;
+    bool has_point = w.find('.') != std::string_view::npos;
+    auto node = net ? number('.', !has_point) : std::nullopt;
+    auto point = node && has_point ? number('.', true) : std::nullopt;
+    if (!node || (has_point && !point))
+        return std::nullopt;
+    a.zone = *zone;
+    a.net = *net;
+    a.node = *node;
+    if (point && *point != 0)
+        a.point = *point;
     return a;
 }
 
@@ -150,11 +160,15 @@ void apply_intl(PackedMessage &msg, const std::optional<std::string_view> &c) {
 }
 
 // A MSGID or MSGTO address over the given side of the message; the point only when given.
+// Without an address on the line the packed message, INTL and FMPT stand.
 void apply_address(const std::optional<std::string_view> &c, std::uint16_t &zone,
                    std::uint16_t &net, std::uint16_t &node, std::uint16_t &point) {
     if (!c)
         return;
-    Address4 a = parse_msgid_address(*c);
+    std::optional<Address4> found = line_address(*c);
+    if (!found)
+        return;
+    const Address4 &a = *found;
     zone = a.zone;
     net = a.net;
     node = a.node;
@@ -273,7 +287,10 @@ void finish_imported_text(PackedMessage &msg) {
         msg.text.pop_back();
     msg.text_length = static_cast<std::uint16_t>(msg.text.size() + 1);
     msg.attr2 = msg.echomail ? msgbase::attr2_echo : msgbase::attr2_net;
-    msg.attr &= static_cast<std::uint16_t>(~msgbase::attr_local);
+    // The sender's own state (sent, kill when sent, local, in transit) is not ours: kept,
+    // Kill/Sent would have the next export delete a message nobody has read.
+    msg.attr &= static_cast<std::uint16_t>(
+        ~(msgbase::attr_local | msgbase::attr_sent | msgbase::attr_kill | msgbase::attr_forward));
 }
 
 void process_imported_text(PackedMessage &msg) {

@@ -42,6 +42,14 @@ bool lock_mail_pass(const MailSettings &settings, platform::OwnedFile &held) {
     return false;
 }
 
+const std::string *packet_password(const MailSettings &settings, const NetAddress &link) {
+    for (const auto &[a, password] : settings.packet_passwords)
+        if ((a.zone == link.zone || a.zone == 0 || link.zone == 0) && a.net == link.net &&
+            a.node == link.node && a.point == link.point)
+            return &password;
+    return nullptr;
+}
+
 bool mail_pass_waits(std::uint8_t domail) {
     return domail != 2 && domail != 4 && domail != 6;
 }

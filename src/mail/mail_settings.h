@@ -31,13 +31,20 @@ struct MailSettings {
     std::uint16_t netboard = 0; // raised from 0 to 1 by the import
     std::uint16_t badarea = 0;  // BADAREA: echomail for unknown areas is kept there; 0 = none
     std::uint16_t compress = 2048;
+    bool seen_by = true;     // exported echomail gets SEEN-BY and PATH lines (NOSEENBY turns off)
     std::uint32_t dupes = 0; // echo MSGIDs remembered against duplicates; 0 = no check
     std::uint8_t domail = 0;
+    std::vector<std::pair<NetAddress, std::string>> packet_passwords; // PKTPASSWORD lines
     std::vector<msgbase::AreaEntry> areas;
     std::string areas_problem; // why the area table could not be loaded; the passes refuse
     MailIo io = console_mail_io();
     int pass_lock_wait_ms = 60000; // how long a pass waits for another on the same base
 };
+
+// The packet password configured for a link; none when it has none. A zone of 0 on
+// either side matches any zone.
+[[nodiscard]] const std::string *packet_password(const MailSettings &settings,
+                                                 const NetAddress &link);
 
 // Takes the message base's pass lock into `held`, waiting with a note while another pass
 // holds it; false after saying why the pass cannot run.

@@ -30,6 +30,15 @@ PacketHeader decode_packet_header(const unsigned char *b) {
     h.orig_point = get16(b + 50);
     h.dest_point = get16(b + 52);
     std::memcpy(h.product_data.data(), b + 54, 4);
+    // Type 2.2 (FSC-0045) has its subversion 2 where type 2 has the baud rate, the points
+    // where the date is, the zones at 34 and 36 and a second domain over the 2+ zones.
+    if (h.baud == 2 && h.packet_type == 2) {
+        h.orig_point = get16(b + 4);
+        h.dest_point = get16(b + 6);
+        h.year = h.month = h.day = h.hour = h.minute = h.second = 0;
+        h.orig_zone = h.orig_zone_copy;
+        h.dest_zone = h.dest_zone_copy;
+    }
     return h;
 }
 

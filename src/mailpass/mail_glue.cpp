@@ -1,6 +1,7 @@
 // Filling the mail settings from the program state. The passes write on the output road;
 // in brevutil that prints plain text, without escapes or progress lines in a log.
 #include "mailpass/mail_glue.h"
+#include "mailpass/mail_log.h"
 
 #include "config/config.h"
 #include "config/console.h"
@@ -25,6 +26,8 @@ mail::MailSettings mail_settings_from(const ProgramState &state) {
     s.badarea = state.settings.badarea;
     s.compress = state.settings.compress;
     s.dupes = state.settings.dupes;
+    s.seen_by = !state.settings.no_seen_by;
+    s.packet_passwords = state.settings.packet_passwords;
     s.domail = state.settings.domail;
     s.areas = state.area_table.entries;
     s.areas_problem = state.area_table.problem;
@@ -51,6 +54,8 @@ int run_mail_command(const std::string &config_file, const std::string &applicat
     state.area_table = msgbase::load_areas(area_settings(state), state.base.current_path);
     mail::MailSettings s = mail_settings_from(state);
     s.io.wait_key = no_wait;
+    const MailLog log(state.settings.log_file,
+                      passes == MailPasses::import_only ? "import" : "export");
     int problems = passes == MailPasses::import_only ? mail::import_mail(s) : mail::export_mail(s);
     console_out("\n");
     return problems == 0 ? 0 : 1;

@@ -190,6 +190,11 @@ AreaTable parse_areas(std::string_view text, const AreaSettings &settings) {
     return table;
 }
 
+std::optional<std::string> area_table_file(const AreaSettings &settings,
+                                           const std::string &message_path) {
+    return find_table_file(settings, message_path);
+}
+
 AreaTable load_areas(const AreaSettings &settings, const std::string &message_path) {
     auto name = find_table_file(settings, message_path);
     if (!name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,12 +65,24 @@ struct Identity {
     NetAddress current_address;
 };
 
+// The switches the user flips while the program runs: one record, so the reader, the
+// writer and the mini editor see each other's changes.
+struct Toggles {
+    bool wrap_on = true;                // joining lines at save (WRAP)
+    bool always_default_origin = false; // no origin prompt
+    bool skip_deleted = false;          // deleted messages hidden
+    bool show_control_lines = false;    // kludge lines shown
+};
+
 // The entry used for an area the table does not list.
 [[nodiscard]] AreaEntry default_area_entry(std::uint16_t number);
 
 // Reads the table; `message_path` is put in front of a bare file name. Any failure gives an
 // empty table (after its message).
 [[nodiscard]] AreaTable load_areas(const AreaSettings &settings, const std::string &message_path);
+// Where load_areas reads the table from; none when no such file is found.
+[[nodiscard]] std::optional<std::string> area_table_file(const AreaSettings &settings,
+                                                         const std::string &message_path);
 // Parses the table's text as read from the file (a byte 26 ends it).
 [[nodiscard]] AreaTable parse_areas(std::string_view text, const AreaSettings &settings);
 // Frees the table for a reload.

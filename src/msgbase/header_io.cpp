@@ -121,7 +121,8 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
 }
 
 RecordChange change_records(platform::File &f, std::uint64_t first,
-                            std::span<const HeaderChange *const> changes, MessageHeader *last) {
+                            std::span<const HeaderChange *const> changes, MessageHeader *last,
+                            std::vector<unsigned char> *written) {
     if (changes.empty())
         return RecordChange::ok;
     if (header_before_change)
@@ -146,6 +147,8 @@ RecordChange change_records(platform::File &f, std::uint64_t first,
             header_decode_into(records.data() + len - header_record_size, *last);
     }
     platform::file_unlock(f, at, len);
+    if (written && result == RecordChange::ok)
+        *written = std::move(records);
     return result;
 }
 
@@ -153,8 +156,9 @@ std::optional<MessageHeader> change_header(const std::string &path, std::uint16_
                                            std::uint16_t number, const HeaderChange &change) {
     if (number == 0)
         return std::nullopt;
+    // Every failure stays until a key: a header change the user made is not stored.
     static constexpr OpenTexts texts{" Awaiting access... ", " Got tired of waiting... ",
-                                     " Cannot open message file... ", true, false};
+                                     " Cannot open message file... ", true, true};
     auto f = open_waiting(header_file_name(path, area), Access::read_write, Share::deny_none,
                           platform::open_existing, 3, texts);
     if (!f)

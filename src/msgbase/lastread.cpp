@@ -1,6 +1,8 @@
 // The in-memory last-read pointers and the current user's record of LASTREAD.BBS.
 #include "msgbase/lastread.h"
 
+#include "msgbase/file_access.h"
+#include "msgbase/reporter.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -12,6 +14,21 @@ using platform::Share;
 
 std::uint64_t record_offset(const LastReadTable &table, std::uint16_t user_number) {
     return std::uint64_t{table.pointers.size()} * 2 * (user_number - 1u);
+}
+
+// Our record patched into the file's bytes, then the whole file replaced by a new one: a
+// full disk or a read-only folder leaves the old file whole instead of an empty or torn one.
+bool replace_record(const std::string &name, std::string &bytes, const LastReadTable &table,
+                    std::uint16_t user_number) {
+    // Other users' records stay as they are; a record beyond the end grows the file.
+    const std::size_t at = static_cast<std::size_t>(record_offset(table, user_number));
+    if (bytes.size() < at + table.pointers.size() * 2)
+        bytes.resize(at + table.pointers.size() * 2, '\0');
+    for (std::size_t i = 0; i < table.pointers.size(); ++i) {
+        bytes[at + 2 * i] = static_cast<char>(table.pointers[i] & 0xff);
+        bytes[at + 2 * i + 1] = static_cast<char>(table.pointers[i] >> 8);
+    }
+    return platform::file_replace(name, bytes);
 }
 
 } // namespace
@@ -62,28 +79,34 @@ void load_lastread(LastReadTable &table, const std::string &message_path,
     }
 }
 
-void save_lastread(const LastReadTable &table, const std::string &message_path,
+bool save_lastread(const LastReadTable &table, const std::string &message_path,
                    std::uint16_t user_number) {
     if (table.pointers.empty() || user_number == 0)
-        return;
-    std::string name = lastread_file_name(message_path);
-    auto r = platform::file_open_owned(name, Access::read_write, Share::deny_none);
-    if (!r.ok())
-        r = platform::file_open_owned(name, Access::read_write, Share::deny_none,
-                                      platform::open_create);
-    if (!r.ok())
-        return;
+        return true;
+    std::string name = platform::resolve_name(lastread_file_name(message_path));
     std::string bytes;
-    bytes.reserve(table.pointers.size() * 2);
-    for (std::uint16_t p : table.pointers) {
-        bytes.push_back(static_cast<char>(p & 0xff));
-        bytes.push_back(static_cast<char>(p >> 8));
+    bool ok = true;
+    std::optional<platform::OwnedFile> old;
+    if (platform::file_exists(name)) {
+        // Held against other writers until the new file is in place, so that a record the
+        // BBS writes meanwhile is not lost under our copy.
+        static constexpr OpenTexts texts{" Awaiting access... ", "", ""};
+        old =
+            open_waiting(name, Access::read, Share::deny_write, platform::open_existing, 3, texts);
+        auto size = old ? platform::file_handle_size(old->get()) : std::nullopt;
+        ok = size.has_value();
+        if (ok && *size > 0) {
+            bytes.resize(static_cast<std::size_t>(*size));
+            ok = platform::file_pread(old->get(), bytes.data(), bytes.size(), 0) ==
+                 static_cast<long>(bytes.size());
+        }
     }
-    // Other users' records are never touched; a record beyond the end grows the file.
-    // Failures here are silent by design: the file keeps what it held.
-    (void)platform::file_pwrite(r.file.get(), bytes.data(), bytes.size(),
-                                record_offset(table, user_number));
-    (void)r.file.close();
+    ok = ok && replace_record(name, bytes, table, user_number);
+    if (!ok) {
+        reporter().error(" Can't write LASTREAD.BBS ");
+        reporter().wait();
+    }
+    return ok;
 }
 
 } // namespace msgbase

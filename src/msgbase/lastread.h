@@ -22,11 +22,12 @@ struct LastReadTable {
 void lastread_set(LastReadTable &table, std::uint16_t area, std::uint16_t message);
 [[nodiscard]] bool is_tracked(const LastReadTable &table, std::uint16_t area);
 
-// Both are silent on failure and leave the table, or the file, as it was. `user_number`
-// counts from 1 (USERNUMBER).
+// `user_number` counts from 1 (USERNUMBER). Loading is silent on failure and leaves the
+// table as it was. Saving replaces the file whole, so a failure leaves it as it was; it
+// says " Can't write LASTREAD.BBS " and waits, and gives false.
 void load_lastread(LastReadTable &table, const std::string &message_path,
                    std::uint16_t user_number);
-void save_lastread(const LastReadTable &table, const std::string &message_path,
-                   std::uint16_t user_number);
+[[nodiscard]] bool save_lastread(const LastReadTable &table, const std::string &message_path,
+                                 std::uint16_t user_number);
 
 } // namespace msgbase

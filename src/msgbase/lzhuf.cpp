@@ -527,25 +527,68 @@ struct BitReader {
     }
 };
 
-// Walks from the root, one bit per level. Counts in the tree never exceed 0x8000, which
+// The sons of each place's two sons, kept beside the tree as it changes, so that a walk
+// down takes two levels for each load it waits for. Only the places whose son is a pair
+// of inner nodes are read.
+struct Grandsons {
+    std::uint16_t of[tree_t][2];
+
+    void set(const Huffman &h, int x) {
+        unsigned c = h.son[x];
+        if (c < tree_t) {
+            of[x][0] = h.son[c];
+            of[x][1] = h.son[c + 1];
+        }
+    }
+    void rebuilt(const Huffman &h) {
+        for (int x = 0; x < tree_t; ++x)
+            set(h, x);
+    }
+    // c and l have new sons, and their fathers (which stay) a new grandson each.
+    void swapped(const Huffman &h, int c, int l) {
+        set(h, c);
+        set(h, l);
+        for (int q : {c, l}) {
+            int p = h.prnt[q];
+            of[p][q - h.son[p]] = h.son[q];
+        }
+    }
+};
+
+// Walks from the root two levels a step. Counts in the tree never exceed 0x8000, which
 // bounds its depth far below the 57 bits the window holds.
-[[gnu::always_inline]] inline int decode_symbol(Huffman &h, BitReader &br) {
+[[gnu::always_inline]] inline int decode_symbol(Huffman &h, Grandsons &g, BitReader &br) {
     br.refill();
     std::uint16_t path[tree_t];
     std::uint64_t window = br.window;
     int used = 0;
-    unsigned c = h.son[root_r];
-    do {
+    unsigned x = root_r;        // a place whose son is a pair of inner nodes
+    unsigned c = h.son[root_r]; // that pair
+    unsigned found;
+    for (;;) {
         unsigned node = c + static_cast<unsigned>(window >> 63);
-        path[used++] = static_cast<std::uint16_t>(node);
         window <<= 1;
-        c = h.son[node];
-    } while (c < tree_t);
+        path[used++] = static_cast<std::uint16_t>(node);
+        unsigned below = g.of[x][node - c];
+        if (below >= tree_t) {
+            found = below;
+            break;
+        }
+        unsigned next = below + static_cast<unsigned>(window >> 63);
+        window <<= 1;
+        path[used++] = static_cast<std::uint16_t>(next);
+        unsigned pair = g.of[node][next - below];
+        if (pair >= tree_t) {
+            found = pair;
+            break;
+        }
+        x = next;
+        c = pair;
+    }
     br.window = window;
     br.bits = std::max(br.bits - used, 0);
-    int symbol = static_cast<int>(c) - tree_t;
-    NoWatcher none;
-    huffman_update(h, symbol, path, used, none);
+    int symbol = static_cast<int>(found) - tree_t;
+    huffman_update(h, symbol, path, used, g);
     return symbol;
 }
 
@@ -591,6 +634,7 @@ std::uint8_t initial_ring_byte(std::ptrdiff_t back_from_start) {
 
 struct LzhufDecoder {
     Huffman huff;
+    Grandsons grandsons;
 };
 
 void LzhufDecoderDeleter::operator()(LzhufDecoder *d) const {
@@ -608,12 +652,13 @@ bool lzhuf_decode(LzhufDecoder &d, std::span<const std::uint8_t> stream,
     if (out.size() < length + lzhuf_decode_overrun)
         return false;
     huffman_start(d.huff);
+    d.grandsons.rebuilt(d.huff);
     BitReader br{stream.data(), stream.size()};
     std::uint8_t *o = out.data();
     std::size_t count = 0;
     std::size_t print_mark = 0;
     while (count < length) {
-        int c = decode_symbol(d.huff, br);
+        int c = decode_symbol(d.huff, d.grandsons, br);
         if (c < 256) {
             o[count++] = static_cast<std::uint8_t>(c);
         } else {

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +153,138 @@ int run_program_with_input(const std::string &program, const std::vector<std::st
     close(fds[1]);
     signal(SIGPIPE, old);
     return wait_child(pid);
+}
+
+namespace {
+
+constexpr std::size_t captured_output_max = 4096;
+
+// A child that does not end when asked is killed.
+int end_child(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 20; ++i) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR))
+            return -1;
+        usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    (void)wait_child(pid);
+    return -1;
+}
+
+// The child's exit code once it has ended, else nothing.
+std::optional<int> child_ended(pid_t pid) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR))
+        return std::nullopt;
+    if (r < 0)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+} // namespace
+
+CapturedRun run_program_captured(const std::string &program, const std::vector<std::string> &args,
+                                 std::string_view data, bool (*give_up)()) {
+    CapturedRun run;
+    int in[2], out[2];
+    if (pipe(in) != 0)
+        return run;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return run;
+    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid < 0) {
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            close(fd);
+        return run;
+    }
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            close(fd);
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        std::vector<char *> a;
+        for (const auto &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    // Neither side may block: a spooler that hangs must still let the user give up.
+    fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
+    auto old = signal(SIGPIPE, SIG_IGN);
+    int to_child = in[1];
+    int from_child = out[0];
+    std::size_t done = 0;
+    if (data.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    for (;;) {
+        pollfd fds[2] = {{from_child, POLLIN, 0}, {to_child, POLLOUT, 0}};
+        (void)poll(fds, to_child >= 0 ? 2 : 1, 100);
+        if (from_child >= 0) {
+            char buf[1024];
+            ssize_t n;
+            while ((n = read(from_child, buf, sizeof buf)) > 0)
+                if (run.output.size() < captured_output_max)
+                    run.output.append(buf, static_cast<std::size_t>(n));
+            if (n == 0) {
+                close(from_child);
+                from_child = -1;
+            }
+        }
+        if (to_child >= 0) {
+            ssize_t n = write(to_child, data.data() + done, data.size() - done);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || done == data.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+        // Ended, whether or not something it started still holds its output open.
+        if (auto code = child_ended(pid)) {
+            run.code = *code;
+            break;
+        }
+        if (give_up && give_up()) {
+            run.given_up = true;
+            run.code = end_child(pid);
+            break;
+        }
+        if (from_child < 0)
+            usleep(20 * 1000); // output closed early: wait for the exit itself
+    }
+    if (from_child >= 0 && !run.given_up) {
+        char buf[1024];
+        ssize_t n;
+        while ((n = read(from_child, buf, sizeof buf)) > 0 &&
+               run.output.size() < captured_output_max)
+            run.output.append(buf, static_cast<std::size_t>(n));
+    }
+    if (to_child >= 0)
+        close(to_child);
+    if (from_child >= 0)
+        close(from_child);
+    signal(SIGPIPE, old);
+    return run;
 }
 
 std::string shell_quote(const std::string &value) {

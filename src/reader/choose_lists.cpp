@@ -62,7 +62,7 @@ void choose_message_path(PathChoice &c) {
     if (i < 0)
         return;
     msgbase::MessageBaseState &b = c.base;
-    msgbase::save_lastread(c.lastread, b.current_path, c.user_number);
+    (void)msgbase::save_lastread(c.lastread, b.current_path, c.user_number); // a failure was shown
     b.current_path = c.paths[static_cast<std::size_t>(i)];
     msgbase::load_lastread(c.lastread, b.current_path, c.user_number);
     msgbase::release_areas(c.areas);

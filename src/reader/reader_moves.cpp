@@ -13,14 +13,17 @@ constexpr std::uint16_t highest_area_number = 4095;
 
 bool addressed_to_user(Session &s) {
     return s.hooks.is_addressed_to_user &&
-           s.hooks.is_addressed_to_user(s.base->current_header, s.area_settings.user_names,
-                                        s.user_number);
+           s.hooks.is_addressed_to_user(s.hooks.context, s.base->current_header,
+                                        s.area_settings.user_names, s.user_number);
 }
 
 // One step with rollover; false when a tour leaves at the end.
 bool step(ReaderRun &r, int direction) {
     msgbase::MessageBaseState &b = *r.s.base;
     if (direction > 0) {
+        // Past the end as counted: a tosser or an import may have stored more since.
+        if (b.current_message >= b.message_count && b.current_area != 0)
+            b.message_count = msgbase::count_messages_quietly(b.current_path, b.current_area);
         if (b.current_message >= b.message_count) {
             if (r.tour)
                 return false;
@@ -45,7 +48,7 @@ bool view_deleted_anyway(Session &s) {
     ui::close_pending_popup();
     if (key != 'y' && key != 'Y')
         return false;
-    *s.skip_deleted = false;
+    s.toggles->skip_deleted = false;
     return true;
 }
 
@@ -56,7 +59,7 @@ bool move(ReaderRun &r, int direction) {
         if (!step(r, direction))
             return false;
         const bool deleted = (s.base->current_header.attr2 & msgbase::attr2_deleted) != 0;
-        if (*s.skip_deleted && deleted) {
+        if (s.toggles->skip_deleted && deleted) {
             if (s.base->current_message == first_deleted)
                 return view_deleted_anyway(s);
             if (first_deleted == 0)

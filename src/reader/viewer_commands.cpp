@@ -10,6 +10,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace reader {
@@ -26,8 +27,31 @@ bool printer_ready_by_lp() {
     return platform::find_on_path("lp").has_value();
 }
 
+bool escape_pressed() {
+    return ui::key_waiting() && ui::get_key() == ui::key_escape;
+}
+
+// The spooler's own words go into a pop-up, never over the screen; ESC leaves one that
+// hangs.
 int print_by_lp(std::string_view text) {
-    return platform::run_program_with_input("lp", {"-s"}, std::string(text)) == 0 ? 0 : -1;
+    const platform::CapturedRun r =
+        platform::run_program_captured("lp", {"-s"}, text, escape_pressed);
+    if (r.given_up) {
+        ui::show_error(" Printing stopped ");
+        ui::wait_key_and_dismiss();
+        return -1;
+    }
+    if (r.code == 0)
+        return 0;
+    std::string said = r.output.substr(0, std::min<std::size_t>(r.output.find('\n'), 70));
+    for (char &c : said)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    if (!said.empty()) {
+        ui::show_error(" " + said + " ");
+        ui::wait_key_and_dismiss();
+    }
+    return -1;
 }
 
 // Asks whether to delete the associated file of a message just deleted.
@@ -64,21 +88,22 @@ Printer system_printer() {
 }
 
 void toggle_deleted_view(Session &s) {
-    *s.skip_deleted = !*s.skip_deleted;
-    ui::show_titled(" Toggled Deleted View ", *s.skip_deleted ? " OFF " : " ON ");
+    s.toggles->skip_deleted = !s.toggles->skip_deleted;
+    ui::show_titled(" Toggled Deleted View ", s.toggles->skip_deleted ? " OFF " : " ON ");
     ui::wait_key_and_dismiss();
 }
 
 void toggle_default_origin(Session &s) {
-    *s.always_default_origin = !*s.always_default_origin;
-    ui::show_note(*s.always_default_origin ? " Always using default origin line"
-                                           : " Looking up origin lines in ORIGINS.BBS ");
+    s.toggles->always_default_origin = !s.toggles->always_default_origin;
+    ui::show_note(s.toggles->always_default_origin ? " Always using default origin line"
+                                                   : " Looking up origin lines in ORIGINS.BBS ");
     ui::wait_input_and_dismiss();
 }
 
 void toggle_wrapping(Session &s) {
-    *s.wrap_on = !*s.wrap_on;
-    ui::show_titled(" Toggled Wrapping ", *s.wrap_on && !s.wrap_command.empty() ? " ON " : " OFF ");
+    s.toggles->wrap_on = !s.toggles->wrap_on;
+    ui::show_titled(" Toggled Wrapping ",
+                    s.toggles->wrap_on && !s.wrap_command.empty() ? " ON " : " OFF ");
     ui::wait_input_and_dismiss();
 }
 
@@ -149,7 +174,7 @@ void view_assoc_file(Session &s) {
         // The name comes from the message: it reaches the viewer as a value, never as code.
         platform::ShellCommand view(s.spawn_view + " ");
         platform::shell_command_add_file_name(view, platform::resolve_name(file->full_name));
-        s.hooks.shell_out(view);
+        s.hooks.shell_out(s.hooks.context, view);
         return;
     }
     ui::wait_input_and_dismiss();

@@ -114,8 +114,24 @@ void set_scroll_lock(bool on) {
     key_state().scroll_lock = on;
 }
 
+namespace {
+
+// The clock's cells are the bottom row's last nine; a window reaching down there (the
+// mini editor's frame with its line and column, a form at 24 rows) keeps them.
+bool clock_covered(const Screen &s) {
+    const int row = s.height - 1;
+    const int from = s.width - 10;
+    for (PopupWindow *w = top_window(); w; w = w->below)
+        if (w->top <= row && row < w->top + w->height && w->left < s.width &&
+            from < w->left + w->width)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void update_clock() {
-    if (!screen_interactive())
+    if (!screen_interactive() || clock_covered(screen()))
         return;
     platform::LocalTime t = platform::clock().local_time();
     if (t.second == key_state().shown_second)

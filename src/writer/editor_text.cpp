@@ -109,15 +109,31 @@ void editor_clear(EditorText &t) {
     t.block_end = 0;
 }
 
-void editor_recompute_end(EditorText &t) {
+namespace {
+
+// The end of text found back from `bound`, past which every cell is blank.
+void end_back_from(EditorText &t, std::size_t bound) {
     static const std::string blanks(64, ' ');
-    std::size_t e = grid_size(t);
+    std::size_t e = std::min(bound, grid_size(t));
     const char *c = t.cells.get();
     while (e >= 64 && std::memcmp(c + e - 64, blanks.data(), 64) == 0)
         e -= 64;
     while (e > 0 && blank(c[e - 1]))
         --e;
     t.end = e;
+}
+
+// After a change that wrote no cell below `last_line`: the grid holds a whole message,
+// so the end is looked for from there, not from the grid's end.
+void settle_end(EditorText &t, int last_line) {
+    const std::size_t w = static_cast<std::size_t>(t.columns);
+    end_back_from(t, std::max(t.end, static_cast<std::size_t>(last_line + 1) * w));
+}
+
+} // namespace
+
+void editor_recompute_end(EditorText &t) {
+    end_back_from(t, grid_size(t));
 }
 
 char *editor_line(EditorText &t, int line) {
@@ -170,10 +186,13 @@ void editor_insert_lines(EditorText &t, int at, int n) {
         return;
     n = std::min(n, t.max_lines - at);
     const std::size_t w = static_cast<std::size_t>(t.columns);
-    std::memmove(cell(t, at + n, 0), cell(t, at, 0),
-                 w * static_cast<std::size_t>(t.max_lines - n - at));
+    // Lines below the text are blank: only the lines in use move.
+    const int used = editor_last_text_line(t) + 1;
+    const int moved = std::min(used, t.max_lines - n) - at;
+    if (moved > 0)
+        std::memmove(cell(t, at + n, 0), cell(t, at, 0), w * static_cast<std::size_t>(moved));
     std::memset(cell(t, at, 0), ' ', w * static_cast<std::size_t>(n));
-    editor_recompute_end(t);
+    settle_end(t, std::min(std::max(used, at) + n, t.max_lines) - 1);
 }
 
 void editor_delete_lines(EditorText &t, int at, int n) {
@@ -181,10 +200,14 @@ void editor_delete_lines(EditorText &t, int at, int n) {
         return;
     n = std::min(n, t.max_lines - at);
     const std::size_t w = static_cast<std::size_t>(t.columns);
-    std::memmove(cell(t, at, 0), cell(t, at + n, 0),
-                 w * static_cast<std::size_t>(t.max_lines - n - at));
-    std::memset(cell(t, t.max_lines - n, 0), ' ', w * static_cast<std::size_t>(n));
-    editor_recompute_end(t);
+    const int used = editor_last_text_line(t) + 1;
+    if (at >= used)
+        return; // only blank lines go
+    const int moved = std::max(used - at - n, 0);
+    if (moved > 0)
+        std::memmove(cell(t, at, 0), cell(t, at + n, 0), w * static_cast<std::size_t>(moved));
+    std::memset(cell(t, at + moved, 0), ' ', w * static_cast<std::size_t>(used - at - moved));
+    settle_end(t, used - 1);
 }
 
 void editor_insert_line(EditorText &t, int at) {
@@ -208,7 +231,7 @@ bool editor_type(EditorText &t, unsigned char ch) {
     if (t.insert)
         std::memmove(p + t.col + 1, p + t.col, static_cast<std::size_t>(last_col - t.col));
     p[t.col] = static_cast<char>(ch);
-    editor_recompute_end(t);
+    settle_end(t, t.line);
     if (!blank(p[last_col]))
         word_wrap(t);
     editor_right(t);
@@ -223,7 +246,7 @@ bool editor_enter(EditorText &t) {
         const std::size_t rest = static_cast<std::size_t>(t.columns - t.col);
         std::memcpy(q, p + t.col, rest);
         std::memset(p + t.col, ' ', rest);
-        editor_recompute_end(t);
+        settle_end(t, t.line + 1);
         cursor_down_to_start(t);
         reflow_after_edit(t);
         return true;
@@ -241,7 +264,7 @@ void editor_delete_char(EditorText &t) {
     const char deleted = p[t.col];
     std::memmove(p + t.col, p + t.col + 1, static_cast<std::size_t>(t.columns - t.col - 1));
     p[t.columns - 1] = ' ';
-    editor_recompute_end(t);
+    settle_end(t, t.line);
     const bool rest_blank = editor_line_length(t, t.line) <= t.col;
     const int next = t.line + 1;
     if (blank(deleted) && rest_blank && next < t.max_lines && !editor_line_blank(t, next)) {
@@ -258,7 +281,7 @@ void editor_delete_char(EditorText &t) {
             std::memset(q + kept, ' ', static_cast<std::size_t>(from));
             if (editor_line_blank(t, next))
                 editor_delete_line(t, next);
-            editor_recompute_end(t);
+            settle_end(t, next);
         }
         return;
     }
@@ -286,13 +309,13 @@ void editor_delete_word(EditorText &t) {
     const std::size_t kept = static_cast<std::size_t>(t.columns - e);
     std::memmove(p + t.col, p + e, kept);
     std::memset(p + t.col + kept, ' ', static_cast<std::size_t>(e - t.col));
-    editor_recompute_end(t);
+    settle_end(t, t.line);
     reflow_after_edit(t);
 }
 
 void editor_clear_to_end(EditorText &t) {
     std::memset(cell(t, t.line, t.col), ' ', static_cast<std::size_t>(t.columns - t.col));
-    editor_recompute_end(t);
+    settle_end(t, t.line);
 }
 
 namespace {
@@ -419,7 +442,7 @@ bool editor_reformat(EditorText &t, bool automatic) {
         std::memset(p, ' ', static_cast<std::size_t>(t.columns));
         std::memcpy(p, s.data(), n);
     }
-    editor_recompute_end(t);
+    settle_end(t, std::max(first + needed, first + 1) - 1);
     t.block_begin = 0;
     t.block_end = 0;
     if (!automatic) {
@@ -593,7 +616,7 @@ void editor_unquote(EditorText &t) {
         if (t.line + 1 >= t.max_lines)
             break;
     }
-    editor_recompute_end(t);
+    settle_end(t, std::min(t.line, t.max_lines - 1));
     t.line = std::min(t.line, t.max_lines - 1);
     t.col = 0;
 }
@@ -657,7 +680,7 @@ BlockResult editor_block_copy(EditorText &t, bool move) {
     }
     editor_insert_lines(t, at, count);
     std::memcpy(cell(t, at, 0), lines.data(), lines.size());
-    editor_recompute_end(t);
+    settle_end(t, at + count - 1);
     t.block_begin = 0;
     t.block_end = 0;
     return BlockResult::done;

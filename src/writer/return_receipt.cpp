@@ -27,17 +27,25 @@ bool write_work_file(const std::string &name, const std::string &text) {
     return o.file.close() && written;
 }
 
-void send_receipt(ReceiptContext &ctx) {
+// False when the receipt could not even be prepared (after its message): the request
+// then stays, to be answered again.
+bool send_receipt(ReceiptContext &ctx) {
     msgbase::MessageBaseState &b = *ctx.base;
     std::uint16_t parent = b.current_message;
     std::string today = msgbase::header_date_text(platform::clock().local_time());
     std::string text = make_receipt(b.current_header, *ctx.identity, today);
     if (ctx.delete_work_files)
-        ctx.delete_work_files();
-    if (write_work_file(ctx.work_file, text) && ctx.post_message)
-        ctx.post_message(ctx.work_file);
+        ctx.delete_work_files(ctx.hook_context);
+    const bool written = write_work_file(ctx.work_file, text);
+    if (!written) {
+        ui::show_error(" Can't write the receipt into " + ctx.work_file + " ");
+        ui::wait_key_and_dismiss();
+    } else if (ctx.post_message) {
+        ctx.post_message(ctx.hook_context, ctx.work_file);
+    }
     b.current_message = parent;
     static_cast<void>(msgbase::read_header(b, false));
+    return written;
 }
 
 } // namespace
@@ -67,8 +75,8 @@ void offer_return_receipt(ReceiptContext &ctx) {
     ui::show_note(" Return Receipt Requested...shall I send one? (y/N) ");
     int key = ui::get_key();
     ui::close_pending_popup();
-    if (key >= 0 && key < 128 && std::toupper(key) == 'Y')
-        send_receipt(ctx);
+    if (key >= 0 && key < 128 && std::toupper(key) == 'Y' && !send_receipt(ctx))
+        return;
     // A failure has shown its message.
     static_cast<void>(msgbase::change_current_header(
         b, msgbase::header_bits_change(0, msgbase::attr_rreq, 0, 0)));

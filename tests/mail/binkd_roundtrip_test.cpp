@@ -126,7 +126,8 @@ void compare(const Sent &s, const MessageHeader &a, const MessageHeader &b,
         want_attr |= msgbase::attr_orphan;
     EXPECT_EQ(b.attr, want_attr);
     EXPECT_EQ(b.attr2, echo ? msgbase::attr2_echo : msgbase::attr2_net);
-    EXPECT_EQ(b_text, s.text);
+    // Echomail leaves with SEEN-BY and PATH; the tosser keeps the PATH.
+    EXPECT_EQ(b_text, echo ? s.text + "\x01PATH: 100/1\r" : s.text);
     EXPECT_EQ(b.text_length, b_text.size() + 1);
 }
 

@@ -139,8 +139,9 @@ TEST(ExportMail, marks_what_it_passes_over_and_skips_it_next_time) {
     auto h = sys.headers(1);
     EXPECT_EQ(h[0].attr2 & (msgbase::attr2_scanned | msgbase::attr2_deleted),
               msgbase::attr2_scanned | msgbase::attr2_deleted);
+    // Kill on a message this run did not send deletes nothing.
     EXPECT_EQ(h[1].attr2 & (msgbase::attr2_scanned | msgbase::attr2_deleted),
-              msgbase::attr2_scanned | msgbase::attr2_deleted);
+              msgbase::attr2_scanned);
     EXPECT_TRUE(h[1].attr & msgbase::attr_sent);
     EXPECT_TRUE(h[2].attr2 & msgbase::attr2_scanned);
     EXPECT_FALSE(h[3].attr2 & msgbase::attr2_scanned); // empty text: tried again next time

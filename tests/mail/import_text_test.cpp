@@ -98,9 +98,22 @@ TEST(ControlLines, give_the_real_addresses) {
     for (const auto &c : {
              Case{"\x01MSGID: 2:345/6.7@fidonet 1234abcd\rx", 2, 345, 6, 7, 0, 9, 9, 0},
              Case{"\x01MSGID: 2:345/6 1234abcd\rx", 2, 345, 6, 0, 0, 9, 9, 0},
+             // Nothing is read past the MSGID line: FMPT gives the point.
              Case{"\x01MSGID: 2:345/6 1234\r\x01"
                   "FMPT 3.5\r",
-                  2, 345, 6, 5, 0, 9, 9, 0},
+                  2, 345, 6, 3, 0, 9, 9, 0},
+             // A gateway's own origin is no address: the packed message, INTL and FMPT
+             // stand, and a later line's numbers are not taken.
+             Case{"\x01INTL 1:2/3 2:250/2\r\x01MSGID: gate.example 1a2b3c4d\r\x01REPLY: "
+                  "2:5020/7 1\r",
+                  2, 9, 9, 0, 0, 9, 9, 0},
+             Case{"\x01MSGID: <abc@gate.example> 1a2b3c4d\r\x01"
+                  "FMPT 4\r",
+                  0, 9, 9, 4, 0, 9, 9, 0},
+             Case{"\x01MSGID: 2:345 12\r", 0, 9, 9, 0, 0, 9, 9, 0},
+             Case{"\x01MSGID: 2:345/6x 12\r", 0, 9, 9, 0, 0, 9, 9, 0},
+             Case{"\x01MSGID: 70000:345/6 12\r", 0, 9, 9, 0, 0, 9, 9, 0},
+             Case{"\x01MSGID: 2:345/6.7\r", 2, 345, 6, 7, 0, 9, 9, 0},
              Case{"\x01MSGID: fidonet#2:345/6.7 ab\r", 2, 345, 6, 7, 0, 9, 9, 0},
              Case{"\x01"
                   "FMPT 300\r",
@@ -130,14 +143,16 @@ TEST(ControlLines, give_the_real_addresses) {
     }
 }
 
-TEST(Finishing, reduces_trailing_returns_and_clears_local) {
+// The sender's Sent, Kill/Sent, Local and In Transit are its own; the rest stays.
+TEST(Finishing, reduces_trailing_returns_and_clears_the_senders_state) {
     PackedMessage m;
-    m.attr = 0x0181;
+    m.attr = 0x01ff;
     m.text = "text\r\r\r";
     finish_imported_text(m);
     EXPECT_EQ(m.text, "text\r");
     EXPECT_EQ(m.text_length, 6);
-    EXPECT_EQ(m.attr, 0x0081);
+    EXPECT_EQ(m.attr, msgbase::attr_private | msgbase::attr_crash | msgbase::attr_read |
+                          msgbase::attr_file | msgbase::attr_orphan);
     EXPECT_EQ(m.attr2, msgbase::attr2_net);
 }
 

@@ -211,7 +211,7 @@ TEST_F(MsgbaseTest, change_header_of_a_missing_file_says_so) {
     auto s = state_for(1, 1);
     s.message_count = 1;
     EXPECT_FALSE(change_current_header(s, subject_change("changed")));
-    EXPECT_EQ(shown(), Lines{"error: Cannot open message file... "});
+    EXPECT_EQ(shown(), (Lines{"error: Cannot open message file... ", "wait"}));
     EXPECT_FALSE(platform::file_exists(dir + "MDATA.001"));
 }
 

@@ -2,6 +2,12 @@
 
 #include "msgbase_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace msgbase;
 using msgbase_test::MsgbaseTest;
 
@@ -42,7 +48,7 @@ TEST_F(MsgbaseTest, saving_writes_only_the_users_record_and_grows_the_file) {
     LastReadTable t;
     ASSERT_TRUE(lastread_create(t, 50));
     lastread_set(t, 7, 0x1234);
-    save_lastread(t, dir, 3);
+    EXPECT_TRUE(save_lastread(t, dir, 3));
     std::string f = file("LASTREAD.BBS");
     ASSERT_EQ(f.size(), 300u);
     EXPECT_EQ(f.substr(0, 200), std::string(200, '\0'));
@@ -51,7 +57,7 @@ TEST_F(MsgbaseTest, saving_writes_only_the_users_record_and_grows_the_file) {
     // Another user's record is left as it is.
     std::string others(400, '\x55');
     write_file("LASTREAD.BBS", others);
-    save_lastread(t, dir, 2);
+    EXPECT_TRUE(save_lastread(t, dir, 2));
     f = file("LASTREAD.BBS");
     EXPECT_EQ(f.substr(0, 100), others.substr(0, 100));
     EXPECT_EQ(f.substr(200), others.substr(200));
@@ -108,13 +114,67 @@ TEST_F(MsgbaseTest, loading_a_record_cut_at_an_odd_byte_keeps_the_half_word) {
 
 TEST_F(MsgbaseTest, nothing_happens_without_tracked_areas) {
     LastReadTable t;
-    save_lastread(t, dir, 1);
+    EXPECT_TRUE(save_lastread(t, dir, 1));
     EXPECT_FALSE(platform::file_exists(dir + "LASTREAD.BBS"));
 }
 
-TEST_F(MsgbaseTest, saving_into_a_missing_directory_is_silent) {
-    LastReadTable t;
-    ASSERT_TRUE(lastread_create(t, 3));
-    save_lastread(t, dir + "nodir/", 1);
-    EXPECT_TRUE(msgbase_test::shown().empty());
+// The file is replaced whole: a write that fails anywhere (no folder, a file-size limit,
+// a folder the user may not write) leaves the old file as it was, never an empty one, and
+// says so.
+TEST_F(MsgbaseTest, a_save_that_cannot_be_written_keeps_the_old_file_and_says_so) {
+    struct Case {
+        const char *why;
+        std::string folder;
+        rlim_t size_limit; // 0: none
+        bool as_nobody;    // the folder read-only for the user
+    };
+    const Case cases[] = {
+        {"missing folder", dir + "nodir/", 0, false},
+        {"file-size limit", dir, 100, false},
+        {"read-only folder", dir, 0, true},
+    };
+    const std::string old(600, '\x55');
+    for (const Case &c : cases) {
+        write_file("LASTREAD.BBS", old);
+        ASSERT_EQ(chmod(dir.c_str(), c.as_nobody ? 0555 : 0755), 0);
+        ASSERT_EQ(chmod((dir + "LASTREAD.BBS").c_str(), 0666), 0);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            if (c.as_nobody && geteuid() == 0 && setuid(65534) != 0)
+                _exit(2);
+            if (c.size_limit) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit r{c.size_limit, c.size_limit};
+                if (setrlimit(RLIMIT_FSIZE, &r) != 0)
+                    _exit(2);
+            }
+            msgbase_test::shown().clear();
+            LastReadTable t;
+            if (!lastread_create(t, 50))
+                _exit(2);
+            lastread_set(t, 1, 9);
+            const bool saved = save_lastread(t, c.folder, 3);
+            std::string said;
+            for (const std::string &line : msgbase_test::shown())
+                said += line + "|";
+            (void)!write(fds[1], said.data(), said.size());
+            _exit(saved ? 1 : 0);
+        }
+        close(fds[1]);
+        std::string said;
+        char buf[256];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<std::size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.why << " " << status;
+        EXPECT_EQ(said, "error: Can't write LASTREAD.BBS |wait|") << c.why;
+        EXPECT_EQ(file("LASTREAD.BBS"), old) << c.why;
+        EXPECT_FALSE(platform::file_exists(dir + "LASTREAD.BBS.new")) << c.why;
+    }
 }

@@ -84,7 +84,7 @@ TEST_F(MsgbaseTest, files_the_user_may_not_use_are_reported_at_once) {
         {"unreadable headers", "MDATA.001", 0, 0755, read_one_header,
          "error:Can't open msg datafile|"},
         {"read-only headers, rewrite", "MDATA.001", 0444, 0755, rewrite_one_header,
-         "error: Cannot open message file... |"},
+         "error: Cannot open message file... |wait|"},
         {"unreadable texts", "MTEXT.001", 0, 0755, read_one_text, "error: Can't open datafile |"},
         {"read-only headers, append", "MDATA.001", 0444, 0755, append_one,
          "error: Can't open message base |wait|"},

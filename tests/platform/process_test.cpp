@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +25,37 @@ TEST(Process, exit_codes_come_back) {
     EXPECT_EQ(run_command("exit 7"), 7);
     EXPECT_EQ(run_program("true", {}), 0);
     EXPECT_EQ(run_program("no-such-program-here", {}), 127);
+}
+
+// The print spooler's way: fed from memory, its output kept off the screen, and a run
+// that hangs given up on request.
+TEST(Process, a_captured_run_keeps_the_output_and_can_be_given_up) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string data;
+        int code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"-c", "cat; echo err >&2; exit 3"}, "fed\n", 3, "fed\nerr\n"},
+        {{"-c", "exit 0"}, std::string(1 << 20, 'x'), 0, ""}, // input it never reads
+        {{"-c", "head -c 3; echo"}, "abcdef", 0, "abc\n"},
+    };
+    for (const Case &c : cases) {
+        platform::CapturedRun r = platform::run_program_captured("sh", c.args, c.data, nullptr);
+        EXPECT_EQ(r.code, c.code) << c.args[1];
+        EXPECT_EQ(r.output, c.output) << c.args[1];
+        EXPECT_FALSE(r.given_up);
+    }
+    EXPECT_EQ(platform::run_program_captured("no-such-program-here", {}, "x", nullptr).code, 127);
+
+    static int asked;
+    asked = 0;
+    const auto started = std::chrono::steady_clock::now();
+    platform::CapturedRun hung =
+        platform::run_program_captured("sh", {"-c", "sleep 30"}, "job", [] { return ++asked > 3; });
+    EXPECT_TRUE(hung.given_up);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(Process, batch_arguments_stay_separate_and_are_never_run) {

@@ -81,7 +81,7 @@ void add_after_pointer(const std::string &dir, std::uint16_t area,
     ASSERT_TRUE(msgbase::lastread_create(table, 50));
     msgbase::load_lastread(table, dir, 1);
     msgbase::lastread_set(table, area, before);
-    msgbase::save_lastread(table, dir, 1);
+    ASSERT_TRUE(msgbase::save_lastread(table, dir, 1));
 }
 
 const std::string utf8_env = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ";

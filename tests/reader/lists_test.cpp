@@ -230,7 +230,7 @@ TEST(ChooseMessagePath, saves_pointers_here_and_loads_them_from_the_chosen_path)
     msgbase::LastReadTable theirs;
     ASSERT_TRUE(msgbase::lastread_create(theirs, 50));
     msgbase::lastread_set(theirs, 1, 3);
-    msgbase::save_lastread(theirs, there, 1);
+    ASSERT_TRUE(msgbase::save_lastread(theirs, there, 1));
     msgbase::lastread_set(f.lastread, 1, 4);
 
     const std::vector<std::string> paths = {f.dir, "", there};

@@ -113,6 +113,27 @@ TEST_F(Keys, the_clock_shows_each_new_second_while_waiting) {
     hl::set_idle_hook(nullptr);
 }
 
+// A window down to the bottom row (the mini editor's frame with its line and column, a
+// form at 24 rows) keeps its cells; one above it leaves the clock its place.
+TEST_F(Keys, the_clock_keeps_off_a_window_that_reaches_its_place) {
+    ui_test::fake_time() = platform::LocalTime{2026, 1, 2, 9, 5, 7};
+    struct Case {
+        int top, height;
+        bool clock_shown;
+    };
+    for (const Case &c : {Case{20, 5, false}, Case{5, 5, true}}) {
+        reset_clock();
+        OwnedWindow w = open_window(0, c.top, c.height, 80);
+        ASSERT_NE(w.get(), nullptr);
+        show_window(w.get());
+        update_clock();
+        screen_refresh();
+        EXPECT_EQ(hl::row_text(24).substr(70, 8) == "09:05:07", c.clock_shown) << c.top;
+        w.reset();
+        screen_refresh();
+    }
+}
+
 TEST_F(Keys, beeps_only_when_not_quiet) {
     beep();
     EXPECT_EQ(hl::bells(), 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -356,5 +357,57 @@ TEST(EditorTyping, a_full_grid_refuses_what_would_push_text_off_its_end) {
         const auto before = lines_of(t);
         EXPECT_FALSE(k.act(t)) << k.what;
         EXPECT_EQ(lines_of(t), before) << k.what;
+    }
+}
+
+// Edits keep the end of text without looking at the whole grid; random edits on a small
+// grid must leave text, lines and end exactly as a line-by-line model says.
+TEST(EditorGrid, random_edits_keep_the_end_and_the_lines_of_a_model) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        EditorText t = grid({}, 12, 16);
+        std::vector<std::string> model(16, std::string(12, ' '));
+        for (int step = 0; step < 60; ++step) {
+            const int at = static_cast<int>(rng() % 16);
+            const int n = 1 + static_cast<int>(rng() % 4);
+            switch (rng() % 4) {
+            case 0: { // a line written directly, as the loader does
+                std::string s(12, ' ');
+                for (char &c : s)
+                    c = rng() % 3 ? static_cast<char>('a' + rng() % 26) : ' ';
+                std::copy(s.begin(), s.end(), editor_line(t, at));
+                editor_recompute_end(t);
+                model[static_cast<std::size_t>(at)] = s;
+                break;
+            }
+            case 1:
+                editor_insert_lines(t, at, n);
+                for (int i = 0; i < std::min(n, 16 - at); ++i) {
+                    model.insert(model.begin() + at, std::string(12, ' '));
+                    model.pop_back();
+                }
+                break;
+            case 2:
+                editor_delete_lines(t, at, n);
+                for (int i = 0; i < std::min(n, 16 - at); ++i) {
+                    model.erase(model.begin() + at);
+                    model.emplace_back(12, ' ');
+                }
+                break;
+            default:
+                t.line = at;
+                t.col = static_cast<int>(rng() % 12);
+                editor_clear_to_end(t);
+                std::fill(model[static_cast<std::size_t>(at)].begin() + t.col,
+                          model[static_cast<std::size_t>(at)].end(), ' ');
+                break;
+            }
+            const std::size_t kept = t.end;
+            editor_recompute_end(t);
+            ASSERT_EQ(kept, t.end) << "round " << round << " step " << step;
+            for (int i = 0; i < 16; ++i)
+                ASSERT_EQ(std::string(editor_line(t, i), 12), model[static_cast<std::size_t>(i)])
+                    << "round " << round << " step " << step << " line " << i;
+        }
     }
 }

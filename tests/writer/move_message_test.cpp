@@ -264,7 +264,7 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         writer_test::shown().clear();
         static bool form_shown;
         form_shown = false;
-        ctx.edit_new_header = [](MessageHeader &) { form_shown = true; };
+        ctx.edit_new_header = [](void *, MessageHeader &) { form_shown = true; };
         const MessageHeader before = header(3, 4);
         writer::MoveChoices choices; // delete: Y
         EXPECT_LT(writer::move_message_to(ctx, choices, 4, target), 0) << c.why;
@@ -398,7 +398,7 @@ std::vector<std::string> &posted() {
 
 class ReceiptBase : public MoveBase {
   protected:
-    void offer(std::uint16_t area_attr, int key) {
+    void offer(std::uint16_t area_attr, int key, const std::string &work_file = "MSGTMP") {
         base.current_area_entry.attr = area_attr;
         base.current_message = 1;
         ASSERT_TRUE(msgbase::read_header(base, false));
@@ -408,8 +408,8 @@ class ReceiptBase : public MoveBase {
         writer::ReceiptContext r;
         r.base = &base;
         r.identity = &identity;
-        r.work_file = dir.file("MSGTMP");
-        r.post_message = [](const std::string &file) {
+        r.work_file = dir.file(work_file);
+        r.post_message = [](void *, const std::string &file) {
             posted().push_back(platform::read_whole_file(file).value_or("<none>"));
         };
         platform::headless::push_key(key);
@@ -423,6 +423,26 @@ TEST_F(ReceiptBase, answering_y_posts_the_receipt_and_clears_the_request) {
     EXPECT_EQ(posted()[0], "\rMsg dated 01 Jan 91  10:00:00 was received.\r");
     EXPECT_EQ(header(3, 1).attr & msgbase::attr_rreq, 0);
     EXPECT_EQ(base.current_header.subj, "Message 1"); // back on the parent
+}
+
+TEST_F(ReceiptBase, a_receipt_that_cannot_be_written_says_so_and_keeps_the_request) {
+    ASSERT_TRUE(platform::make_directory(dir.file("MSGTMP"))); // nothing can be written there
+    std::string seen;
+    static std::string *screen_seen;
+    screen_seen = &seen;
+    platform::headless::set_idle_hook([] {
+        if (!screen_seen->empty())
+            return;
+        for (int r = 0; r < ui::screen().height; ++r)
+            *screen_seen += ui::screen_row_text(r) + "\n";
+        platform::headless::push_key(' ');
+    });
+    offer(msgbase::area_net, 'y');
+    platform::headless::set_idle_hook(nullptr);
+    EXPECT_TRUE(posted().empty());
+    EXPECT_NE(seen.find("Can't write the receipt into "), std::string::npos) << seen;
+    EXPECT_NE(header(3, 1).attr & msgbase::attr_rreq, 0);
+    EXPECT_EQ(ui::pending_popup(), nullptr);
 }
 
 TEST_F(ReceiptBase, any_other_key_only_clears_the_request) {

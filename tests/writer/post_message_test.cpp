@@ -28,7 +28,7 @@ Shell &shell() {
     return s;
 }
 
-void fake_shell_out(const platform::ShellCommand &shell_command) {
+void fake_shell_out(void *, const platform::ShellCommand &shell_command) {
     const std::string &command = shell_command.line;
     shell().commands.push_back(command);
     if (command != "edit")
@@ -42,7 +42,7 @@ void fake_shell_out(const platform::ShellCommand &shell_command) {
 }
 
 int carbon_number = 0;
-bool fake_carbon_dialog(CarbonEntry &e) {
+bool fake_carbon_dialog(void *, CarbonEntry &e) {
     e.name = "Copy " + std::to_string(++carbon_number);
     e.zone = 1, e.net = 2, e.node = static_cast<std::uint16_t>(carbon_number);
     return true;
@@ -114,6 +114,23 @@ TEST_F(PostTest, save_prompt_names_what_the_area_offers) {
     EXPECT_EQ(carbon_window_line({"Name", 1, 2, 3, 4, 5}, false), " Name");
 }
 
+// In an empty area the message being written shows where it will be stored, not "#1 of 0".
+TEST_F(PostTest, the_header_of_a_new_message_shows_its_place_in_the_area) {
+    struct Case {
+        std::uint16_t current, count;
+        const char *want;
+    };
+    for (const Case &k : {Case{0, 0, "#1 of 1 in Area #31"}, Case{1, 0, "#1 of 1 in Area #31"},
+                          Case{3, 2, "#3 of 3 in Area #31"}, Case{2, 5, "#2 of 5 in Area #31"}}) {
+        use_area(31, msgbase::area_net);
+        base.current_message = k.current;
+        base.message_count = k.count;
+        show_current_header(c);
+        EXPECT_NE(ui::screen_row_text(2).find(k.want), std::string::npos) << ui::screen_row_text(2);
+        EXPECT_EQ(base.message_count, k.count); // only the picture changes
+    }
+}
+
 TEST_F(PostTest, a_new_message_is_edited_saved_and_becomes_current) {
     platform::headless::push_key('s');
     new_message(c);
@@ -143,7 +160,7 @@ TEST_F(PostTest, an_editor_that_leaves_no_usable_work_file_aborts_the_posting) {
 TEST_F(PostTest, an_editor_that_could_not_start_stores_nothing) {
     use_area(33, msgbase::area_echo);
     parent(33, "Hello Sysop\r");
-    c.hooks.run_external_editor = [](const platform::ShellCommand &command) {
+    c.hooks.run_external_editor = [](void *, const platform::ShellCommand &command) {
         shell().commands.push_back(command.line);
         return false; // the hand-over showed why
     };
@@ -313,7 +330,7 @@ TEST_F(PostTest, a_bomb_run_saves_at_once_and_alt_o_edits_the_origin) {
             p[1] = static_cast<char>(recs[i][f] >> 8);
         }
     c.nodelist = &index;
-    c.hooks.bomb_dialog = [](BombTarget &t) {
+    c.hooks.bomb_dialog = [](void *, BombFields &, BombTarget &t) {
         t = {2, 100};
         return true;
     };

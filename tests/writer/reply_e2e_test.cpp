@@ -124,8 +124,9 @@ TEST_F(ReplyInTerminal, a_reply_written_with_an_external_editor_is_stored_last) 
         if (got.find("Answered from the terminal") == std::string::npos)
             continue;
         found = true;
-        // The tear line's line feeds are cleaned out on the way, as every reader does.
-        std::string want = sent_text;
+        // The tear line's line feeds are cleaned out on the way, as every reader does, and
+        // the echomail gained the sending node's PATH line.
+        std::string want = sent_text + "\x01PATH: 250/1\r";
         (void)msgbase::clean_text(want);
         EXPECT_EQ(got, want);
     }

@@ -1,0 +1,54 @@
+// The real program in a terminal while another program stores messages: the main menu's
+// Read, Next past the last message and Last Msg all go by the files, not by the count
+// taken when the area was entered.
+#include "support/demo_terminal.h"
+#include "support/stored_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class MessageCountInTerminal : public test_support::DemoTerminal {};
+
+TEST_F(MessageCountInTerminal, messages_stored_meanwhile_are_counted_and_reached) {
+    const std::string base = demo + "/";
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    for (int i = 0; i < 7; ++i) // from area 1
+        t.keys({"PageDown"});
+    ASSERT_TRUE(t.wait_for("#8/Empty area")) << t.screen();
+
+    // A tosser stores the area's first message while the menu is shown.
+    test_support::TestMessage m;
+    m.subj = "First from outside";
+    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("#1 of 1 in Area #8")) << t.screen();
+    EXPECT_NE(t.screen().find("First from outside"), std::string::npos) << t.screen();
+
+    // Next past the last message reaches one stored since, instead of rolling over.
+    m.subj = "Second from outside";
+    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
+    t.keys({"C-PageDown"});
+    ASSERT_TRUE(t.wait_for("#2 of 2 in Area #8")) << t.screen();
+    EXPECT_NE(t.screen().find("Second from outside"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("Rollover"), std::string::npos) << t.screen();
+
+    m.subj = "Third from outside";
+    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
+    t.keys({"C-Home"});
+    ASSERT_TRUE(t.wait_for("#1 of 2 in Area #8")) << t.screen();
+    t.keys({"C-End"});
+    ASSERT_TRUE(t.wait_for("#3 of 3 in Area #8")) << t.screen();
+    EXPECT_NE(t.screen().find("Third from outside"), std::string::npos) << t.screen();
+    // Back in the main menu, nothing of the reader's screen is left around it.
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    for (const char *reader_text : {"Fm: ", "Subj: ", "Date: ", "Attr: "})
+        EXPECT_EQ(t.screen().find(reader_text), std::string::npos) << reader_text << t.screen();
+    t.keys({"q"});
+    EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+}
+
+} // namespace
