@@ -192,10 +192,8 @@ int write_new_base(const std::string &dir_in, const NewBaseOptions &options) {
     if (!msgbase::lastread_create(table, new_base_total_areas))
         return new_base_failed;
     MadeFiles made;
-    made.add(msgbase::lastread_file_name(dir), 2u * new_base_total_areas, [&] {
-        msgbase::save_lastread(table, dir, 1);
-        return true;
-    });
+    made.add(msgbase::lastread_file_name(dir), 2u * new_base_total_areas,
+             [&] { return msgbase::save_lastread(table, dir, 1); });
     made.write(dir + "ROUTE.BAT", route_bat);
     made.write(dir + "UNARC.BAT", unarc_bat);
     made.write(dir + "MSGAREAS.MRB", new_base_area_table(options));
