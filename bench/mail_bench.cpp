@@ -1,9 +1,9 @@
 // Tossing 100,000 messages of typical sizes from 20 packets into 50 areas, exporting them
 // again, and the floor both are measured against: the same bytes copied into two files
 // per area with buffered writes. Also the cron import of 50,000 messages next to cat of
-// its packets and next to its copy floor with the packet deletes, the same import with the
-// duplicate check on, a small toss of 5,000 beside its floor, and 65,535 messages into one
-// plain and one CompOK area.
+// its packets and next to its copy floor with the packet deletes, the same import without
+// syncing and with the duplicate check on, a small toss of 5,000 beside its floor, and
+// 65,535 messages into one plain and one CompOK area.
 #include "mail/dupe_record.h"
 #include "mail/export.h"
 #include "mail/import.h"
@@ -277,6 +277,14 @@ void BM_CronImport(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
+// The same import with NOSYNC: what syncing every area file once per batch and packet
+// costs is the difference from the one above.
+void BM_CronImportNoSync(benchmark::State &state) {
+    platform::set_syncing(false);
+    BM_CronImport(state);
+    platform::set_syncing(true);
+}
+
 // The same import with DUPES 100000 and a record made by importing 160,000 older
 // messages, so the pass pays for loading the newest 100,000 of them, a lookup per message,
 // an append per batch and the setting aside of the full record file.
@@ -503,6 +511,7 @@ void BM_OneAreaCompOk(benchmark::State &state) {
 
 BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronImportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DupeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

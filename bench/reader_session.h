@@ -55,7 +55,7 @@ struct Base {
     msgbase::AreaTable areas;
     msgbase::Identity identity;
     reader::OwnedLineTable lines = reader::make_line_table(10240);
-    bool flags[4] = {false, false, false, true};
+    msgbase::Toggles toggles;
     std::string assoc;
     reader::Session s;
 
@@ -71,10 +71,7 @@ struct Base {
         s.areas = &areas;
         s.identity = &identity;
         s.line_table = lines.table;
-        s.skip_deleted = &flags[0];
-        s.show_control_lines = &flags[1];
-        s.always_default_origin = &flags[2];
-        s.wrap_on = &flags[3];
+        s.toggles = &toggles;
         s.pending_assoc_name = &assoc;
     }
 

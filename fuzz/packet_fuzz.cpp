@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     mail::ImportRun run(s);
     (void)mail::import_packet(run, packet);
+    mail::import_finish_delete(run);
     mail::import_close_area(run);
     (void)platform::file_delete(packet);
     for (std::uint16_t area : {1, 2}) {

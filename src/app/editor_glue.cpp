@@ -1,5 +1,5 @@
-// Fills the mini editor's session from the program state and runs it. The editor's hooks
-// carry no state, so the state of the run in progress is kept here meanwhile.
+// Fills the mini editor's session from the program state and runs it; the editor's hooks
+// get the state as their context.
 #include "app/editor_glue.h"
 
 #include "app/shell_out.h"
@@ -14,52 +14,43 @@
 namespace app {
 namespace {
 
-ProgramState *&editor_state() {
-    static ProgramState *state = nullptr;
-    return state;
+void edit_origin(void *context) {
+    writer::edit_default_origin(state_of(context).default_origin);
 }
 
-void edit_origin() {
-    if (ProgramState *st = editor_state())
-        writer::edit_default_origin(st->default_origin);
-}
-
-void delete_work_files() {
-    if (ProgramState *st = editor_state())
-        writer::delete_work_files(writer_context(*st));
+void delete_work_files(void *context) {
+    writer::delete_work_files(writer_context(state_of(context)));
 }
 
 // Ctrl-E: the header form of composing, then the header shown again above the window.
-void edit_header() {
-    ProgramState *st = editor_state();
-    if (!st)
-        return;
-    writer::WriterContext &c = writer_context(*st);
+void edit_header(void *context) {
+    writer::WriterContext &c = writer_context(state_of(context));
     if (!c.hooks.edit_header) {
         writer::not_available_yet();
         return;
     }
-    (void)c.hooks.edit_header(writer::HeaderFormMode::new_message);
+    (void)c.hooks.edit_header(c.hooks.context, writer::HeaderFormMode::new_message);
     writer::show_current_header(c);
+}
+
+void shell_out(void *, const platform::ShellCommand &command) {
+    ShellOut(command);
 }
 
 } // namespace
 
 void run_mini_editor(ProgramState &state, const std::string &file) {
-    ProgramState *before = editor_state();
-    editor_state() = &state;
     writer::EditorSession s;
     s.file_name = file;
     s.base = &state.base;
-    s.wrap_on = &state.wrap_on;
-    s.always_default_origin = &state.always_default_origin;
+    s.toggles = &state.toggles;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
-    s.hooks.shell_out = ShellOut;
+    s.hooks.context = &state;
+    s.hooks.shell_out = shell_out;
     s.hooks.edit_header = edit_header;
     s.hooks.edit_default_origin = edit_origin;
     s.hooks.delete_work_files = delete_work_files;
     writer::run_editor(s);
-    editor_state() = before;
 }
 
 void edit_text_file(ProgramState &state) {

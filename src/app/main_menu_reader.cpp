@@ -71,24 +71,26 @@ reader::Session session_of(ProgramState &state) {
     s.line_table = {reinterpret_cast<unsigned char *>(state.line_table.bytes.get()),
                     state.line_table.entries};
     s.colours = colours_of(state.settings);
-    s.skip_deleted = &state.skip_deleted;
-    s.show_control_lines = &state.show_control_lines;
-    s.always_default_origin = &state.always_default_origin;
-    s.wrap_on = &state.wrap_on;
+    s.toggles = &state.toggles;
     s.pending_assoc_name = &state.pending_assoc_name;
     s.bell = state.settings.bell;
     s.flsearch = state.settings.flsearch;
     s.spawn_view = state.settings.spawn_view;
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
-    s.hooks.shell_out = ShellOut;
-    s.hooks.expand_command = [](const std::string &command, const msgbase::MessageBaseState &b) {
+    s.hooks.context = &state;
+    s.hooks.shell_out = [](void *, const platform::ShellCommand &command) { ShellOut(command); };
+    s.hooks.expand_command = [](void *, const std::string &command,
+                                const msgbase::MessageBaseState &b) {
         return writer::expand_shell_command(command, b);
     };
-    s.hooks.run_menu_bar = ui::run_menu_bar;
-    s.hooks.exit_program = end_program;
-    s.hooks.is_addressed_to_user = is_addressed_to_user;
-    (void)writer_context(state); // the writing hooks work over this state
+    s.hooks.run_menu_bar = [](void *, const char *title, const ui::MenuDefinition &menu) {
+        return ui::run_menu_bar(title, menu);
+    };
+    s.hooks.exit_program = [](void *, int code, const char *last_words) {
+        end_program(code, last_words);
+    };
+    s.hooks.is_addressed_to_user = addressed_to_user;
     s.hooks.reply = writer_reply;
     s.hooks.new_message = writer_new_message;
     s.hooks.net_reply_to_echo = writer_net_reply;
@@ -96,14 +98,18 @@ reader::Session session_of(ProgramState &state) {
     s.hooks.edit_default_origin = writer_edit_origin;
     s.hooks.return_receipt = writer_return_receipt;
     s.hooks.move_message = writer_move_message;
-    s.hooks.edit_nodelist = nodelist::edit_nodelist;
-    s.hooks.edit_header = edit_connected_header;
+    s.hooks.edit_nodelist = [](void *) { nodelist::edit_nodelist(); };
+    s.hooks.edit_header = edit_stored_header;
     s.hooks.echo_breakdown = echo_breakdown_hook;
-    set_breakdown_base(&state.base);
     return s;
 }
 
 } // namespace
+
+bool addressed_to_user(void *, msgbase::MessageHeader &header,
+                       const std::vector<std::string> &user_names, std::uint16_t user_number) {
+    return is_addressed_to_user(header, user_names, user_number);
+}
 
 reader::Session reader_session(ProgramState &state) {
     return session_of(state);

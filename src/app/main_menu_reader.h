@@ -6,6 +6,7 @@
 #include "state/program_state.h"
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -17,6 +18,11 @@ void run_reader(ProgramState &state, bool personal, bool tour);
 // Only the position part of it (base, tables, identity), for lists and dialogs that
 // neither write nor lay out text.
 [[nodiscard]] reader::Session position_session(ProgramState &state);
+
+// The reader's hook for "is this message to the user", over the state's rule.
+[[nodiscard]] bool addressed_to_user(void *context, msgbase::MessageHeader &header,
+                                     const std::vector<std::string> &user_names,
+                                     std::uint16_t user_number);
 
 // Area change: select the area, count its messages.
 void change_area(ProgramState &state, std::uint16_t area);

@@ -14,7 +14,7 @@ namespace {
 
 reader::Session position_of(ProgramState &state) {
     reader::Session s = position_session(state);
-    s.hooks.is_addressed_to_user = is_addressed_to_user;
+    s.hooks.is_addressed_to_user = addressed_to_user;
     return s;
 }
 

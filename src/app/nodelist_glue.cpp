@@ -3,46 +3,45 @@
 
 #include "app/main_menu_reader.h"
 #include "app/shell_out.h"
+#include "app/writer_glue.h"
 #include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
-#include "ui/key_codes.h"
 
 namespace app {
 namespace {
 
-// The state the hooks work on while the header editor runs; the hooks are plain
-// function pointers.
-ProgramState *editing = nullptr;
-ProgramState *connected = nullptr;
-
-bool select_area() {
-    reader::Session s = position_session(*editing);
+bool select_area(void *context) {
+    reader::Session s = position_session(state_of(context));
     return reader::area_number_dialog(s).chosen;
 }
 
-bool select_message() {
-    reader::Session s = position_session(*editing);
+bool select_message(void *context) {
+    reader::Session s = position_session(state_of(context));
     return reader::message_number_dialog(s).chosen;
 }
 
-void choose_user_name() {
-    reader::choose_user_name(editing->user_names, editing->identity.current_user_name);
+void choose_user_name(void *context) {
+    ProgramState &st = state_of(context);
+    reader::choose_user_name(st.user_names, st.identity.current_user_name);
 }
 
-void choose_address() {
-    reader::choose_address(editing->own_addresses, editing->identity.current_address);
+void choose_address(void *context) {
+    ProgramState &st = state_of(context);
+    reader::choose_address(st.own_addresses, st.identity.current_address);
+}
+
+void shell_out(void *, const platform::ShellCommand &command) {
+    ShellOut(command);
 }
 
 } // namespace
 
 NodelistConnection::~NodelistConnection() {
     nodelist::nodelist_session() = nodelist::NodelistSession{};
-    connected = nullptr;
 }
 
 NodelistConnection::NodelistConnection(ProgramState &state) {
-    connected = &state;
     nodelist::NodelistSession &s = nodelist::nodelist_session();
     s.index = &state.nodelist_index;
     s.dir = state.settings.nodelist;
@@ -59,21 +58,17 @@ int edit_current_header(ProgramState &state, writer::HeaderEditMode mode) {
     c.destination_domain = &state.destination_domain;
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    c.hooks.context = &state;
     c.hooks.select_area = select_area;
     c.hooks.select_message = select_message;
     c.hooks.choose_user_name = choose_user_name;
     c.hooks.choose_address = choose_address;
-    c.hooks.shell_out = ShellOut;
-    ProgramState *outer = editing;
-    editing = &state;
-    int key = writer::edit_header(c, state.base.current_header, mode);
-    editing = outer;
-    return key;
+    c.hooks.shell_out = shell_out;
+    return writer::edit_header(c, state.base.current_header, mode);
 }
 
-int edit_connected_header() {
-    return connected ? edit_current_header(*connected, writer::HeaderEditMode::stored)
-                     : ui::key_escape;
+int edit_stored_header(void *context) {
+    return edit_current_header(state_of(context), writer::HeaderEditMode::stored);
 }
 
 } // namespace app

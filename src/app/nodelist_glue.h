@@ -8,7 +8,7 @@
 
 namespace app {
 
-// While it lives, the lookups' session and the reader's header hook use this state.
+// While it lives, the lookups' session uses this state.
 class NodelistConnection {
   public:
     explicit NodelistConnection(ProgramState &state);
@@ -19,7 +19,7 @@ class NodelistConnection {
 
 // The header editor over the current header; the key that ended it.
 int edit_current_header(ProgramState &state, writer::HeaderEditMode mode);
-// The same in stored mode over the state last connected, for the reader's hook.
-int edit_connected_header();
+// The same in stored mode over the state the context points at, for the reader's hook.
+int edit_stored_header(void *context);
 
 } // namespace app

@@ -2,6 +2,7 @@
 #include "app/tools_glue.h"
 
 #include "app/main_menu_reader.h"
+#include "app/writer_glue.h"
 #include "reader/search_messages.h"
 #include "reader/session.h"
 #include "state/program_state.h"
@@ -14,11 +15,6 @@
 namespace app {
 namespace {
 
-msgbase::MessageBaseState *&breakdown_base() {
-    static msgbase::MessageBaseState *base = nullptr;
-    return base;
-}
-
 bool spooler_ready() {
     return reader::system_printer().ready();
 }
@@ -27,14 +23,17 @@ int spool(std::string_view text) {
     return reader::system_printer().print(text);
 }
 
-ProgramState *&searched_state() {
-    static ProgramState *state = nullptr;
-    return state;
+bool printer_ready(void *) {
+    return spooler_ready();
+}
+
+int print_job(void *, std::string_view text) {
+    return spool(text);
 }
 
 // The search runs on a cursor of its own, so the current message stays where it is.
-std::uint16_t search_for_print(std::uint16_t from, bool again) {
-    ProgramState &st = *searched_state();
+std::uint16_t search_for_print(void *context, std::uint16_t from, bool again) {
+    ProgramState &st = state_of(context);
     msgbase::MessageBaseState at = st.base;
     at.current_message = from;
     reader::Session s = reader_session(st);
@@ -79,23 +78,17 @@ void run_kill_junk(ProgramState &state) {
 }
 
 void run_print_messages(ProgramState &state) {
-    tools::MessageOut m{state.base, state.show_control_lines};
-    searched_state() = &state;
-    tools::print_messages_dialog(m, state.lastread_table, {spooler_ready, spool, search_for_print});
-    searched_state() = nullptr;
+    tools::MessageOut m{state.base, state.toggles.show_control_lines};
+    tools::print_messages_dialog(m, state.lastread_table,
+                                 {&state, printer_ready, print_job, search_for_print});
 }
 
 tools::BreakdownServices breakdown_services() {
     return {writer::answer_or_die, writer::yes_no, spooler_ready, spool};
 }
 
-void set_breakdown_base(msgbase::MessageBaseState *base) {
-    breakdown_base() = base;
-}
-
-void echo_breakdown_hook() {
-    if (breakdown_base())
-        tools::echo_breakdown(*breakdown_base(), breakdown_services());
+void echo_breakdown_hook(void *context) {
+    tools::echo_breakdown(state_of(context).base, breakdown_services());
 }
 
 } // namespace app

@@ -18,8 +18,7 @@ void run_kill_junk(ProgramState &state);
 void run_print_messages(ProgramState &state);
 // The writer's prompts and the print spooler.
 [[nodiscard]] tools::BreakdownServices breakdown_services();
-// The reader's breakdown hook takes no arguments: it works on the base set here.
-void set_breakdown_base(msgbase::MessageBaseState *base);
-void echo_breakdown_hook();
+// The reader's breakdown hook, over the base of the state its context points at.
+void echo_breakdown_hook(void *context);
 
 } // namespace app

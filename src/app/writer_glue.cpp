@@ -19,31 +19,40 @@ namespace app {
 
 namespace {
 
-ProgramState *current_state = nullptr;
-
 // The header form over the message being written (or the stored one edited again).
-int header_form(writer::HeaderFormMode mode) {
-    if (!current_state)
-        return ui::key_escape;
-    return edit_current_header(*current_state, mode == writer::HeaderFormMode::reedit
-                                                   ? writer::HeaderEditMode::reedit
-                                                   : writer::HeaderEditMode::new_message);
+int header_form(void *context, writer::HeaderFormMode mode) {
+    return edit_current_header(state_of(context), mode == writer::HeaderFormMode::reedit
+                                                      ? writer::HeaderEditMode::reedit
+                                                      : writer::HeaderEditMode::new_message);
 }
 
 // The reader goes back to its message afterwards; it needs the header it showed too.
-void with_reader_message(void (*command)(ProgramState &)) {
-    if (!current_state)
-        return;
-    ProgramState &st = *current_state;
+void with_reader_message(void *context, void (*command)(ProgramState &)) {
+    ProgramState &st = state_of(context);
     const std::uint16_t shown = st.base.current_message;
     command(st);
     st.base.current_message = shown;
     (void)msgbase::read_header(st.base, false);
 }
 
-void mini_editor(const std::string &file) {
-    if (current_state)
-        run_mini_editor(*current_state, file);
+void mini_editor(void *context, const std::string &file) {
+    run_mini_editor(state_of(context), file);
+}
+
+void shell_out(void *, const platform::ShellCommand &command) {
+    ShellOut(command);
+}
+
+bool external_editor(void *, const platform::ShellCommand &command) {
+    return shell_out_ran(command);
+}
+
+bool carbon_dialog(void *, writer::CarbonEntry &entry) {
+    return writer::carbon_dialog(entry);
+}
+
+bool bomb_dialog(void *, writer::BombFields &fields, writer::BombTarget &target) {
+    return writer::bomb_run_dialog(fields, target);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {
@@ -72,8 +81,7 @@ writer::WriterSettings settings_of(const Settings &s) {
 } // namespace
 
 writer::WriterContext &writer_context(ProgramState &state) {
-    static writer::WriterContext c;
-    current_state = &state;
+    static writer::WriterContext c; // the run-long parts: quote string, MSGID counter
     c.base = &state.base;
     c.areas = &state.area_table;
     c.area_settings = area_settings(state);
@@ -84,17 +92,16 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.destination_domain = &state.destination_domain;
     c.pending_reply_id = &state.pending_reply_id;
     c.pending_assoc_name = &state.pending_assoc_name;
-    c.wrap_on = &state.wrap_on;
-    c.always_default_origin = &state.always_default_origin;
-    c.show_control_lines = &state.show_control_lines;
+    c.toggles = &state.toggles;
     c.settings = settings_of(state.settings);
     c.serial_file = state.base.current_path + msgid_serial_file;
-    c.hooks.shell_out = ShellOut;
-    c.hooks.run_external_editor = shell_out_ran;
+    c.hooks.context = &state;
+    c.hooks.shell_out = shell_out;
+    c.hooks.run_external_editor = external_editor;
     c.hooks.run_editor = mini_editor;
     c.hooks.edit_header = header_form;
-    c.hooks.carbon_dialog = writer::carbon_dialog;
-    c.hooks.bomb_dialog = writer::bomb_run_dialog;
+    c.hooks.carbon_dialog = carbon_dialog;
+    c.hooks.bomb_dialog = bomb_dialog;
     return c;
 }
 
@@ -118,25 +125,24 @@ void write_default_origin(ProgramState &state) {
     writer::edit_default_origin(state.default_origin);
 }
 
-void writer_new_message() {
-    with_reader_message(write_new_message);
+void writer_new_message(void *context) {
+    with_reader_message(context, write_new_message);
 }
 
-void writer_reply() {
-    with_reader_message(write_reply);
+void writer_reply(void *context) {
+    with_reader_message(context, write_reply);
 }
 
-void writer_net_reply() {
-    with_reader_message(write_net_reply);
+void writer_net_reply(void *context) {
+    with_reader_message(context, write_net_reply);
 }
 
-void writer_edit_text() {
-    with_reader_message(write_edited_text);
+void writer_edit_text(void *context) {
+    with_reader_message(context, write_edited_text);
 }
 
-void writer_edit_origin() {
-    if (current_state)
-        write_default_origin(*current_state);
+void writer_edit_origin(void *context) {
+    write_default_origin(state_of(context));
 }
 
 bool prepare_menu_message(ProgramState &state) {
@@ -155,21 +161,22 @@ void post_menu_message(ProgramState &state) {
     console_out("\x1b[2J");
 }
 
-void writer_post_file(const std::string &work_file) {
-    if (current_state)
-        (void)writer::post_message(writer_context(*current_state), work_file);
+void writer_post_file(void *context, const std::string &work_file) {
+    (void)writer::post_message(writer_context(state_of(context)), work_file);
 }
 
-void writer_return_receipt() {
-    if (!current_state)
-        return;
+void writer_return_receipt(void *context) {
+    ProgramState &st = state_of(context);
     writer::ReceiptContext ctx;
-    ctx.base = &current_state->base;
-    ctx.identity = &current_state->identity;
-    writer::WriterContext &c = writer_context(*current_state);
+    ctx.hook_context = context;
+    ctx.base = &st.base;
+    ctx.identity = &st.identity;
+    writer::WriterContext &c = writer_context(st);
     writer::choose_work_dir(c);
     ctx.work_file = writer::work_file_name(c);
-    ctx.delete_work_files = [] { writer::delete_work_files(writer_context(*current_state)); };
+    ctx.delete_work_files = [](void *in) {
+        writer::delete_work_files(writer_context(state_of(in)));
+    };
     ctx.post_message = writer_post_file;
     writer::offer_return_receipt(ctx);
 }
@@ -177,23 +184,20 @@ void writer_return_receipt() {
 namespace {
 
 // The header form in new mode over the copy being moved, where the form expects it.
-void edit_moved_header(msgbase::MessageHeader &h) {
-    if (!current_state)
-        return;
-    msgbase::MessageHeader &current = current_state->base.current_header;
+void edit_moved_header(void *context, msgbase::MessageHeader &h) {
+    msgbase::MessageHeader &current = state_of(context).base.current_header;
     std::swap(current, h);
-    (void)header_form(writer::HeaderFormMode::new_message);
+    (void)header_form(context, writer::HeaderFormMode::new_message);
     std::swap(current, h);
 }
 
 } // namespace
 
-void writer_move_message() {
-    if (!current_state)
-        return;
-    ProgramState &st = *current_state;
+void writer_move_message(void *context) {
+    ProgramState &st = state_of(context);
     static writer::MoveChoices choices; // kept for the rest of the run
     writer::MoveContext ctx;
+    ctx.hook_context = context;
     ctx.base = &st.base;
     ctx.areas = &st.area_table;
     const msgbase::AreaSettings settings = area_settings(st);

@@ -12,10 +12,15 @@ namespace app {
 // program on one base sees it.
 inline constexpr const char *msgid_serial_file = "BRVMSGID.DAT";
 
+// What app/ hands the hooks it fills in as their context: the program state.
+[[nodiscard]] inline ProgramState &state_of(void *context) {
+    return *static_cast<ProgramState *>(context);
+}
+
 // The context over `state`, with its hooks filled in.
 [[nodiscard]] writer::WriterContext &writer_context(ProgramState &state);
 
-// The writing commands over the state last given to writer_context (or to these).
+// The writing commands over the state.
 void write_new_message(ProgramState &state);
 void write_reply(ProgramState &state);
 void write_net_reply(ProgramState &state);
@@ -25,17 +30,17 @@ void write_default_origin(ProgramState &state);
 // closed, the posting.
 [[nodiscard]] bool prepare_menu_message(ProgramState &state);
 void post_menu_message(ProgramState &state);
-// For the reader's hooks: the same over the state last given, each putting the reader's
-// message back afterwards.
-void writer_new_message();
-void writer_reply();
-void writer_net_reply();
-void writer_edit_text();
-void writer_edit_origin();
+// For the reader's hooks: the same over the state their context points at, each putting
+// the reader's message back afterwards.
+void writer_new_message(void *context);
+void writer_reply(void *context);
+void writer_net_reply(void *context);
+void writer_edit_text(void *context);
+void writer_edit_origin(void *context);
 // The posting of a prepared work file, and the offer of a receipt for the message shown.
-void writer_post_file(const std::string &work_file);
-void writer_return_receipt();
+void writer_post_file(void *context, const std::string &work_file);
+void writer_return_receipt(void *context);
 // Move, forward or carbon-copy a message of the current area (the reader's F10).
-void writer_move_message();
+void writer_move_message(void *context);
 
 } // namespace app

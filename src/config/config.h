@@ -76,6 +76,7 @@ struct Settings {
     std::uint16_t height = 0; // 0: detected at start-up
     std::uint16_t width = 0;
     bool no_mouse = false;
+    bool no_sync = false; // NOSYNC: files are not synced to disk before a source is given up
     bool no_hilite = false;
     bool bell = false;
     std::uint8_t skip_deleted = 0;

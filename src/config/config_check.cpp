@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-enum class Kind { any, number, text, folder, file, address, function_key };
+enum class Kind { any, number, text, folder, file, address, function_key, packet_password };
 
 struct Rule {
     const char *keyword;
@@ -82,6 +82,8 @@ const Rule rules[] = {
     {"ORIGFORE", Kind::number, 0, 15},
     {"ORIGBACK", Kind::number, 0, 15},
     {"LOGFILE", Kind::file, 0, 127},
+    {"PKTPASSWORD", Kind::packet_password, 0, 8},
+    {"NOSEENBY", Kind::any},
     // Flags, commands and the block lines: any argument does what it says.
     {"APPLICATION", Kind::any},
     {"ENDAPP", Kind::any},
@@ -102,6 +104,7 @@ const Rule rules[] = {
     {"NOSEENBY", Kind::any},
     {"PKTPASSWORD", Kind::any},
     {"NOMOUSE", Kind::any},
+    {"NOSYNC", Kind::any},
     {"NOHILITE", Kind::any},
     {"BELL", Kind::any},
 };
@@ -178,6 +181,18 @@ std::string check_function_key(std::string_view arg) {
     return {};
 }
 
+// "address password": a password longer than the packet field would not match the link's.
+std::string check_packet_password(const Rule &r, std::string_view arg) {
+    const auto blank = arg.find(' ');
+    if (blank == std::string_view::npos || trim(arg.substr(blank)).empty())
+        return "no password follows the address";
+    if (!parse_strict_address(arg.substr(0, blank)))
+        return quoted(arg.substr(0, blank)) + " is not an address such as 2:250/1";
+    if (trim(arg.substr(blank)).size() > r.high)
+        return "the password is longer than " + std::to_string(r.high) + " characters";
+    return {};
+}
+
 std::string check_argument(const Rule &r, std::string_view arg) {
     switch (r.kind) {
     case Kind::any:
@@ -190,6 +205,8 @@ std::string check_argument(const Rule &r, std::string_view arg) {
         return check_file(r, arg);
     case Kind::function_key:
         return check_function_key(arg);
+    case Kind::packet_password:
+        return check_packet_password(r, arg);
     case Kind::address:
         if (!parse_strict_address(arg))
             return quoted(arg) + " is not an address such as 2:250/1.3@fidonet";

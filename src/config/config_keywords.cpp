@@ -322,6 +322,7 @@ const Keyword keywords[] = {
     NUMBER16("HEIGHT", "0", height),
     NUMBER16("WIDTH", "0", width),
     FLAG("NOMOUSE", "off", no_mouse, true),
+    FLAG("NOSYNC", "off", no_sync, true),
     FLAG("NOHILITE", "off", no_hilite, true),
     FLAG("BELL", "off", bell, true),
     NUMBER8("SKIPDELETED", "0", skip_deleted),

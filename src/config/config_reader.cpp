@@ -175,8 +175,10 @@ int load_configuration(const std::string &file, const std::string &application,
     }
     console_err("\nParsing config file...");
     const int result = parse_configuration(*text, application, out);
-    if (result == config_ok)
+    if (result == config_ok) {
         apply_default_charset(out.settings);
+        platform::set_syncing(!out.settings.no_sync);
+    }
     return result;
 }
 

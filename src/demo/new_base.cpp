@@ -148,6 +148,8 @@ std::string new_base_config_text(const std::string &dir, const NewBaseOptions &o
            "OUTBOUND " +
            dir +
            "outbound/\n"
+           "; A link's packet password, if you agreed one (then keep this file private).\n"
+           "; PKTPASSWORD 2:250/1 SECRET\n"
            "; The compiled nodelist: brevutil nodelist compile NODELIST.nnn\n"
            "NODELIST " +
            dir +

@@ -1,7 +1,7 @@
 // Re-tossing bad mail in three steps that a rerun can finish: the packet is written and
 // synced as BADTOSS.TMP with the record numbers it holds in BADTOSS.IDX, renamed to
 // BADTOSS.RDY, the records are marked, and the packet is renamed to a free *.PKT name. A
-// TMP without RDY was never complete and goes; an RDY gets its marks and its name.
+// TMP or IDX without RDY is of no use and goes; an RDY gets its marks and its name.
 #include "mail/bad_mail.h"
 
 #include "mail/packet.h"
@@ -16,6 +16,11 @@
 
 namespace mail {
 namespace {
+
+void stepped() {
+    if (bad_mail_after_step)
+        bad_mail_after_step();
+}
 
 struct Names {
     std::string tmp, ready, index;
@@ -92,8 +97,10 @@ bool mark_deleted(const MailSettings &s, std::string_view index_text) {
         std::string_view line = index_text.substr(at, nl - at);
         at = nl == std::string_view::npos ? index_text.size() : nl + 1;
         std::uint32_t i = 0;
-        if (std::from_chars(line.data(), line.data() + line.size(), i).ec == std::errc{})
+        if (std::from_chars(line.data(), line.data() + line.size(), i).ec == std::errc{}) {
             ok = msgbase::area_scan_change(scan, i, changes) && ok;
+            stepped();
+        }
     }
     return msgbase::area_scan_close(scan) && ok;
 }
@@ -111,6 +118,7 @@ bool finish_ready(const MailSettings &s, const Names &n) {
             continue;
         if (!platform::file_rename(n.ready, target))
             return false;
+        stepped();
         (void)platform::file_delete(n.index);
         return true;
     }
@@ -161,14 +169,21 @@ int retoss_bad_mail(const MailSettings &s) {
     };
     if (platform::file_exists(n.ready) && !finish_ready(s, n))
         return fail("can't finish " + n.ready);
-    if (platform::file_exists(n.tmp) && !platform::file_delete(n.tmp))
-        return fail("can't delete " + n.tmp);
+    // Without a ready packet, what a stopped pass left is of no use.
+    for (const std::string &left : {n.tmp, n.index})
+        if (platform::file_exists(left) && !platform::file_delete(left))
+            return fail("can't delete " + left);
     std::string packet, index_text;
     collect(s, packet, index_text);
     if (packet.empty())
         return 0;
-    if (!write_synced(n.index, index_text) || !write_synced(n.tmp, packet) ||
-        !platform::file_rename(n.tmp, n.ready))
+    bool written = write_synced(n.index, index_text);
+    stepped();
+    written = written && write_synced(n.tmp, packet);
+    stepped();
+    written = written && platform::file_rename(n.tmp, n.ready);
+    stepped();
+    if (!written)
         return fail("can't write " + n.tmp);
     if (!finish_ready(s, n))
         return fail("can't finish " + n.ready);

@@ -14,4 +14,7 @@ namespace mail {
 // stopped at any point neither loses nor repeats a message. The number of problems.
 [[nodiscard]] int retoss_bad_mail(const MailSettings &settings);
 
+// Called after each step that changes a file; tests stop the process there.
+inline void (*bad_mail_after_step)() = nullptr;
+
 } // namespace mail

@@ -393,6 +393,7 @@ bool append_unsaved(DupeRecord &d) {
         d.unsaved.insert(d.unsaved.begin(), '\n');
     long wrote = platform::file_write(f.file.get(), d.unsaved.data(), d.unsaved.size());
     after_write();
+    d.unsynced = true;
     bool ok = wrote == static_cast<long>(d.unsaved.size());
     ok = f.file.close() && ok;
     if (d.torn)
@@ -420,8 +421,15 @@ bool rotate(DupeRecord &d) {
         platform::file_open_owned(d.old_file, platform::Access::read, platform::Share::deny_none);
     if (platform::file_delete(d.old_file))
         after_write();
-    bool ok = platform::file_rename(d.file, platform::resolve_name(d.old_file));
+    // The full record is on disk under its new name before the new one starts.
+    bool ok = (!d.unsynced || platform::file_data_sync(d.file)) &&
+              platform::file_rename(d.file, platform::resolve_name(d.old_file)) &&
+              platform::folder_sync(d.file);
     after_write();
+    if (ok) {
+        d.unsynced = false;
+        d.listed = false;
+    }
     if (older.ok())
         close_later(d, older.file.release());
     if (ok) {
@@ -572,6 +580,16 @@ void dupe_save(DupeRecord &d, const MailSettings &settings) {
         d.unsaved.clear();
     else
         say_failure(d, settings, d.file);
+}
+
+bool dupe_sync(DupeRecord &d) {
+    if (!d.unsynced)
+        return true;
+    // The file may be new: its folder entry must be on disk too.
+    bool ok = platform::file_data_sync(d.file) && (d.listed || platform::folder_sync(d.file));
+    d.unsynced = !ok;
+    d.listed = ok;
+    return ok;
 }
 
 void dupe_summary(const DupeRecord &d, const MailSettings &settings) {

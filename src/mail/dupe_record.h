@@ -71,6 +71,8 @@ struct DupeRecord {
     std::string unsaved;            // lines of stored messages not yet in the file
     std::uint64_t file_records = 0; // lines in the current file
     bool torn = false;              // the current file may end inside a line
+    bool unsynced = false;          // appended to since the last dupe_sync
+    bool listed = false;            // the current file's folder entry is known to be on disk
     bool failure_said = false;
     std::string key; // the key of the message last asked about, empty for none
     std::uint32_t key_check = 0;
@@ -107,6 +109,8 @@ void dupe_skipped(DupeRecord &d, int table_position);
 // Writes what was stored since the last save in one append, after setting a full record
 // aside; a failure is said once per pass and the lines are tried again at the next save.
 void dupe_save(DupeRecord &d, const MailSettings &settings);
+// Puts what dupe_save appended on disk; false when the sync failed.
+[[nodiscard]] bool dupe_sync(DupeRecord &d);
 // The summary lines of the duplicates skipped, per area and in all.
 void dupe_summary(const DupeRecord &d, const MailSettings &settings);
 

@@ -29,9 +29,10 @@ bool is_exportable(const msgbase::MessageHeader &h) {
            (h.attr2 & (msgbase::attr2_echo | msgbase::attr2_net));
 }
 
-// The messages about to go into the packet, written down before the packet is flushed and
-// removed once they are marked: a pass killed in between leaves the marks to the next
-// run, which writes them when the packet holds the messages.
+// EXPORT.RSM, the journal: every staged file with the end that holds only marked or
+// about-to-be-marked messages, and the marks under way. It is replaced whole before the
+// marks are written; a run killed after that finishes the marks and puts the files in
+// place on the next run, one killed before it leaves staging that the next run drops.
 std::string journal_name(const MailSettings &s) {
     return s.message_path + "EXPORT.RSM";
 }
@@ -41,27 +42,38 @@ void append_number(std::string &out, unsigned long v) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
 
-// The journal is overwritten from its start and ends at its "E" line; what follows is
-// left from a longer one. "N" says nothing is pending.
-bool put_journal(ExportRun &run, std::string_view lines) {
-    if (!run.journal.is_open()) {
-        auto f = platform::file_open_owned(journal_name(run.settings), platform::Access::read_write,
-                                           platform::Share::deny_none, platform::open_create);
-        if (!f.ok())
-            return false;
-        run.journal = std::move(f.file);
-    }
-    return platform::file_pwrite(run.journal.get(), lines.data(), lines.size(), 0) ==
-           static_cast<long>(lines.size());
+template <typename F> void each_stage(Outbound &out, F f) {
+    for (OutboundPacket &p : out.packets)
+        f(p.stage, &p);
+    for (StagedFile &s : out.flows)
+        f(s, nullptr);
 }
 
-bool write_journal(ExportRun &run, std::uint16_t area_number,
+std::string stage_records(Outbound &out) {
+    std::string lines;
+    each_stage(out, [&](StagedFile &s, OutboundPacket *) { lines += stage_record(s); });
+    return lines;
+}
+
+// Syncs what changed in the staged files, then writes the journal. False (and the staged
+// files cut back to what the last journal recorded) when either failed.
+bool record_staged(ExportRun &run, std::uint16_t area_number,
                    const std::vector<PendingMark> &marks) {
-    std::string lines = "K ";
-    append_number(lines, static_cast<unsigned long>(run.packet.end));
-    lines += ' ';
-    lines += run.packet.name;
-    lines += '\n';
+    bool changed = false, ok = true;
+    each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *p) {
+        if (s.end == s.recorded)
+            return;
+        changed = true;
+        bool synced =
+            p ? platform::file_data_sync(p->file.get()) : platform::file_data_sync(s.staging);
+        if (!s.listed)
+            synced = synced && platform::folder_sync(s.staging);
+        s.listed = s.listed || synced;
+        ok = ok && synced;
+    });
+    if (!changed)
+        return true;
+    std::string lines = stage_records(run.outbound);
     for (const PendingMark &m : marks) {
         if (!m.exported)
             continue;
@@ -76,26 +88,36 @@ bool write_journal(ExportRun &run, std::uint16_t area_number,
         lines += '\n';
     }
     lines += "E\n";
-    run.journal_pending = put_journal(run, lines);
-    return run.journal_pending;
+    ok = ok && platform::file_replace(journal_name(run.settings), lines);
+    each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *) {
+        if (ok)
+            s.recorded = s.end;
+        else
+            s.end = s.recorded;
+    });
+    run.journal_pending = run.journal_pending || ok;
+    return ok;
 }
 
-void clear_journal(ExportRun &run) {
-    if (run.journal_pending && put_journal(run, "N\n"))
-        run.journal_pending = false;
+std::size_t pending_size(const ExportRun &run) {
+    std::size_t n = 0;
+    for (const OutboundPacket &p : run.outbound.packets)
+        n += p.pending.size();
+    return n;
 }
 
-// Packet bytes first, then the marks: a message is never marked before it is in the
-// packet. Only what reached the packet is counted.
+bool packet_failed(const ExportRun &run, int packet) {
+    return packet < 0 || run.outbound.packets[static_cast<std::size_t>(packet)].failed;
+}
+
+// Packet bytes first, synced and recorded, then the marks, synced: a message is never
+// marked before it is in a packet on disk. Only what reached the packet is counted.
 void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];
-    bool pending = !run.packet.pending.empty();
-    bool journaled = pending && write_journal(run, entry.number, area.marks);
-    // Unjournaled, a kill after the flush would send the messages again: they wait.
-    bool journal_failed = pending && !journaled;
-    if (journal_failed)
-        run.packet.pending.clear();
-    bool packet_ok = !journal_failed && flush_outbound_packet(run.packet) == 0;
+    for (OutboundPacket &p : run.outbound.packets)
+        if (flush_outbound_packet(p) != 0)
+            p.failed = true;
+    bool recorded = record_staged(run, entry.number, area.marks);
     std::vector<const msgbase::HeaderChange *> batch;
     std::uint32_t first = 0, next = 0;
     bool marks_ok = true;
@@ -106,7 +128,7 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
     };
     unsigned written = 0, lost = 0;
     for (const PendingMark &m : area.marks) {
-        if (m.exported && !packet_ok) {
+        if (m.exported && (!recorded || packet_failed(run, m.packet))) {
             ++lost;
             continue;
         }
@@ -119,38 +141,61 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
         next = m.index + 1;
     }
     flush();
+    bool any = !area.marks.empty();
     area.marks.clear();
-    // Once the marks are written, or when the packet did not take the messages, there is
-    // nothing left for the next run to mark.
-    if (journaled && (marks_ok || !packet_ok))
-        clear_journal(run);
+    if (any && marks_ok && !msgbase::area_scan_sync(area.scan))
+        marks_ok = false;
     if (lost != 0) {
-        std::string what =
-            journal_failed ? journal_name(run.settings) : "packet " + run.packet.name;
+        std::string what = recorded ? "the outbound packets" : journal_name(run.settings);
         run.settings.io.console(format("\nCan't write %s; %u msgs of %s left for the next run\n",
                                        what.c_str(), lost, entry.name.c_str()));
         run.problems += static_cast<int>(lost);
     }
     if (!marks_ok) {
-        run.settings.io.console(format("\nCan't mark exported msgs in area #%u %s\n",
+        // The journal still names them: the next run marks them before it sends anything.
+        run.settings.io.console(format("\nCan't mark exported msgs in area #%u %s; the rest "
+                                       "of the export waits for the next run\n",
                                        unsigned{entry.number}, entry.name.c_str()));
         ++run.problems;
+        run.halted = true;
     }
     if (area_index < mail_counter_slots)
         run.counters[area_index] = static_cast<std::uint16_t>(run.counters[area_index] + written);
     run.total += written;
 }
 
-void close_packet(ExportRun &run) {
-    if (run.packet.open && close_outbound_packet(run.packet) != 0) {
-        run.settings.io.console("\nCan't close packet " + run.packet.name + "\n");
-        ++run.problems;
-    }
+bool remove_journal(const MailSettings &s) {
+    std::string name = journal_name(s);
+    return (platform::file_delete(name) || !platform::file_exists(name)) &&
+           platform::folder_sync(name);
 }
 
-void finish_packet(ExportRun &run, std::size_t area_index, OpenArea &area) {
-    write_marks(run, area_index, area);
-    close_packet(run);
+// Puts every staged file under its name, once all their messages are marked; then the
+// journal has nothing left to say. A file that cannot be put in place keeps the journal
+// for the next run.
+void commit_outbound(ExportRun &run) {
+    if (run.halted)
+        return;
+    bool ok = true;
+    // Every mark is on disk: the journal need only name the files.
+    auto record = [&] {
+        return platform::file_replace(journal_name(run.settings),
+                                      stage_records(run.outbound) + "E\n");
+    };
+    each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *p) {
+        bool closed = !p || p->file.close();
+        if (!closed || !stage_commit(s, record)) {
+            run.settings.io.console("\nCan't put " + s.target + " in place\n");
+            ++run.problems;
+            ok = false;
+        }
+    });
+    run.outbound = {};
+    run.current = -1;
+    if (ok && run.journal_pending && remove_journal(run.settings))
+        run.journal_pending = false;
+    if (!ok)
+        run.halted = true;
 }
 
 std::string area_tag(const msgbase::AreaEntry &area) {
@@ -279,30 +324,54 @@ void add_routing_lines(std::string &text, const NetAddress &own, const NetAddres
     text += lines;
 }
 
-// Reads one exportable message, opens the packet for its destination and writes it there;
-// false leaves it unmarked for the next run.
-bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
-                    msgbase::MessageHeader &h, std::uint32_t index, unsigned &shown) {
+constexpr std::size_t most_staged_packets = 64;
+
+// The staged packet for a message: the one it follows when that was opened for the
+// address the header holds, else the one of its destination's name, staged when new.
+int packet_for(ExportRun &run, std::size_t area_index, OpenArea &area, const NetAddress &to,
+               const msgbase::MessageHeader &h) {
+    auto &packets = run.outbound.packets;
+    if (run.current >= 0 && packet_serves(packets[static_cast<std::size_t>(run.current)], h))
+        return run.current;
+    std::string name = outbound_packet_name(run.settings, to, h.attr, h.attr2);
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        if (packets[i].name == name) {
+            packets[i].address = to; // as a reopened packet would be
+            return run.current = static_cast<int>(i);
+        }
+    }
+    if (packets.size() >= most_staged_packets) {
+        write_marks(run, area_index, area);
+        commit_outbound(run);
+        if (run.halted)
+            return -1;
+    }
+    OutboundPacket p;
+    if (open_outbound_packet(run.settings, to, h.attr, h.attr2, p) != 0) {
+        ++run.problems;
+        return -1;
+    }
+    packets.push_back(std::move(p));
+    return run.current = static_cast<int>(packets.size() - 1);
+}
+
+// Reads one exportable message, finds the packet for its destination and queues it there;
+// -1 leaves it unmarked for the next run, else the packet's index.
+int export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
+                   msgbase::MessageHeader &h, std::uint32_t index, unsigned &shown) {
     const msgbase::AreaEntry &entry = run.settings.areas[area_index];
     h.attr &= static_cast<std::uint16_t>(~msgbase::attr_sent);
     auto text = msgbase::area_scan_text(area.scan, h);
     if (!text)
-        return false;
+        return -1;
     NetAddress to = export_destination(run.settings, entry, h);
     bool echo = entry.attr & (msgbase::area_echo | msgbase::area_alt_echo);
     if (echo && run.settings.seen_by)
         add_routing_lines(*text, export_origin(run.settings, entry), to);
-    if (!packet_serves(run.packet, h) && run.packet.open &&
-        run.packet.name == outbound_packet_name(run.settings, to, h.attr, h.attr2)) {
-        // Reopening the same file would append to it all the same.
-        run.packet.address = to;
-    } else if (!packet_serves(run.packet, h)) {
-        finish_packet(run, area_index, area);
-        if (open_outbound_packet(run.settings, to, h.attr, h.attr2, run.packet) != 0) {
-            ++run.problems;
-            return false;
-        }
-    }
+    int at = packet_for(run, area_index, area, to, h);
+    if (at < 0)
+        return -1;
+    OutboundPacket &packet = run.outbound.packets[static_cast<std::size_t>(at)];
     h.dest_zone = to.zone;
     h.dest_net = to.net;
     h.dest_node = to.node;
@@ -316,16 +385,15 @@ bool export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     std::string tag = area_tag(entry);
     std::string label = format("msg #%u of %s", index + 1, entry.name.c_str());
     int refused = 0;
-    int written = write_packed_message(run.settings, run.packet, m, *text, echo ? &tag : nullptr,
-                                       label, refused);
+    int written = write_packed_message(run.settings, run.outbound, packet, m, *text,
+                                       echo ? &tag : nullptr, label, refused);
     run.problems += refused;
     if (written != 0) {
         ++run.problems;
-        finish_packet(run, area_index, area);
-        return false;
+        return -1;
     }
     h.date = m.date.substr(0, msgbase::date_field_size - 1);
-    return true;
+    return at;
 }
 
 bool is_mail_area(const msgbase::AreaEntry &a) {
@@ -371,65 +439,144 @@ void scan_area(ExportRun &run, std::size_t i) {
     }
 }
 
-// Marks what a killed pass put into a packet without marking it: only when the packet
-// holds more than it did before that flush. False when a journal is there but cannot be
-// read: the run must not send what it may name.
+struct JournalMark {
+    unsigned area = 0;
+    unsigned long index = 0;
+    NetAddress to;
+};
+
+// Marks what the journal names (a killed run may have left some unmarked); false when a
+// mark could not be written.
+bool replay_marks(ExportRun &run, const std::vector<JournalMark> &marks) {
+    bool ok = true;
+    for (std::size_t i = 0; i < marks.size();) {
+        msgbase::AreaScan scan;
+        unsigned area = marks[i].area;
+        bool opened =
+            msgbase::area_scan_open(scan, run.settings.message_path,
+                                    static_cast<std::uint16_t>(area)) == msgbase::AreaScanOpen::ok;
+        ok = ok && opened;
+        for (; i < marks.size() && marks[i].area == area; ++i) {
+            auto index = static_cast<std::uint32_t>(marks[i].index);
+            auto h = opened ? msgbase::area_scan_read(scan, index) : std::nullopt;
+            if (!h || (h->attr2 & msgbase::attr2_scanned))
+                continue;
+            msgbase::MessageHeader marked = *h;
+            mark_exported(marked, marks[i].to);
+            const auto change = msgbase::header_change_between(*h, marked);
+            const msgbase::HeaderChange *one[] = {&change};
+            ok = msgbase::area_scan_change(scan, index, one) && ok;
+        }
+        if (opened)
+            ok = msgbase::area_scan_sync(scan) && msgbase::area_scan_close(scan) && ok;
+    }
+    return ok;
+}
+
+void drop_stale_in(const std::string &folder) {
+    for (const auto &e : platform::dir_search(folder + "*.NE?")) {
+        // Only names this program stages: eight hex digits, an extension, ".NEW" or ".NE2".
+        const std::string &n = e.name;
+        if (n.size() == 16 && n[8] == '.' && n[12] == '.' &&
+            (n.ends_with("NEW") || n.ends_with("NE2")))
+            (void)platform::file_delete(folder + e.name);
+    }
+    // An empty packet (a killed older run left one) is no packet: the mailer would send it.
+    for (const auto &e : platform::dir_search(folder + "*.?UT"))
+        if (e.size == 0)
+            (void)platform::file_delete(folder + e.name);
+}
+
+// The outbound folder and those of the other zones beside it ("OUTBOUND.zzz/").
+void drop_stale_outbound(const MailSettings &s) {
+    drop_stale_in(s.outbound);
+    std::string base = s.outbound.substr(0, s.outbound.size() - 1);
+    for (const auto &e : platform::dir_search_others(base + ".???")) {
+        std::string folder = base.substr(0, base.rfind('/') + 1) + e.name + "/";
+        if (platform::dir_exists(folder))
+            drop_stale_in(folder);
+    }
+}
+
+// Finishes what a killed run left: the marks the journal names, then its staged files put
+// in place. False when that failed or the journal cannot be read; the run then sends
+// nothing, or a staged file would be started afresh over what the journal still needs.
 bool replay_journal(ExportRun &run) {
     std::string name = journal_name(run.settings);
     auto text = platform::read_whole_file(name);
-    if (!text) {
-        if (!platform::file_attributes(name))
-            return true;
+    if (!text && platform::file_attributes(name)) {
         run.settings.io.console("\nCan't read " + name + "; nothing exported\n");
         return false;
     }
-    unsigned long long end_before = 0;
-    char packet_name[1024] = {};
-    bool committed = false;
-    if (std::sscanf(text->c_str(), "K %llu %1023[^\n]", &end_before, packet_name) == 2) {
-        std::string path = platform::resolve_name(packet_name);
-        auto f =
-            platform::file_open_owned(path, platform::Access::read, platform::Share::deny_none);
-        auto size = f.ok() ? platform::file_handle_size(f.file.get()) : std::nullopt;
-        committed = size && find_packet_end(f.file.get(), *size) > end_before;
+    if (!text) {
+        drop_stale_outbound(run.settings);
+        return true;
     }
-    std::size_t at = text->find('\n');
-    while (committed && at != std::string::npos) {
-        std::size_t next = text->find('\n', at + 1);
-        if (next == std::string::npos || text->compare(at + 1, 2, "E\n") == 0)
-            break; // the end, or a line the kill cut short
-        unsigned area = 0, zone = 0, net = 0, node = 0, point = 0;
-        unsigned long index = 0;
-        std::string line = text->substr(at + 1, next - at - 1);
-        at = next;
-        if (std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &area, &index, &zone, &net, &node,
-                        &point) != 6)
-            continue;
-        msgbase::AreaScan scan;
-        if (msgbase::area_scan_open(scan, run.settings.message_path,
-                                    static_cast<std::uint16_t>(area)) != msgbase::AreaScanOpen::ok)
-            continue;
-        auto h = msgbase::area_scan_read(scan, static_cast<std::uint32_t>(index));
-        if (h && !(h->attr2 & msgbase::attr2_scanned)) {
-            NetAddress to{static_cast<std::uint16_t>(zone),
-                          static_cast<std::uint16_t>(net),
-                          static_cast<std::uint16_t>(node),
-                          static_cast<std::uint16_t>(point),
-                          {}};
-            msgbase::MessageHeader marked = *h;
-            mark_exported(marked, to);
-            const auto change = msgbase::header_change_between(*h, marked);
-            const msgbase::HeaderChange *one[] = {&change};
-            if (!msgbase::area_scan_change(scan, static_cast<std::uint32_t>(index), one))
-                ++run.problems;
+    std::size_t at = 0;
+    std::vector<StagedFile> staged;
+    while (text->compare(at, 2, "F ") == 0) {
+        auto s = stage_parse(*text, at);
+        if (!s)
+            break;
+        staged.push_back(std::move(*s));
+    }
+    std::vector<JournalMark> marks;
+    bool complete = false;
+    for (std::size_t nl; (nl = text->find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = text->substr(at, nl - at);
+        if (line == "E") {
+            complete = true;
+            break;
         }
-        if (!msgbase::area_scan_close(scan))
-            ++run.problems;
+        JournalMark m;
+        unsigned zone = 0, net = 0, node = 0, point = 0;
+        if (std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &m.area, &m.index, &zone, &net, &node,
+                        &point) != 6)
+            break;
+        m.to = {static_cast<std::uint16_t>(zone),
+                static_cast<std::uint16_t>(net),
+                static_cast<std::uint16_t>(node),
+                static_cast<std::uint16_t>(point),
+                {}};
+        marks.push_back(m);
     }
-    if (!platform::file_delete(name)) {
+    if (!complete) {
+        // Written only in part, so nothing was marked after it: what it names is unmarked.
+        for (const StagedFile &s : staged)
+            (void)platform::file_delete(s.staging);
+        if (!remove_journal(run.settings)) {
+            run.settings.io.console("\nCan't delete " + name + "\n");
+            ++run.problems;
+            return false;
+        }
+        drop_stale_outbound(run.settings);
+        return true;
+    }
+    if (!replay_marks(run, marks)) {
+        run.settings.io.console("\nCan't mark the msgs an interrupted export sent; nothing is "
+                                "exported until they are\n");
+        ++run.problems;
+        return false;
+    }
+    auto record = [&] {
+        std::string lines;
+        for (const StagedFile &s : staged)
+            lines += stage_record(s);
+        return platform::file_replace(name, lines + "E\n");
+    };
+    for (StagedFile &s : staged) {
+        if (!stage_commit(s, record)) {
+            run.settings.io.console("\nCan't put " + s.target + " in place\n");
+            ++run.problems;
+            return false;
+        }
+    }
+    if (!remove_journal(run.settings)) {
         run.settings.io.console("\nCan't delete " + name + "\n");
         ++run.problems;
+        return false;
     }
+    drop_stale_outbound(run.settings);
     return true;
 }
 
@@ -474,16 +621,11 @@ int export_mail(MailSettings &settings) {
         return 1;
     if (!replay_journal(run))
         return 1;
-    for (std::size_t i = 0; i < settings.areas.size(); ++i) {
+    for (std::size_t i = 0; i < settings.areas.size() && !run.halted; ++i) {
         if (is_mail_area(settings.areas[i]))
             scan_area(run, i);
     }
-    close_packet(run);
-    if (run.journal.is_open()) {
-        (void)run.journal.close(); // what it says is read back, if need be, by the next run
-        if (!run.journal_pending)
-            (void)platform::file_delete(journal_name(settings));
-    }
+    commit_outbound(run);
     run_route_bat(run);
     write_summary(run);
     if (mail_pass_waits(settings.domail))
@@ -504,18 +646,19 @@ std::uint32_t find_scan_start(OpenArea &area) {
 void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start) {
     std::uint32_t n = msgbase::area_scan_count(area.scan);
     unsigned shown = 0;
-    for (std::uint32_t i = start; i < n; ++i) {
+    for (std::uint32_t i = start; i < n && !run.halted; ++i) {
         auto h = msgbase::area_scan_read(area.scan, i);
         if (!h)
             break;
         if (h->attr2 & msgbase::attr2_scanned)
             continue;
         bool exportable = is_exportable(*h);
-        if (exportable && !export_message(run, area_index, area, *h, i, shown))
+        int packet = exportable ? export_message(run, area_index, area, *h, i, shown) : -1;
+        if (exportable && packet < 0)
             continue;
         mark_handled(*h, exportable);
-        area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable});
-        if (area.marks.size() >= marks_per_flush || run.packet.pending.size() >= pending_bytes)
+        area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable, packet});
+        if (area.marks.size() >= marks_per_flush || pending_size(run) >= pending_bytes)
             write_marks(run, area_index, area);
     }
     write_marks(run, area_index, area);

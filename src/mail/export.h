@@ -22,10 +22,12 @@ struct ExportRun {
     // Messages written into packets, per area and in all.
     std::vector<std::uint16_t> counters = std::vector<std::uint16_t>(mail_counter_slots);
     std::uint32_t total = 0;
-    OutboundPacket packet; // stays open across areas while they share it
-    // The messages of the packet flush under way (kept open, overwritten in place).
-    platform::OwnedFile journal;
-    bool journal_pending = false; // it names messages not yet marked
+    // Staged packets and flow files, put under their names at the end of the run; a
+    // packet stays open across areas while they share it.
+    Outbound outbound;
+    int current = -1;             // the packet the last message went into
+    bool journal_pending = false; // EXPORT.RSM names staged files not yet in place
+    bool halted = false;          // marks could not be written: the rest waits for the next run
     int problems = 0;             // messages left for the next run, areas that could not be scanned
 };
 
@@ -34,6 +36,7 @@ struct PendingMark {
     std::uint32_t index = 0;
     msgbase::HeaderChange change; // its values are the header as marked
     bool exported = false;
+    int packet = -1; // where it went, when exported
 };
 
 struct OpenArea {

@@ -121,6 +121,7 @@ int load_packet(const std::string &path, ImportRun &run, std::string_view &out) 
 }
 
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos);
+void wait_for_deletes(ImportRun &run);
 
 // Once per area and packet: a full area keeps the packet.
 void say_area_full(ImportRun &run, std::uint16_t area) {
@@ -350,6 +351,7 @@ void load_resume(ImportRun &run, std::string_view packet) {
     r.write_failed = false;
     r.start = packet_header_size;
     r.cursors.clear();
+    r.text.clear();
     auto text = platform::read_whole_file(r.name);
     if (!text)
         return;
@@ -378,17 +380,36 @@ void load_resume(ImportRun &run, std::string_view packet) {
         return;
     }
     r.started = true;
+    r.text = text->substr(0, at);
 }
 
+// The resume file is replaced whole, so a crash leaves the old one or the new one. A
+// resume offset makes the lines before it useless: they are left out.
 bool append_resume(ImportRun &run, const std::string &lines) {
-    auto f = platform::file_open_owned(run.resume.name, platform::Access::write,
-                                       platform::Share::deny_none,
-                                       platform::open_create | platform::open_append);
-    bool ok = f.ok() && platform::file_write(f.file.get(), lines.data(), lines.size()) ==
-                            static_cast<long>(lines.size());
-    ok = f.ok() && f.file.close() && ok;
-    if (!ok)
-        say(run, "\nCan't write " + run.resume.name + "; packet kept\n");
+    PacketResume &r = run.resume;
+    std::string text = lines.starts_with("P ") ? r.identity + "\n" + lines : r.text + lines;
+    bool ok = platform::file_replace(r.name, text);
+    if (ok)
+        r.text = std::move(text);
+    else
+        say(run, "\nCan't write " + console_safe(r.name) + "; packet kept\n");
+    return ok;
+}
+
+// Puts every area file and the duplicate record written since the last call on disk.
+bool sync_written(ImportRun &run) {
+    bool ok = true;
+    for (auto &a : run.open_areas) {
+        if (!msgbase::batch_sync(a.batch)) {
+            say(run,
+                format("\nCan't sync message base file(s) of area #%u\n", unsigned{a.batch.area}));
+            ok = false;
+        }
+    }
+    if (!dupe_sync(run.dupes)) {
+        say(run, "\nCan't sync " + console_safe(run.dupes.file) + "\n");
+        ok = false;
+    }
     return ok;
 }
 
@@ -396,9 +417,9 @@ bool append_resume(ImportRun &run, const std::string &lines) {
 // into the resume file, then the areas, then (when all of this packet so far is stored)
 // the offset pos, when given. False when something was not stored.
 bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
-    // The last packet is gone before anything of this one is written, as if it had been
-    // deleted at once; its delete only overlapped the reading of this one.
-    import_finish_delete(run);
+    // The packets deleted last are gone before anything of this one is written; their
+    // delete only overlapped the reading of this one.
+    wait_for_deletes(run);
     PacketResume &r = run.resume;
     std::string lines;
     if (!r.started)
@@ -454,6 +475,11 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
     // Without an offset the counts stay: they still describe what follows the last one.
     if (!pos)
         return true;
+    // What the offset says is stored must be on disk before the offset is.
+    if (!sync_written(run)) {
+        r.broken = true;
+        return false;
+    }
     if (!append_resume(run, format("P %zu\n", *pos))) {
         r.broken = true;
         return false;
@@ -478,6 +504,20 @@ void write_summary(const ImportRun &run) {
     }
     say(run, format("\nTotal msgs imported: %lu\n", static_cast<unsigned long>(run.total)));
     dupe_summary(run.dupes, run.settings);
+}
+
+// A resume file whose packet is gone (the sysop or another tosser removed it) would only
+// lie there; it is removed.
+void drop_stale_resume_files(ImportRun &run) {
+    const std::string &in = run.settings.inbound;
+    for (const auto &e : platform::dir_search(in + "*.PKT.RSM")) {
+        std::string packet = in + e.name.substr(0, e.name.size() - 4);
+        if (!platform::file_exists(platform::resolve_name(packet)) &&
+            !platform::file_delete(in + e.name)) {
+            say(run, "\nCan't delete resume file " + console_safe(in + e.name) + "\n");
+            ++run.problems;
+        }
+    }
 }
 
 void import_all_packets(ImportRun &run) {
@@ -624,6 +664,7 @@ int import_mail(MailSettings &settings) {
         return 1;
     if (settings.netboard == 0)
         settings.netboard = 1;
+    drop_stale_resume_files(run);
     dupe_load(run.dupes, settings);
     run.problems += retoss_bad_mail(settings);
     say_odd_packet_names(run);
@@ -647,6 +688,11 @@ void delete_or_say(ImportRun &run, const std::string &path, const char *what) {
         ++run.problems;
     }
 }
+
+constexpr std::size_t most_tossed = 64;
+constexpr std::size_t most_tossed_bytes = 256u << 20;
+
+void start_deletes(ImportRun &run);
 
 } // namespace
 
@@ -698,9 +744,10 @@ int import_packet(ImportRun &run, const std::string &path) {
         say(run, format("Resuming the packet at byte %zu\n", run.resume.start));
     PacketStream stream{packet, run.resume.start, false};
     import_messages(run, stream, buffer_size);
-    // Everything of this packet is on disk before the packet goes; a packet whose messages
-    // could not all be written stays for the next run, which resumes where this one ended.
-    bool stored = checkpoint(run, packet.size());
+    // Everything of this packet is written; it goes once that is on disk. A packet whose
+    // messages could not all be written stays for the next run, which resumes where this
+    // one ended.
+    bool stored = checkpoint(run, std::nullopt);
     run.resume.name.clear();
     if (!stored) {
         if (run.resume.write_failed || !run.resume.said) {
@@ -709,29 +756,69 @@ int import_packet(ImportRun &run, const std::string &path) {
         }
         return 0;
     }
-    import_finish_delete(run);
-    run.delete_job.start([&run, path] {
-        run.packet_deleted = platform::file_delete(path);
-        run.resume_deleted = run.packet_deleted && platform::file_delete(resume_file_name(path));
-    });
-    run.deleting = path;
+    run.tossed.push_back({path, run.resume.identity, packet.size()});
+    run.tossed_bytes += packet.size();
+    if (run.tossed.size() >= most_tossed || run.tossed_bytes >= most_tossed_bytes) {
+        wait_for_deletes(run);
+        start_deletes(run);
+    }
     return 0;
 }
 
-void import_finish_delete(ImportRun &run) {
-    run.delete_job.wait();
-    if (run.deleting.empty())
+namespace {
+
+// Syncs what the tossed packets stored, then deletes them on the second thread. The
+// deletes are on disk before the resume files go, so that a packet back after a power
+// cut is never tossed again without its resume file.
+void start_deletes(ImportRun &run) {
+    if (run.tossed.empty())
         return;
-    if (!run.packet_deleted) {
-        // The resume file now says the packet is done, so it is not stored again.
-        say(run, format("\nCan't delete packet %s\n", console_safe(run.deleting).c_str()));
-        ++run.problems;
-    } else if (!run.resume_deleted) {
-        say(run, format("\nCan't delete resume file %s\n",
-                        console_safe(resume_file_name(run.deleting)).c_str()));
-        ++run.problems;
+    if (!sync_written(run)) {
+        for (const auto &t : run.tossed)
+            say(run, "\nPacket " + console_safe(t.path) + " kept\n");
+        run.problems += static_cast<int>(run.tossed.size());
+        run.tossed.clear();
+        run.tossed_bytes = 0;
+        return;
+    }
+    run.deleting = std::move(run.tossed);
+    run.tossed.clear();
+    run.tossed_bytes = 0;
+    run.delete_job.start([&run] {
+        bool any = false;
+        for (auto &t : run.deleting)
+            any = (t.deleted = platform::file_delete(t.path)) || any;
+        bool listed = !any || platform::folder_sync(run.deleting.front().path);
+        for (auto &t : run.deleting)
+            t.resume_deleted =
+                t.deleted && listed && platform::file_delete(resume_file_name(t.path));
+    });
+}
+
+void wait_for_deletes(ImportRun &run) {
+    run.delete_job.wait();
+    for (const auto &t : run.deleting) {
+        if (!t.deleted) {
+            // Its resume file says it is done, so it is not stored again.
+            (void)platform::file_replace(resume_file_name(t.path),
+                                         t.identity + "\nP " + std::to_string(t.size) + "\n");
+            say(run, format("\nCan't delete packet %s\n", console_safe(t.path).c_str()));
+            ++run.problems;
+        } else if (!t.resume_deleted) {
+            say(run, format("\nCan't delete resume file %s\n",
+                            console_safe(resume_file_name(t.path)).c_str()));
+            ++run.problems;
+        }
     }
     run.deleting.clear();
+}
+
+} // namespace
+
+void import_finish_delete(ImportRun &run) {
+    wait_for_deletes(run);
+    start_deletes(run);
+    wait_for_deletes(run);
 }
 
 int store_imported_message(ImportRun &run, PackedMessage &msg) {

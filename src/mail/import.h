@@ -41,6 +41,7 @@ struct ImportArea {
 struct PacketResume {
     std::string name;                    // the file's name; empty when no packet is being tossed
     std::string identity;                // the S line of this packet
+    std::string text;                    // what the file holds, replaced whole at each change
     bool started = false;                // the file holds this packet's S line
     std::size_t start = 0;               // where this toss began in the packet
     bool broken = false;                 // a message of this packet did not reach its area
@@ -79,10 +80,18 @@ struct ImportRun {
     std::size_t packet_capacity = 0;
     std::string progress_line;     // room reused by the line said for each message
     msgbase::MessageHeader header; // the same for the header of each message
-    // A tossed packet is deleted (and then its resume file) while the next one is read:
-    // freeing a large file's blocks can wait for the disk.
-    std::string deleting;
-    bool packet_deleted = false, resume_deleted = false;
+    // Tossed packets wait until what they stored is synced, one sync per file for a group
+    // of them; then they are deleted (and then their resume files) while the next ones
+    // are read: freeing a large file's blocks can wait for the disk.
+    struct Tossed {
+        std::string path;
+        std::string identity; // the S line of its resume file
+        std::size_t size = 0;
+        bool deleted = false, resume_deleted = false;
+    };
+    std::vector<Tossed> tossed;
+    std::size_t tossed_bytes = 0;
+    std::vector<Tossed> deleting;
     platform::BackgroundJob delete_job; // last, so it is waited for first
 };
 
@@ -90,10 +99,11 @@ struct ImportRun {
 // not be handled (unreadable or refused packets, unknown areas, unwritable area files).
 int import_mail(MailSettings &settings);
 
-// 0 done (also for short, refused and kept packets), -1 cannot open, -2 no memory. The
-// delete of a tossed packet may still be running: import_finish_delete waits for it.
+// 0 done (also for short, refused and kept packets), -1 cannot open, -2 no memory. A
+// tossed packet waits for import_finish_delete, or for the group it is in to fill.
 [[nodiscard]] int import_packet(ImportRun &run, const std::string &path);
-// Waits for the last packet's delete and says what failed in it.
+// Syncs what the tossed packets stored and deletes them, waiting for the deletes, and
+// says what failed.
 void import_finish_delete(ImportRun &run);
 // 0 queued (or found stored by an earlier run, or skipped as a duplicate), 1 unknown
 // area, 2 area files cannot be opened.

@@ -40,14 +40,34 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
-bool append_to_file(const std::string &path, std::string_view data) {
-    auto r = platform::file_open_owned(path, platform::Access::write, platform::Share::deny_none,
-                                       platform::open_create | platform::open_append);
-    if (!r.ok())
-        return false;
-    bool ok = platform::file_write(r.file.get(), data.data(), data.size()) ==
-              static_cast<long>(data.size());
-    return r.file.close() && ok;
+// Appends lines to the run's staged copy of a flow file, staging it on first use.
+bool append_flow_lines(Outbound &out, const std::string &name, std::string_view lines) {
+    StagedFile *flow = nullptr;
+    for (StagedFile &f : out.flows)
+        if (f.target == name)
+            flow = &f;
+    if (!flow) {
+        StagedFile fresh;
+        fresh.target = name;
+        fresh.staging = staging_name(name);
+        fresh.packet = false;
+        platform::OwnedFile file;
+        bool ok = stage_open(fresh, file, {});
+        if (!file.close() || !ok) {
+            (void)platform::file_delete(fresh.staging);
+            return false;
+        }
+        out.flows.push_back(std::move(fresh));
+        flow = &out.flows.back();
+    }
+    auto f = platform::file_open_owned(flow->staging, platform::Access::write,
+                                       platform::Share::deny_none);
+    bool ok = f.ok() && platform::file_pwrite(f.file.get(), lines.data(), lines.size(),
+                                              flow->end) == static_cast<long>(lines.size());
+    ok = f.ok() && f.file.close() && ok;
+    if (ok)
+        flow->end += lines.size();
+    return ok;
 }
 
 // Reads a packet in blocks for find_packet_end.
@@ -209,51 +229,37 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
     // Another zone's folder is made beside OUTBOUND as the mailer expects; OUTBOUND itself
     // is the mailer's, and a missing one is an error.
     std::string dir = outbound_directory(settings.outbound, primary_zone(settings), to.zone);
-    if (!platform::dir_exists(dir) &&
-        (dir == settings.outbound || !platform::make_directory(dir))) {
+    if (!platform::dir_exists(dir) && (dir == settings.outbound || !platform::make_directory(dir) ||
+                                       !platform::folder_sync(dir.substr(0, dir.size() - 1)))) {
         settings.io.console("\nCan't make outbound directory " + dir + "\n");
         return -1;
     }
     std::string name = with_flavour(
         outbound_name(settings.outbound, primary_zone(settings), to, "OUT"), attr, attr2);
-    std::string path = platform::resolve_name(name);
-    auto size = platform::file_size(path);
-    // A file too short to hold a header and the end bytes is started afresh.
-    bool fresh = !size || *size < packet_header_size + 2;
-    auto r = platform::file_open_owned(fresh ? name : path, platform::Access::read_write,
-                                       platform::Share::deny_none,
-                                       fresh ? platform::open_create | platform::open_truncate
-                                             : unsigned{platform::open_existing});
-    if (!r.ok()) {
-        settings.io.console("\nCan't open packet " + name + "\n");
-        return -1;
-    }
-    packet.file = std::move(r.file);
-    packet.address = to;
-    packet.name = name;
-    packet.open = true;
-    packet.pending.clear();
-    packet.failed = false;
-    if (!fresh) {
-        packet.end = find_packet_end(packet.file.get(), *size);
-        return 0;
-    }
     PacketHeader fresh_header = new_packet_header(settings.current_address, to);
     if (const std::string *password = packet_password(settings, to))
         std::memcpy(fresh_header.password.data(), password->data(),
                     std::min<std::size_t>(password->size(), fresh_header.password.size()));
     auto header = encode_packet_header(fresh_header);
-    std::string start(reinterpret_cast<const char *>(header.data()), header.size());
-    start.append(2, '\0');
-    if (platform::file_pwrite(packet.file.get(), start.data(), start.size(), 0) !=
-        static_cast<long>(start.size())) {
-        settings.io.console("\nCan't write packet " + name + "\n");
-        packet.open = false;
+    packet.stage = {};
+    packet.stage.target = name;
+    packet.stage.staging = staging_name(name);
+    // A file too short to hold a header and the end bytes is started afresh.
+    if (!stage_open(
+            packet.stage, packet.file,
+            std::string_view(reinterpret_cast<const char *>(header.data()), header.size()))) {
+        settings.io.console("\nCan't open packet " + name + "\n");
         (void)packet.file.close();
+        (void)platform::file_delete(packet.stage.staging);
         return -1;
     }
-    packet.end = packet_header_size;
-    settings.io.console("\nCreated packet " + name + "\n");
+    packet.address = to;
+    packet.name = name;
+    packet.open = true;
+    packet.pending.clear();
+    packet.failed = false;
+    if (!packet.stage.copied)
+        settings.io.console("\nCreated packet " + name + "\n");
     return 0;
 }
 
@@ -265,33 +271,24 @@ int flush_outbound_packet(OutboundPacket &packet) {
     std::string &p = packet.pending;
     p.append(2, '\0');
     platform::File &f = packet.file.get();
-    bool ok = platform::file_pwrite(f, p.data() + 2, p.size() - 2, packet.end + 2) ==
+    std::uint64_t &end = packet.stage.end;
+    bool ok = platform::file_pwrite(f, p.data() + 2, p.size() - 2, end + 2) ==
               static_cast<long>(p.size() - 2);
     if (packet_after_write)
         packet_after_write();
-    ok = ok && platform::file_pwrite(f, p.data(), 2, packet.end) == 2;
+    ok = ok && platform::file_pwrite(f, p.data(), 2, end) == 2;
     if (packet_after_write)
         packet_after_write();
     if (ok)
-        packet.end += p.size() - 2;
+        end += p.size() - 2;
     p.clear();
     packet.failed = !ok;
     return ok ? 0 : -1;
 }
 
-int close_outbound_packet(OutboundPacket &packet) {
-    if (!packet.open)
-        return 0;
-    int r = flush_outbound_packet(packet);
-    packet.open = false;
-    if (!packet.file.close())
-        r = -1;
-    return r;
-}
-
-int write_packed_message(const MailSettings &settings, OutboundPacket &packet, PackedMessage &msg,
-                         std::string_view text, const std::string *area_tag, std::string_view label,
-                         int &refused) {
+int write_packed_message(const MailSettings &settings, Outbound &out, OutboundPacket &packet,
+                         PackedMessage &msg, std::string_view text, const std::string *area_tag,
+                         std::string_view label, int &refused) {
     if (packet.failed)
         return -1;
     NetAddress to{msg.dest_zone, msg.dest_net, msg.dest_node, msg.dest_point, {}};
@@ -300,7 +297,7 @@ int write_packed_message(const MailSettings &settings, OutboundPacket &packet, P
     bool flow_ok = true;
     if (msg.attr & msgbase::attr_freq) {
         flow = outbound_name(settings.outbound, zone0, to, "REQ");
-        flow_ok = write_request_lines(flow, msg.subj);
+        flow_ok = append_flow_lines(out, flow, request_lines(msg.subj));
     } else if (msg.attr & msgbase::attr_file) {
         flow =
             with_flavour(outbound_name(settings.outbound, zone0, to, "FLO"), msg.attr, msg.attr2);
@@ -309,7 +306,7 @@ int write_packed_message(const MailSettings &settings, OutboundPacket &packet, P
             settings.io.console("\nAttach \"" + console_safe(word) + "\" of " + std::string(label) +
                                 " refused: " + why + "\n");
         refused += static_cast<int>(a.refused.size());
-        flow_ok = a.lines.empty() || append_to_file(platform::resolve_name(flow), a.lines);
+        flow_ok = a.lines.empty() || append_flow_lines(out, flow, a.lines);
     }
     if (!flow_ok) {
         settings.io.console("\nCan't write flow file " + flow + "\n");
@@ -320,13 +317,13 @@ int write_packed_message(const MailSettings &settings, OutboundPacket &packet, P
     return 0;
 }
 
-bool write_request_lines(const std::string &path, std::string_view subject) {
+std::string request_lines(std::string_view subject) {
     std::string lines;
     for (std::string_view w : words(subject)) {
         lines += w;
         lines += '\n';
     }
-    return append_to_file(platform::resolve_name(path), lines);
+    return lines;
 }
 
 AttachLines attach_lines(std::string_view subject, const std::string &base) {

@@ -75,6 +75,10 @@ bool area_scan_close(AreaScan &scan) {
     return ok;
 }
 
+bool area_scan_sync(AreaScan &scan) {
+    return platform::file_data_sync(scan.header_file.get());
+}
+
 std::uint32_t area_scan_count(AreaScan &scan) {
     auto size = platform::file_handle_size(scan.header_file.get());
     return size ? static_cast<std::uint32_t>(*size / header_record_size) : 0;

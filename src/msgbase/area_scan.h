@@ -33,6 +33,9 @@ enum class AreaScanOpen { ok, missing, failed };
 // Closes both; false when the header file's close reported an error.
 [[nodiscard]] bool area_scan_close(AreaScan &scan);
 
+// The rewritten headers on disk (nothing when syncing is off); false when that failed.
+[[nodiscard]] bool area_scan_sync(AreaScan &scan);
+
 // Headers in the file now.
 [[nodiscard]] std::uint32_t area_scan_count(AreaScan &scan);
 // The record at index (0-based), read as every scan reads headers.

@@ -65,6 +65,15 @@ struct Identity {
     NetAddress current_address;
 };
 
+// The switches the user flips while the program runs: one record, so the reader, the
+// writer and the mini editor see each other's changes.
+struct Toggles {
+    bool wrap_on = true;                // joining lines at save (WRAP)
+    bool always_default_origin = false; // no origin prompt
+    bool skip_deleted = false;          // deleted messages hidden
+    bool show_control_lines = false;    // kludge lines shown
+};
+
 // The entry used for an area the table does not list.
 [[nodiscard]] AreaEntry default_area_entry(std::uint16_t number);
 

@@ -90,6 +90,8 @@ void pack_pending(BatchAppend &b) {
 } // namespace
 
 int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
+    bool created = !platform::file_exists(text_file_name(path, area)) ||
+                   !platform::file_exists(header_file_name(path, area));
     platform::OwnedFile text = open_area_file(text_file_name(path, area));
     if (!text.is_open())
         return -1;
@@ -103,6 +105,9 @@ int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
     b.head_count = 0;
     b.pack_later.clear();
     b.failed = false;
+    b.unsynced = false;
+    b.created = created;
+    b.header_name = header_file_name(path, area);
     return 0;
 }
 
@@ -154,6 +159,12 @@ int batch_flush(BatchAppend &b) {
     std::uint64_t text_at = 0;
     bool ok = write_at_end(b.text_file.get(), b.texts,
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
+    // The texts reach the disk before the headers that point at them are written, so that
+    // a power cut never leaves a header whose text is not there.
+    b.text_unsynced = true;
+    ok = ok && platform::file_data_sync(b.text_file.get());
+    if (ok)
+        b.text_unsynced = false;
     std::string records;
     if (ok) {
         records.reserve(b.head_count * header_record_size);
@@ -166,9 +177,11 @@ int batch_flush(BatchAppend &b) {
         std::uint64_t header_at = 0;
         ok = write_at_end(b.header_file.get(), records, records.size(), header_record_size,
                           header_at);
+        platform::file_start_writeback(b.header_file.get());
         b.last_run_first = static_cast<std::uint32_t>(header_at / header_record_size);
     }
     int written = static_cast<int>(b.head_count);
+    b.unsynced = true;
     b.texts.clear();
     b.head_count = 0;
     if (!ok)
@@ -182,10 +195,27 @@ void batch_drop(BatchAppend &b) {
     b.pack_later.clear();
 }
 
+bool batch_sync(BatchAppend &b) {
+    if (!b.unsynced)
+        return true;
+    bool ok = (!b.text_unsynced || platform::file_data_sync(b.text_file.get())) &&
+              platform::file_data_sync(b.header_file.get());
+    if (ok && b.created)
+        ok = platform::folder_sync(b.header_name);
+    if (ok) {
+        b.unsynced = false;
+        b.text_unsynced = false;
+        b.created = false;
+    }
+    return ok;
+}
+
 int batch_close(BatchAppend &b) {
     if (b.area == 0)
         return 0;
     int r = batch_flush(b);
+    if (!batch_sync(b))
+        r = -1;
     bool closed = b.text_file.close();
     closed = b.header_file.close() && closed;
     b.area = 0;

@@ -26,6 +26,10 @@ struct BatchAppend {
     bool failed = false;              // a run could not be written since the flag was last cleared
     bool full = false;                // the last run was refused: the area had no room for it
     std::uint32_t last_run_first = 0; // record index of the first header the last run wrote
+    bool unsynced = false;            // written since the last batch_sync
+    bool text_unsynced = false;       // texts written since their last sync
+    bool created = false;             // a file was created since, so its folder needs a sync
+    std::string header_name;          // for the folder sync
     // Texts to be packed when the run is written: their header's place among the pending
     // ones, and where their plain bytes lie in texts.
     struct PackLater {
@@ -56,9 +60,12 @@ void batch_add_packing(BatchAppend &b, const MessageHeader &header, std::string_
 // (the queue is dropped and failed set, and full for the latter). Otherwise the number
 // of messages written.
 [[nodiscard]] int batch_flush(BatchAppend &b);
+// Puts what the runs wrote since the last call on disk (both files, and their folder when
+// one was created): one sync per file however many runs. False when a sync failed.
+[[nodiscard]] bool batch_sync(BatchAppend &b);
 // Drops what is queued, writing nothing.
 void batch_drop(BatchAppend &b);
-// Flushes and closes; -1 when the flush or the close of a written file failed.
+// Flushes, syncs and closes; -1 when the flush, sync or the close of a written file failed.
 [[nodiscard]] int batch_close(BatchAppend &b);
 
 // The area's header count now, or none.

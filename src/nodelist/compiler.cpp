@@ -383,7 +383,7 @@ bool replace_files(const std::string &dir,
         }
         written.push_back(temporary);
         long n = bytes.empty() ? 0 : platform::file_write(r.file.get(), bytes.data(), bytes.size());
-        if (n != static_cast<long>(bytes.size()) || !platform::file_sync(r.file.get()) ||
+        if (n != static_cast<long>(bytes.size()) || !platform::file_data_sync(r.file.get()) ||
             !r.file.close()) {
             error =
                 "can't write " + temporary + ": " + platform::system_error_text(r.file.get().error);
@@ -397,6 +397,10 @@ bool replace_files(const std::string &dir,
             drop_written();
             return false;
         }
+    }
+    if (!files.empty() && !platform::folder_sync(dir + files.front().first)) {
+        error = "can't sync folder " + dir;
+        return false;
     }
     return true;
 }

@@ -317,6 +317,62 @@ bool file_sync(File &f) {
     return fsync(f.fd) == 0;
 }
 
+namespace {
+bool syncing_on = true;
+
+std::string folder_of(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+} // namespace
+
+void set_syncing(bool on) {
+    syncing_on = on;
+}
+
+bool syncing() {
+    return syncing_on;
+}
+
+bool file_data_sync(File &f) {
+    if (!syncing_on)
+        return true;
+    if (fdatasync(f.fd) == 0)
+        return true;
+    f.error = errno;
+    return false;
+}
+
+void file_start_writeback(File &f) {
+    if (syncing_on)
+        (void)sync_file_range(f.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool file_data_sync(const std::string &path) {
+    if (!syncing_on)
+        return true;
+    int fd = ::open(resolve_name(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool folder_sync(const std::string &path) {
+    if (!syncing_on)
+        return true;
+    int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems cannot sync a folder at all; that is no lost write.
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
 bool file_replace(const std::string &path, std::string_view data) {
     std::string target = resolve_name(path);
     std::string fresh = target + ".new";
@@ -324,22 +380,14 @@ bool file_replace(const std::string &path, std::string_view data) {
     if (!r.ok())
         return false;
     bool ok = file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
-    ok = ok && fsync(r.file.fd) == 0;
+    ok = ok && file_data_sync(r.file);
     ok = file_close_checked(r.file) && ok;
     ok = ok && ::rename(fresh.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(fresh.c_str());
         return false;
     }
-    std::size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        // Some file systems cannot sync a folder at all; the rename is done either way.
-        (void)fsync(fd);
-        ::close(fd);
-    }
-    return true;
+    return folder_sync(target);
 }
 
 namespace {

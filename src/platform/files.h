@@ -116,6 +116,20 @@ enum class Whence { set, current, end };
 // torn or empty one. The new file keeps the letter case path resolves to.
 [[nodiscard]] bool file_replace(const std::string &path, std::string_view data);
 
+// Syncing, for the passes that give a source up only once its result is on disk. One switch
+// for the process (the configuration's choice): off, the calls below do nothing and succeed.
+void set_syncing(bool on);
+[[nodiscard]] bool syncing();
+// The data of a file (and its size) on disk: fdatasync.
+[[nodiscard]] bool file_data_sync(File &f);
+// Starts writing a file's dirty pages out without waiting, so that a later sync has less
+// to wait for.
+void file_start_writeback(File &f);
+// The same by name, for a file another part of the pass wrote and closed.
+[[nodiscard]] bool file_data_sync(const std::string &path);
+// The folder holding path: a create, rename or delete is on disk only when its folder is.
+[[nodiscard]] bool folder_sync(const std::string &path);
+
 // Byte-range locks as DOS has them: taken at once or refused, conflicting with every
 // other open of the file, in this process or another.
 [[nodiscard]] bool file_lock(File &f, std::uint64_t offset, std::uint64_t len);

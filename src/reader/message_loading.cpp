@@ -141,7 +141,7 @@ bool is_pause_key(int key) {
 // ANSI texts: written whole; Space stops, P pauses until another key.
 void write_ansi_text(const Session &s, std::string_view text) {
     ui::console_write("\x1b[6;1H");
-    const bool show = *s.show_control_lines;
+    const bool show = s.toggles->show_control_lines;
     std::size_t i = 0;
     while (i < text.size()) {
         if (!show && text[i] == '\x01' && (i == 0 || text[i - 1] == '\r')) {
@@ -192,7 +192,7 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     }
     if (s.pending_assoc_name)
         *s.pending_assoc_name = assoc_value(m.text);
-    if (!*s.show_control_lines)
+    if (!s.toggles->show_control_lines)
         cut_seen_by(m.text);
     remove_trailing_returns(m.text);
     if (s.base->current_message > highest_read)
@@ -206,7 +206,7 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     m.pager.geometry.mci = (s.base->current_area_entry.attr & msgbase::area_mci) != 0;
     m.pager.geometry.echo_area =
         (s.base->current_area_entry.attr & (msgbase::area_echo | msgbase::area_alt_echo)) != 0;
-    m.pager.geometry.show_control_lines = *s.show_control_lines;
+    m.pager.geometry.show_control_lines = s.toggles->show_control_lines;
     m.pager.geometry.coding = {s.shown_charset.kind == platform::CharsetKind::utf8,
                                platform::charset_is_cp437(s.shown_charset)};
     m.pager.sink = {&s, sink_clear, sink_up, sink_down, sink_draw};

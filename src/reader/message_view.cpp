@@ -38,7 +38,7 @@ Outcome give(Viewer &v, int key) {
 Outcome shell(Viewer &v, int key, const platform::ShellCommand &command) {
     if (!v.s.hooks.shell_out)
         return viewer_not_yet(v, key);
-    v.s.hooks.shell_out(command);
+    v.s.hooks.shell_out(v.s.hooks.context, command);
     return Outcome::stay;
 }
 
@@ -50,9 +50,9 @@ Outcome go_to(Viewer &v, std::uint16_t number, int key) {
 
 // A command that only runs through its hook; without one the note, and then the viewer
 // waits for the next key.
-Outcome run_hook(void (*hook)(), int key) {
+Outcome run_hook(const Viewer &v, void (*hook)(void *context), int key) {
     if (hook) {
-        hook();
+        hook(v.s.hooks.context);
     } else {
         not_available_yet(command_label(key));
         ui::wait_key_and_dismiss();
@@ -178,7 +178,7 @@ Outcome print_message(Viewer &v, int) {
     ui::show_note(" Printing ");
     // The printed form with its header block and page layout, as a range print makes it.
     std::string job;
-    tools::MessageOut out{*s.base, *s.show_control_lines};
+    tools::MessageOut out{*s.base, s.toggles->show_control_lines};
     const bool written =
         tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
                                  is_net_area(s.base->current_area_entry), false, nullptr);
@@ -188,7 +188,7 @@ Outcome print_message(Viewer &v, int) {
     if (!text)
         return give(v, 0);
     cut_at_text_end(*text);
-    if (!*s.show_control_lines)
+    if (!s.toggles->show_control_lines)
         cut_seen_by(*text);
     remove_trailing_returns(*text);
     v.m.text = std::move(*text);
@@ -219,12 +219,12 @@ Outcome toggle_wrap(Viewer &v, int) {
 Outcome edit_default_origin(Viewer &v, int key) {
     if (!v.s.hooks.edit_default_origin)
         return viewer_not_yet(v, key);
-    v.s.hooks.edit_default_origin();
+    v.s.hooks.edit_default_origin(v.s.hooks.context);
     return Outcome::stay;
 }
 
 Outcome toggle_control_lines(Viewer &v, int) {
-    *v.s.show_control_lines = !*v.s.show_control_lines;
+    v.s.toggles->show_control_lines = !v.s.toggles->show_control_lines;
     reload(v);
     return Outcome::laid_out;
 }
@@ -265,7 +265,7 @@ Outcome exit_now(Viewer &v, int) {
     save_with_progress(v);
     ui::console_write("\x1b[2J");
     if (s.hooks.exit_program)
-        s.hooks.exit_program(0, nullptr);
+        s.hooks.exit_program(s.hooks.context, 0, nullptr);
     return give(v, key_escape);
 }
 
@@ -279,15 +279,16 @@ Outcome run_function_key(Viewer &v, int key) {
         return Outcome::stay;
     const std::string &command = v.s.function_keys[slot];
     return shell(v, key,
-                 v.s.hooks.expand_command ? v.s.hooks.expand_command(command, *v.s.base)
-                                          : platform::ShellCommand(command));
+                 v.s.hooks.expand_command
+                     ? v.s.hooks.expand_command(v.s.hooks.context, command, *v.s.base)
+                     : platform::ShellCommand(command));
 }
 
 Outcome open_menu_bar(Viewer &v, int key) {
     if (!v.s.hooks.run_menu_bar)
         return viewer_not_yet(v, key);
-    const int code =
-        v.s.hooks.run_menu_bar(reader_menu_title, reader_menu_definition(v.s.function_keys));
+    const int code = v.s.hooks.run_menu_bar(v.s.hooks.context, reader_menu_title,
+                                            reader_menu_definition(v.s.function_keys));
     return code == 0 ? Outcome::stay : run_viewer_key(v, code);
 }
 
@@ -296,17 +297,17 @@ Outcome area_step(Viewer &v, int key) {
 }
 
 Outcome edit_nodelist(Viewer &v, int key) {
-    return run_hook(v.s.hooks.edit_nodelist, key);
+    return run_hook(v, v.s.hooks.edit_nodelist, key);
 }
 
 Outcome echo_breakdown(Viewer &v, int key) {
-    return run_hook(v.s.hooks.echo_breakdown, key);
+    return run_hook(v, v.s.hooks.echo_breakdown, key);
 }
 
 Outcome send_complaint(Viewer &v, int) {
     ui::console_write(refund_text);
     if (v.s.hooks.exit_program)
-        v.s.hooks.exit_program(255, refund_text);
+        v.s.hooks.exit_program(v.s.hooks.context, 255, refund_text);
     return Outcome::stay;
 }
 
@@ -353,7 +354,7 @@ void offer_receipt(const Viewer &v) {
     if (v.result == key_ctrl_home || v.result == key_ctrl_end || !v.s.hooks.return_receipt)
         return;
     if (v.s.base->current_header.attr & msgbase::attr_rreq)
-        v.s.hooks.return_receipt();
+        v.s.hooks.return_receipt(v.s.hooks.context);
 }
 
 } // namespace

@@ -37,7 +37,8 @@ void show_screen(Session &s, std::uint16_t highest) {
 void mark_read_if_for_user(Session &s) {
     msgbase::MessageHeader &h = s.base->current_header;
     if ((h.attr & msgbase::attr_read) || !s.hooks.is_addressed_to_user ||
-        !s.hooks.is_addressed_to_user(h, s.area_settings.user_names, s.user_number))
+        !s.hooks.is_addressed_to_user(s.hooks.context, h, s.area_settings.user_names,
+                                      s.user_number))
         return;
     msgbase::MessageHeader after = h;
     after.attr |= msgbase::attr_read;
@@ -134,11 +135,11 @@ Next back_to_thread_start(ReaderRun &r, int) {
 namespace {
 
 // Storing makes the new message current; the reader goes back to the one it showed.
-Next write_with(ReaderRun &r, int key, void (*command)()) {
+Next write_with(ReaderRun &r, int key, void (*command)(void *context)) {
     if (!command)
         return reader_not_yet(r, key);
     const std::uint16_t shown = r.s.base->current_message;
-    command();
+    command(r.s.hooks.context);
     r.s.base->current_message = shown;
     return Next::show;
 }
@@ -171,7 +172,7 @@ Next write_edited_text(ReaderRun &r, int key) {
 Next move_current_message(ReaderRun &r, int key) {
     if (!r.s.hooks.move_message)
         return reader_not_yet(r, key);
-    r.s.hooks.move_message();
+    r.s.hooks.move_message(r.s.hooks.context);
     return Next::show;
 }
 

@@ -13,8 +13,8 @@ constexpr std::uint16_t highest_area_number = 4095;
 
 bool addressed_to_user(Session &s) {
     return s.hooks.is_addressed_to_user &&
-           s.hooks.is_addressed_to_user(s.base->current_header, s.area_settings.user_names,
-                                        s.user_number);
+           s.hooks.is_addressed_to_user(s.hooks.context, s.base->current_header,
+                                        s.area_settings.user_names, s.user_number);
 }
 
 // One step with rollover; false when a tour leaves at the end.
@@ -48,7 +48,7 @@ bool view_deleted_anyway(Session &s) {
     ui::close_pending_popup();
     if (key != 'y' && key != 'Y')
         return false;
-    *s.skip_deleted = false;
+    s.toggles->skip_deleted = false;
     return true;
 }
 
@@ -59,7 +59,7 @@ bool move(ReaderRun &r, int direction) {
         if (!step(r, direction))
             return false;
         const bool deleted = (s.base->current_header.attr2 & msgbase::attr2_deleted) != 0;
-        if (*s.skip_deleted && deleted) {
+        if (s.toggles->skip_deleted && deleted) {
             if (s.base->current_message == first_deleted)
                 return view_deleted_anyway(s);
             if (first_deleted == 0)

@@ -20,7 +20,7 @@ Outcome review_nodelist(Viewer &, int) {
 Next edit_message_header(ReaderRun &r, int key) {
     if (!r.s.hooks.edit_header)
         return reader_not_yet(r, key);
-    static_cast<void>(r.s.hooks.edit_header());
+    static_cast<void>(r.s.hooks.edit_header(r.s.hooks.context));
     return Next::show;
 }
 

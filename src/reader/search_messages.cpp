@@ -186,8 +186,8 @@ int header_tests(Search &se, Tally &t) {
     auto decide = [&](bool ok) { return t.count(ok) ? (se.any ? 1 : 0) : (se.any ? 0 : -1); };
     int r = 0;
     if (is_set(c.personal) && se.s.hooks.is_addressed_to_user)
-        r = decide(
-            se.s.hooks.is_addressed_to_user(se.h, se.s.area_settings.user_names, se.s.user_number));
+        r = decide(se.s.hooks.is_addressed_to_user(
+            se.s.hooks.context, se.h, se.s.area_settings.user_names, se.s.user_number));
     if (r == 0 && c.to[0])
         r = decide(platform::equal_nocase(trim_trailing_blanks(se.h.to), text_of(c.to)));
     if (r == 0 && c.from[0])

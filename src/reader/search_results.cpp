@@ -56,7 +56,8 @@ std::optional<msgbase::SearchRequest> request_of(Session &s, const SearchCriteri
     if (is_set(c.personal) && s.hooks.is_addressed_to_user)
         r.personal = [&s](const msgbase::MessageHeader &h) {
             msgbase::MessageHeader copy = h; // the hook takes a header it may change
-            return s.hooks.is_addressed_to_user(copy, s.area_settings.user_names, s.user_number);
+            return s.hooks.is_addressed_to_user(s.hooks.context, copy, s.area_settings.user_names,
+                                                s.user_number);
         };
     // The order of the single-area search: To, From, Subj, then the texts.
     using msgbase::PatternKind;

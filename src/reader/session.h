@@ -34,34 +34,36 @@ struct Printer {
 [[nodiscard]] Printer system_printer(); // pipes into `lp`
 
 struct ReaderHooks {
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
     // The command interpreter (empty command) or a command line, with the screen handed
     // over meanwhile.
-    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
+    void (*shell_out)(void *context, const platform::ShellCommand &command) = nullptr;
     // Runs a menu bar (ui::run_menu_bar): the code of the chosen item, or 0.
-    int (*run_menu_bar)(const char *title, const ui::MenuDefinition &menu) = nullptr;
+    int (*run_menu_bar)(void *context, const char *title, const ui::MenuDefinition &menu) = nullptr;
     // Ends the program (Alt-X after the pointers are saved, the complaint); last_words,
     // when given, were written to the console and should stay visible afterwards.
-    void (*exit_program)(int exit_code, const char *last_words) = nullptr;
-    void (*edit_nodelist)() = nullptr;
+    void (*exit_program)(void *context, int exit_code, const char *last_words) = nullptr;
+    void (*edit_nodelist)(void *context) = nullptr;
     // The header editor over the current message of the area; the key that ended it.
-    int (*edit_header)() = nullptr;
-    void (*echo_breakdown)() = nullptr;
+    int (*edit_header)(void *context) = nullptr;
+    void (*echo_breakdown)(void *context) = nullptr;
     // The writing commands over the current message and area, and the default origin
     // dialog. The reader puts its message back afterwards.
-    void (*reply)() = nullptr;
-    void (*new_message)() = nullptr;
-    void (*net_reply_to_echo)() = nullptr;
-    void (*edit_message_text)() = nullptr;
-    void (*edit_default_origin)() = nullptr;
+    void (*reply)(void *context) = nullptr;
+    void (*new_message)(void *context) = nullptr;
+    void (*net_reply_to_echo)(void *context) = nullptr;
+    void (*edit_message_text)(void *context) = nullptr;
+    void (*edit_default_origin)(void *context) = nullptr;
     // The return-receipt check for a message that asks for one, as it is left.
-    void (*return_receipt)() = nullptr;
+    void (*return_receipt)(void *context) = nullptr;
     // Move, forward or carbon-copy a message of the area; the area and message are
     // current again afterwards.
-    void (*move_message)() = nullptr;
+    void (*move_message)(void *context) = nullptr;
     // An FKEY command with the current message's fields put in as values of their own.
-    platform::ShellCommand (*expand_command)(const std::string &command,
+    platform::ShellCommand (*expand_command)(void *context, const std::string &command,
                                              const msgbase::MessageBaseState &base) = nullptr;
-    bool (*is_addressed_to_user)(msgbase::MessageHeader &header,
+    bool (*is_addressed_to_user)(void *context, msgbase::MessageHeader &header,
                                  const std::vector<std::string> &user_names,
                                  std::uint16_t user_number) = nullptr;
 };
@@ -76,10 +78,7 @@ struct Session {
     LineTable line_table; // the LINES + 1 entries start-up took
 
     ReaderColours colours;
-    bool *skip_deleted = nullptr;
-    bool *show_control_lines = nullptr;
-    bool *always_default_origin = nullptr;
-    bool *wrap_on = nullptr;
+    msgbase::Toggles *toggles = nullptr;
     std::string *pending_assoc_name = nullptr;
     bool bell = false; // BELL: ^B of MCI texts rings
     std::string flsearch;

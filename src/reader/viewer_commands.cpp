@@ -88,21 +88,22 @@ Printer system_printer() {
 }
 
 void toggle_deleted_view(Session &s) {
-    *s.skip_deleted = !*s.skip_deleted;
-    ui::show_titled(" Toggled Deleted View ", *s.skip_deleted ? " OFF " : " ON ");
+    s.toggles->skip_deleted = !s.toggles->skip_deleted;
+    ui::show_titled(" Toggled Deleted View ", s.toggles->skip_deleted ? " OFF " : " ON ");
     ui::wait_key_and_dismiss();
 }
 
 void toggle_default_origin(Session &s) {
-    *s.always_default_origin = !*s.always_default_origin;
-    ui::show_note(*s.always_default_origin ? " Always using default origin line"
-                                           : " Looking up origin lines in ORIGINS.BBS ");
+    s.toggles->always_default_origin = !s.toggles->always_default_origin;
+    ui::show_note(s.toggles->always_default_origin ? " Always using default origin line"
+                                                   : " Looking up origin lines in ORIGINS.BBS ");
     ui::wait_input_and_dismiss();
 }
 
 void toggle_wrapping(Session &s) {
-    *s.wrap_on = !*s.wrap_on;
-    ui::show_titled(" Toggled Wrapping ", *s.wrap_on && !s.wrap_command.empty() ? " ON " : " OFF ");
+    s.toggles->wrap_on = !s.toggles->wrap_on;
+    ui::show_titled(" Toggled Wrapping ",
+                    s.toggles->wrap_on && !s.wrap_command.empty() ? " ON " : " OFF ");
     ui::wait_input_and_dismiss();
 }
 
@@ -173,7 +174,7 @@ void view_assoc_file(Session &s) {
         // The name comes from the message: it reaches the viewer as a value, never as code.
         platform::ShellCommand view(s.spawn_view + " ");
         platform::shell_command_add_file_name(view, platform::resolve_name(file->full_name));
-        s.hooks.shell_out(view);
+        s.hooks.shell_out(s.hooks.context, view);
         return;
     }
     ui::wait_input_and_dismiss();

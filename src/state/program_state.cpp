@@ -12,8 +12,8 @@ void apply_configuration(ProgramState &state, Configuration &&config) {
     state.message_paths = std::move(config.message_paths);
     state.function_key_commands = std::move(config.function_key_commands);
     state.default_origin = std::move(config.default_origin);
-    state.always_default_origin = state.settings.use_default;
-    state.skip_deleted = state.settings.skip_deleted != 0;
+    state.toggles.always_default_origin = state.settings.use_default;
+    state.toggles.skip_deleted = state.settings.skip_deleted != 0;
     state.quiet = !state.settings.bell;
 }
 

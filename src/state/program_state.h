@@ -54,12 +54,9 @@ struct ProgramState {
 
     bool mail_present = false;
     bool mouse_present = false;
-    bool wrap_on = true;
-    bool always_default_origin = false;
+    msgbase::Toggles toggles;
     bool lastread_unsaved = false; // leaving could not write LASTREAD.BBS
-    bool skip_deleted = false;
-    bool quiet = true; // no beeps until BELL
-    bool show_control_lines = false;
+    bool quiet = true;             // no beeps until BELL
 
     std::uint16_t screen_width = 80;
     std::uint16_t screen_height = 25;

@@ -224,7 +224,7 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     const bool reset = form.reset[0] == 'X', headers_only = form.headers_only[0] == 'X';
     std::string job;
     const bool printer = is_printer_name(p.target);
-    if (printer && !(services.printer_ready && services.printer_ready())) {
+    if (printer && !(services.printer_ready && services.printer_ready(services.context))) {
         ui::show_error(" Printer not ready ");
         ui::wait_key_and_dismiss();
         return;
@@ -244,7 +244,8 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
         ui::wait_key_and_dismiss();
     }
     if (search) {
-        unsigned match = services.search(static_cast<std::uint16_t>(from - 1), false);
+        unsigned match =
+            services.search(services.context, static_cast<std::uint16_t>(from - 1), false);
         if (match == from - 1u || match < from || match > to || match > count)
             to = 0; // nothing to print
         else
@@ -269,7 +270,7 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
         if (stop_wanted())
             break;
         if (search) {
-            unsigned match = services.search(static_cast<std::uint16_t>(n), true);
+            unsigned match = services.search(services.context, static_cast<std::uint16_t>(n), true);
             if (match <= n) // none after this one (the search starts again at 1)
                 break;
             n = match - 1;
@@ -281,7 +282,7 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     std::string after;
     send_printer_string(after, p.after_printing, nullptr);
     static_cast<void>(append_to_target(target, after)); // a failure has said so
-    if (printer && services.print && services.print(job) != 0) {
+    if (printer && services.print && services.print(services.context, job) != 0) {
         ui::show_error(" Print spooler refused the job ");
         ui::wait_key_and_dismiss();
     }

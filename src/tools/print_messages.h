@@ -8,11 +8,13 @@
 namespace tools {
 
 struct PrintServices {
-    bool (*printer_ready)() = nullptr;
-    int (*print)(std::string_view text) = nullptr; // 0 when the spooler took the job
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
+    bool (*printer_ready)(void *context) = nullptr;
+    int (*print)(void *context, std::string_view text) = nullptr; // 0 when the spooler took the job
     // The reader's search after message `from`: the match, or `from` when there is none.
     // Asks for the criteria unless again.
-    std::uint16_t (*search)(std::uint16_t from, bool again) = nullptr;
+    std::uint16_t (*search)(void *context, std::uint16_t from, bool again) = nullptr;
 };
 
 // Does nothing when the current area has no messages.

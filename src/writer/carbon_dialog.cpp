@@ -111,10 +111,6 @@ void show_error_and_wait(const char *text) {
     ui::wait_key_and_dismiss();
 }
 
-// The bomb dialog's texts, kept for the rest of the run.
-char bomb_zone[6] = "";
-char bomb_net[6] = "";
-
 void start_from_own_address(char *field, std::uint16_t own) {
     if (field_number(field) == 0)
         std::snprintf(field, 6, "%u", own);
@@ -158,23 +154,23 @@ bool carbon_dialog(CarbonEntry &entry) {
     return true;
 }
 
-bool bomb_run_dialog(BombTarget &target) {
+bool bomb_run_dialog(BombFields &fields, BombTarget &target) {
     const nodelist::NodelistSession &s = nodelist::nodelist_session();
     ui::OwnedWindow w = open_dialog(8, 40, " Bomb Run ", " F10 to bomb net shown or ESC to abort");
     if (!w)
         return false;
     if (s.current_address) {
-        start_from_own_address(bomb_zone, s.current_address->zone);
-        start_from_own_address(bomb_net, s.current_address->net);
+        start_from_own_address(fields.zone, s.current_address->zone);
+        start_from_own_address(fields.net, s.current_address->net);
     }
-    if (!labelled(w.get(), 1, "Zone:", number_mask, bomb_zone, 'N', "bombzone  ") ||
-        !labelled(w.get(), 2, "Net:", number_mask, bomb_net, 'N', "bombnet   "))
+    if (!labelled(w.get(), 1, "Zone:", number_mask, fields.zone, 'N', "bombzone  ") ||
+        !labelled(w.get(), 2, "Net:", number_mask, fields.net, 'N', "bombnet   "))
         return false;
     ui::pad_fields(w.get());
     for (;;) {
         if (ui::run_form(w.get()) == ui::key_escape)
             return false;
-        std::uint16_t zone = field_number(bomb_zone), net = field_number(bomb_net);
+        std::uint16_t zone = field_number(fields.zone), net = field_number(fields.net);
         nodelist::refresh_nodelist(); // the nodes bombed are those of the index now
         if (zone == 0 || net == 0) {
             show_error_and_wait(" You must fill in all fields! ");

@@ -9,9 +9,9 @@ namespace writer {
 // net areas).
 [[nodiscard]] bool carbon_dialog(CarbonEntry &entry);
 
-// Asks for the zone and net whose every listed node gets a copy; they are kept for the
-// next use during the run. False on Escape.
-[[nodiscard]] bool bomb_run_dialog(BombTarget &target);
+// Asks for the zone and net whose every listed node gets a copy; the texts typed stay in
+// `fields` for the next use. False on Escape.
+[[nodiscard]] bool bomb_run_dialog(BombFields &fields, BombTarget &target);
 
 // Whether the index lists at least one node of the net.
 [[nodiscard]] bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone,

@@ -23,7 +23,7 @@ ParentTexts parent_of(const msgbase::MessageHeader &h) {
 bool run_header_form(WriterContext &c, HeaderFormMode mode) {
     if (c.hooks.edit_header == nullptr)
         return true; // no form yet: the prepared header stands
-    return c.hooks.edit_header(mode) != ui::key_escape;
+    return c.hooks.edit_header(c.hooks.context, mode) != ui::key_escape;
 }
 
 void fill_new_header(WriterContext &c, ComposeMode mode) {
@@ -152,13 +152,13 @@ void net_reply_to_echo(WriterContext &c) {
 
 void edit_message_text(WriterContext &c) {
     msgbase::MessageBaseState &base = *c.base;
-    const bool shown_before = *c.show_control_lines;
-    *c.show_control_lines = true;
+    const bool shown_before = c.toggles->show_control_lines;
+    c.toggles->show_control_lines = true;
     const std::uint16_t number = base.current_message;
     const std::string date = base.current_header.date;
     choose_work_dir(c);
     delete_work_files(c);
-    auto finish = [&] { *c.show_control_lines = shown_before; };
+    auto finish = [&] { c.toggles->show_control_lines = shown_before; };
     if ((base.current_header.attr2 & msgbase::attr2_scanned) && !ask_edit_scanned())
         return finish();
     if (!run_header_form(c, HeaderFormMode::reedit))

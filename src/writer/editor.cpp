@@ -248,7 +248,7 @@ void shell(Editor &e, const platform::ShellCommand &command) {
         not_available_yet();
         return;
     }
-    e.s.hooks.shell_out(command);
+    e.s.hooks.shell_out(e.s.hooks.context, command);
     editor_draw(e, true);
 }
 
@@ -271,21 +271,21 @@ Then message_toggles(Editor &e, int key) {
         if (!e.s.hooks.edit_header)
             not_available_yet();
         else
-            e.s.hooks.edit_header();
+            e.s.hooks.edit_header(e.s.hooks.context);
         editor_draw(e, true);
         return Then::stay;
     }
     bool scratch = false;
     bool &flag = key == ui::ctrl_key('O')
-                     ? (e.s.always_default_origin ? *e.s.always_default_origin : scratch)
-                     : (e.s.wrap_on ? *e.s.wrap_on : scratch);
+                     ? (e.s.toggles ? e.s.toggles->always_default_origin : scratch)
+                     : (e.s.toggles ? e.s.toggles->wrap_on : scratch);
     flag = !flag;
     if (key == ui::ctrl_key('W')) {
         ui::show_note(flag ? " Wrap at save on " : " Wrap at save off ");
         ui::wait_key_and_dismiss();
     } else if (flag) {
         if (e.s.hooks.edit_default_origin)
-            e.s.hooks.edit_default_origin();
+            e.s.hooks.edit_default_origin(e.s.hooks.context);
         else
             not_available_yet();
     } else {
@@ -497,7 +497,7 @@ void run_editor(EditorSession &s) {
     if (!editor_text_allocate(e.t, columns, lines)) {
         ui::console_write("\nOut of memory\n");
         if (s.hooks.delete_work_files)
-            s.hooks.delete_work_files();
+            s.hooks.delete_work_files(s.hooks.context);
         return;
     }
     ui::set_help_topic("edithelp  ", 2, 2);

@@ -13,16 +13,18 @@ namespace writer {
 // What the editor starts in other subsystems; app/ fills them in. A missing one answers
 // " Not available yet ".
 struct EditorHooks {
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
     // A command line, or the command interpreter for an empty one, with the screen
     // handed over meanwhile.
-    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
+    void (*shell_out)(void *context, const platform::ShellCommand &command) = nullptr;
     // Ctrl-E: the header form in new mode on the current header, then the header shown
     // again above the editor window.
-    void (*edit_header)() = nullptr;
+    void (*edit_header)(void *context) = nullptr;
     // Ctrl-O once the default origin is switched on.
-    void (*edit_default_origin)() = nullptr;
+    void (*edit_default_origin)(void *context) = nullptr;
     // No memory for the text: deletes MSGTMP and MSGTMP.INF.
-    void (*delete_work_files)() = nullptr;
+    void (*delete_work_files)(void *context) = nullptr;
 };
 
 struct EditorSession {
@@ -32,8 +34,7 @@ struct EditorSession {
     // The current area, message and header (the new message's header while composing):
     // the quote string, the escapes of macros and FKEY commands, the ANSI flag.
     msgbase::MessageBaseState *base = nullptr;
-    bool *wrap_on = nullptr;                // joining at save; Ctrl-W flips it
-    bool *always_default_origin = nullptr;  // Ctrl-O flips it
+    msgbase::Toggles *toggles = nullptr;    // Ctrl-W flips wrap_on, Ctrl-O always_default_origin
     std::vector<std::string> function_keys; // FKEY slots 1-10
     std::string typeahead;                  // keys taken before the keyboard (macros)
     EditorHooks hooks;

@@ -14,8 +14,8 @@ namespace {
 
 bool joins_at_save(const Editor &e, bool block) {
     const bool ansi = e.s.base && (e.s.base->current_area_entry.attr & msgbase::area_ansi);
-    return !block && is_message_work_file(e.s.file_name) && e.s.wrap_on && *e.s.wrap_on && !ansi &&
-           !editor_block_marked(e.t);
+    return !block && is_message_work_file(e.s.file_name) && e.s.toggles && e.s.toggles->wrap_on &&
+           !ansi && !editor_block_marked(e.t);
 }
 
 bool write_file(const std::string &typed_name, const std::string &bytes, bool append) {

@@ -316,20 +316,21 @@ void run_function_key(Editor &e, int slot) {
         return;
     }
     e.c.hooks.shell_out(
+        e.c.hooks.context,
         expand_shell_command((*commands)[static_cast<std::size_t>(slot)], *e.c.base));
 }
 
-bool call(bool (*hook)()) {
+bool call(const Editor &e, bool (*hook)(void *context)) {
     if (!hook) {
         ui::beep();
         return false;
     }
-    return hook();
+    return hook(e.c.hooks.context);
 }
 
-void call(void (*hook)()) {
+void call(const Editor &e, void (*hook)(void *context)) {
     if (hook)
-        hook();
+        hook(e.c.hooks.context);
     else
         ui::beep();
 }
@@ -364,12 +365,12 @@ Next move_key(Editor &e, int key) {
         b.current_message = n;
         break;
     case ui::key_f8:
-        if (!call(e.c.hooks.select_area))
+        if (!call(e, e.c.hooks.select_area))
             return Next::stay;
         b.current_message = b.message_count > 0 ? 1 : 0;
         break;
     case ui::key_f9:
-        if (!call(e.c.hooks.select_message))
+        if (!call(e, e.c.hooks.select_message))
             return Next::stay;
         break;
     default:
@@ -410,14 +411,14 @@ Next act(Editor &e, MessageHeader &header, int key, bool &redraw) {
         node_information(e);
         return Next::stay;
     case ui::key_f3:
-        call(e.c.hooks.choose_user_name);
+        call(e, e.c.hooks.choose_user_name);
         return Next::stay;
     case ui::key_f4:
-        call(e.c.hooks.choose_address);
+        call(e, e.c.hooks.choose_address);
         return Next::stay;
     case ui::key_f2:
         if (e.c.hooks.shell_out)
-            e.c.hooks.shell_out("");
+            e.c.hooks.shell_out(e.c.hooks.context, "");
         else
             ui::beep();
         redraw = true;

@@ -18,14 +18,16 @@ enum class HeaderEditMode { stored, reedit, new_message };
 // The lists and commands of other folders the editor starts; app/ fills them. An empty
 // one sounds the bell.
 struct HeaderEditorHooks {
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
     // The area selection list; true when an area was chosen and made current and counted.
-    bool (*select_area)() = nullptr;
+    bool (*select_area)(void *context) = nullptr;
     // The message selection list; the chosen message becomes current_message.
-    bool (*select_message)() = nullptr;
-    void (*choose_user_name)() = nullptr;
-    void (*choose_address)() = nullptr;
+    bool (*select_message)(void *context) = nullptr;
+    void (*choose_user_name)(void *context) = nullptr;
+    void (*choose_address)(void *context) = nullptr;
     // Runs a command line (empty: the command interpreter) with the screen handed over.
-    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
+    void (*shell_out)(void *context, const platform::ShellCommand &command) = nullptr;
 };
 
 struct HeaderEditorContext {

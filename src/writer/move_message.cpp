@@ -210,7 +210,7 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
         copy.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_scanned);
     }
     if (ctx.edit_new_header)
-        ctx.edit_new_header(copy);
+        ctx.edit_new_header(ctx.hook_context, copy);
     std::string stored = t.prefix1 + t.prefix2 + std::string(cut_at_origin(*text)) + t.suffix;
     int stored_as = store_copy(b.current_path, b.current_area, copy, stored);
     // The source goes only once its copy is stored, so a failed append loses nothing.

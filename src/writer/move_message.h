@@ -21,6 +21,7 @@ struct MoveChoices {
 };
 
 struct MoveContext {
+    void *hook_context = nullptr; // handed to the hooks below as their first argument
     msgbase::MessageBaseState *base = nullptr;
     const msgbase::AreaTable *areas = nullptr;
     const msgbase::AreaSettings *settings = nullptr;
@@ -28,7 +29,7 @@ struct MoveContext {
     std::string default_origin;
     std::uint16_t new_attributes = 385; // ATTRIBUTES: what a new netmail starts with
     // The header form over a new message; changes `h` in place when the user accepts.
-    void (*edit_new_header)(msgbase::MessageHeader &h) = nullptr;
+    void (*edit_new_header)(void *context, msgbase::MessageHeader &h) = nullptr;
 };
 
 struct MoveTexts {

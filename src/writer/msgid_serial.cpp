@@ -69,7 +69,10 @@ std::uint32_t msgid_serial(WriterContext &c) {
     if (r.ok()) {
         char out[16];
         std::snprintf(out, sizeof out, "%08x", static_cast<unsigned>(c.last_msgid_serial));
-        (void)platform::file_pwrite(r.file.get(), out, 8, 0);
+        // Replaced whole while the open still keeps other copies out: a crash leaves the
+        // old serial or the new one, never a torn one, and one that is on disk, so a
+        // serial is never handed out twice. A copy waiting for the old file opens the new.
+        (void)platform::file_replace(c.serial_file, std::string_view(out, 8));
     }
     return c.last_msgid_serial;
 }

@@ -68,7 +68,7 @@ void add_carbon(Posting &p) {
         return;
     }
     CarbonEntry entry;
-    if (p.c.hooks.carbon_dialog(entry)) {
+    if (p.c.hooks.carbon_dialog(p.c.hooks.context, entry)) {
         p.carbons.push_back(entry);
         p.carbons_changed = true;
     }
@@ -95,22 +95,22 @@ bool choose_bomb(Posting &p) {
         return false;
     }
     BombTarget target;
-    if (!p.c.hooks.bomb_dialog(target))
+    if (!p.c.hooks.bomb_dialog(p.c.hooks.context, p.c.bomb_fields, target))
         return false;
     p.bomb = target;
     return true;
 }
 
 void toggle_default_origin(WriterContext &c) {
-    *c.always_default_origin = !*c.always_default_origin;
-    wait_note(*c.always_default_origin ? " Always using default origin line"
-                                       : " Looking up origin lines in ORIGINS.BBS ");
+    c.toggles->always_default_origin = !c.toggles->always_default_origin;
+    wait_note(c.toggles->always_default_origin ? " Always using default origin line"
+                                               : " Looking up origin lines in ORIGINS.BBS ");
 }
 
 void toggle_wrapping(WriterContext &c) {
-    *c.wrap_on = !*c.wrap_on;
+    c.toggles->wrap_on = !c.toggles->wrap_on;
     ui::show_titled(" Toggled Wrapping ",
-                    *c.wrap_on && !c.settings.wrap.empty() ? " ON " : " OFF ");
+                    c.toggles->wrap_on && !c.settings.wrap.empty() ? " ON " : " OFF ");
     ui::wait_key_and_dismiss();
 }
 
@@ -145,7 +145,7 @@ PromptEnd save_prompt(Posting &p) {
                 return PromptEnd::save;
         } else if (key == 'E') {
             if (c.hooks.edit_header)
-                (void)c.hooks.edit_header(HeaderFormMode::new_message);
+                (void)c.hooks.edit_header(c.hooks.context, HeaderFormMode::new_message);
             else
                 wait_note(" Not available yet ");
         } else if (key == ctrl_o) {
@@ -224,15 +224,15 @@ bool run_message_editor(WriterContext &c, const std::string &work) {
         c, ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor);
     if (!command.line.empty()) {
         if (c.hooks.run_external_editor)
-            return c.hooks.run_external_editor(command);
+            return c.hooks.run_external_editor(c.hooks.context, command);
         if (c.hooks.shell_out)
-            c.hooks.shell_out(command);
+            c.hooks.shell_out(c.hooks.context, command);
         return true;
     }
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
-        c.hooks.shell_out(in_work_dir(c, c.settings.template_command));
+        c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.template_command));
     if (c.hooks.run_editor)
-        c.hooks.run_editor(work);
+        c.hooks.run_editor(c.hooks.context, work);
     else
         wait_note(" Not available yet ");
     return true;
@@ -266,9 +266,9 @@ bool post_message(WriterContext &c, const std::string &work_file) {
         }
         break;
     }
-    if (!c.settings.wrap.empty() && *c.wrap_on && !c.settings.editor.empty() && !ansi &&
+    if (!c.settings.wrap.empty() && c.toggles->wrap_on && !c.settings.editor.empty() && !ansi &&
         c.hooks.shell_out)
-        c.hooks.shell_out(in_work_dir(c, c.settings.wrap));
+        c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.wrap));
     return store_message(c, p.work, p.carbons, p.bomb) == 0;
 }
 

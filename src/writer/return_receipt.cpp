@@ -35,13 +35,13 @@ bool send_receipt(ReceiptContext &ctx) {
     std::string today = msgbase::header_date_text(platform::clock().local_time());
     std::string text = make_receipt(b.current_header, *ctx.identity, today);
     if (ctx.delete_work_files)
-        ctx.delete_work_files();
+        ctx.delete_work_files(ctx.hook_context);
     const bool written = write_work_file(ctx.work_file, text);
     if (!written) {
         ui::show_error(" Can't write the receipt into " + ctx.work_file + " ");
         ui::wait_key_and_dismiss();
     } else if (ctx.post_message) {
-        ctx.post_message(ctx.work_file);
+        ctx.post_message(ctx.hook_context, ctx.work_file);
     }
     b.current_message = parent;
     static_cast<void>(msgbase::read_header(b, false));

@@ -11,11 +11,12 @@
 namespace writer {
 
 struct ReceiptContext {
+    void *hook_context = nullptr; // handed to the hooks below as their first argument
     msgbase::MessageBaseState *base = nullptr;
     const msgbase::Identity *identity = nullptr;
     // The posting path over a work file holding the receipt's text.
-    void (*delete_work_files)() = nullptr;
-    void (*post_message)(const std::string &work_file) = nullptr;
+    void (*delete_work_files)(void *context) = nullptr;
+    void (*post_message)(void *context, const std::string &work_file) = nullptr;
     std::string work_file = "MSGTMP";
 };
 

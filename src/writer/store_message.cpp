@@ -94,7 +94,7 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
         text += "\x1b[23;1H\r\n";
     if (is_echo_area(area) && !(area.attr & msgbase::area_no_origins)) {
         std::optional<AreaOrigin> origin;
-        if (!*c.always_default_origin)
+        if (!c.toggles->always_default_origin)
             origin = lookup_area_origin(c.base->current_path, area.number);
         text += tear_and_origin(h, origin, *c.default_origin);
     } else {

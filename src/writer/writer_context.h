@@ -32,6 +32,12 @@ struct BombTarget {
     std::uint16_t zone = 0, net = 0;
 };
 
+// The bomb dialog's texts, kept for the next use during the run.
+struct BombFields {
+    char zone[6] = "";
+    char net[6] = "";
+};
+
 enum class ComposeMode { new_message, reply, net_reply };
 enum class ReplyTextMode { reply, net_reply, reedit };
 // How the header form is run: for a message being written, or over a stored message
@@ -58,17 +64,19 @@ struct WriterSettings {
 };
 
 struct WriterHooks {
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
     // Runs a command line with the screen handed over.
-    void (*shell_out)(const platform::ShellCommand &command) = nullptr;
+    void (*shell_out)(void *context, const platform::ShellCommand &command) = nullptr;
     // The same for the external editor: false when it could not be started (already said).
-    bool (*run_external_editor)(const platform::ShellCommand &command) = nullptr;
+    bool (*run_external_editor)(void *context, const platform::ShellCommand &command) = nullptr;
     // The header form over the current header; the key that ended it (Escape or F10).
-    int (*edit_header)(HeaderFormMode mode) = nullptr;
+    int (*edit_header)(void *context, HeaderFormMode mode) = nullptr;
     // The mini text editor on a work file.
-    void (*run_editor)(const std::string &file) = nullptr;
+    void (*run_editor)(void *context, const std::string &file) = nullptr;
     // The carbon and bomb-run dialogs; true when the user accepted what they filled.
-    bool (*carbon_dialog)(CarbonEntry &entry) = nullptr;
-    bool (*bomb_dialog)(BombTarget &target) = nullptr;
+    bool (*carbon_dialog)(void *context, CarbonEntry &entry) = nullptr;
+    bool (*bomb_dialog)(void *context, BombFields &fields, BombTarget &target) = nullptr;
 };
 
 struct WriterContext {
@@ -83,9 +91,7 @@ struct WriterContext {
     std::string *destination_domain = nullptr;
     std::string *pending_reply_id = nullptr;
     std::string *pending_assoc_name = nullptr;
-    bool *wrap_on = nullptr;
-    bool *always_default_origin = nullptr;
-    bool *show_control_lines = nullptr;
+    msgbase::Toggles *toggles = nullptr;
 
     WriterSettings settings;
     WriterHooks hooks;
@@ -99,6 +105,7 @@ struct WriterContext {
     std::uint16_t msgid_counter = 0;
     std::uint32_t last_msgid_serial = 0;
     std::string work_dir_shown; // the last folder named on screen for the work files
+    BombFields bomb_fields;
 };
 
 [[nodiscard]] inline bool is_net_area(const msgbase::AreaEntry &a) {

@@ -116,6 +116,22 @@ TEST_F(Installed, configuration_page_names_every_keyword) {
         EXPECT_TRUE(has_word(page, std::string(k))) << k;
 }
 
+// Every option brevora's usage names has an entry in its page.
+TEST_F(Installed, brevora_page_describes_every_option) {
+    const Outcome help = run_in(*prefix_, shell_quote(at("bin/brevora")) + " --help");
+    ASSERT_EQ(help.code, 0) << help.out;
+    const std::string page = render("share/man/man1/brevora.1.gz").out;
+    const auto options = page.find("\nOPTIONS\n");
+    ASSERT_NE(options, std::string::npos);
+    int named = 0;
+    for (auto at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+        const std::string option = help.out.substr(at, help.out.find_first_of(" \n|]", at) - at);
+        ++named;
+        EXPECT_NE(page.find("\n       " + option + "\n", options), std::string::npos) << option;
+    }
+    EXPECT_GT(named, 0) << help.out;
+}
+
 // Every command brevutil lists starts an entry of its page's COMMANDS section.
 TEST_F(Installed, brevutil_page_describes_every_command) {
     const Outcome help = run_in(*prefix_, shell_quote(at("bin/brevutil")) + " --help");

@@ -95,10 +95,10 @@ TEST_F(StartupTest, identity_and_defaults_come_from_the_first_entries) {
     EXPECT_EQ(state.destination_domain, "fidonet");
     EXPECT_EQ(state.default_origin, "UNKNOWN MORB");
     EXPECT_EQ(state.base.current_path, dir);
-    EXPECT_TRUE(state.always_default_origin);
-    EXPECT_TRUE(state.skip_deleted);
+    EXPECT_TRUE(state.toggles.always_default_origin);
+    EXPECT_TRUE(state.toggles.skip_deleted);
     EXPECT_FALSE(state.quiet);
-    EXPECT_TRUE(state.wrap_on);
+    EXPECT_TRUE(state.toggles.wrap_on);
     EXPECT_EQ(state.base.current_area_entry.name, "Unknown");
     EXPECT_EQ(state.line_table.entries, 10241u);
 }

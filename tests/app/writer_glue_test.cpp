@@ -95,7 +95,7 @@ TEST_F(WriterGlueTest, a_return_receipt_is_posted_through_the_same_prompt) {
     state.settings.editor = "true"; // leaves the receipt's text as it is
     (void)app::writer_context(state);
     hl::push_keys({'y', 'S'});
-    app::writer_return_receipt();
+    app::writer_return_receipt(&state);
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(state.base.current_message, 1);
     EXPECT_FALSE(state.base.current_header.attr & msgbase::attr_rreq);

@@ -81,7 +81,10 @@ TEST(DupeKill, killed_at_each_write_the_record_names_only_stored_messages) {
             return;
     }
     EXPECT_FALSE(killed);
-    EXPECT_GT(write, 8);
+    // Tossed packets stay until the pass syncs and deletes them together, so a rerun
+    // resumes a re-placed packet instead of storing its messages without MSGID again:
+    // fewer writes are left for the later rounds.
+    EXPECT_GT(write, 5);
     expect_each_once(sys, 24);
     // Whatever the kills cut, the record knows every stored message.
     ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "00000002.pkt", second));

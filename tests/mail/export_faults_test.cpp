@@ -208,3 +208,29 @@ TEST(ExportFaults, unwritable_area_files_and_flow_files_are_said_and_fail_the_pa
 }
 
 } // namespace
+
+namespace {
+
+// A packet that a killed run of an older version left empty never reaches the mailer: the
+// export removes it, and a packet for that node is started afresh; staging files no
+// journal names are dropped.
+TEST(ExportFaults, empty_packets_and_stale_staging_files_are_removed) {
+    MailSystem sys;
+    quiet_base(sys);
+    const std::string out = sys.settings.outbound;
+    ASSERT_TRUE(platform::write_whole_file(out + "00640009.OUT", ""));
+    ASSERT_TRUE(platform::write_whole_file(out + "00640005.OUT", ""));
+    ASSERT_TRUE(platform::write_whole_file(out + "00640007.CUT.NEW", "half a packet"));
+    const std::string zone2 = out.substr(0, out.size() - 1) + ".002/";
+    ASSERT_TRUE(platform::make_directory(zone2));
+    ASSERT_TRUE(platform::write_whole_file(zone2 + "00030004.HUT.NE2", "half a packet"));
+    store(sys, 1, local(msgbase::attr2_net, 5, "to five"));
+    EXPECT_EQ(export_mail(sys.settings), 0);
+    EXPECT_FALSE(platform::file_exists(out + "00640009.OUT"));
+    EXPECT_FALSE(platform::file_exists(out + "00640007.CUT.NEW"));
+    EXPECT_FALSE(platform::file_exists(zone2 + "00030004.HUT.NE2"));
+    expect_each_once(sys, 1);
+    EXPECT_EQ(packets_in(sys).size(), 1u);
+}
+
+} // namespace

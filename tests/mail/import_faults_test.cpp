@@ -238,3 +238,27 @@ TEST(ImportFaults, texts_of_other_character_sets_keep_byte_141) {
 }
 
 } // namespace
+
+namespace {
+
+// A resume file left by a packet that another program removed is removed too; one whose
+// packet is still there stays with it until the packet is tossed.
+TEST(ImportFaults, a_resume_file_whose_packet_is_gone_is_removed) {
+    MailSystem sys;
+    quiet_base(sys);
+    const std::string in = sys.settings.inbound;
+    ASSERT_TRUE(platform::write_whole_file(in + "0000000A.PKT.RSM", "S 1 0\nP 58\n"));
+    ASSERT_TRUE(platform::write_whole_file(in + "0000000b.pkt.rsm", "S 1 0\nP 58\n"));
+    ASSERT_TRUE(platform::write_whole_file(in + "0000000b.BKT", mixed_packet(3)));
+    EXPECT_EQ(import_mail(sys.settings), 0) << console_log();
+    EXPECT_TRUE(platform::dir_search(in + "*.RSM").empty());
+    EXPECT_TRUE(platform::file_exists(in + "0000000b.BKT"));
+
+    ASSERT_TRUE(platform::write_whole_file(in + "0000000c.pkt", mixed_packet(3)));
+    ASSERT_TRUE(platform::write_whole_file(in + "0000000c.pkt.rsm", "S 1 0\nP 58\n"));
+    EXPECT_EQ(import_mail(sys.settings), 0) << console_log();
+    expect_each_once(sys, 3);
+    EXPECT_TRUE(platform::dir_search(in + "*").size() == 1u); // the set-aside packet
+}
+
+} // namespace

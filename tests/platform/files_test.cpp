@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +198,47 @@ TEST(OwnedFile, releases_its_sharing_mode_on_every_way_out) {
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again.file.close());
     EXPECT_FALSE(again.file.is_open());
+}
+
+TEST(Replace, new_content_takes_the_old_name_and_case_and_leaves_no_work_file) {
+    std::string dir = temp_dir();
+    ASSERT_TRUE(write_whole_file(dir + "LASTREAD.BBS", "old"));
+    ASSERT_TRUE(file_replace(dir + "lastread.bbs", "new bytes"));
+    EXPECT_EQ(read_whole_file(dir + "LASTREAD.BBS"), "new bytes");
+    EXPECT_FALSE(file_exists(dir + "lastread.bbs.new"));
+    EXPECT_EQ(dir_search(dir + "*").size(), 1u);
+    ASSERT_TRUE(file_replace(dir + "FRESH.DAT", "x"));
+    EXPECT_EQ(read_whole_file(dir + "FRESH.DAT"), "x");
+}
+
+// A write that fails part way (here a file-size limit, as a full disk would) keeps the
+// old file whole.
+TEST(Replace, a_failed_write_keeps_the_old_file) {
+    std::string dir = temp_dir();
+    ASSERT_TRUE(write_whole_file(dir + "STATE.DAT", "old state"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        _exit(file_replace(dir + "STATE.DAT", std::string(100000, 'n')) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the replace said it worked";
+    EXPECT_EQ(read_whole_file(dir + "STATE.DAT"), "old state");
+    EXPECT_FALSE(file_exists(dir + "STATE.DAT.new"));
+}
+
+TEST(Identity, tells_a_replaced_or_grown_file_from_the_same_one) {
+    std::string dir = temp_dir();
+    ASSERT_TRUE(write_whole_file(dir + "A.OUT", "one"));
+    auto first = file_identity(dir + "A.OUT");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(file_identity(dir + "a.out"), first);
+    ASSERT_TRUE(file_replace(dir + "A.OUT", "one"));
+    EXPECT_NE(file_identity(dir + "A.OUT"), first);
+    EXPECT_FALSE(file_identity(dir + "GONE.OUT"));
 }
 
 TEST(Files, the_private_folder_is_the_users_own_and_never_a_planted_one) {

@@ -347,7 +347,9 @@ TEST(ViewMessage, a_file_that_cannot_be_deleted_is_not_called_dead) {
 
 TEST(ViewMessage, handles_the_menu_bar_choice_as_a_typed_key) {
     OneMessage f("Local", msgbase::area_public, "text");
-    f.s.hooks.run_menu_bar = [](const char *, const ui::MenuDefinition &) { return key_alt_d; };
+    f.s.hooks.run_menu_bar = [](void *, const char *, const ui::MenuDefinition &) {
+        return key_alt_d;
+    };
     (void)view(f, {'/', 'x', key_escape});
     EXPECT_TRUE(f.skip_deleted);
     EXPECT_NE(script().screens[1].find("Toggled Deleted View"), std::string::npos);
@@ -361,7 +363,7 @@ TEST(ViewMessage, offers_a_receipt_when_leaving_a_message_that_asks_for_one) {
     OneMessage f("Net", msgbase::area_net, "please confirm");
     f.base.current_header.attr |= msgbase::attr_rreq;
     (void)test_support::store_current_header(f.base);
-    f.s.hooks.return_receipt = [] { ++receipts; };
+    f.s.hooks.return_receipt = [](void *) { ++receipts; };
     receipts = 0;
     (void)view(f, {key_right});
     EXPECT_EQ(receipts, 1);
@@ -417,7 +419,7 @@ TEST(ViewMessage, saving_the_pointers_stores_this_areas_progress_first) {
         f.add_messages(1, 4);
         f.select(1, 3);
         exited_with = -1;
-        f.s.hooks.exit_program = [](int code, const char *) { exited_with = code; };
+        f.s.hooks.exit_program = [](void *, int code, const char *) { exited_with = code; };
         keys({c.key, key_escape});
         std::uint16_t highest = 0;
         (void)view_message(f.s, highest, c.personal);

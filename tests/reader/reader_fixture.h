@@ -74,7 +74,7 @@ inline void keys(std::initializer_list<int> k) {
     script().keys.assign(k.begin(), k.end());
 }
 
-inline bool addressed_to(msgbase::MessageHeader &h, const std::vector<std::string> &names,
+inline bool addressed_to(void *, msgbase::MessageHeader &h, const std::vector<std::string> &names,
                          std::uint16_t) {
     for (const auto &n : names)
         if (h.to == n)
@@ -89,7 +89,9 @@ struct Fixture {
     msgbase::AreaTable areas;
     msgbase::Identity identity;
     reader::OwnedLineTable lines = reader::make_line_table(2000);
-    bool skip_deleted = false, show_control_lines = false, default_origin = false, wrap_on = true;
+    msgbase::Toggles toggles;
+    bool &skip_deleted = toggles.skip_deleted, &show_control_lines = toggles.show_control_lines,
+         &default_origin = toggles.always_default_origin, &wrap_on = toggles.wrap_on;
     std::string assoc;
     reader::Session s;
 
@@ -111,10 +113,7 @@ struct Fixture {
         s.area_settings.user_names = {"Demo Sysop"};
         s.identity = &identity;
         s.line_table = lines.table;
-        s.skip_deleted = &skip_deleted;
-        s.show_control_lines = &show_control_lines;
-        s.always_default_origin = &default_origin;
-        s.wrap_on = &wrap_on;
+        s.toggles = &toggles;
         s.pending_assoc_name = &assoc;
         s.hooks.is_addressed_to_user = addressed_to;
         // The coder's console lines would land on the screen under test.

@@ -167,7 +167,9 @@ struct MenuReader : reader_test::Fixture {
         add_area(1, "Local", msgbase::area_public);
         add_message(1, "text");
         select(1);
-        s.hooks.run_menu_bar = run_menu_bar;
+        s.hooks.run_menu_bar = [](void *, const char *title, const ui::MenuDefinition &menu) {
+            return run_menu_bar(title, menu);
+        };
     }
 };
 
@@ -177,7 +179,7 @@ TEST(ReaderMenu, complaint_prints_the_refund_and_ends_with_255) {
     MenuReader f;
     ended_with = -1;
     last_words.clear();
-    f.s.hooks.exit_program = [](int code, const char *words) {
+    f.s.hooks.exit_program = [](void *, int code, const char *words) {
         ended_with = code;
         last_words = words ? words : "";
     };
@@ -194,7 +196,7 @@ TEST(ReaderMenu, complaint_prints_the_refund_and_ends_with_255) {
 TEST(ReaderMenu, nodelist_item_runs_its_hook_and_the_viewer_stays) {
     MenuReader f;
     nodelist_edited = false;
-    f.s.hooks.edit_nodelist = [] { nodelist_edited = true; };
+    f.s.hooks.edit_nodelist = [](void *) { nodelist_edited = true; };
     reader_test::keys({'/', key_left, key_enter, key_up, key_up, key_enter, key_escape});
     std::uint16_t highest = 0;
     EXPECT_EQ(reader::view_message(f.s, highest, false), key_escape);
@@ -242,7 +244,9 @@ TEST(ReaderMenu, on_20_rows_the_lit_or_clicked_item_is_chosen) {
         f.add_message(1, "text");
         f.add_message(1, "more"); // a search needs two
         f.select(1);
-        f.s.hooks.run_menu_bar = run_menu_bar;
+        f.s.hooks.run_menu_bar = [](void *, const char *title, const ui::MenuDefinition &menu) {
+            return run_menu_bar(title, menu);
+        };
         ui::set_mouse_present(true);
         std::vector<int> k = c.keys;
         const std::size_t shown = k.size();

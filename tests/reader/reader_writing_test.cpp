@@ -30,11 +30,11 @@ struct WritingArea : Fixture {
         add_messages(1, 5);
         started().clear();
         writing_base = &base;
-        s.hooks.reply = [] { lands_on_last("reply"); };
-        s.hooks.new_message = [] { lands_on_last("new"); };
-        s.hooks.net_reply_to_echo = [] { lands_on_last("net reply"); };
-        s.hooks.edit_message_text = [] { lands_on_last("edit text"); };
-        s.hooks.edit_default_origin = [] { started().push_back("origin"); };
+        s.hooks.reply = [](void *) { lands_on_last("reply"); };
+        s.hooks.new_message = [](void *) { lands_on_last("new"); };
+        s.hooks.net_reply_to_echo = [](void *) { lands_on_last("net reply"); };
+        s.hooks.edit_message_text = [](void *) { lands_on_last("edit text"); };
+        s.hooks.edit_default_origin = [](void *) { started().push_back("origin"); };
     }
 };
 

@@ -32,8 +32,8 @@ TEST(ApplyConfiguration, moves_the_lists_in_and_starts_the_toggles_from_the_sett
         EXPECT_EQ(state.own_addresses[0].net, 250) << c.text;
         EXPECT_EQ(state.message_paths, std::vector<std::string>{"/bbs/msg/"}) << c.text;
         EXPECT_EQ(state.default_origin, "Home board") << c.text;
-        EXPECT_EQ(state.always_default_origin, c.always_default_origin) << c.text;
-        EXPECT_EQ(state.skip_deleted, c.skip_deleted) << c.text;
+        EXPECT_EQ(state.toggles.always_default_origin, c.always_default_origin) << c.text;
+        EXPECT_EQ(state.toggles.skip_deleted, c.skip_deleted) << c.text;
         EXPECT_EQ(state.quiet, c.quiet) << c.text;
     }
 }

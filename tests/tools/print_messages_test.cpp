@@ -15,7 +15,7 @@ using tools_test::script;
 
 namespace {
 
-bool ready() {
+bool ready(void *) {
     return false;
 }
 
@@ -58,7 +58,7 @@ TEST_F(PrintTest, a_reversed_range_prints_in_order_without_packed_messages) {
 }
 
 // Messages 4, 7 and 11 match; the search goes on after the message it is given.
-std::uint16_t fake_search(std::uint16_t from, bool) {
+std::uint16_t fake_search(void *, std::uint16_t from, bool) {
     for (std::uint16_t m : {4, 7, 11})
         if (m > from)
             return m;
@@ -72,7 +72,7 @@ TEST_F(PrintTest, with_search_only_the_matches_in_the_range_are_printed) {
     script() = tools_test::Script{};
     script().keys.assign(k.begin(), k.end());
     b.select(1, 2);
-    print_messages_dialog(out, lastread, {nullptr, nullptr, fake_search});
+    print_messages_dialog(out, lastread, {nullptr, nullptr, nullptr, fake_search});
     std::string printed = platform::read_whole_file(print_settings().target).value_or("");
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(printed.find("Message #" + std::to_string(n) + ":") != std::string::npos,
@@ -97,7 +97,7 @@ TEST_F(PrintTest, headers_only_lists_each_message_in_four_lines) {
 
 TEST_F(PrintTest, nothing_is_printed_when_the_printer_is_not_ready) {
     keys({ui::key_f10, 'x'});
-    print_messages_dialog(out, lastread, {ready, nullptr});
+    print_messages_dialog(out, lastread, {nullptr, ready, nullptr});
     ASSERT_EQ(script().screens.size(), 2u);
     EXPECT_NE(script().screens[1].find("Printer not ready"), std::string::npos);
     EXPECT_EQ(msgbase::lastread_get(lastread, 1), 0);

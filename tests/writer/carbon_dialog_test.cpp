@@ -98,9 +98,10 @@ class Dialogs : public ::testing::Test {
 };
 
 TEST_F(Dialogs, bomb_run_starts_on_the_own_net_and_keeps_what_was_used_last) {
+    writer::BombFields kept;
     writer::BombTarget t;
     headless::push_key(ui::key_f10);
-    ASSERT_TRUE(writer::bomb_run_dialog(t));
+    ASSERT_TRUE(writer::bomb_run_dialog(kept, t));
     EXPECT_EQ(t.zone, 1);
     EXPECT_EQ(t.net, 100);
     // A net without nodes is refused and the dialog stays open until Escape.
@@ -108,18 +109,19 @@ TEST_F(Dialogs, bomb_run_starts_on_the_own_net_and_keeps_what_was_used_last) {
     type("200  ");
     headless::push_key(ui::key_f10);
     await_then_escape("Unknown net--can't bomb");
-    EXPECT_FALSE(writer::bomb_run_dialog(t));
+    EXPECT_FALSE(writer::bomb_run_dialog(kept, t));
     EXPECT_FALSE(seen_when_idle.empty());
     // The next use shows the net typed last.
     await_then_escape("Bomb Run");
-    EXPECT_FALSE(writer::bomb_run_dialog(t));
+    EXPECT_FALSE(writer::bomb_run_dialog(kept, t));
     EXPECT_NE(seen_when_idle.find("Net:    200"), std::string::npos) << seen_when_idle;
 }
 
 TEST_F(Dialogs, the_key_lines_are_shown_whole) {
+    writer::BombFields kept;
     writer::BombTarget t;
     await_then_escape("Bomb Run");
-    EXPECT_FALSE(writer::bomb_run_dialog(t));
+    EXPECT_FALSE(writer::bomb_run_dialog(kept, t));
     EXPECT_NE(seen_when_idle.find("F10 to bomb net shown or ESC to abort\u2502"), std::string::npos)
         << seen_when_idle;
     writer::CarbonEntry e;

@@ -17,7 +17,7 @@ int form_answer = 0;
 int form_runs = 0;
 msgbase::MessageBaseState *form_base = nullptr;
 std::uint16_t number_in_form = 0;
-int fake_header_form(HeaderFormMode) {
+int fake_header_form(void *, HeaderFormMode) {
     ++form_runs;
     number_in_form = form_base->current_message;
     return form_answer;

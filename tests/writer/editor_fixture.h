@@ -73,8 +73,7 @@ class Editing : public ui_test::HeadlessScreen {
         ASSERT_TRUE(platform::change_directory(dir.path()));
         base.current_header.to = "Alpha Beta";
         session.base = &base;
-        session.wrap_on = &wrap_on;
-        session.always_default_origin = &default_origin;
+        session.toggles = &toggles;
     }
     void TearDown() override {
         platform::headless::set_idle_hook(nullptr);
@@ -96,8 +95,9 @@ class Editing : public ui_test::HeadlessScreen {
     test_support::TempDir dir{"editor"};
     std::string home;
     msgbase::MessageBaseState base;
-    bool wrap_on = true;
-    bool default_origin = false;
+    msgbase::Toggles toggles;
+    bool &wrap_on = toggles.wrap_on;
+    bool &default_origin = toggles.always_default_origin;
     writer::EditorSession session;
 };
 

@@ -161,7 +161,7 @@ TEST_F(Editing, message_keys_flip_wrap_at_save) {
 }
 
 namespace {
-void run_it(const platform::ShellCommand &command) {
+void run_it(void *, const platform::ShellCommand &command) {
     (void)platform::run_command(command);
 }
 } // namespace
@@ -202,7 +202,7 @@ TEST_F(Editing, with_scroll_lock_on_deleting_rewraps_the_paragraph) {
 TEST_F(Editing, without_memory_for_the_text_the_work_files_go) {
     static bool deleted = false;
     deleted = false;
-    session.hooks.delete_work_files = [] { deleted = true; };
+    session.hooks.delete_work_files = [](void *) { deleted = true; };
     platform::set_allocation_limit(1000);
     writer::run_editor(session);
     platform::set_allocation_limit(0);

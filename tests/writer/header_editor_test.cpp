@@ -262,7 +262,7 @@ TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redra
     std::array<std::string, 10> commands{};
     commands[0] = "view *#";
     c.function_key_commands = &commands;
-    c.hooks.shell_out = [](const platform::ShellCommand &command) {
+    c.hooks.shell_out = [](void *, const platform::ShellCommand &command) {
         shell_commands().push_back(command.line);
         ui::clear_screen(); // what a program run meanwhile leaves
     };

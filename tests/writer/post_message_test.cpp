@@ -28,7 +28,7 @@ Shell &shell() {
     return s;
 }
 
-void fake_shell_out(const platform::ShellCommand &shell_command) {
+void fake_shell_out(void *, const platform::ShellCommand &shell_command) {
     const std::string &command = shell_command.line;
     shell().commands.push_back(command);
     if (command != "edit")
@@ -42,7 +42,7 @@ void fake_shell_out(const platform::ShellCommand &shell_command) {
 }
 
 int carbon_number = 0;
-bool fake_carbon_dialog(CarbonEntry &e) {
+bool fake_carbon_dialog(void *, CarbonEntry &e) {
     e.name = "Copy " + std::to_string(++carbon_number);
     e.zone = 1, e.net = 2, e.node = static_cast<std::uint16_t>(carbon_number);
     return true;
@@ -160,7 +160,7 @@ TEST_F(PostTest, an_editor_that_leaves_no_usable_work_file_aborts_the_posting) {
 TEST_F(PostTest, an_editor_that_could_not_start_stores_nothing) {
     use_area(33, msgbase::area_echo);
     parent(33, "Hello Sysop\r");
-    c.hooks.run_external_editor = [](const platform::ShellCommand &command) {
+    c.hooks.run_external_editor = [](void *, const platform::ShellCommand &command) {
         shell().commands.push_back(command.line);
         return false; // the hand-over showed why
     };
@@ -330,7 +330,7 @@ TEST_F(PostTest, a_bomb_run_saves_at_once_and_alt_o_edits_the_origin) {
             p[1] = static_cast<char>(recs[i][f] >> 8);
         }
     c.nodelist = &index;
-    c.hooks.bomb_dialog = [](BombTarget &t) {
+    c.hooks.bomb_dialog = [](void *, BombFields &, BombTarget &t) {
         t = {2, 100};
         return true;
     };

@@ -6,6 +6,7 @@
 
 #include "msgbase/charset.h"
 #include "msgbase/compression.h"
+#include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
 #include "writer/stored_text.h"
 #include "writer_fixture.h"
@@ -15,6 +16,7 @@
 
 #include "support/stored_message.h"
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 using namespace writer;
@@ -386,6 +388,22 @@ TEST_F(StoreTest, a_failed_store_keeps_the_work_file_and_writes_no_header) {
     // A second failure keeps its own copy.
     EXPECT_LT(store_message(c, "", {}, std::nullopt), 0);
     EXPECT_EQ(file("MSGSAVE.002"), "typed text\r\n");
+}
+
+// An area of 65,535 messages takes no more: the typed text is kept and the note says why.
+TEST_F(StoreTest, a_full_area_refuses_the_message_and_keeps_the_text) {
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    const std::string data = dir + msgbase::header_file_name("", base.current_area);
+    write_file(msgbase::header_file_name("", base.current_area), "");
+    std::filesystem::resize_file(data, std::uintmax_t{msgbase::most_area_messages} * 190);
+    write_file("MSGTMP", "typed text\r\n");
+    write_file("MSGINF", "");
+    EXPECT_LT(store_message(c, "", {}, std::nullopt), 0);
+    ASSERT_GE(shown().size(), 2u);
+    EXPECT_EQ(shown().front(), "note: Area #5 is full ");
+    EXPECT_EQ(file("MSGTMP"), "typed text\r\n");
+    EXPECT_EQ(file("MSGSAVE.001"), "typed text\r\n");
+    EXPECT_EQ(std::filesystem::file_size(data), std::uintmax_t{msgbase::most_area_messages} * 190);
 }
 
 TEST_F(StoreTest, a_bomb_run_writes_one_header_per_listed_node_of_the_net) {

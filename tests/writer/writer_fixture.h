@@ -63,9 +63,7 @@ class WriterTest : public ::testing::Test {
         c.destination_domain = &destination_domain;
         c.pending_reply_id = &pending_reply_id;
         c.pending_assoc_name = &pending_assoc_name;
-        c.wrap_on = &wrap_on;
-        c.always_default_origin = &always_default_origin;
-        c.show_control_lines = &show_control_lines;
+        c.toggles = &toggles;
         c.work_dir = c.work_home = dir;
     }
     void TearDown() override {
@@ -127,7 +125,9 @@ class WriterTest : public ::testing::Test {
     msgbase::MessageBaseState base;
     msgbase::Identity identity;
     std::string destination_domain, default_origin, pending_reply_id, pending_assoc_name;
-    bool wrap_on = true, always_default_origin = false, show_control_lines = false;
+    msgbase::Toggles toggles;
+    bool &wrap_on = toggles.wrap_on, &always_default_origin = toggles.always_default_origin,
+         &show_control_lines = toggles.show_control_lines;
     writer::WriterContext c;
     msgbase::Reporter saved_reporter{};
     platform::Clock saved_clock{};

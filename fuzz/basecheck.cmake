@@ -1,0 +1,1 @@
+brevora_fuzz(basecheck msgbase)
