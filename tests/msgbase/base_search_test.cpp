@@ -111,6 +111,34 @@ TEST(SearchPasses, combines_the_tests_by_all_any_and_exclude) {
     }
 }
 
+// Personal comes first, as in the single-area search; with Exclude it finds the messages
+// not addressed to the user.
+TEST(SearchPasses, personal_is_a_test_of_its_own) {
+    auto to_sysop = [](const msgbase::MessageHeader &h) { return h.to == "Sysop"; };
+    struct Case {
+        const char *to;
+        bool exclude, any, with_subj;
+        bool found;
+    } cases[] = {
+        {"Sysop", false, false, false, true}, {"All", false, false, false, false},
+        {"All", true, false, false, true},    {"Sysop", true, false, false, false},
+        {"Sysop", false, false, true, false}, // the subject does not match
+        {"Sysop", false, true, true, true},   {"All", false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        msgbase::SearchRequest r;
+        r.personal = to_sysop;
+        r.exclude = c.exclude;
+        r.match_any = c.any;
+        if (c.with_subj)
+            r.tests.push_back({msgbase::SearchField::subj, compiled("zebra", PatternKind::plain)});
+        EXPECT_EQ(msgbase::search_passes(r, header("A", c.to, "Hello"),
+                                         [] { return std::optional<std::string_view>{}; }),
+                  c.found)
+            << c.to << c.exclude << c.any << c.with_subj;
+    }
+}
+
 TEST(SearchPasses, the_text_is_read_only_when_a_body_test_is_reached) {
     msgbase::SearchRequest r;
     r.tests.push_back({msgbase::SearchField::to, compiled("sysop", PatternKind::whole)});
