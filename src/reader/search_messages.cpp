@@ -102,7 +102,7 @@ void add_criteria_fields(ui::PopupWindow *w, SearchCriteria &c) {
     ui::put_label(w, 1, 1, "Areas:");
     text_field(w, 7, 1, c.areas, "findarea  ");
     ui::put_label(w, 40, 1, "Regex: [ ]");
-    flag_field(w, 47, 1, c.regex, "regex     ");
+    flag_field(w, 48, 1, c.regex, "regex     ");
 }
 
 // True when F10 asked for the search; Escape keeps what was typed.

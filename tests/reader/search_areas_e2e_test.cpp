@@ -20,6 +20,8 @@ TEST_F(DemoSearchAreas, a_regex_over_all_areas_lists_hits_of_two_areas_and_enter
 
     t.keys({"F6"});
     ASSERT_TRUE(t.wait_for(" Message Search Criteria ")) << t.screen();
+    EXPECT_NE(t.screen().find(" Areas:   "), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find(" Regex: [-] "), std::string::npos) << t.screen();
     // Subj is the third field; Areas and Regex come after the fourth body text.
     t.keys({"Down", "Down", "^(route test|new file: t[a-z]+\\.txt)$"});
     for (int i = 0; i < 9; ++i)
