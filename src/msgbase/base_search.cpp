@@ -108,7 +108,7 @@ SearchEnd search_area(const std::string &path, const AreaEntry &area, const Sear
         auto text_of = [&]() -> std::optional<std::string_view> {
             if (!texts)
                 return std::nullopt;
-            return text_scan_view(*texts, HeaderView{header_scan_record(*headers, number)}, area);
+            return text_scan_view(*texts, v, area);
         };
         if (search_passes(r, h, text_of))
             hits.push_back(
