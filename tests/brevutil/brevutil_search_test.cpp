@@ -90,3 +90,39 @@ TEST_F(BrevutilSearch, a_hostile_pattern_ends_with_no_hit) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's long articles are stored Packed: their texts are unpacked for the body search.
+TEST(BrevutilSearchDemo, finds_words_inside_packed_texts) {
+    test_support::TempDir dir("brevutil_search_demo");
+    using platform::shell_quote;
+    const std::string tool = shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil");
+    const std::string base = dir.file("base");
+    ASSERT_EQ(platform::run_command("cd " + shell_quote(dir.path()) + " && " + tool +
+                                    " demo base >/dev/null 2>&1"),
+              0);
+    const std::string in_base =
+        "cd " + shell_quote(base) + " && " + tool + " --config Brevora.CFG ";
+    ASSERT_EQ(platform::run_command(in_base + "headers 7 >headers 2>/dev/null"), 0);
+    const std::string headers = platform::read_whole_file(base + "/headers").value_or("");
+    ASSERT_EQ(headers.rfind("1\tStd->[--------X-------]  Extra->[--------XX------]", 0), 0u)
+        << "message 7/1 is no longer Packed: " << headers.substr(0, 200);
+    ASSERT_EQ(platform::run_command(in_base + "text 7 1 >text 2>/dev/null"), 0);
+    std::string text = platform::read_whole_file(base + "/text").value_or("");
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == '\0'))
+        text.pop_back();
+    const std::size_t line = text.find_last_of("\r\n");
+    const std::string last_line = text.substr(line == std::string::npos ? 0 : line + 1);
+    ASSERT_GE(last_line.size(), 8u);
+    const std::string phrase = last_line.substr(0, 8);
+    ASSERT_EQ(phrase.find('\''), std::string::npos);
+    ASSERT_EQ(platform::run_command(in_base + "search --area 7 --field body '" + phrase +
+                                    "' >out 2>/dev/null"),
+              0)
+        << phrase;
+    const std::string printed = platform::read_whole_file(base + "/out").value_or("");
+    EXPECT_EQ(printed.rfind("7\t1\t", 0), 0u) << printed;
+}
+
+} // namespace
