@@ -1,7 +1,9 @@
 #include "msgbase/base_search.h"
 
+#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "platform/ascii.h"
+#include "platform/charset.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,6 +28,25 @@ std::string_view subject_core(std::string_view s) {
     if (s.size() >= 4 && platform::equal_nocase(s.substr(0, 4), "RE: "))
         s.remove_prefix(4);
     return s;
+}
+
+// Whether the text holds the body pattern, in the text's own set when asked.
+bool body_matches(const SearchRequest &r, const SearchTest &t, std::string_view text) {
+    if (!r.typed_in_cp437 || t.pattern.kind() == PatternKind::regex)
+        return t.pattern.matches(text);
+    const platform::Charset set = text_charset(text);
+    if (platform::charset_is_cp437(set))
+        return t.pattern.matches(text);
+    auto it = t.other_sets.find(set.name);
+    if (it == t.other_sets.end()) {
+        const platform::Charset cp437 = platform::cp437_charset();
+        const std::string bytes = platform::charset_convert(cp437, set, t.pattern.source());
+        std::optional<Pattern> p;
+        if (platform::charset_convert(set, cp437, bytes) == t.pattern.source())
+            p = compile_pattern(bytes, t.pattern.kind());
+        it = t.other_sets.emplace(set.name, std::move(p)).first;
+    }
+    return it->second && it->second->matches(text);
 }
 
 } // namespace
@@ -60,7 +81,7 @@ bool search_passes(const SearchRequest &r, const MessageHeader &h,
             // An empty or unreadable text is never found, whatever Exclude says.
             if (!*text || (*text)->empty())
                 return false;
-            ok = t.pattern.matches(**text);
+            ok = body_matches(r, t, **text);
             break;
         }
         if (count(ok))

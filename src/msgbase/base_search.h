@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ enum class SearchField : std::uint8_t { from, to, subj, body };
 struct SearchTest {
     SearchField field;
     Pattern pattern;
+    // A plain body pattern made again for texts of another character set, by set name;
+    // none where the set cannot hold it.
+    mutable std::map<std::string, std::optional<Pattern>> other_sets{};
 };
 
 // All tests must match, or with match_any one suffices; exclude inverts every test.
@@ -30,6 +34,9 @@ struct SearchRequest {
     bool match_any = false;
     bool exclude = false;
     std::function<bool(const MessageHeader &)> personal;
+    // Plain patterns typed in code page 437 (the reader's) are looked for in each text's
+    // own set, as the single-area search does; off, the bytes are compared as given.
+    bool typed_in_cp437 = false;
 };
 
 struct SearchHit {

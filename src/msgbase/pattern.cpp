@@ -16,6 +16,8 @@ struct Pattern::Impl {
     pcre2_match_data *data = nullptr;
     pcre2_jit_stack *stack = nullptr;
     mutable bool gave_up = false;
+    std::string source;
+    PatternKind kind = PatternKind::plain;
 
     ~Impl() {
         pcre2_match_data_free(data);
@@ -44,6 +46,14 @@ bool Pattern::gave_up() const {
     return impl_->gave_up;
 }
 
+const std::string &Pattern::source() const {
+    return impl_->source;
+}
+
+PatternKind Pattern::kind() const {
+    return impl_->kind;
+}
+
 std::optional<Pattern> compile_pattern(std::string_view text, PatternKind kind,
                                        std::string *error) {
     auto fail = [&](std::string why) -> std::optional<Pattern> {
@@ -59,6 +69,8 @@ std::optional<Pattern> compile_pattern(std::string_view text, PatternKind kind,
     if (kind == PatternKind::whole)
         options |= PCRE2_LITERAL | PCRE2_ANCHORED | PCRE2_ENDANCHORED;
     auto impl = std::make_unique<Pattern::Impl>();
+    impl->source.assign(text);
+    impl->kind = kind;
     int code = 0;
     PCRE2_SIZE offset = 0;
     impl->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options,

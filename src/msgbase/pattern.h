@@ -28,6 +28,9 @@ class Pattern {
     [[nodiscard]] bool matches(std::string_view text) const;
     // Whether the last match was given up at the limit (tests and the batch tool's note).
     [[nodiscard]] bool gave_up() const;
+    // The text and kind it was made from.
+    [[nodiscard]] const std::string &source() const;
+    [[nodiscard]] PatternKind kind() const;
 
     struct Impl;
 

@@ -139,6 +139,35 @@ TEST(SearchPasses, personal_is_a_test_of_its_own) {
     }
 }
 
+// A typed ü (code page 437) is found in a Latin-1 text as that set writes it; regular
+// expressions and the batch tool's bytes are compared as they are.
+TEST(SearchPasses, typed_texts_are_looked_for_in_the_texts_own_set) {
+    const std::string latin1 = "\x01"
+                               "CHRS: LATIN-1 2\rHerr M\xfcller\r";
+    const std::string cp437 = "Herr M\x81ller\r";
+    struct Case {
+        PatternKind kind;
+        bool typed_in_cp437;
+        const std::string &text;
+        bool found;
+    } cases[] = {
+        {PatternKind::plain, true, latin1, true},   {PatternKind::plain, true, cp437, true},
+        {PatternKind::plain, false, latin1, false}, {PatternKind::plain, false, cp437, true},
+        {PatternKind::regex, true, latin1, false},  {PatternKind::regex, true, cp437, true},
+    };
+    for (const Case &c : cases) {
+        msgbase::SearchRequest r;
+        r.typed_in_cp437 = c.typed_in_cp437;
+        r.tests.push_back({msgbase::SearchField::body, compiled("m\x81ller", c.kind)});
+        const std::string_view text = c.text;
+        for (int twice = 0; twice < 2; ++twice) // the second time from the set's cache
+            EXPECT_EQ(msgbase::search_passes(r, header("A", "B", "S"),
+                                             [&] { return std::optional<std::string_view>(text); }),
+                      c.found)
+                << static_cast<int>(c.kind) << c.typed_in_cp437 << (&c.text == &latin1);
+    }
+}
+
 TEST(SearchPasses, the_text_is_read_only_when_a_body_test_is_reached) {
     msgbase::SearchRequest r;
     r.tests.push_back({msgbase::SearchField::to, compiled("sysop", PatternKind::whole)});
