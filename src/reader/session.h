@@ -11,6 +11,7 @@
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
 #include "platform/shell_command.h"
+#include "tools/kill_junk.h"
 #include "ui/menu.h"
 
 #include <array>
@@ -84,7 +85,8 @@ struct Session {
     std::string flsearch;
     std::string spawn_view;
     std::string wrap_command;
-    std::vector<std::string> function_keys; // FKEY slots 1-10
+    std::vector<std::string> function_keys;   // FKEY slots 1-10
+    tools::JunkCriteria *kept_junk = nullptr; // the kill junk form's values for the run
     Printer printer = system_printer();
     ReaderHooks hooks;
 
