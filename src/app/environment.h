@@ -3,6 +3,7 @@
 // and every hook app/ fills in gets it as its context.
 #pragma once
 
+#include "reader/session.h"
 #include "state/program_state.h"
 #include "tools/kill_junk.h"
 #include "writer/move_message.h"
@@ -21,6 +22,7 @@ struct Environment {
     writer::WriterContext writer;
     writer::MoveChoices move_choices;
     tools::JunkCriteria kept_junk = tools::junk_example();
+    reader::SearchCriteria search;
 };
 
 // The environment a hook's context points at.
