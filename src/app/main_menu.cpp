@@ -176,7 +176,7 @@ void reload_areas(ProgramState &st) {
 
 Then companion_programs(Menu &m) {
     ui::show_titled(" Select function ", " [M]Edit or M[P]ost? (M/P) ");
-    const int key = std::toupper(ui::wait_prompt_key(ui::pending_popup()));
+    const int key = ui::upper_key(ui::wait_prompt_key(ui::pending_popup()));
     ui::close_pending_popup();
     if (key != 'M' && key != 'P')
         return Then::choose;

@@ -46,7 +46,7 @@ Offer ask(ProgramState &state, std::uint16_t area) {
                   state.base.message_count);
     for (;;) {
         ui::show_note(text);
-        const int key = std::toupper(ui::wait_prompt_key(ui::pending_popup()));
+        const int key = ui::upper_key(ui::wait_prompt_key(ui::pending_popup()));
         switch (key) {
         case ui::key_enter:
         case 'R':
