@@ -75,6 +75,17 @@ struct Gateway {
     }
 };
 
+// Each of `parts` occurs in `text`, in this order.
+void expect_in_order(const std::string &text, const std::vector<std::string> &parts) {
+    std::size_t at = 0;
+    for (const auto &part : parts) {
+        std::size_t next = text.find(part, at);
+        EXPECT_NE(next, std::string::npos) << "missing " << part << " after " << text.substr(at);
+        if (next != std::string::npos)
+            at = next + part.size();
+    }
+}
+
 // Everything the gateway packed, moved into brevutil's inbound under distinct names.
 void collect_packets(const std::string &from, const std::string &inbound) {
     int n = 0;
@@ -223,15 +234,93 @@ TEST(IfgateRoundTrip, gated_mail_and_news_import_with_their_senders_and_bytes) {
         }
         EXPECT_EQ(h.attr, w.attr);
         EXPECT_EQ(h.attr2, w.attr2);
-        std::string text = sys.stored_text(w.area, h);
-        std::size_t at = 0;
-        for (const auto &part : w.text) {
-            std::size_t next = text.find(part, at);
-            EXPECT_NE(next, std::string::npos) << "missing " << part << " in " << text;
-            if (next != std::string::npos)
-                at = next + part.size();
-        }
+        expect_in_order(sys.stored_text(w.area, h), w.text);
     }
+}
+
+// What the gateway delivered: every file its sendmail and rnews scripts wrote.
+std::string delivered(const Gateway &gate) {
+    std::string all;
+    for (const auto &e : platform::dir_search(gate.dir + "mail/*"))
+        all += "=== " + e.name + "\n" +
+               platform::read_whole_file(gate.dir + "mail/" + e.name).value_or("");
+    return all;
+}
+
+TEST(IfgateRoundTrip, exported_netmail_and_echomail_are_delivered_as_mail_and_news) {
+    if (!gateway_present())
+        GTEST_SKIP() << "ifgate (ifmail, ifnews, iftoss) is not installed or not runnable";
+    MailSystem sys;
+    open_to_all(sys.root);
+    std::string config = addresses_config(sys);
+    Gateway gate(sys.root);
+    struct Out {
+        std::uint16_t area;
+        const char *from, *to, *subj, *text;
+    };
+    const platform::LocalTime when{2024, 6, 3, 9, 8, 7, 1, 0};
+    for (const Out &o : {
+             Out{1, "Bob Receiver", "Jos Muller", "Netmail",
+                 "\x01INTL 2:250/2 1:100/2\r\x01MSGID: 1:100/2 0badf00d\r\x01"
+                 "CHRS: LATIN-1 2\r"
+                 "To: jos@gate.example\r\rGr\xfc\xdf"
+                 "e aus Fido.\r"},
+             Out{2, "Bob Receiver", "All", "Cyrillic",
+                 "\x01MSGID: 1:100/2 0badf00e\r\x01"
+                 "CHRS: CP866 2\r"
+                 "\x8f\xe0\xa8\xa2\xa5\xe2!\r--- test\r * Origin: Bob (1:100/2)\r"},
+             Out{3, "Bob Receiver", "All", "Cafe",
+                 "\x01MSGID: 1:100/2 0badf00f\r\x01"
+                 "CHRS: CP437 2\r"
+                 "Caf\x82 cr\x8ame.\r--- test\r * Origin: Bob (1:100/2)\r"},
+         }) {
+        msgbase::MessageHeader h;
+        h.from = o.from;
+        h.to = o.to;
+        h.subj = o.subj;
+        h.orig_zone = 1;
+        h.orig_net = 100;
+        h.orig_node = 2;
+        h.dest_zone = 2;
+        h.dest_net = 250;
+        h.dest_node = 2;
+        h.attr = msgbase::attr_local;
+        h.attr2 = o.area == 1 ? msgbase::attr2_net : msgbase::attr2_echo;
+        ASSERT_GT(test_support::append_message(sys.settings.message_path, o.area, h, o.text, when),
+                  0);
+    }
+    Printed r = brevutil_printed(config, "export");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string all_out; // the packets tossed
+    for (const std::string &dir : {sys.root + "out.002/", sys.settings.outbound})
+        for (const auto &e : platform::dir_search(dir + "*.OUT")) {
+            int rc = platform::run_program(
+                "bash", {"-c", "TZ=UTC " + platform::shell_quote(gate_dir + "iftoss") + " -I " +
+                                   platform::shell_quote(gate.config) + " < " +
+                                   platform::shell_quote(dir + e.name)});
+            EXPECT_EQ(rc, 0) << e.name << gate.log();
+            all_out += e.name + " ";
+        }
+    ASSERT_FALSE(all_out.empty()) << r.out;
+    std::string mail = platform::read_whole_file(gate.dir + "mail/mail.0").value_or("");
+    std::string news = platform::read_whole_file(gate.dir + "mail/news.1").value_or("");
+    SCOPED_TRACE(gate.log());
+    const std::string date = "Date: Mon, 03 Jun 2024 09:08:07 +0000\n";
+    const std::string from = "From: Bob Receiver <Bob.Receiver@f2.n100.z1.fidonet.org>\n";
+    expect_in_order(mail, {"To: jos@gate.example\n", from, date, "Subject: Netmail\n",
+                           "Content-Type: text/plain; charset=iso-8859-1\n",
+                           "\n\nGr\xfc\xdf"
+                           "e aus Fido.\n"});
+    EXPECT_EQ(mail.size(), mail.rfind("Fido.\n") + 6) << mail;
+    expect_in_order(news,
+                    {"Newsgroups: fido.chat\n", from, date, "Subject: Cyrillic\n",
+                     "Content-Type: text/plain; charset=koi8-r\n", "X-FTN-SEEN-BY: 100/2 250/2\n",
+                     "X-FTN-PATH: 100/2 250/2\n", "\n\n\xf0\xd2\xc9\xd7\xc5\xd4!\n",
+                     // the second article
+                     "Newsgroups: fido.eng\n", from, date, "Subject: Cafe\n",
+                     "Content-Type: text/plain; charset=iso-8859-1\n",
+                     "X-FTN-SEEN-BY: 100/2 250/2\n", "\n\nCaf\xe9 cr\xe8me.\n"});
+    EXPECT_EQ(platform::dir_search(gate.dir + "mail/*").size(), 2u) << delivered(gate);
 }
 
 } // namespace
