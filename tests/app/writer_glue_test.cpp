@@ -44,6 +44,7 @@ class WriterGlueTest : public ::testing::Test {
     test_support::TempDir tmp{"writer-glue"};
     std::string here;
     app::ProgramState state;
+    app::Environment env{state};
 };
 
 } // namespace
@@ -64,7 +65,7 @@ TEST_F(WriterGlueTest, what_the_external_editor_leaves_decides_the_posting) {
         SCOPED_TRACE(k.editor);
         state.settings.editor = k.editor;
         hl::push_keys({ui::key_f10, k.stored ? 'S' : ' '}); // the header form, then the prompt
-        app::write_new_message(state);
+        app::write_new_message(env);
         want = static_cast<std::uint16_t>(want + (k.stored ? 1 : 0));
         EXPECT_EQ(count(), want);
         EXPECT_FALSE(platform::file_exists("MSGTMP"));
@@ -93,9 +94,8 @@ TEST_F(WriterGlueTest, a_return_receipt_is_posted_through_the_same_prompt) {
     state.base.current_message = 1;
     ASSERT_TRUE(msgbase::read_header(state.base, false));
     state.settings.editor = "true"; // leaves the receipt's text as it is
-    (void)app::writer_context(state);
     hl::push_keys({'y', 'S'});
-    app::writer_return_receipt(&state);
+    app::writer_return_receipt(&env);
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(state.base.current_message, 1);
     EXPECT_FALSE(state.base.current_header.attr & msgbase::attr_rreq);
