@@ -208,7 +208,8 @@ TEST(IfgateRoundTrip, gated_mail_and_news_import_with_their_senders_and_bytes) {
                   {"\x01"
                    "CHRS: CP866\r",
                    "\r\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0!\r",
-                   " * Origin: Unknown (2:250/2@fidonet)\r"}},
+                   // the SEEN-BY line goes, the PATH stays
+                   " * Origin: Unknown (2:250/2@fidonet)\r\x01PATH: 250/2\r"}},
          }) {
         SCOPED_TRACE(w.from);
         const msgbase::MessageHeader *found = nullptr;
@@ -234,7 +235,12 @@ TEST(IfgateRoundTrip, gated_mail_and_news_import_with_their_senders_and_bytes) {
         }
         EXPECT_EQ(h.attr, w.attr);
         EXPECT_EQ(h.attr2, w.attr2);
-        expect_in_order(sys.stored_text(w.area, h), w.text);
+        std::string text = sys.stored_text(w.area, h);
+        expect_in_order(text, w.text);
+        EXPECT_EQ(text.find("SEEN-BY"), std::string::npos) << text;
+        if (w.area == 2) {
+            EXPECT_TRUE(text.ends_with(w.text.back())) << text;
+        }
     }
 }
 
