@@ -1,6 +1,6 @@
 // Round trips through an independent tosser (crashmail) acting as our hub 2:250/3 with a
 // second link 2:250/9: it tosses and forwards the echomail we export, and we import the
-// echomail it forwards to us. Skipped only when crashmail is not installed.
+// echomail and netmail it sends us. Skipped only when crashmail is not installed.
 #include "brevutil_run.h"
 #include "mail_fixture.h"
 #include "support/stored_message.h"
@@ -49,7 +49,8 @@ struct Hub {
                 "NETMAIL \"NETMAIL\" 2:250/3.0 MSG " +
                 q + dir + "net" + q + "\nAREA \"BAD\" 2:250/3.0 MSG " + q + dir + "bad" + q +
                 "\nAREA \"FIDO.CHAT\" 2:250/3.0 MSG " + q + dir + "chat" + q +
-                "\nEXPORT 2:250/5.0 2:250/9.0\n"));
+                "\nEXPORT 2:250/5.0 2:250/9.0\n"
+                "ROUTE \"2:250/5.0\" \"2:250/5.0\" 2:250/3.0\n"));
     }
 
     int run(const std::string &crashmail, const std::string &args) const {
@@ -64,13 +65,22 @@ struct Hub {
                platform::read_whole_file(dir + "printed").value_or("");
     }
 
-    // The packet the hub queued for a link, through the link's flow file.
-    std::string packet_for(const std::string &flow_name) const {
-        auto flow = platform::read_whole_file(dir + "outb/" + flow_name).value_or("");
-        std::string name = flow.substr(0, flow.find('\n'));
-        if (!name.empty() && (name[0] == '^' || name[0] == '#'))
-            name.erase(0, 1);
-        return name.empty() ? std::string() : platform::read_whole_file(name).value_or("");
+    // The packets the hub queued for a link, through the link's flow file.
+    std::vector<std::string> packets_for(const std::string &flow_name) const {
+        std::vector<std::string> out;
+        std::string flow = platform::read_whole_file(dir + "outb/" + flow_name).value_or("");
+        for (std::size_t at = 0; at < flow.size();) {
+            std::size_t end = std::min(flow.find('\n', at), flow.size());
+            std::string name = flow.substr(at, end - at);
+            at = end + 1;
+            if (!name.empty() && name.back() == '\r')
+                name.pop_back();
+            if (!name.empty() && (name[0] == '^' || name[0] == '#'))
+                name.erase(0, 1);
+            if (!name.empty())
+                out.push_back(platform::read_whole_file(name).value_or(""));
+        }
+        return out;
     }
 };
 
@@ -122,7 +132,9 @@ TEST(CrashmailRoundTrip, the_hub_tosses_and_forwards_our_echomail_without_dupe_o
     EXPECT_EQ(platform::dir_search(hub.dir + "chat/*.msg").size(), 1u) << log;
     EXPECT_TRUE(platform::dir_search(hub.dir + "bad/*.msg").empty()) << log;
     // Forwarded to the other link with both our lines extended, and not back to us.
-    std::string forwarded = hub.packet_for("00fa0009.flo");
+    auto packets = hub.packets_for("00fa0009.flo");
+    ASSERT_EQ(packets.size(), 1u) << log;
+    const std::string &forwarded = packets[0];
     expect_in_order(forwarded, {"AREA:FIDO.CHAT\r", "Echo from node five.\r",
                                 " * Origin: Node five (2:250/5)\r", "SEEN-BY: 250/3 5 9\r",
                                 "\x01PATH: 250/5 3\r"});
@@ -134,27 +146,37 @@ TEST(CrashmailRoundTrip, the_hub_tosses_and_forwards_our_echomail_without_dupe_o
     EXPECT_NE(hub.log().find("Duplicate messages:      1"), std::string::npos) << hub.log();
 }
 
-TEST(CrashmailRoundTrip, we_import_the_echomail_the_hub_forwards) {
+TEST(CrashmailRoundTrip, we_import_the_echomail_and_netmail_the_hub_sends_us) {
     std::string crashmail = find_program("crashmail"), crashwrite = find_program("crashwrite");
     if (crashmail.empty() || crashwrite.empty())
         GTEST_SKIP() << "crashmail is not installed";
     MailSystem sys;
     std::string config = node_config(sys);
     Hub hub(sys.root);
-    ASSERT_TRUE(platform::write_whole_file(hub.dir + "text.txt", "Hello from link nine.\n"));
-    ASSERT_EQ(platform::run_program(
-                  "bash", {"-c", platform::shell_quote(crashwrite) + " DIR " +
-                                     platform::shell_quote(hub.dir + "written") +
-                                     " FROMNAME 'Carl Link' FROMADDR 2:250/9 TOADDR 2:250/3 "
-                                     "TONAME All SUBJECT 'From link' AREA FIDO.CHAT "
-                                     "ORIGIN 'Link nine' TEXT " +
-                                     platform::shell_quote(hub.dir + "text.txt") + " > /dev/null"}),
-              0);
+    // Echomail for the area and netmail the hub routes to us, as the other link writes them.
+    for (const std::string &what :
+         {std::string("TONAME All TOADDR 2:250/3 SUBJECT 'From link' AREA FIDO.CHAT "
+                      "ORIGIN 'Link nine'"),
+          std::string("TONAME 'Bob Receiver' TOADDR 2:250/5 PKTTOADDR 2:250/3 "
+                      "SUBJECT Private")}) {
+        ASSERT_TRUE(platform::write_whole_file(hub.dir + "text.txt", "Hello from link nine.\n"));
+        ASSERT_EQ(
+            platform::run_program(
+                "bash", {"-c", platform::shell_quote(crashwrite) + " DIR " +
+                                   platform::shell_quote(hub.dir + "written") +
+                                   " FROMNAME 'Carl Link' FROMADDR 2:250/9 " + what + " TEXT " +
+                                   platform::shell_quote(hub.dir + "text.txt") + " > /dev/null"}),
+            0);
+    }
+    // One toss: the hub names its packets by the second, so two runs could share a name.
+    ASSERT_EQ(platform::dir_search(hub.dir + "written/*.pkt").size(), 2u);
     ASSERT_EQ(hub.run(crashmail, "TOSSDIR " + platform::shell_quote(hub.dir + "written")), 0)
         << hub.log();
-    std::string packet = hub.packet_for("00fa0005.flo");
-    ASSERT_FALSE(packet.empty()) << hub.log();
-    ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "6a7b8c9d.pkt", packet));
+    auto packets = hub.packets_for("00fa0005.flo");
+    ASSERT_FALSE(packets.empty()) << hub.log();
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        ASSERT_TRUE(platform::write_whole_file(
+            sys.settings.inbound + "6a7b8c9" + std::to_string(i) + ".pkt", packets[i]));
 
     Printed r = brevutil_printed(config, "import");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -177,6 +199,22 @@ TEST(CrashmailRoundTrip, we_import_the_echomail_the_hub_forwards) {
     expect_in_order(text, {tail, " * Origin: Link nine (2:250/9.0)\r\x01PATH: 250/3\r"});
     EXPECT_EQ(text.find("SEEN-BY"), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with(" * Origin: Link nine (2:250/9.0)\r\x01PATH: 250/3\r")) << text;
+
+    auto net = sys.headers(1);
+    ASSERT_EQ(net.size(), 1u) << r.out;
+    EXPECT_EQ(net[0].from, "Carl Link");
+    EXPECT_EQ(net[0].to, "Bob Receiver");
+    EXPECT_EQ(net[0].subj, "Private");
+    EXPECT_EQ(net[0].orig_zone, 2);
+    EXPECT_EQ(net[0].orig_net, 250);
+    EXPECT_EQ(net[0].orig_node, 9);
+    EXPECT_EQ(net[0].dest_net, 250);
+    EXPECT_EQ(net[0].dest_node, 5);
+    EXPECT_EQ(net[0].attr2, msgbase::attr2_net);
+    EXPECT_EQ(net[0].attr, msgbase::attr_private) << r.out;
+    expect_in_order(sys.stored_text(1, net[0]),
+                    {"\x01INTL 2:250/5 2:250/9\r", "\x01MSGID: 2:250/9.0 ",
+                     "\rHello from link nine.\r\x01Via 2:250/3 "});
 }
 
 } // namespace
