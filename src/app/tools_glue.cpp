@@ -71,10 +71,11 @@ void run_information(const ProgramState &state) {
     tools::show_information(s);
 }
 
-void run_kill_junk(ProgramState &state) {
+void run_kill_junk(Environment &env) {
+    ProgramState &state = env.state;
     msgbase::AreaSettings settings = area_settings(state);
     tools::JunkBase b{state.base, state.area_table, settings, state.identity};
-    tools::kill_junk(b);
+    tools::kill_junk(b, env.kept_junk);
 }
 
 void run_print_messages(Environment &env) {

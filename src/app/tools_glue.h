@@ -15,7 +15,7 @@ struct Settings;
 // The print settings of the run start from the configuration.
 void configure_printing(const Settings &settings);
 void run_information(const ProgramState &state);
-void run_kill_junk(ProgramState &state);
+void run_kill_junk(Environment &env);
 void run_print_messages(Environment &env);
 // The writer's prompts and the print spooler.
 [[nodiscard]] tools::BreakdownServices breakdown_services();
