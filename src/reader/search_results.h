@@ -11,8 +11,6 @@
 
 namespace reader {
 
-struct SearchCriteria;
-
 struct SearchPick {
     std::uint16_t area = 0;
     std::uint16_t number = 0;
