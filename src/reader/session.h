@@ -69,8 +69,8 @@ struct ReaderHooks {
                                  std::uint16_t user_number) = nullptr;
 };
 
-// The search dialog's form buffers: each holds its field's characters and a terminator; flags "X"
-// or "-".
+// The search dialog's form buffers: each holds its field's characters and a terminator;
+// flags "X" or "-".
 struct SearchCriteria {
     std::array<char, 36> from{};
     std::array<char, 36> to{};
