@@ -12,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/shell_command.h"
 #include "tools/kill_junk.h"
+#include "tools/message_out.h"
 #include "ui/menu.h"
 
 #include <array>
@@ -101,6 +102,7 @@ struct Session {
     std::vector<std::string> function_keys;   // FKEY slots 1-10
     tools::JunkCriteria *kept_junk = nullptr; // the kill junk form's values for the run
     SearchCriteria *search = nullptr;         // the search dialog's, for the run
+    tools::PrintSettings *print = nullptr;    // the print and export settings for the run
     Printer printer = system_printer();
     ReaderHooks hooks;
 
