@@ -6,6 +6,7 @@
 #include "reader/session.h"
 #include "state/program_state.h"
 #include "tools/kill_junk.h"
+#include "tools/message_out.h"
 #include "writer/move_message.h"
 #include "writer/writer_context.h"
 
@@ -23,6 +24,7 @@ struct Environment {
     writer::MoveChoices move_choices;
     tools::JunkCriteria kept_junk = tools::junk_example();
     reader::SearchCriteria search;
+    tools::PrintSettings print; // from the configuration, then as the forms change them
 };
 
 // The environment a hook's context points at.

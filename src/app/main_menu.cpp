@@ -369,6 +369,7 @@ Then run_key(Menu &m, int key) {
 void main_menu(ProgramState &state) {
     const NodelistConnection connection(state);
     Environment env(state);
+    configure_printing(env.print, state.settings);
     Menu m{state, env, {}, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

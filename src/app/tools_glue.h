@@ -4,6 +4,7 @@
 
 #include "msgbase/message_base.h"
 #include "tools/echo_breakdown.h"
+#include "tools/message_out.h"
 
 namespace app {
 
@@ -13,7 +14,7 @@ struct Environment;
 struct Settings;
 
 // The print settings of the run start from the configuration.
-void configure_printing(const Settings &settings);
+void configure_printing(tools::PrintSettings &p, const Settings &settings);
 void run_information(const ProgramState &state);
 void run_kill_junk(Environment &env);
 void run_print_messages(Environment &env);

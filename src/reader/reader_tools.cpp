@@ -13,7 +13,7 @@ Next kill_junk(ReaderRun &r, int) {
 }
 
 Next export_message(ReaderRun &r, int) {
-    tools::MessageOut m{*r.s.base, r.s.toggles->show_control_lines};
+    tools::MessageOut m{*r.s.base, r.s.toggles->show_control_lines, *r.s.print};
     tools::export_message_dialog(m);
     return Next::show;
 }

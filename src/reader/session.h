@@ -12,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/shell_command.h"
 #include "tools/kill_junk.h"
+#include "tools/message_out.h"
 #include "ui/menu.h"
 
 #include <array>
@@ -69,8 +70,8 @@ struct ReaderHooks {
                                  std::uint16_t user_number) = nullptr;
 };
 
-// The search dialog's form buffers: each holds its field's characters and a terminator; flags "X"
-// or "-".
+// The search dialog's form buffers: each holds its field's characters and a terminator;
+// flags "X" or "-".
 struct SearchCriteria {
     std::array<char, 36> from{};
     std::array<char, 36> to{};
@@ -105,6 +106,7 @@ struct Session {
     std::vector<std::string> function_keys;   // FKEY slots 1-10
     tools::JunkCriteria *kept_junk = nullptr; // the kill junk form's values for the run
     SearchCriteria *search = nullptr;         // the search dialog's, for the run
+    tools::PrintSettings *print = nullptr;    // the print and export settings for the run
     Printer printer = system_printer();
     ReaderHooks hooks;
 
