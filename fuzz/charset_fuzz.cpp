@@ -1,7 +1,11 @@
 // Message bytes in every kind of set: one cell per character as the line layout counts
 // them, no cell that would reach the terminal as a control, and conversions that never
-// produce a control byte the text did not have.
+// produce a control byte the text did not have. The same bytes as terminal input in each
+// codeset: every event consumed within the bytes, and a character key always a printable
+// code point, never the number of a named key.
 #include "platform/charset.h"
+#include "platform/key_codes.h"
+#include "platform/terminal_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +35,31 @@ bool controls_below_32(std::string_view s) {
     return false;
 }
 
+void decode_input_all(std::string_view bytes, const platform::Charset *codeset) {
+    using namespace platform::keys;
+    while (!bytes.empty()) {
+        // A prefix waits for more, or is a whole event; never more than there is.
+        const platform::DecodedInput waiting = platform::decode_input(bytes, true, codeset);
+        if (waiting.consumed < 0 || static_cast<std::size_t>(waiting.consumed) > bytes.size())
+            __builtin_trap();
+        const platform::DecodedInput d = platform::decode_input(bytes, false, codeset);
+        if (d.consumed <= 0 || static_cast<std::size_t>(d.consumed) > bytes.size())
+            __builtin_trap();
+        if (d.event.kind == platform::InputKind::key) {
+            const int key = d.event.key;
+            if (key & character_flag) {
+                const char32_t cp = key_code_point(key);
+                if (cp < 0x80 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+                    platform::is_control_code_point(cp))
+                    __builtin_trap();
+            } else if (key <= 0 || key > 0xFF) {
+                __builtin_trap();
+            }
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(d.consumed));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -43,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }();
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     std::vector<platform::Cell> cells;
+    decode_input_all(bytes, nullptr);
     for (const platform::Charset &set : sets) {
+        decode_input_all(bytes, &set);
         platform::charset_decode_cells(set, bytes, 0x07, cells);
         if (cells.size() != characters(set, bytes))
             __builtin_trap();

@@ -302,6 +302,27 @@ std::u32string charset_decode(const Charset &set, std::string_view bytes) {
     return out;
 }
 
+std::optional<std::uint8_t> charset_byte_of(const Charset &set, char32_t c) {
+    if (set.kind == CharsetKind::utf8)
+        return c < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(c)) : std::nullopt;
+    if (c < 0x20 || (set.kind == CharsetKind::cp437 && c < 0x80))
+        return static_cast<std::uint8_t>(c);
+    std::optional<std::uint8_t> b;
+    if (set.kind == CharsetKind::cp437) {
+        b = unicode_to_cp437(c);
+    } else {
+        const auto &r = set.table->reverse;
+        auto it = std::lower_bound(r.begin(), r.end(), c,
+                                   [](const auto &e, char32_t v) { return e.first < v; });
+        if (it != r.end() && it->first == c)
+            b = it->second;
+    }
+    // A glyph of the control range would turn into a control byte in the text.
+    if (b && *b < 0x20)
+        return std::nullopt;
+    return b;
+}
+
 std::string charset_encode(const Charset &set, std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -310,22 +331,8 @@ std::string charset_encode(const Charset &set, std::u32string_view text) {
             append_utf8(out, c);
             continue;
         }
-        if (c < 0x20 || (set.kind == CharsetKind::cp437 && c < 0x80)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        std::optional<std::uint8_t> b;
-        if (set.kind == CharsetKind::cp437) {
-            b = unicode_to_cp437(c);
-        } else {
-            const auto &r = set.table->reverse;
-            auto it = std::lower_bound(r.begin(), r.end(), c,
-                                       [](const auto &e, char32_t v) { return e.first < v; });
-            if (it != r.end() && it->first == c)
-                b = it->second;
-        }
-        // A glyph of the control range would turn into a control byte in the text.
-        out += static_cast<char>(b && *b >= 0x20 ? *b : '?');
+        auto b = charset_byte_of(set, c);
+        out += static_cast<char>(b ? *b : '?');
     }
     return out;
 }

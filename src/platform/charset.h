@@ -51,6 +51,9 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
 // The text as code points. Bytes below 32 stay themselves (line ends, control lines);
 // bytes the set cannot decode become their code page 437 glyph.
 [[nodiscard]] std::u32string charset_decode(const Charset &set, std::string_view bytes);
+// The byte of one character in a single-byte set (ASCII only for UTF-8); none when the
+// set lacks it.
+[[nodiscard]] std::optional<std::uint8_t> charset_byte_of(const Charset &set, char32_t c);
 // Code points back into the set; characters it lacks become '?'.
 [[nodiscard]] std::string charset_encode(const Charset &set, std::u32string_view text);
 // Bytes of one set re-encoded in another; unchanged when both are the same.

@@ -81,6 +81,11 @@ std::string key_name(int code) {
         return std::string("Ctrl-") + static_cast<char>('A' + code - 1);
     if (code >= 33 && code < 127)
         return std::string("'") + static_cast<char>(code) + "'";
+    if (code & character_flag) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(key_code_point(code)));
+        return hex;
+    }
     std::string name = arithmetic_name(code);
     if (!name.empty())
         return name;

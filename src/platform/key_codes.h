@@ -1,6 +1,8 @@
-// The key codes every screen compares with: a key that gives a character returns its
-// code, any other key its PC BIOS scan code with bit 7 set (a scan code of 128 or more
-// keeps its value). The terminal decoder produces them; ui/ re-exports them.
+// The key codes every screen compares with: a key that gives an ASCII character returns
+// its code, any other key its PC BIOS scan code with bit 7 set (a scan code of 128 or more
+// keeps its value). A character beyond ASCII is its code point with character_flag set,
+// so a typed letter never equals a key such as Ctrl-F7. The terminal decoder produces
+// them; ui/ re-exports them.
 #pragma once
 
 #include <string>
@@ -38,8 +40,28 @@ inline constexpr int key_ctrl_y = ctrl_key('Y');
 inline constexpr int key_ctrl_z = ctrl_key('Z');
 inline constexpr int key_escape = 27;
 inline constexpr int key_space = ' ';
-// The last key code that is a character; above it only keys without one.
-inline constexpr int key_last_character = 255;
+// Above every code point: a key code with this bit is a character, the rest of it its
+// code point.
+inline constexpr int character_flag = 0x200000;
+
+// The key code of a typed character: ASCII as itself, anything else flagged.
+[[nodiscard]] constexpr int character_key(char32_t code_point) {
+    return code_point < 0x80 ? static_cast<int>(code_point)
+                             : character_flag | static_cast<int>(code_point & 0x1FFFFF);
+}
+// Whether the key is a printable character (space included), not a control or named key.
+[[nodiscard]] constexpr bool is_character_key(int key) {
+    return (key >= 0x20 && key < 0x7F) || (key & character_flag) != 0;
+}
+// An ASCII letter key in capitals; every other key as it is (std::toupper is undefined
+// for a character key's number).
+[[nodiscard]] constexpr int upper_key(int key) {
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+// The code point of a character key (its own value for ASCII).
+[[nodiscard]] constexpr char32_t key_code_point(int key) {
+    return static_cast<char32_t>(key & ~character_flag);
+}
 
 inline constexpr int key_alt_9 = 128;
 inline constexpr int key_alt_0 = 129;

@@ -21,7 +21,7 @@ struct Cell {
 
 enum class InputKind {
     none,
-    key,         // key holds the key code
+    key,         // key holds the key code (a character key for a typed character)
     mouse_press, // button 0 left, 1 right, 2 middle at column, row (0-based cells)
     mouse_move,  // the pointer is now at column, row
     resize,      // the terminal changed size: redraw everything
@@ -34,9 +34,6 @@ struct InputEvent {
     int button = 0;
     int column = 0;
     int row = 0;
-    // The key is a character typed as text (its code page 437 byte, which may equal a
-    // scan-code key's number); key 0 for one code page 437 lacks.
-    bool typed = false;
 };
 
 enum class OutputStream { out, err };

@@ -175,8 +175,10 @@ void push_keys(std::initializer_list<int> codes) {
 }
 
 void push_text(std::string_view text) {
-    for (char c : text)
-        push_key(static_cast<unsigned char>(c));
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        push_key(b < 0x80 ? b : keys::character_key(cp437_to_unicode(b)));
+    }
 }
 
 void push_terminal_bytes(std::string_view bytes) {

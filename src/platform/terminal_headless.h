@@ -19,7 +19,7 @@ namespace platform::headless {
 
 void push_key(int code);
 void push_keys(std::initializer_list<int> codes);
-// Every byte of text as one key (its character code).
+// Every byte of text as one key: the character it is in code page 437.
 void push_text(std::string_view text);
 // Bytes as a terminal sends them (UTF-8 text, escape sequences), decoded as the real
 // backend decodes them.

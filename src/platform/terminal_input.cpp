@@ -3,7 +3,7 @@
 // Ctrl or Alt form.
 #include "platform/terminal_input.h"
 
-#include "platform/cp437.h"
+#include "platform/charset.h"
 #include "platform/key_codes.h"
 
 #include <cstring>
@@ -299,18 +299,26 @@ DecodedInput decode_utf8(std::string_view b, bool more) {
             return decoded(i, {});
         cp = (cp << 6) | (cont & 0x3F);
     }
-    auto byte = unicode_to_cp437(cp);
-    // A character the screen cannot show cannot be typed into it either: key 0, refused.
-    InputEvent e;
-    e.kind = InputKind::key;
-    e.key = byte && *byte >= 0x20 ? *byte : 0;
-    e.typed = true;
-    return decoded(n, e);
+    // Overlong forms, surrogates and controls are no characters anyone typed.
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ||
+        is_control_code_point(cp))
+        return decoded(n, {});
+    return decoded(n, key_event(character_key(cp)));
+}
+
+// One byte of a single-byte codeset: the character it stands for there.
+DecodedInput decode_codeset_byte(const Charset &codeset, unsigned char byte) {
+    std::u32string cp =
+        charset_decode(codeset, std::string_view(reinterpret_cast<const char *>(&byte), 1));
+    if (cp.size() != 1 || cp[0] < 0x80 || is_control_code_point(cp[0]))
+        return decoded(1, {});
+    return decoded(1, key_event(character_key(cp[0])));
 }
 
 } // namespace
 
-DecodedInput decode_input(std::string_view b, bool more_may_come) {
+DecodedInput decode_input(std::string_view b, bool more_may_come, const Charset *codeset) {
     if (b.empty())
         return {};
     auto c = static_cast<unsigned char>(b[0]);
@@ -324,7 +332,8 @@ DecodedInput decode_input(std::string_view b, bool more_may_come) {
         return decoded(1, e);
     }
     if (c >= 0x80)
-        return decode_utf8(b, more_may_come);
+        return codeset && codeset->kind != CharsetKind::utf8 ? decode_codeset_byte(*codeset, c)
+                                                             : decode_utf8(b, more_may_come);
     return decoded(1, key_event(c)); // 0 (Ctrl-Space) means nothing
 }
 

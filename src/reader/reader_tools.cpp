@@ -7,7 +7,8 @@ namespace reader {
 Next kill_junk(ReaderRun &r, int) {
     Session &s = r.s;
     tools::JunkBase b{*s.base, *s.areas, s.area_settings, *s.identity};
-    tools::kill_junk(b);
+    tools::JunkCriteria fresh = tools::junk_example();
+    tools::kill_junk(b, s.kept_junk ? *s.kept_junk : fresh);
     return Next::show; // the message shown may have been marked
 }
 

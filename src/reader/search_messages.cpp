@@ -360,16 +360,12 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
 
 } // namespace
 
-SearchCriteria &search_criteria() {
-    static SearchCriteria c;
-    return c;
-}
-
 std::uint16_t search_messages(Session &s, bool again, bool reverse) {
     msgbase::MessageBaseState &b = *s.base;
     if (b.message_count < 2)
         return 0;
-    SearchCriteria &c = search_criteria();
+    SearchCriteria fresh;
+    SearchCriteria &c = s.search ? *s.search : fresh;
     trim_texts(c);
     if (!has_criteria(c))
         again = false;

@@ -3,6 +3,7 @@
 // PC key codes. CP437 cells are drawn as their Unicode glyphs in the PC's 16 colours.
 #include "terminal/terminal_ncurses.h"
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/terminal_input.h"
 #include "terminal/terminal_restore.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <curses.h>
 #include <langinfo.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -47,6 +49,8 @@ struct Backend {
     // The user's locale is UTF-8: characters of message texts that code page 437 lacks
     // can be shown as themselves.
     bool unicode_text = false;
+    // Otherwise the locale's own single-byte set, which the keyboard types in.
+    std::optional<Charset> input_codeset;
 };
 
 Backend backend;
@@ -69,10 +73,15 @@ void write_raw(const char *s) {
 
 void ensure_utf8_locale() {
     std::setlocale(LC_ALL, "");
-    const char *codeset = nl_langinfo(CODESET);
+    const char *langinfo = nl_langinfo(CODESET);
+    // Copied: the next setlocale may reuse the buffer.
+    const std::string codeset_name = langinfo ? langinfo : "";
+    const char *codeset = langinfo ? codeset_name.c_str() : nullptr;
     backend.unicode_text = codeset && std::strcmp(codeset, "UTF-8") == 0;
     if (backend.unicode_text)
         return;
+    if (codeset)
+        backend.input_codeset = charset_named(codeset);
     // The glyphs need Unicode output; most terminals are UTF-8 even when the locale is not.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
         std::setlocale(LC_CTYPE, "en_US.UTF-8");
@@ -211,13 +220,17 @@ bool read_more(int timeout_ms) {
     return true;
 }
 
+const Charset *input_codeset() {
+    return backend.input_codeset ? &*backend.input_codeset : nullptr;
+}
+
 // The first event of the pending bytes, waiting briefly for the rest of a sequence.
 InputEvent take_pending() {
     while (!backend.pending.empty()) {
-        DecodedInput d = decode_input(backend.pending, true);
+        DecodedInput d = decode_input(backend.pending, true, input_codeset());
         if (d.consumed == 0) {
             if (!read_more(sequence_wait_ms))
-                d = decode_input(backend.pending, false);
+                d = decode_input(backend.pending, false, input_codeset());
             else
                 continue;
         }

@@ -241,6 +241,10 @@ int edit_field(PopupWindow *w, FormField *field) {
         case EditAction::numbers_only:
             show_error("Numbers only");
             break;
+        case EditAction::not_in_set:
+            beep();
+            show_error("That letter has no code page 437 character");
+            break;
         case EditAction::toggle_insert:
             set_form_insert_mode(!insert_mode);
             break;

@@ -2,6 +2,7 @@
 // steps report; keeping them apart lets every rule be checked on plain buffers.
 #include "ui/form_edit.h"
 
+#include "platform/cp437.h"
 #include "ui/form.h"
 #include "ui/key_codes.h"
 
@@ -66,7 +67,11 @@ EditStep type_key(FieldEdit &e, int key, bool insert) {
     bool digit = key >= '0' && key <= '9';
     if (e.type == 'N' && !digit)
         return EditStep{EditAction::numbers_only, 0, 0};
-    char ch = static_cast<char>(key);
+    // The buffer holds code page 437 bytes: a letter is stored as its byte there.
+    const auto byte = platform::unicode_to_cp437(key_code_point(key));
+    if (!byte || *byte < 0x20)
+        return EditStep{EditAction::not_in_set, 0, 0};
+    char ch = static_cast<char>(*byte);
     if (is_on_off_type(e.type)) {
         if (ch != 'X')
             ch = '-';
@@ -123,7 +128,8 @@ EditStep field_edit_key(FieldEdit &e, int key, bool insert) {
     }
     if (is_exit_key(key))
         return done(key);
-    if (key <= 0 || key > key_last_character)
+    // Named keys without a use here (Ctrl-F7, Alt-letters) are never text.
+    if (!is_character_key(key))
         return EditStep{};
     return type_key(e, key, insert);
 }

@@ -18,6 +18,7 @@ enum class EditAction {
     redraw,       // buffer changed from redraw_from on
     stored,       // the key was stored at the old position
     numbers_only, // refused on a digits-only field
+    not_in_set,   // a character code page 437 lacks: refused, nothing stored
     toggle_insert,
     done, // the field is finished with result
 };

@@ -14,7 +14,6 @@ namespace {
 struct KeyState {
     HelpHook help;
     bool scroll_lock = false;
-    bool last_typed = false; // the last key get_key gave came as typed text
     bool quiet = true;
     int shown_second = -1; // the clock's last second shown; -1 none yet
     void (*idle_hook)() = nullptr;
@@ -45,7 +44,6 @@ int next_key() {
         input::idle();
     }
     int key = input::head()->key;
-    key_state().last_typed = input::head()->typed;
     input::pop();
     return key;
 }
@@ -106,10 +104,6 @@ int get_key_with_help_key() {
 // A mouse press is no keystroke: one left unread must not hide the keys typed after it.
 bool key_waiting() {
     return key_at_head() || input::key_queued();
-}
-
-bool last_key_typed() {
-    return key_state().last_typed;
 }
 
 bool scroll_lock_on() {

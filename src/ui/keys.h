@@ -27,10 +27,6 @@ inline constexpr int scroll_lock_key = key_f12;
 // next key itself, such as the editor's macro key (F1 may be one).
 [[nodiscard]] int get_key_with_help_key();
 [[nodiscard]] bool key_waiting();
-// Whether the last key get_key returned was a character typed as text: its code is then
-// a code page 437 byte even where it equals a key such as Up (200); 0 for a character
-// code page 437 lacks.
-[[nodiscard]] bool last_key_typed();
 [[nodiscard]] bool scroll_lock_on();
 void set_scroll_lock(bool on);
 void update_clock();

@@ -111,9 +111,9 @@ int next_input(ListView &v) {
 
 // The hot key's position + 1, or 0.
 int hot_key_answer(const char *hot_keys, int key) {
-    if (!hot_keys || key <= 0 || key > key_last_character)
+    if (!hot_keys || key <= 0 || key >= 0x80)
         return 0;
-    int lower = std::tolower(key);
+    const int lower = std::tolower(key); // ASCII only, checked above
     for (int i = 0; hot_keys[i]; ++i)
         if (std::tolower(static_cast<unsigned char>(hot_keys[i])) == lower)
             return i + 1;

@@ -4,6 +4,7 @@
 #include "writer/editor.h"
 
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/scroll_lock.h"
 #include "ui/ansi_console.h"
@@ -46,6 +47,18 @@ bool is_message(const Editor &e) {
 void type_char(Editor &e, unsigned char ch) {
     if (!editor_type(e.t, ch))
         ui::show_error(" End of Buffer ");
+}
+
+// A typed character goes in as its code page 437 byte; one the set lacks is refused
+// aloud, never dropped or replaced unseen.
+void type_character(Editor &e, int key) {
+    const auto byte = platform::unicode_to_cp437(ui::key_code_point(key));
+    if (!byte || *byte < 0x20) {
+        ui::beep();
+        ui::show_error(" That letter has no code page 437 character ");
+        return;
+    }
+    type_char(e, *byte);
 }
 
 Then move(Editor &e, int key) {
@@ -228,9 +241,13 @@ int key_after_note(const char *note, const char *topic, int (*read_key)() = ui::
 }
 
 Then literal(Editor &e, int) {
-    const int key = key_after_note(" Press literal key: ", "lithelp   ") & 0xFF;
-    if (key != 0) // a NUL would end the stored text
-        type_char(e, static_cast<unsigned char>(key));
+    const int key = key_after_note(" Press literal key: ", "lithelp   ");
+    if (ui::is_character_key(key) && key >= 0x80) {
+        type_character(e, key);
+        return Then::stay;
+    }
+    if ((key & 0xFF) != 0) // a NUL would end the stored text
+        type_char(e, static_cast<unsigned char>(key & 0xFF));
     return Then::stay;
 }
 
@@ -394,27 +411,20 @@ const EditorKey editor_keys[] = {
     {ui::ctrl_key('A'), leave},
 };
 
-// The next key: from the typeahead (a byte of 128 or more there is a character), else
-// the keyboard. Sets `typed` for a character that must be typed whatever its code.
-int next_key(Editor &e, bool &typed) {
+// The next key: from the typeahead (code page 437 text: a byte of 128 or more there is a
+// character), else the keyboard.
+int next_key(Editor &e) {
     if (!e.s.typeahead.empty()) {
         const auto b = static_cast<unsigned char>(e.s.typeahead.front());
         e.s.typeahead.erase(0, 1);
-        typed = b >= 128;
-        return b;
+        return b < 128 ? b : ui::character_key(platform::cp437_to_unicode(b));
     }
-    const int key = ui::get_key();
-    typed = ui::last_key_typed();
-    return key;
+    return ui::get_key();
 }
 
-Then run_key(Editor &e, int key, bool typed) {
-    if (typed && key == 0) { // a character code page 437 lacks: refused, never stored
-        ui::beep();
-        return Then::stay;
-    }
-    if (typed || (key >= 32 && key <= 126)) {
-        type_char(e, static_cast<unsigned char>(key));
+Then run_key(Editor &e, int key) {
+    if (ui::is_character_key(key)) {
+        type_character(e, key);
         return Then::stay;
     }
     if (key >= ui::key_alt_f1 && key <= ui::key_alt_f10)
@@ -436,10 +446,9 @@ Then key_loop(Editor &e) {
             editor_quote_step(e.t);
             continue;
         }
-        bool typed = false;
-        const int key = next_key(e, typed);
+        const int key = next_key(e);
         e.t.reflow_as_typed = scroll_lock();
-        const Then then = run_key(e, key, typed);
+        const Then then = run_key(e, key);
         if (then != Then::stay)
             return then;
     }

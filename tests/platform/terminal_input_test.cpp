@@ -1,11 +1,13 @@
 // Terminal input sequences of xterm, VT220, rxvt and the Linux console to PC key codes,
 // mouse reports, UTF-8 and sequences cut short.
+#include "platform/charset.h"
 #include "platform/key_codes.h"
 #include "platform/terminal_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,13 +126,89 @@ TEST(TerminalInput, single_bytes_and_alt_keys) {
         {"\x1b-", 130},
         {"\x1b=", 131},
         {"\x1b", key_escape},
-        {"\xc3\xa9", 0x82},     // é
-        {"\xe2\x96\x91", 0xB0}, // ░
-        // A typed character whose code page 437 byte is 200 is the Up key, as Alt-200 was.
-        {"\xe2\x95\x9a", key_up},
     };
     for (const auto &c : cases)
         EXPECT_EQ(key_of(c.bytes), c.key) << "for " << c.bytes;
+}
+
+// A typed letter is a character, whatever number its code page 437 byte has: "ä" is
+// byte 132 there (Ctrl-Page Up), "╚" 200 (Up), "Ш" none at all.
+TEST(TerminalInput, utf8_characters_are_characters_never_named_keys) {
+    const struct {
+        const char *bytes;
+        char32_t code_point;
+    } cases[] = {
+        {"\xc3\xa4", 0xE4},       // ä
+        {"\xc3\xa9", 0xE9},       // é
+        {"\xc2\xb1", 0xB1},       // ±
+        {"\xe2\x96\x91", 0x2591}, // ░
+        {"\xe2\x95\x9a", 0x255A}, // ╚
+        {"\xd0\xa8", 0x428},      // Ш
+        {"\xe6\x97\xa5", 0x65E5}, // 日
+        {"\xf0\x9f\x98\x80", 0x1F600},
+    };
+    for (const auto &c : cases) {
+        const int key = key_of(c.bytes);
+        EXPECT_TRUE(is_character_key(key)) << c.bytes;
+        EXPECT_EQ(key_code_point(key), c.code_point) << c.bytes;
+        EXPECT_GT(key, 0xFF) << c.bytes; // above every named key
+    }
+    EXPECT_EQ(key_of("\xc3\xa4"), character_key(0xE4));
+    EXPECT_NE(key_of("\xc3\xa4"), key_ctrl_page_up);
+}
+
+// Nothing anyone typed: malformed, overlong, surrogate and control sequences give no key,
+// and the bytes after them are read again.
+TEST(TerminalInput, bytes_that_are_no_character_give_no_key) {
+    const struct {
+        const char *bytes;
+        int consumed;
+    } cases[] = {
+        {"\xc2\x85", 2},         // NEL, a C1 control
+        {"\xe0\x80\xaf", 3},     // overlong "/"
+        {"\xed\xa0\x80", 3},     // a surrogate
+        {"\xf4\x90\x80\x80", 4}, // beyond U+10FFFF
+        {"\xe2\x80\xae", 3},     // right-to-left override
+        {"\x80", 1},             // a lone continuation byte
+        {"\xc3"
+         "a",
+         1}, // cut short by an ASCII letter
+        {"\xff", 1},
+    };
+    for (const auto &c : cases) {
+        DecodedInput d = decode_input(c.bytes, false);
+        EXPECT_EQ(d.event.kind, InputKind::none) << c.consumed;
+        EXPECT_EQ(d.consumed, c.consumed) << c.consumed;
+    }
+    EXPECT_EQ(decode_input("\xc3", true).consumed, 0); // the rest may still come
+}
+
+TEST(TerminalInput, a_single_byte_codeset_types_its_own_letters) {
+    const struct {
+        const char *set;
+        const char *bytes;
+        char32_t code_point;
+    } cases[] = {
+        {"LATIN-1", "\xe4", 0xE4}, // ä
+        {"LATIN-1", "\xb1", 0xB1}, // ±
+        {"KOI8-R", "\xf7", 0x412}, // В
+        {"KOI8-R", "\xc1", 0x430}, // а
+    };
+    for (const auto &c : cases) {
+        std::optional<Charset> set = charset_named(c.set);
+        ASSERT_TRUE(set) << c.set;
+        DecodedInput d = decode_input(c.bytes, false, &*set);
+        EXPECT_EQ(d.consumed, 1) << c.set;
+        EXPECT_EQ(d.event.key, character_key(c.code_point)) << c.set;
+    }
+    // Sequences and ASCII read as ever; a C1 control byte is no letter.
+    std::optional<Charset> latin = charset_named("LATIN-1");
+    EXPECT_EQ(decode_input("\x1bOP", false, &*latin).event.key, key_f1);
+    EXPECT_EQ(decode_input("a", false, &*latin).event.key, 'a');
+    EXPECT_EQ(decode_input("\x85", false, &*latin).event.kind, InputKind::none);
+    // UTF-8 as the codeset is the default reading.
+    std::optional<Charset> utf8 = charset_named("UTF-8");
+    EXPECT_EQ(decode_input("\xc3\xa4", false, &*utf8).event.key, character_key(0xE4));
 }
 
 TEST(TerminalInput, ctrl_c_is_ctrl_break) {

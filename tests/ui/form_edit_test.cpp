@@ -113,6 +113,36 @@ TEST(FieldEdit, leaves_the_field_with_the_key_it_returns) {
     }
 }
 
+// Letters are stored as their code page 437 bytes, never taken as the key their byte's
+// number names ("ä" is 132 there, Ctrl-Page Up); one the set lacks is refused.
+TEST(FieldEdit, letters_are_stored_as_code_page_437_bytes) {
+    const struct {
+        const char *name;
+        std::vector<int> keys;
+        const char *want;
+        EditAction last;
+    } cases[] = {
+        {"a German name", {'M', character_key(0xE4), 'k'}, "M\x84k ", EditAction::stored},
+        {"a box glyph", {character_key(0x255A)}, "\xc8   ", EditAction::stored},
+        {"Greek", {character_key(0x3A9)}, "\xea   ", EditAction::stored},
+        {"a letter code page 437 lacks",
+         {'a', character_key(0x151)},
+         "a   ",
+         EditAction::not_in_set},
+        {"Cyrillic", {character_key(0x428)}, "    ", EditAction::not_in_set},
+        {"named keys of the same numbers are no text",
+         {key_ctrl_page_up, key_ctrl_f7, 176},
+         "    ",
+         EditAction::moved},
+    };
+    for (const auto &c : cases) {
+        Result r = edit("    ", 'a', 0, c.keys);
+        EXPECT_EQ(r.buffer, c.want) << c.name;
+        EXPECT_EQ(r.last, c.last) << c.name;
+    }
+    EXPECT_EQ(edit("    ", 'a', 0, {character_key(0x151)}).pos, 0u);
+}
+
 TEST(FieldEdit, reports_refused_digits_and_the_insert_key) {
     EXPECT_EQ(edit("   ", 'N', 0, {'q'}).last, EditAction::numbers_only);
     EXPECT_EQ(edit("   ", 'N', 0, {'q'}).pos, 0u);

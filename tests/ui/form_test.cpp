@@ -152,6 +152,16 @@ TEST_F(FormScreen, digits_field_refuses_letters_with_a_pop_up) {
     EXPECT_STREQ(n, "1  ");
 }
 
+TEST_F(FormScreen, a_letter_code_page_437_lacks_is_refused_with_a_note) {
+    char n[6] = "     ";
+    field(1, "_____", n);
+    headless::push_keys({'G', character_key(0xE4), character_key(0x151)});
+    escape_once_shown("no code page 437 character");
+    EXPECT_EQ(run_form(w), key_escape);
+    EXPECT_NE(shown_when_idle.find("no code page 437 character"), std::string::npos);
+    EXPECT_STREQ(n, "G\x84   ");
+}
+
 TEST_F(FormScreen, capital_field_and_mask_text_between_positions) {
     char d[5] = "    ";
     field(1, "__/__", d, 'A');
