@@ -72,6 +72,8 @@ writer::WriterSettings settings_of(const Settings &s) {
     w.make_info = s.make_info;
     w.no_point = s.no_point;
     w.no_intl = s.no_intl;
+    w.random_origins = s.random_origin;
+    w.tagline_file = s.tagline_file;
     w.compress = s.compress;
     w.header_colours.head_fore = s.head_color;
     w.header_colours.head_back = s.head_back;
