@@ -1,9 +1,12 @@
 // What the interactive program runs over: the program state (base, identity, toggles,
-// settings) and what the writer keeps for the whole run. The main menu builds one and
-// every hook app/ fills in gets it as its context.
+// settings) and what the writer and the dialogs keep for the whole run. The main menu builds one
+// and every hook app/ fills in gets it as its context.
 #pragma once
 
+#include "reader/session.h"
 #include "state/program_state.h"
+#include "tools/kill_junk.h"
+#include "tools/message_out.h"
 #include "writer/move_message.h"
 #include "writer/writer_context.h"
 
@@ -19,6 +22,9 @@ struct Environment {
     // counter and the bomb fields stay in it for the run.
     writer::WriterContext writer;
     writer::MoveChoices move_choices;
+    tools::JunkCriteria kept_junk = tools::junk_example();
+    reader::SearchCriteria search;
+    tools::PrintSettings print; // from the configuration, then as the forms change them
 };
 
 // The environment a hook's context points at.

@@ -260,7 +260,7 @@ const MenuLine menu_lines[] = {
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, call<load_pointers, Then::choose>, false, false},
     {'+', "[+]Print messages", nullptr, call_env<run_print_messages, Then::redraw>, false, true},
-    {'K', "[K]ill Junk", nullptr, call<run_kill_junk, Then::redraw>, false, false},
+    {'K', "[K]ill Junk", nullptr, call_env<run_kill_junk, Then::redraw>, false, false},
     {'!', nullptr, path_text, call<menu_choose_path, Then::redraw>, false, false},
     {' ', "Text Editor [SpaceBar]", nullptr, call_env<edit_text_file, Then::redraw>, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
@@ -369,6 +369,7 @@ Then run_key(Menu &m, int key) {
 void main_menu(ProgramState &state) {
     const NodelistConnection connection(state);
     Environment env(state);
+    configure_printing(env.print, state.settings);
     Menu m{state, env, {}, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {

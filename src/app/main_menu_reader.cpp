@@ -79,6 +79,9 @@ reader::Session session_of(Environment &env) {
     s.spawn_view = state.settings.spawn_view;
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
+    s.kept_junk = &env.kept_junk;
+    s.search = &env.search;
+    s.print = &env.print;
     s.hooks.context = &env;
     s.hooks.shell_out = [](void *, const platform::ShellCommand &command) { ShellOut(command); };
     s.hooks.expand_command = [](void *, const std::string &command,

@@ -43,8 +43,7 @@ std::uint16_t search_for_print(void *context, std::uint16_t from, bool again) {
 
 } // namespace
 
-void configure_printing(const Settings &c) {
-    tools::PrintSettings &p = tools::print_settings();
+void configure_printing(tools::PrintSettings &p, const Settings &c) {
     p.page_length = c.page_length;
     p.top_margin = c.top_margin;
     p.bottom_margin = c.bottom_margin;
@@ -71,15 +70,16 @@ void run_information(const ProgramState &state) {
     tools::show_information(s);
 }
 
-void run_kill_junk(ProgramState &state) {
+void run_kill_junk(Environment &env) {
+    ProgramState &state = env.state;
     msgbase::AreaSettings settings = area_settings(state);
     tools::JunkBase b{state.base, state.area_table, settings, state.identity};
-    tools::kill_junk(b);
+    tools::kill_junk(b, env.kept_junk);
 }
 
 void run_print_messages(Environment &env) {
     ProgramState &state = env.state;
-    tools::MessageOut m{state.base, state.toggles.show_control_lines};
+    tools::MessageOut m{state.base, state.toggles.show_control_lines, env.print};
     tools::print_messages_dialog(m, state.lastread_table,
                                  {&env, printer_ready, print_job, search_for_print});
 }

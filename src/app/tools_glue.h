@@ -4,6 +4,7 @@
 
 #include "msgbase/message_base.h"
 #include "tools/echo_breakdown.h"
+#include "tools/message_out.h"
 
 namespace app {
 
@@ -13,9 +14,9 @@ struct Environment;
 struct Settings;
 
 // The print settings of the run start from the configuration.
-void configure_printing(const Settings &settings);
+void configure_printing(tools::PrintSettings &p, const Settings &settings);
 void run_information(const ProgramState &state);
-void run_kill_junk(ProgramState &state);
+void run_kill_junk(Environment &env);
 void run_print_messages(Environment &env);
 // The writer's prompts and the print spooler.
 [[nodiscard]] tools::BreakdownServices breakdown_services();

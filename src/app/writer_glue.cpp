@@ -48,12 +48,13 @@ bool external_editor(void *, const platform::ShellCommand &command) {
     return shell_out_ran(command);
 }
 
-bool carbon_dialog(void *, writer::CarbonEntry &entry) {
-    return writer::carbon_dialog(entry);
+bool carbon_dialog(void *context, writer::CarbonEntry &entry) {
+    return writer::carbon_dialog(entry, environment_of(context).state.base.current_area_entry);
 }
 
-bool bomb_dialog(void *, writer::BombFields &fields, writer::BombTarget &target) {
-    return writer::bomb_run_dialog(fields, target);
+bool bomb_dialog(void *context, writer::BombFields &fields, writer::BombTarget &target) {
+    const ProgramState &st = environment_of(context).state;
+    return writer::bomb_run_dialog(fields, target, st.identity.current_address, st.nodelist_index);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {

@@ -104,3 +104,20 @@ TEST_F(WriterGlueTest, a_return_receipt_is_posted_through_the_same_prompt) {
     EXPECT_EQ(state.base.current_header.to, "Asker");
     EXPECT_FALSE(hl::script_ran_dry());
 }
+
+TEST_F(WriterGlueTest, a_hook_writes_over_the_environment_it_is_given) {
+    test_support::TempDir other_dir{"writer-glue-other"};
+    app::ProgramState other;
+    other.base.current_path = other_dir.path();
+    other.base.current_area = 1;
+    other.base.current_area_entry = msgbase::default_area_entry(1);
+    other.identity = state.identity;
+    other.settings.editor = state.settings.editor = "printf 'Written outside\\r\\n' >> MSGTMP";
+    app::Environment other_env{other};
+    (void)app::writer_context(env); // the fixture's environment was used last
+    hl::push_keys({ui::key_f10, 'S'});
+    app::writer_new_message(&other_env);
+    EXPECT_EQ(msgbase::count_messages_quietly(other_dir.path(), 1), 1);
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(hl::script_ran_dry());
+}
