@@ -84,6 +84,10 @@ const platform::InputEvent *head() {
     // Moves and resizes are taken on the way; stop at the first queued event.
     while (queue().empty() && pump(0)) {
     }
+    if (screen_too_small()) {
+        screen_refresh(); // the note, and nothing read until the terminal fits
+        return nullptr;
+    }
     return queue().empty() ? nullptr : &queue().front();
 }
 
@@ -96,6 +100,8 @@ void reset() {
 }
 
 bool key_queued() {
+    if (screen_too_small())
+        return false;
     auto is_key = [](const platform::InputEvent &e) { return e.kind == platform::InputKind::key; };
     if (std::any_of(queue().begin(), queue().end(), is_key))
         return true;
