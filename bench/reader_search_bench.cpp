@@ -58,6 +58,7 @@ struct Area {
     msgbase::LastReadTable lastread;
     msgbase::AreaTable areas;
     msgbase::Identity identity;
+    reader::SearchCriteria search;
     reader::Session s;
 
     Area(const std::string &d, std::uint16_t area, bool packed) : dir(d), number(area) {
@@ -70,6 +71,7 @@ struct Area {
         s.lastread = &lastread;
         s.areas = &areas;
         s.identity = &identity;
+        s.search = &search;
     }
 
     // Written directly: 65,535 appends under the locking protocol would take minutes.
@@ -134,8 +136,8 @@ Bases &bases() {
     return b;
 }
 
-void search_for_word() {
-    reader::SearchCriteria &c = reader::search_criteria();
+void search_for_word(Area &a) {
+    reader::SearchCriteria &c = a.search;
     c = reader::SearchCriteria{};
     std::strcpy(c.body[0].data(), needle_word);
 }
@@ -168,7 +170,7 @@ void subject_scan_floor_pread_blocks(benchmark::State &st) {
 }
 
 void body_search(benchmark::State &st, Area &a) {
-    search_for_word();
+    search_for_word(a);
     for (auto _ : st) {
         a.state.current_message = messages; // forward from the last starts at message 1
         if (reader::search_messages(a.s, true, false) != messages)

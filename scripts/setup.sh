@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a fresh machine lacks. Safe to run again.
 set -euo pipefail
-packages=(cmake g++ make ninja-build libncurses-dev libgtest-dev libgmock-dev
+packages=(cmake g++ make ninja-build libncurses-dev libpcre2-dev pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev tmux clang libclang-rt-dev clang-format binkd
-          scdoc dpkg-dev lintian man-db bsdextrautils unzip zip strace)
+          scdoc dpkg-dev lintian man-db bsdextrautils unzip zip strace
+          ifgate crashmail)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,16 +15,16 @@ namespace app {
 namespace {
 
 void edit_origin(void *context) {
-    writer::edit_default_origin(state_of(context).default_origin);
+    writer::edit_default_origin(environment_of(context).state.default_origin);
 }
 
 void delete_work_files(void *context) {
-    writer::delete_work_files(writer_context(state_of(context)));
+    writer::delete_work_files(writer_context(environment_of(context)));
 }
 
 // Ctrl-E: the header form of composing, then the header shown again above the window.
 void edit_header(void *context) {
-    writer::WriterContext &c = writer_context(state_of(context));
+    writer::WriterContext &c = writer_context(environment_of(context));
     if (!c.hooks.edit_header) {
         writer::not_available_yet();
         return;
@@ -39,13 +39,14 @@ void shell_out(void *, const platform::ShellCommand &command) {
 
 } // namespace
 
-void run_mini_editor(ProgramState &state, const std::string &file) {
+void run_mini_editor(Environment &env, const std::string &file) {
+    ProgramState &state = env.state;
     writer::EditorSession s;
     s.file_name = file;
     s.base = &state.base;
     s.toggles = &state.toggles;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
-    s.hooks.context = &state;
+    s.hooks.context = &env;
     s.hooks.shell_out = shell_out;
     s.hooks.edit_header = edit_header;
     s.hooks.edit_default_origin = edit_origin;
@@ -53,13 +54,13 @@ void run_mini_editor(ProgramState &state, const std::string &file) {
     writer::run_editor(s);
 }
 
-void edit_text_file(ProgramState &state) {
+void edit_text_file(Environment &env) {
     const std::string name = writer::answer_or_die("File to edit:", 78);
     if (name.empty())
         return;
-    const std::string &editor = state.settings.text_editor;
+    const std::string &editor = env.state.settings.text_editor;
     if (editor.empty()) {
-        run_mini_editor(state, name);
+        run_mini_editor(env, name);
         return;
     }
     // The name is typed text: a value of its own, so blanks and shell characters stay in it.

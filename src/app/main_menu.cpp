@@ -40,6 +40,7 @@ enum class Then { choose, redraw, rebuild, leave };
 
 struct Menu {
     ProgramState &state;
+    Environment &env;
     ui::OwnedWindow window;
     int last_line = 1;
     std::string title;
@@ -120,7 +121,7 @@ Then read_messages(Menu &m) {
     (void)msgbase::read_header(m.state.base, false);
     ui::close_pending_popup();
     close(m);
-    run_reader(m.state, false, false);
+    run_reader(m.env, false, false);
     ui::close_pending_popup();
     (void)msgbase::read_header(m.state.base, false);
     ui::clear_screen(); // the menu goes on an empty screen, not around the reader's
@@ -129,14 +130,14 @@ Then read_messages(Menu &m) {
 
 Then global_scan(Menu &m) {
     close(m);
-    scan_all_areas(m.state, false);
+    scan_all_areas(m.env, false);
     ui::clear_screen();
     return Then::rebuild;
 }
 
 Then personal_scan(Menu &m) {
     close(m);
-    scan_all_areas(m.state, true);
+    scan_all_areas(m.env, true);
     ui::clear_screen();
     return Then::rebuild;
 }
@@ -200,7 +201,7 @@ Then command_shell(Menu &) {
 
 Then edit_headers(Menu &m) {
     close(m);
-    static_cast<void>(edit_current_header(m.state, writer::HeaderEditMode::stored));
+    static_cast<void>(edit_current_header(m.env, writer::HeaderEditMode::stored));
     return Then::rebuild;
 }
 
@@ -210,12 +211,12 @@ Then nodelist_review(Menu &) {
 }
 
 Then write_message(Menu &m) {
-    if (!prepare_menu_message(m.state)) {
+    if (!prepare_menu_message(m.env)) {
         (void)msgbase::read_header(m.state.base, false);
         return Then::choose;
     }
     close(m);
-    post_menu_message(m.state);
+    post_menu_message(m.env);
     (void)msgbase::read_header(m.state.base, false);
     return Then::rebuild;
 }
@@ -223,6 +224,12 @@ Then write_message(Menu &m) {
 // A line whose work is one call on the state, then a fixed way back to the menu.
 template <auto work, Then then> Then call(Menu &m) {
     work(m.state);
+    return then;
+}
+
+// The same for work that needs the whole environment.
+template <auto work, Then then> Then call_env(Menu &m) {
+    work(m.env);
     return then;
 }
 
@@ -252,10 +259,10 @@ const MenuLine menu_lines[] = {
     {'Q', "[Q]uit/Save LMR pointers (or ESC)", nullptr, quit_saving, false, false},
     {'D', "Quit/[D]on't save LMR pointers", nullptr, quit_without_saving, false, false},
     {'L', "[L]MR Reload", nullptr, call<load_pointers, Then::choose>, false, false},
-    {'+', "[+]Print messages", nullptr, call<run_print_messages, Then::redraw>, false, true},
-    {'K', "[K]ill Junk", nullptr, call<run_kill_junk, Then::redraw>, false, false},
+    {'+', "[+]Print messages", nullptr, call_env<run_print_messages, Then::redraw>, false, true},
+    {'K', "[K]ill Junk", nullptr, call_env<run_kill_junk, Then::redraw>, false, false},
     {'!', nullptr, path_text, call<menu_choose_path, Then::redraw>, false, false},
-    {' ', "Text Editor [SpaceBar]", nullptr, call<edit_text_file, Then::redraw>, false, false},
+    {' ', "Text Editor [SpaceBar]", nullptr, call_env<edit_text_file, Then::redraw>, false, false},
     {'M', "I[M]port mail", nullptr, import_mail, false, false},
     {'X', "E[X]port mail", nullptr, export_mail, false, false},
     {'#', "[#]Msg Area Maintenance", nullptr, companion_programs, false, false},
@@ -361,7 +368,9 @@ Then run_key(Menu &m, int key) {
 
 void main_menu(ProgramState &state) {
     const NodelistConnection connection(state);
-    Menu m{state, {}, 1, {}, all_hot_keys()};
+    Environment env(state);
+    configure_printing(env.print, state.settings);
+    Menu m{state, env, {}, 1, {}, all_hot_keys()};
     build(m);
     for (;;) {
         ui::set_help_topic("mainmenu  ", 18, 0);

@@ -66,7 +66,8 @@ void end_program(int code, const char *last_words) {
     std::exit(code);
 }
 
-reader::Session session_of(ProgramState &state) {
+reader::Session session_of(Environment &env) {
+    ProgramState &state = env.state;
     reader::Session s = position_session(state);
     s.line_table = {reinterpret_cast<unsigned char *>(state.line_table.bytes.get()),
                     state.line_table.entries};
@@ -78,7 +79,10 @@ reader::Session session_of(ProgramState &state) {
     s.spawn_view = state.settings.spawn_view;
     s.wrap_command = state.settings.wrap;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
-    s.hooks.context = &state;
+    s.kept_junk = &env.kept_junk;
+    s.search = &env.search;
+    s.print = &env.print;
+    s.hooks.context = &env;
     s.hooks.shell_out = [](void *, const platform::ShellCommand &command) { ShellOut(command); };
     s.hooks.expand_command = [](void *, const std::string &command,
                                 const msgbase::MessageBaseState &b) {
@@ -111,8 +115,8 @@ bool addressed_to_user(void *, msgbase::MessageHeader &header,
     return is_addressed_to_user(header, user_names, user_number);
 }
 
-reader::Session reader_session(ProgramState &state) {
-    return session_of(state);
+reader::Session reader_session(Environment &env) {
+    return session_of(env);
 }
 
 reader::Session position_session(ProgramState &state) {
@@ -126,10 +130,11 @@ reader::Session position_session(ProgramState &state) {
     return s;
 }
 
-void run_reader(ProgramState &state, bool personal, bool tour) {
+void run_reader(Environment &env, bool personal, bool tour) {
+    ProgramState &state = env.state;
     if (!state.line_table.bytes)
         return;
-    reader::Session s = session_of(state);
+    reader::Session s = session_of(env);
     reader::read_area(s, personal, tour);
     keep_colours(state.settings, s.colours);
 }

@@ -2,6 +2,7 @@
 // then written back, and the area change.
 #pragma once
 
+#include "app/environment.h"
 #include "reader/session.h"
 #include "state/program_state.h"
 
@@ -11,10 +12,10 @@
 namespace app {
 
 // read_area on the current area with the reader's view of the state.
-void run_reader(ProgramState &state, bool personal, bool tour);
+void run_reader(Environment &env, bool personal, bool tour);
 
 // The reader's view of the state, for the reader's dialogs used outside it.
-[[nodiscard]] reader::Session reader_session(ProgramState &state);
+[[nodiscard]] reader::Session reader_session(Environment &env);
 // Only the position part of it (base, tables, identity), for lists and dialogs that
 // neither write nor lay out text.
 [[nodiscard]] reader::Session position_session(ProgramState &state);

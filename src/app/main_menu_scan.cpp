@@ -104,7 +104,8 @@ std::uint16_t first_message_to_user(ProgramState &state, std::uint16_t from) {
     return found;
 }
 
-void scan_all_areas(ProgramState &state, bool personal) {
+void scan_all_areas(Environment &env, bool personal) {
+    ProgramState &state = env.state;
     const std::uint16_t area_before = state.base.current_area;
     const std::uint16_t message_before = state.base.current_message;
     for (std::uint32_t area = 1; area <= state.settings.total_areas; ++area) {
@@ -122,7 +123,7 @@ void scan_all_areas(ProgramState &state, bool personal) {
             break;
         if (offer == Offer::read) {
             (void)msgbase::read_header(state.base, false);
-            run_reader(state, personal, true);
+            run_reader(env, personal, true);
         }
     }
     ui::close_pending_popup();

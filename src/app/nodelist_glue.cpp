@@ -3,7 +3,6 @@
 
 #include "app/main_menu_reader.h"
 #include "app/shell_out.h"
-#include "app/writer_glue.h"
 #include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
@@ -12,22 +11,22 @@ namespace app {
 namespace {
 
 bool select_area(void *context) {
-    reader::Session s = position_session(state_of(context));
+    reader::Session s = position_session(environment_of(context).state);
     return reader::area_number_dialog(s).chosen;
 }
 
 bool select_message(void *context) {
-    reader::Session s = position_session(state_of(context));
+    reader::Session s = position_session(environment_of(context).state);
     return reader::message_number_dialog(s).chosen;
 }
 
 void choose_user_name(void *context) {
-    ProgramState &st = state_of(context);
+    ProgramState &st = environment_of(context).state;
     reader::choose_user_name(st.user_names, st.identity.current_user_name);
 }
 
 void choose_address(void *context) {
-    ProgramState &st = state_of(context);
+    ProgramState &st = environment_of(context).state;
     reader::choose_address(st.own_addresses, st.identity.current_address);
 }
 
@@ -51,14 +50,15 @@ NodelistConnection::NodelistConnection(ProgramState &state) {
     s.check = state.settings.nodelist_check;
 }
 
-int edit_current_header(ProgramState &state, writer::HeaderEditMode mode) {
+int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
+    ProgramState &state = env.state;
     writer::HeaderEditorContext c;
     c.base = &state.base;
     c.identity = &state.identity;
     c.destination_domain = &state.destination_domain;
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
-    c.hooks.context = &state;
+    c.hooks.context = &env;
     c.hooks.select_area = select_area;
     c.hooks.select_message = select_message;
     c.hooks.choose_user_name = choose_user_name;
@@ -68,7 +68,7 @@ int edit_current_header(ProgramState &state, writer::HeaderEditMode mode) {
 }
 
 int edit_stored_header(void *context) {
-    return edit_current_header(state_of(context), writer::HeaderEditMode::stored);
+    return edit_current_header(environment_of(context), writer::HeaderEditMode::stored);
 }
 
 } // namespace app

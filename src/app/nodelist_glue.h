@@ -3,6 +3,7 @@
 // editor gets the lists and commands of the reader and app/ as hooks.
 #pragma once
 
+#include "app/environment.h"
 #include "state/program_state.h"
 #include "writer/header_editor.h"
 
@@ -18,8 +19,8 @@ class NodelistConnection {
 };
 
 // The header editor over the current header; the key that ended it.
-int edit_current_header(ProgramState &state, writer::HeaderEditMode mode);
-// The same in stored mode over the state the context points at, for the reader's hook.
+int edit_current_header(Environment &env, writer::HeaderEditMode mode);
+// The same in stored mode over the environment the context points at, for the reader's hook.
 int edit_stored_header(void *context);
 
 } // namespace app

@@ -45,7 +45,6 @@ Ending configure(const std::vector<std::string> &args, ProgramState &state,
     }
     apply_configuration(state, std::move(config));
     swap_settings() = swap_settings_from(state.settings);
-    configure_printing(state.settings);
     ui::set_quiet(state.quiet);
     const Settings &s = state.settings;
     state.base.current_area = s.start;

@@ -1,8 +1,8 @@
 // Filling the utilities' inputs from the program state.
 #include "app/tools_glue.h"
 
+#include "app/environment.h"
 #include "app/main_menu_reader.h"
-#include "app/writer_glue.h"
 #include "reader/search_messages.h"
 #include "reader/session.h"
 #include "state/program_state.h"
@@ -33,18 +33,17 @@ int print_job(void *, std::string_view text) {
 
 // The search runs on a cursor of its own, so the current message stays where it is.
 std::uint16_t search_for_print(void *context, std::uint16_t from, bool again) {
-    ProgramState &st = state_of(context);
-    msgbase::MessageBaseState at = st.base;
+    Environment &env = environment_of(context);
+    msgbase::MessageBaseState at = env.state.base;
     at.current_message = from;
-    reader::Session s = reader_session(st);
+    reader::Session s = reader_session(env);
     s.base = &at;
     return reader::search_messages(s, again, false);
 }
 
 } // namespace
 
-void configure_printing(const Settings &c) {
-    tools::PrintSettings &p = tools::print_settings();
+void configure_printing(tools::PrintSettings &p, const Settings &c) {
     p.page_length = c.page_length;
     p.top_margin = c.top_margin;
     p.bottom_margin = c.bottom_margin;
@@ -71,16 +70,18 @@ void run_information(const ProgramState &state) {
     tools::show_information(s);
 }
 
-void run_kill_junk(ProgramState &state) {
+void run_kill_junk(Environment &env) {
+    ProgramState &state = env.state;
     msgbase::AreaSettings settings = area_settings(state);
     tools::JunkBase b{state.base, state.area_table, settings, state.identity};
-    tools::kill_junk(b);
+    tools::kill_junk(b, env.kept_junk);
 }
 
-void run_print_messages(ProgramState &state) {
-    tools::MessageOut m{state.base, state.toggles.show_control_lines};
+void run_print_messages(Environment &env) {
+    ProgramState &state = env.state;
+    tools::MessageOut m{state.base, state.toggles.show_control_lines, env.print};
     tools::print_messages_dialog(m, state.lastread_table,
-                                 {&state, printer_ready, print_job, search_for_print});
+                                 {&env, printer_ready, print_job, search_for_print});
 }
 
 tools::BreakdownServices breakdown_services() {
@@ -88,7 +89,7 @@ tools::BreakdownServices breakdown_services() {
 }
 
 void echo_breakdown_hook(void *context) {
-    tools::echo_breakdown(state_of(context).base, breakdown_services());
+    tools::echo_breakdown(environment_of(context).state.base, breakdown_services());
 }
 
 } // namespace app

@@ -21,22 +21,23 @@ namespace {
 
 // The header form over the message being written (or the stored one edited again).
 int header_form(void *context, writer::HeaderFormMode mode) {
-    return edit_current_header(state_of(context), mode == writer::HeaderFormMode::reedit
-                                                      ? writer::HeaderEditMode::reedit
-                                                      : writer::HeaderEditMode::new_message);
+    return edit_current_header(environment_of(context), mode == writer::HeaderFormMode::reedit
+                                                            ? writer::HeaderEditMode::reedit
+                                                            : writer::HeaderEditMode::new_message);
 }
 
 // The reader goes back to its message afterwards; it needs the header it showed too.
-void with_reader_message(void *context, void (*command)(ProgramState &)) {
-    ProgramState &st = state_of(context);
+void with_reader_message(void *context, void (*command)(Environment &)) {
+    Environment &env = environment_of(context);
+    ProgramState &st = env.state;
     const std::uint16_t shown = st.base.current_message;
-    command(st);
+    command(env);
     st.base.current_message = shown;
     (void)msgbase::read_header(st.base, false);
 }
 
 void mini_editor(void *context, const std::string &file) {
-    run_mini_editor(state_of(context), file);
+    run_mini_editor(environment_of(context), file);
 }
 
 void shell_out(void *, const platform::ShellCommand &command) {
@@ -47,12 +48,13 @@ bool external_editor(void *, const platform::ShellCommand &command) {
     return shell_out_ran(command);
 }
 
-bool carbon_dialog(void *, writer::CarbonEntry &entry) {
-    return writer::carbon_dialog(entry);
+bool carbon_dialog(void *context, writer::CarbonEntry &entry) {
+    return writer::carbon_dialog(entry, environment_of(context).state.base.current_area_entry);
 }
 
-bool bomb_dialog(void *, writer::BombFields &fields, writer::BombTarget &target) {
-    return writer::bomb_run_dialog(fields, target);
+bool bomb_dialog(void *context, writer::BombFields &fields, writer::BombTarget &target) {
+    const ProgramState &st = environment_of(context).state;
+    return writer::bomb_run_dialog(fields, target, st.identity.current_address, st.nodelist_index);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {
@@ -70,6 +72,8 @@ writer::WriterSettings settings_of(const Settings &s) {
     w.make_info = s.make_info;
     w.no_point = s.no_point;
     w.no_intl = s.no_intl;
+    w.random_origins = s.random_origin;
+    w.tagline_file = s.tagline_file;
     w.compress = s.compress;
     w.header_colours.head_fore = s.head_color;
     w.header_colours.head_back = s.head_back;
@@ -80,8 +84,9 @@ writer::WriterSettings settings_of(const Settings &s) {
 
 } // namespace
 
-writer::WriterContext &writer_context(ProgramState &state) {
-    static writer::WriterContext c; // the run-long parts: quote string, MSGID counter
+writer::WriterContext &writer_context(Environment &env) {
+    ProgramState &state = env.state;
+    writer::WriterContext &c = env.writer;
     c.base = &state.base;
     c.areas = &state.area_table;
     c.area_settings = area_settings(state);
@@ -95,7 +100,7 @@ writer::WriterContext &writer_context(ProgramState &state) {
     c.toggles = &state.toggles;
     c.settings = settings_of(state.settings);
     c.serial_file = state.base.current_path + msgid_serial_file;
-    c.hooks.context = &state;
+    c.hooks.context = &env;
     c.hooks.shell_out = shell_out;
     c.hooks.run_external_editor = external_editor;
     c.hooks.run_editor = mini_editor;
@@ -105,20 +110,20 @@ writer::WriterContext &writer_context(ProgramState &state) {
     return c;
 }
 
-void write_new_message(ProgramState &state) {
-    writer::new_message(writer_context(state));
+void write_new_message(Environment &env) {
+    writer::new_message(writer_context(env));
 }
 
-void write_reply(ProgramState &state) {
-    writer::reply(writer_context(state));
+void write_reply(Environment &env) {
+    writer::reply(writer_context(env));
 }
 
-void write_net_reply(ProgramState &state) {
-    writer::net_reply_to_echo(writer_context(state));
+void write_net_reply(Environment &env) {
+    writer::net_reply_to_echo(writer_context(env));
 }
 
-void write_edited_text(ProgramState &state) {
-    writer::edit_message_text(writer_context(state));
+void write_edited_text(Environment &env) {
+    writer::edit_message_text(writer_context(env));
 }
 
 void write_default_origin(ProgramState &state) {
@@ -142,40 +147,41 @@ void writer_edit_text(void *context) {
 }
 
 void writer_edit_origin(void *context) {
-    write_default_origin(state_of(context));
+    write_default_origin(environment_of(context).state);
 }
 
-bool prepare_menu_message(ProgramState &state) {
-    writer::WriterContext &c = writer_context(state);
+bool prepare_menu_message(Environment &env) {
+    writer::WriterContext &c = writer_context(env);
     writer::choose_work_dir(c);
     writer::delete_work_files(c);
     return writer::prepare_new_header(c, writer::ComposeMode::new_message, {});
 }
 
-void post_menu_message(ProgramState &state) {
-    writer::WriterContext &c = writer_context(state);
+void post_menu_message(Environment &env) {
+    writer::WriterContext &c = writer_context(env);
     // The mini editor works below the header.
-    if (state.settings.editor.empty())
+    if (env.state.settings.editor.empty())
         writer::show_current_header(c);
     (void)writer::post_message(c, "");
     console_out("\x1b[2J");
 }
 
 void writer_post_file(void *context, const std::string &work_file) {
-    (void)writer::post_message(writer_context(state_of(context)), work_file);
+    (void)writer::post_message(writer_context(environment_of(context)), work_file);
 }
 
 void writer_return_receipt(void *context) {
-    ProgramState &st = state_of(context);
+    Environment &env = environment_of(context);
+    ProgramState &st = env.state;
     writer::ReceiptContext ctx;
     ctx.hook_context = context;
     ctx.base = &st.base;
     ctx.identity = &st.identity;
-    writer::WriterContext &c = writer_context(st);
+    writer::WriterContext &c = writer_context(env);
     writer::choose_work_dir(c);
     ctx.work_file = writer::work_file_name(c);
     ctx.delete_work_files = [](void *in) {
-        writer::delete_work_files(writer_context(state_of(in)));
+        writer::delete_work_files(writer_context(environment_of(in)));
     };
     ctx.post_message = writer_post_file;
     writer::offer_return_receipt(ctx);
@@ -185,7 +191,7 @@ namespace {
 
 // The header form in new mode over the copy being moved, where the form expects it.
 void edit_moved_header(void *context, msgbase::MessageHeader &h) {
-    msgbase::MessageHeader &current = state_of(context).base.current_header;
+    msgbase::MessageHeader &current = environment_of(context).state.base.current_header;
     std::swap(current, h);
     (void)header_form(context, writer::HeaderFormMode::new_message);
     std::swap(current, h);
@@ -194,8 +200,8 @@ void edit_moved_header(void *context, msgbase::MessageHeader &h) {
 } // namespace
 
 void writer_move_message(void *context) {
-    ProgramState &st = state_of(context);
-    static writer::MoveChoices choices; // kept for the rest of the run
+    Environment &env = environment_of(context);
+    ProgramState &st = env.state;
     writer::MoveContext ctx;
     ctx.hook_context = context;
     ctx.base = &st.base;
@@ -206,7 +212,7 @@ void writer_move_message(void *context) {
     ctx.default_origin = st.default_origin;
     ctx.new_attributes = st.settings.attributes;
     ctx.edit_new_header = edit_moved_header;
-    writer::move_message(ctx, choices);
+    writer::move_message(ctx, env.move_choices);
 }
 
 } // namespace app

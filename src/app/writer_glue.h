@@ -1,8 +1,10 @@
 // The writer's view of the program state, and the writing commands the main menu and the
 // reader start. The writer keeps a few things for the whole run (the quote string, the
-// MSGID counter), so one context lives here and is brought up to date before each use.
+// MSGID counter), so its context lives in the environment and is brought up to date
+// before each use.
 #pragma once
 
+#include "app/environment.h"
 #include "state/program_state.h"
 #include "writer/writer_context.h"
 
@@ -12,25 +14,20 @@ namespace app {
 // program on one base sees it.
 inline constexpr const char *msgid_serial_file = "BRVMSGID.DAT";
 
-// What app/ hands the hooks it fills in as their context: the program state.
-[[nodiscard]] inline ProgramState &state_of(void *context) {
-    return *static_cast<ProgramState *>(context);
-}
+// The writer's context over the environment's state, with its hooks filled in.
+[[nodiscard]] writer::WriterContext &writer_context(Environment &env);
 
-// The context over `state`, with its hooks filled in.
-[[nodiscard]] writer::WriterContext &writer_context(ProgramState &state);
-
-// The writing commands over the state.
-void write_new_message(ProgramState &state);
-void write_reply(ProgramState &state);
-void write_net_reply(ProgramState &state);
-void write_edited_text(ProgramState &state);
+// The writing commands over the environment.
+void write_new_message(Environment &env);
+void write_reply(Environment &env);
+void write_net_reply(Environment &env);
+void write_edited_text(Environment &env);
 void write_default_origin(ProgramState &state);
 // The main menu's [W]rite: the header first (false on Escape), then, with the menu
 // closed, the posting.
-[[nodiscard]] bool prepare_menu_message(ProgramState &state);
-void post_menu_message(ProgramState &state);
-// For the reader's hooks: the same over the state their context points at, each putting
+[[nodiscard]] bool prepare_menu_message(Environment &env);
+void post_menu_message(Environment &env);
+// For the reader's hooks: the same over the environment their context points at, each putting
 // the reader's message back afterwards.
 void writer_new_message(void *context);
 void writer_reply(void *context);

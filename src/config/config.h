@@ -59,10 +59,12 @@ struct Settings {
     bool use_default = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;
-    bool no_seen_by = false;  // NOSEENBY: exported echomail gets no SEEN-BY and PATH lines
-    std::string before_quote; // copy
-    std::string after_before; // copy
-    std::string after_quote;  // copy
+    bool random_origin = false; // RANDOMORIGIN: any of an area's ORIGINS.BBS lines
+    std::string tagline_file;   // TAGLINES: a random line of it in echo messages
+    bool no_seen_by = false;    // NOSEENBY: exported echomail gets no SEEN-BY and PATH lines
+    std::string before_quote;   // copy
+    std::string after_before;   // copy
+    std::string after_quote;    // copy
     std::uint8_t page_length = 66;
     std::uint8_t top_margin = 6;
     std::uint8_t bottom_margin = 6;

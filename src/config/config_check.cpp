@@ -82,6 +82,7 @@ const Rule rules[] = {
     {"ORIGFORE", Kind::number, 0, 15},
     {"ORIGBACK", Kind::number, 0, 15},
     {"LOGFILE", Kind::file, 0, 127},
+    {"TAGLINES", Kind::file, 0, 127},
     {"PKTPASSWORD", Kind::packet_password, 0, 8},
     {"NOSEENBY", Kind::any},
     // Flags, commands and the block lines: any argument does what it says.
@@ -99,6 +100,7 @@ const Rule rules[] = {
     {"USEEMS", Kind::any},
     {"SWAPDRIVE", Kind::any},
     {"USEDEFAULT", Kind::any},
+    {"RANDOMORIGIN", Kind::any},
     {"NO*PT", Kind::any},
     {"NOINTL", Kind::any},
     {"NOSEENBY", Kind::any},

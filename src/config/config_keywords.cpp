@@ -303,6 +303,8 @@ const Keyword keywords[] = {
     {"DUPES", "0", set_dupes, show_number<&Settings::dupes>},
     TEXT("LOGFILE", "", log_file, 127),
     FLAG("USEDEFAULT", "off", use_default, true),
+    FLAG("RANDOMORIGIN", "off", random_origin, true),
+    TEXT("TAGLINES", "", tagline_file, 127),
     FLAG("NO*PT", "off", no_point, true),
     FLAG("NOINTL", "off", no_intl, true),
     FLAG("NOSEENBY", "off", no_seen_by, true),

@@ -49,11 +49,50 @@ template <typename F> void each_stage(Outbound &out, F f) {
         f(s, nullptr);
 }
 
-std::string stage_records(Outbound &out) {
+std::string stage_records(ExportRun &run) {
     std::string lines;
-    each_stage(out, [&](StagedFile &s, OutboundPacket *) { lines += stage_record(s); });
+    for (const StagedFile &s : run.held)
+        lines += stage_record(s);
+    each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *) { lines += stage_record(s); });
     return lines;
 }
+
+bool node_held(const ExportRun &run, const std::string &target) {
+    std::string bsy = busy_name(target);
+    return std::any_of(run.held.begin(), run.held.end(),
+                       [&](const StagedFile &s) { return busy_name(s.target) == bsy; });
+}
+
+// The busy files taken while staged files are put in place, released when it is done.
+struct BusyLocks {
+    std::vector<std::pair<std::string, BusyTake>> taken;
+    ExportRun &run;
+    explicit BusyLocks(ExportRun &r) : run(r) {}
+    BusyLocks(const BusyLocks &) = delete;
+    BusyLocks &operator=(const BusyLocks &) = delete;
+    ~BusyLocks() {
+        for (const auto &[bsy, how] : taken)
+            if (how == BusyTake::taken)
+                busy_release(bsy);
+    }
+    // Whether the node of target may be touched; says once why not.
+    bool free(const std::string &target) {
+        std::string bsy = busy_name(target);
+        for (const auto &[name, how] : taken)
+            if (name == bsy)
+                return how == BusyTake::taken;
+        BusyTake how = busy_take(bsy);
+        taken.emplace_back(bsy, how);
+        if (how == BusyTake::busy)
+            run.settings.io.console("\nThe mailer is busy with " + bsy +
+                                    "; its mail waits for the next run\n");
+        else if (how == BusyTake::failed) {
+            run.settings.io.console("\nCan't make " + bsy + "; its mail waits for the next run\n");
+            ++run.problems;
+        }
+        return how == BusyTake::taken;
+    }
+};
 
 // Syncs what changed in the staged files, then writes the journal. False (and the staged
 // files cut back to what the last journal recorded) when either failed.
@@ -73,7 +112,7 @@ bool record_staged(ExportRun &run, std::uint16_t area_number,
     });
     if (!changed)
         return true;
-    std::string lines = stage_records(run.outbound);
+    std::string lines = stage_records(run);
     for (const PendingMark &m : marks) {
         if (!m.exported)
             continue;
@@ -171,28 +210,46 @@ bool remove_journal(const MailSettings &s) {
 }
 
 // Puts every staged file under its name, once all their messages are marked; then the
-// journal has nothing left to say. A file that cannot be put in place keeps the journal
-// for the next run.
+// journal has nothing left to say. A file that cannot be put in place, or whose node the
+// mailer is busy with, keeps the journal for the next run.
 void commit_outbound(ExportRun &run) {
     if (run.halted)
         return;
     bool ok = true;
     // Every mark is on disk: the journal need only name the files.
     auto record = [&] {
-        return platform::file_replace(journal_name(run.settings),
-                                      stage_records(run.outbound) + "E\n");
+        return platform::file_replace(journal_name(run.settings), stage_records(run) + "E\n");
     };
-    each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *p) {
-        bool closed = !p || p->file.close();
-        if (!closed || !stage_commit(s, record)) {
-            run.settings.io.console("\nCan't put " + s.target + " in place\n");
+    std::vector<StagedFile> still_held;
+    {
+        BusyLocks locks(run);
+        auto commit = [&](StagedFile &s, OutboundPacket *p) {
+            bool closed = !p || p->file.close();
+            if (closed && !locks.free(s.target)) {
+                still_held.push_back(s);
+                return;
+            }
+            if (!closed || !stage_commit(s, record)) {
+                run.settings.io.console("\nCan't put " + s.target + " in place\n");
+                ++run.problems;
+                ok = false;
+            }
+        };
+        for (StagedFile &s : run.held)
+            commit(s, nullptr);
+        each_stage(run.outbound, commit);
+    }
+    run.outbound = {};
+    run.current = -1;
+    bool held_before = !run.held.empty();
+    run.held = std::move(still_held);
+    if (ok && !run.held.empty()) {
+        if (!record()) {
+            run.settings.io.console("\nCan't write " + journal_name(run.settings) + "\n");
             ++run.problems;
             ok = false;
         }
-    });
-    run.outbound = {};
-    run.current = -1;
-    if (ok && run.journal_pending && remove_journal(run.settings))
+    } else if (ok && (run.journal_pending || held_before) && remove_journal(run.settings))
         run.journal_pending = false;
     if (!ok)
         run.halted = true;
@@ -334,6 +391,9 @@ int packet_for(ExportRun &run, std::size_t area_index, OpenArea &area, const Net
     if (run.current >= 0 && packet_serves(packets[static_cast<std::size_t>(run.current)], h))
         return run.current;
     std::string name = outbound_packet_name(run.settings, to, h.attr, h.attr2);
+    // Staging it afresh would overwrite what waits for the mailer: the message waits too.
+    if (node_held(run, name))
+        return -1;
     for (std::size_t i = 0; i < packets.size(); ++i) {
         if (packets[i].name == name) {
             packets[i].address = to; // as a reopened packet would be
@@ -473,11 +533,14 @@ bool replay_marks(ExportRun &run, const std::vector<JournalMark> &marks) {
     return ok;
 }
 
-void drop_stale_in(const std::string &folder) {
+void drop_stale_in(const ExportRun &run, const std::string &folder) {
     for (const auto &e : platform::dir_search(folder + "*.NE?")) {
-        // Only names this program stages: eight hex digits, an extension, ".NEW" or ".NE2".
+        // Only names this program stages: eight hex digits, an extension, ".NEW" or ".NE2";
+        // never one that still waits for the mailer.
         const std::string &n = e.name;
-        if (n.size() == 16 && n[8] == '.' && n[12] == '.' &&
+        bool waits = std::any_of(run.held.begin(), run.held.end(),
+                                 [&](const StagedFile &s) { return s.staging == folder + n; });
+        if (!waits && n.size() == 16 && n[8] == '.' && n[12] == '.' &&
             (n.ends_with("NEW") || n.ends_with("NE2")))
             (void)platform::file_delete(folder + e.name);
     }
@@ -488,13 +551,14 @@ void drop_stale_in(const std::string &folder) {
 }
 
 // The outbound folder and those of the other zones beside it ("OUTBOUND.zzz/").
-void drop_stale_outbound(const MailSettings &s) {
-    drop_stale_in(s.outbound);
+void drop_stale_outbound(const ExportRun &run) {
+    const MailSettings &s = run.settings;
+    drop_stale_in(run, s.outbound);
     std::string base = s.outbound.substr(0, s.outbound.size() - 1);
     for (const auto &e : platform::dir_search_others(base + ".???")) {
         std::string folder = base.substr(0, base.rfind('/') + 1) + e.name + "/";
         if (platform::dir_exists(folder))
-            drop_stale_in(folder);
+            drop_stale_in(run, folder);
     }
 }
 
@@ -509,7 +573,7 @@ bool replay_journal(ExportRun &run) {
         return false;
     }
     if (!text) {
-        drop_stale_outbound(run.settings);
+        drop_stale_outbound(run);
         return true;
     }
     std::size_t at = 0;
@@ -549,7 +613,7 @@ bool replay_journal(ExportRun &run) {
             ++run.problems;
             return false;
         }
-        drop_stale_outbound(run.settings);
+        drop_stale_outbound(run);
         return true;
     }
     if (!replay_marks(run, marks)) {
@@ -564,19 +628,34 @@ bool replay_journal(ExportRun &run) {
             lines += stage_record(s);
         return platform::file_replace(name, lines + "E\n");
     };
-    for (StagedFile &s : staged) {
-        if (!stage_commit(s, record)) {
-            run.settings.io.console("\nCan't put " + s.target + " in place\n");
+    {
+        BusyLocks locks(run);
+        for (StagedFile &s : staged) {
+            if (!locks.free(s.target)) {
+                run.held.push_back(s);
+                continue;
+            }
+            if (!stage_commit(s, record)) {
+                run.settings.io.console("\nCan't put " + s.target + " in place\n");
+                ++run.problems;
+                return false;
+            }
+        }
+    }
+    if (!run.held.empty()) {
+        // Every mark is made: the journal now names only what waits for the mailer.
+        run.journal_pending = true;
+        if (!platform::file_replace(name, stage_records(run) + "E\n")) {
+            run.settings.io.console("\nCan't write " + name + "\n");
             ++run.problems;
             return false;
         }
-    }
-    if (!remove_journal(run.settings)) {
+    } else if (!remove_journal(run.settings)) {
         run.settings.io.console("\nCan't delete " + name + "\n");
         ++run.problems;
         return false;
     }
-    drop_stale_outbound(run.settings);
+    drop_stale_outbound(run);
     return true;
 }
 

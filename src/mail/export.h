@@ -25,7 +25,10 @@ struct ExportRun {
     // Staged packets and flow files, put under their names at the end of the run; a
     // packet stays open across areas while they share it.
     Outbound outbound;
-    int current = -1;             // the packet the last message went into
+    int current = -1; // the packet the last message went into
+    // Staged files of nodes the mailer was in session with: the journal keeps naming them
+    // until they are put in place, and no message goes to those nodes meanwhile.
+    std::vector<StagedFile> held;
     bool journal_pending = false; // EXPORT.RSM names staged files not yet in place
     bool halted = false;          // marks could not be written: the rest waits for the next run
     int problems = 0;             // messages left for the next run, areas that could not be scanned

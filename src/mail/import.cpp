@@ -167,7 +167,6 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
     bool more = read_packed_message(stream, buffer_size, run.mailerless, read[0]) == 0;
     for (int at = 0; more; at ^= 1) {
         PackedMessage &msg = read[at];
-        std::size_t end = stream.pos;
         more = read_packed_message(stream, buffer_size, run.mailerless, read[at ^ 1]) == 0;
         if (more)
             prefetch_dupe(run, read[at ^ 1]);
@@ -186,9 +185,11 @@ void import_messages(ImportRun &run, PacketStream &stream, std::size_t buffer_si
                             unsigned{msg.dest_node}, unsigned{msg.dest_point}));
         if (ours || !msg.echomail)
             (void)store_imported_message(run, msg);
-        // Everything before its end is queued, so a checkpoint may point there.
+        // Written without a resume offset: one would have to wait for a sync of every area
+        // file first. A rerun finds what was stored through the area counts instead, and
+        // the files are synced once for the packets tossed together.
         if (run.area && msgbase::batch_full(run.area->batch))
-            (void)checkpoint(run, end);
+            (void)checkpoint(run, std::nullopt);
     }
 }
 

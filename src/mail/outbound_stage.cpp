@@ -4,9 +4,12 @@
 
 #include "mail/packet.h"
 #include "mail/packet_writer.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace mail {
 namespace {
@@ -146,6 +149,62 @@ bool stage_commit(StagedFile &s, const std::function<bool()> &record) {
     ok = ok && platform::file_data_sync(f);
     ok = r.file.close() && ok;
     return ok && put_in_place(s);
+}
+
+std::string busy_name(const std::string &target) {
+    std::size_t dot = target.rfind('.');
+    std::size_t slash = target.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = target.size();
+    // Lower case, as the mailer makes it: on a case-sensitive disk another case is another lock.
+    return target.substr(0, dot) + ".bsy";
+}
+
+namespace {
+
+constexpr const char *busy_mark = "brevora ";
+// No run holds a lock this long; one this old is a killed run's.
+constexpr std::int64_t busy_oldest_seconds = 12 * 60 * 60;
+
+// A lock this program left that no run holds any more.
+bool busy_left_behind(const std::string &bsy) {
+    std::string real = platform::resolve_name(bsy);
+    auto text = platform::read_whole_file(real);
+    auto attrs = platform::file_attributes(real);
+    if (!text || !attrs || !text->starts_with(busy_mark))
+        return false;
+    int pid = 0;
+    if (std::sscanf(text->c_str() + std::strlen(busy_mark), "%d", &pid) != 1 || pid <= 0)
+        return false;
+    bool old = platform::clock().now() - attrs->mtime > busy_oldest_seconds;
+    return old || (!platform::process_alive(pid) && pid != platform::process_id());
+}
+
+} // namespace
+
+BusyTake busy_take(const std::string &bsy) {
+    std::string mine = busy_mark + std::to_string(platform::process_id()) + "\n";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // The mailer's lock in another letter case is the same lock.
+        if (!platform::file_exists(bsy)) {
+            switch (platform::file_create_new(bsy, mine)) {
+            case platform::CreateNew::made:
+                return BusyTake::taken;
+            case platform::CreateNew::failed:
+                return BusyTake::failed;
+            case platform::CreateNew::exists:
+                break;
+            }
+        }
+        if (attempt != 0 || !busy_left_behind(bsy))
+            return BusyTake::busy;
+        (void)platform::file_delete(platform::resolve_name(bsy));
+    }
+    return BusyTake::busy;
+}
+
+void busy_release(const std::string &bsy) {
+    (void)platform::file_delete(bsy);
 }
 
 std::string stage_record(const StagedFile &s) {

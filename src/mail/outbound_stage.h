@@ -44,6 +44,15 @@ struct StagedFile {
 // moment gives the same result. False on a failed write.
 [[nodiscard]] bool stage_commit(StagedFile &s, const std::function<bool()> &record);
 
+// The mailer's lock on a node's outbound files: "NNNNnnnn.bsy" beside them, made in one
+// step by whoever touches them, the mailer while it is in session with that node.
+[[nodiscard]] std::string busy_name(const std::string &target);
+enum class BusyTake { taken, busy, failed };
+// Takes the lock. A lock this program left behind (its process gone, or older than any run
+// holds one) is taken over; any other is honoured however old.
+[[nodiscard]] BusyTake busy_take(const std::string &bsy);
+void busy_release(const std::string &bsy);
+
 // The lines that describe s in the export journal, and back.
 [[nodiscard]] std::string stage_record(const StagedFile &s);
 // Reads one record from the journal line at `at` on, moving `at` past it.

@@ -3,6 +3,8 @@
 
 #include "platform/files.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -108,6 +110,10 @@ std::uint64_t memory_in_use() {
 
 int process_id() {
     return static_cast<int>(::getpid());
+}
+
+bool process_alive(int pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 bool standard_output_is_terminal() {

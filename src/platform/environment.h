@@ -25,6 +25,8 @@ void env_unset(const std::string &name);
 // The memory the process holds (its resident set), in bytes.
 [[nodiscard]] std::uint64_t memory_in_use();
 [[nodiscard]] int process_id();
+// Whether a process of that id runs on this machine (one of another user's counts).
+[[nodiscard]] bool process_alive(int pid);
 // Whether standard output is a terminal rather than a file or a pipe.
 [[nodiscard]] bool standard_output_is_terminal();
 

@@ -494,6 +494,33 @@ bool dir_exists(const std::string &path) {
     return stat(resolve_name(p).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+CreateNew file_create_new(const std::string &path, std::string_view data) {
+    // Written unnamed and then linked in, where the file system can: a run killed while
+    // writing leaves no empty lock that nobody could tell as its own.
+    std::string folder = folder_of(path);
+    int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+    bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? CreateNew::exists : CreateNew::failed;
+    bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    CreateNew result = ok ? CreateNew::made : CreateNew::failed;
+    bool named = !unnamed;
+    if (unnamed && ok) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            result = errno == EEXIST ? CreateNew::exists : CreateNew::failed;
+        else
+            named = true;
+    }
+    if (::close(fd) != 0 && result == CreateNew::made)
+        result = CreateNew::failed;
+    if (result == CreateNew::failed && named)
+        ::unlink(path.c_str());
+    return result;
+}
+
 bool file_delete(const std::string &path) {
     return ::unlink(resolve_name(path).c_str()) == 0;
 }

@@ -146,6 +146,10 @@ void file_unlock(File &f, std::uint64_t offset, std::uint64_t len);
 [[nodiscard]] bool file_exists(const std::string &path);
 [[nodiscard]] bool dir_exists(const std::string &path);
 [[nodiscard]] bool file_delete(const std::string &path);
+enum class CreateNew { made, exists, failed };
+// Makes path holding data only when no file of that name is there, in one step (O_EXCL):
+// the way the mailer's lock files are taken.
+[[nodiscard]] CreateNew file_create_new(const std::string &path, std::string_view data);
 [[nodiscard]] bool file_rename(const std::string &from, const std::string &to);
 [[nodiscard]] bool make_directory(const std::string &path);
 // Whether a file can be made in the folder (a prefix ending in "/", or "" for here): tried

@@ -178,7 +178,7 @@ Outcome print_message(Viewer &v, int) {
     ui::show_note(" Printing ");
     // The printed form with its header block and page layout, as a range print makes it.
     std::string job;
-    tools::MessageOut out{*s.base, s.toggles->show_control_lines};
+    tools::MessageOut out{*s.base, s.toggles->show_control_lines, *s.print};
     const bool written =
         tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
                                  is_net_area(s.base->current_area_entry), false, nullptr);

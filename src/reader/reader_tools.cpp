@@ -7,12 +7,13 @@ namespace reader {
 Next kill_junk(ReaderRun &r, int) {
     Session &s = r.s;
     tools::JunkBase b{*s.base, *s.areas, s.area_settings, *s.identity};
-    tools::kill_junk(b);
+    tools::JunkCriteria fresh = tools::junk_example();
+    tools::kill_junk(b, s.kept_junk ? *s.kept_junk : fresh);
     return Next::show; // the message shown may have been marked
 }
 
 Next export_message(ReaderRun &r, int) {
-    tools::MessageOut m{*r.s.base, r.s.toggles->show_control_lines};
+    tools::MessageOut m{*r.s.base, r.s.toggles->show_control_lines, *r.s.print};
     tools::export_message_dialog(m);
     return Next::show;
 }

@@ -11,19 +11,42 @@
 #include "reader/selection_dialogs.h"
 #include "ui/key_codes.h"
 
+#include <algorithm>
+
 namespace reader {
 
 namespace {
 
-Next searched(ReaderRun &r, bool again, bool reverse) {
-    if (const std::uint16_t found = search_messages(r.s, again, reverse))
-        r.s.base->current_message = found;
-    return Next::show;
-}
-
 // A new area is entered like the first one; one without messages cannot be.
 Next entered(ReaderRun &r) {
     return enter_area(r) ? Next::show : Next::leave_unsaved;
+}
+
+// A message picked from the list search: its area is entered as F8 enters one, then the
+// message is shown.
+Next read_pick(ReaderRun &r, const SearchPick &pick) {
+    msgbase::MessageBaseState &b = *r.s.base;
+    if (pick.area != b.current_area) {
+        store_highest(r);
+        b.current_area = pick.area;
+        msgbase::Identity scratch;
+        if (r.s.areas)
+            (void)msgbase::select_area(*r.s.areas, r.s.area_settings, b.current_area,
+                                       b.current_area_entry,
+                                       r.s.identity ? *r.s.identity : scratch);
+        b.message_count = msgbase::count_messages(b.current_path, b.current_area);
+        if (!enter_area(r))
+            return Next::leave_unsaved;
+    }
+    b.current_message = std::min(pick.number, b.message_count);
+    return Next::show;
+}
+
+Next searched(ReaderRun &r, bool again, bool reverse) {
+    std::optional<SearchPick> pick;
+    if (const std::uint16_t found = search_messages(r.s, again, reverse, &pick))
+        r.s.base->current_message = found;
+    return pick ? read_pick(r, *pick) : Next::show;
 }
 
 } // namespace

@@ -41,6 +41,7 @@ template <std::size_t N> void trim_buffer(std::array<char, N> &buffer) {
 }
 
 void trim_texts(SearchCriteria &c) {
+    trim_buffer(c.areas);
     trim_buffer(c.from);
     trim_buffer(c.to);
     trim_buffer(c.subj);
@@ -97,6 +98,11 @@ void add_criteria_fields(ui::PopupWindow *w, SearchCriteria &c) {
         ui::put_label(w, 1, 8 + 2 * i, "Additional body text:");
         text_field(w, 0, 9 + 2 * i, c.body[static_cast<std::size_t>(i)], "bodytext  ");
     }
+    // Last in the field order, so the fields above keep their places for typed keys.
+    ui::put_label(w, 1, 1, "Areas:");
+    text_field(w, 7, 1, c.areas, "findarea  ");
+    ui::put_label(w, 40, 1, "Regex: [ ]");
+    flag_field(w, 48, 1, c.regex, "regex     ");
 }
 
 // True when F10 asked for the search; Escape keeps what was typed.
@@ -360,21 +366,25 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
 
 } // namespace
 
-SearchCriteria &search_criteria() {
-    static SearchCriteria c;
-    return c;
-}
-
-std::uint16_t search_messages(Session &s, bool again, bool reverse) {
+std::uint16_t search_messages(Session &s, bool again, bool reverse,
+                              std::optional<SearchPick> *pick) {
     msgbase::MessageBaseState &b = *s.base;
     if (b.message_count < 2)
         return 0;
-    SearchCriteria &c = search_criteria();
+    SearchCriteria fresh;
+    SearchCriteria &c = s.search ? *s.search : fresh;
     trim_texts(c);
     if (!has_criteria(c))
         again = false;
     if (!again && !criteria_dialog(c))
         return b.current_message;
+    if (wants_list_search(c)) {
+        std::optional<SearchPick> picked = list_search(s, c);
+        if (pick)
+            *pick = picked;
+        (void)msgbase::read_header(b, false);
+        return b.current_message;
+    }
     if (again && reverse)
         c.backwards[0] = is_set(c.backwards) ? '-' : 'X';
     const bool backward = is_set(c.backwards);

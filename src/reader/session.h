@@ -11,6 +11,8 @@
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
 #include "platform/shell_command.h"
+#include "tools/kill_junk.h"
+#include "tools/message_out.h"
 #include "ui/menu.h"
 
 #include <array>
@@ -68,6 +70,23 @@ struct ReaderHooks {
                                  std::uint16_t user_number) = nullptr;
 };
 
+// The search dialog's form buffers: each holds its field's characters and a terminator;
+// flags "X" or "-".
+struct SearchCriteria {
+    std::array<char, 36> from{};
+    std::array<char, 36> to{};
+    std::array<char, 64> subj{};
+    std::array<std::array<char, 79>, 4> body{};
+    std::array<char, 2> exclude{'-', 0};
+    std::array<char, 2> personal{'-', 0};
+    std::array<char, 2> match_any{'-', 0};
+    std::array<char, 2> backwards{'-', 0};
+    // Areas to search ("ALL" or numbers) and plain texts or regular expressions: either
+    // makes the search list what it finds.
+    std::array<char, 31> areas{};
+    std::array<char, 2> regex{'-', 0};
+};
+
 struct Session {
     msgbase::MessageBaseState *base = nullptr;
     msgbase::LastReadTable *lastread = nullptr;
@@ -84,7 +103,10 @@ struct Session {
     std::string flsearch;
     std::string spawn_view;
     std::string wrap_command;
-    std::vector<std::string> function_keys; // FKEY slots 1-10
+    std::vector<std::string> function_keys;   // FKEY slots 1-10
+    tools::JunkCriteria *kept_junk = nullptr; // the kill junk form's values for the run
+    SearchCriteria *search = nullptr;         // the search dialog's, for the run
+    tools::PrintSettings *print = nullptr;    // the print and export settings for the run
     Printer printer = system_printer();
     ReaderHooks hooks;
 

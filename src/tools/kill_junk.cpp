@@ -231,9 +231,8 @@ void run_set(Pass &p, const JunkCriteria &given) {
 
 } // namespace
 
-JunkCriteria &kept_junk_criteria() {
-    static JunkCriteria c{"DEXTER ROOK", "", "POLITICS AND RELIGION", "0", false};
-    return c;
+JunkCriteria junk_example() {
+    return {"DEXTER ROOK", "", "POLITICS AND RELIGION", "0", false};
 }
 
 bool apply_junk_line(std::string_view line, JunkCriteria &c) {
@@ -300,8 +299,7 @@ unsigned kill_junk_pass(JunkBase &b, JunkCriteria criteria, const std::string *l
     return p.killed;
 }
 
-void kill_junk(JunkBase &b) {
-    JunkCriteria &kept = kept_junk_criteria();
+void kill_junk(JunkBase &b, JunkCriteria &kept) {
     std::string list_name;
     ui::set_help_topic("killjunk  ", 10, 2);
     bool go = ask_criteria(kept, list_name);

@@ -19,8 +19,8 @@ struct JunkCriteria {
     bool match_any = false;
 };
 
-// The form's values, kept for the run; they start as a built-in example.
-JunkCriteria &kept_junk_criteria();
+// What the form shows the first time: a built-in example.
+[[nodiscard]] JunkCriteria junk_example();
 
 // What the pass moves through and gives back as it found it.
 struct JunkBase {
@@ -31,7 +31,8 @@ struct JunkBase {
 };
 
 // The form, then the pass over the form's values or over every line of the list it names.
-void kill_junk(JunkBase &b);
+// The form starts from `kept` and leaves its values there for the next use.
+void kill_junk(JunkBase &b, JunkCriteria &kept);
 
 // The pass without the form; list_text is the list file's contents, or none for the
 // criteria alone. Returns the number of messages marked.

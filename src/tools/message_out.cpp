@@ -100,8 +100,8 @@ int room(const PrintSettings &p, int lines) {
     return int{p.page_length} - int{p.bottom_margin} - lines;
 }
 
-void start_header_page(Emitter &e, const PrintSettings &p, bool reset) {
-    std::uint8_t &counter = page_line_counter();
+void start_header_page(Emitter &e, PrintSettings &p, bool reset) {
+    std::uint8_t &counter = p.page_line;
     if (reset)
         counter = 0;
     printer_string(e, p.before_header, &counter);
@@ -150,16 +150,6 @@ bool write_all(platform::OwnedFile &file, const std::string &name, std::string_v
 
 } // namespace
 
-PrintSettings &print_settings() {
-    static PrintSettings p;
-    return p;
-}
-
-std::uint8_t &page_line_counter() {
-    static std::uint8_t lines = 0;
-    return lines;
-}
-
 bool is_printer_name(std::string_view name) {
     return platform::equal_nocase(name, "PRN");
 }
@@ -192,10 +182,10 @@ bool write_message_out(MessageOut &m, const OutTarget &target, OutMode mode, boo
     platform::OwnedFile file;
     if (!target.printer_job && !open_for_append(target.name, file))
         return false;
-    const PrintSettings &p = print_settings();
+    PrintSettings &p = m.print;
     const bool print = mode == OutMode::print;
     const std::string margin(print ? p.left_margin : 0, ' ');
-    std::uint8_t &counter = page_line_counter();
+    std::uint8_t &counter = p.page_line;
     Emitter e;
     if (print)
         start_header_page(e, p, reset);
@@ -305,7 +295,7 @@ std::optional<std::uint16_t> edit_export(ExportForm &form, std::uint16_t count) 
 
 void export_message_dialog(MessageOut &m) {
     msgbase::MessageBaseState &base = m.base;
-    PrintSettings &p = print_settings();
+    PrintSettings &p = m.print;
     ExportForm form;
     std::snprintf(form.number, sizeof form.number, "%u", unsigned{base.current_message});
     std::snprintf(form.name, sizeof form.name, "%s", p.export_name.c_str());
@@ -331,7 +321,7 @@ void export_message_dialog(MessageOut &m) {
         msgbase::MessageBaseState at = base;
         at.current_message = *number;
         static_cast<void>(msgbase::read_header(at, false)); // a failed read has said so
-        MessageOut out{at, m.show_control_lines};
+        MessageOut out{at, m.show_control_lines, m.print};
         bool written = false;
         {
             ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);

@@ -25,10 +25,9 @@ struct PrintSettings {
     std::string after_printing = "\f";
     std::string export_name = "TEMP";
     std::string target = "PRN";
+    // Lines on the printed page so far; carried from one message and one command to the next.
+    std::uint8_t page_line = 0;
 };
-PrintSettings &print_settings();
-// Lines on the printed page so far; carried from one message and one command to the next.
-std::uint8_t &page_line_counter();
 
 enum class OutMode { export_text, print };
 
@@ -43,6 +42,7 @@ struct OutTarget {
 struct MessageOut {
     msgbase::MessageBaseState &base;
     bool show_control_lines = false;
+    PrintSettings &print; // kept by the caller for the run
 };
 
 // The current message with its header block; false (after its message) when the target

@@ -183,8 +183,8 @@ std::string printer_string_typed(std::string_view s) {
     return out;
 }
 
-std::string header_listing(const msgbase::MessageHeader &h, std::uint8_t &lines) {
-    const PrintSettings &p = print_settings();
+std::string header_listing(const PrintSettings &p, const msgbase::MessageHeader &h,
+                           std::uint8_t &lines) {
     std::string out;
     if (int{p.page_length} - int{p.bottom_margin} < lines + 4) {
         out += "\f\r\n";
@@ -209,7 +209,7 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
         return;
     if (base.current_message == 0)
         base.current_message = 1;
-    PrintSettings &p = print_settings();
+    PrintSettings &p = m.print;
     PrintForm form;
     fill(form, p, base.current_message, count);
     ui::set_help_topic("printmsgs ", 10, 2);
@@ -237,7 +237,7 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
     ui::show_window(w.get());
     // Printed messages are read on a cursor of their own; the current one stays.
     msgbase::MessageBaseState at = base;
-    MessageOut out{at, m.show_control_lines};
+    MessageOut out{at, m.show_control_lines, m.print};
     const bool search = form.search[0] == 'X' && services.search;
     if (form.search[0] == 'X' && !services.search) {
         ui::show_note(" Not available yet ");
@@ -262,9 +262,10 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
         at.current_message = static_cast<std::uint16_t>(n);
         if (!msgbase::read_header(at, false) || (at.current_header.attr2 & msgbase::attr2_packed))
             continue;
-        bool done = headers_only
-                        ? append_to_target(target, header_listing(at.current_header, listing_lines))
-                        : write_message_out(out, target, OutMode::print, addresses, reset, w.get());
+        bool done =
+            headers_only
+                ? append_to_target(target, header_listing(p, at.current_header, listing_lines))
+                : write_message_out(out, target, OutMode::print, addresses, reset, w.get());
         if (done)
             last_printed = n;
         if (stop_wanted())

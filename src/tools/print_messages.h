@@ -22,7 +22,8 @@ void print_messages_dialog(MessageOut &m, msgbase::LastReadTable &lastread,
                            const PrintServices &services);
 
 // The headers-only entry of the current message; lines counts the page.
-[[nodiscard]] std::string header_listing(const msgbase::MessageHeader &h, std::uint8_t &lines);
+[[nodiscard]] std::string header_listing(const PrintSettings &p, const msgbase::MessageHeader &h,
+                                         std::uint8_t &lines);
 
 // A printer string as the form shows it ("~" escape, "`" line feed), and back.
 [[nodiscard]] std::string printer_string_shown(std::string_view s);

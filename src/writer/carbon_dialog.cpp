@@ -43,11 +43,6 @@ ui::FormField *labelled(ui::PopupWindow *w, int row, const char *label, const ch
     return f;
 }
 
-bool is_net_area_now() {
-    const msgbase::AreaEntry *a = nodelist::nodelist_session().current_area;
-    return a && is_net_area(*a);
-}
-
 struct CarbonForm {
     char name[36] = "";
     char zone[6] = "";
@@ -127,8 +122,8 @@ bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone, std
     return false;
 }
 
-bool carbon_dialog(CarbonEntry &entry) {
-    bool net = is_net_area_now();
+bool carbon_dialog(CarbonEntry &entry, const msgbase::AreaEntry &area) {
+    const bool net = is_net_area(area);
     ui::OwnedWindow w =
         open_dialog(net ? 12 : 6, 55, " Who gets this carbon? ", " F10 to accept or ESC to abort");
     if (!w)
@@ -154,15 +149,13 @@ bool carbon_dialog(CarbonEntry &entry) {
     return true;
 }
 
-bool bomb_run_dialog(BombFields &fields, BombTarget &target) {
-    const nodelist::NodelistSession &s = nodelist::nodelist_session();
+bool bomb_run_dialog(BombFields &fields, BombTarget &target, const msgbase::NetAddress &own,
+                     const nodelist::NodelistIndex &index) {
     ui::OwnedWindow w = open_dialog(8, 40, " Bomb Run ", " F10 to bomb net shown or ESC to abort");
     if (!w)
         return false;
-    if (s.current_address) {
-        start_from_own_address(fields.zone, s.current_address->zone);
-        start_from_own_address(fields.net, s.current_address->net);
-    }
+    start_from_own_address(fields.zone, own.zone);
+    start_from_own_address(fields.net, own.net);
     if (!labelled(w.get(), 1, "Zone:", number_mask, fields.zone, 'N', "bombzone  ") ||
         !labelled(w.get(), 2, "Net:", number_mask, fields.net, 'N', "bombnet   "))
         return false;
@@ -174,7 +167,7 @@ bool bomb_run_dialog(BombFields &fields, BombTarget &target) {
         nodelist::refresh_nodelist(); // the nodes bombed are those of the index now
         if (zone == 0 || net == 0) {
             show_error_and_wait(" You must fill in all fields! ");
-        } else if (!s.index || !net_has_nodes(*s.index, zone, net)) {
+        } else if (!net_has_nodes(index, zone, net)) {
             show_error_and_wait(" Unknown net--can't bomb ");
         } else {
             target = BombTarget{zone, net};

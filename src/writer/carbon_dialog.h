@@ -5,13 +5,16 @@
 
 namespace writer {
 
-// Fills one carbon addressee; false when the user gave up (Escape, or no name outside
-// net areas).
-[[nodiscard]] bool carbon_dialog(CarbonEntry &entry);
+// Fills one carbon addressee for a message of `area`; false when the user gave up (Escape,
+// or no name outside net areas).
+[[nodiscard]] bool carbon_dialog(CarbonEntry &entry, const msgbase::AreaEntry &area);
 
-// Asks for the zone and net whose every listed node gets a copy; the texts typed stay in
-// `fields` for the next use. False on Escape.
-[[nodiscard]] bool bomb_run_dialog(BombFields &fields, BombTarget &target);
+// Asks for the zone and net whose every listed node of `index` gets a copy, starting from
+// the own address; the texts typed stay in `fields` for the next use. False on Escape.
+// The nodelist is reloaded first when it changed: `index` is the one the lookups load.
+[[nodiscard]] bool bomb_run_dialog(BombFields &fields, BombTarget &target,
+                                   const msgbase::NetAddress &own,
+                                   const nodelist::NodelistIndex &index);
 
 // Whether the index lists at least one node of the net.
 [[nodiscard]] bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone,

@@ -10,6 +10,7 @@
 #include "ui/screen.h"
 
 #include <cstring>
+#include <random>
 
 namespace writer {
 
@@ -58,7 +59,11 @@ std::string origins_file_name(const std::string &path) {
     return path + "ORIGINS.BBS";
 }
 
-std::optional<AreaOrigin> find_area_origin(std::string_view file_text, std::uint16_t area) {
+namespace {
+
+// Calls `take` with each line of the area until it returns false.
+template <class Take>
+void each_area_line(std::string_view file_text, std::uint16_t area, Take take) {
     std::size_t pos = 0;
     while (pos < file_text.size()) {
         std::size_t end = file_text.find('\n', pos);
@@ -69,15 +74,14 @@ std::optional<AreaOrigin> find_area_origin(std::string_view file_text, std::uint
         line = line.substr(0, counted_length);
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.remove_suffix(1);
-        if (leading_number(line) == area)
-            return classify(line);
+        if (leading_number(line) == area && !take(classify(line)))
+            return;
     }
-    return std::nullopt;
 }
 
-std::optional<AreaOrigin> lookup_area_origin(const std::string &path, std::uint16_t area) {
-    auto r = platform::file_open_owned(origins_file_name(path), platform::Access::read,
-                                       platform::Share::deny_none);
+// The whole file as text mode reads it: a byte 26 ends it. None when it cannot be opened.
+std::optional<std::string> read_text_file(const std::string &name) {
+    auto r = platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
     if (!r.ok())
         return std::nullopt;
     std::string text;
@@ -88,10 +92,82 @@ std::optional<AreaOrigin> lookup_area_origin(const std::string &path, std::uint1
             break;
         text.append(buf, static_cast<std::size_t>(n));
     }
-    // Text mode: a byte 26 ends the file.
     if (const std::size_t eof = text.find('\x1a'); eof != std::string::npos)
         text.resize(eof);
-    return find_area_origin(text, area);
+    return text;
+}
+
+} // namespace
+
+std::optional<AreaOrigin> find_area_origin(std::string_view file_text, std::uint16_t area) {
+    std::optional<AreaOrigin> found;
+    each_area_line(file_text, area, [&](AreaOrigin o) {
+        found = std::move(o);
+        return false;
+    });
+    return found;
+}
+
+std::vector<AreaOrigin> find_area_origins(std::string_view file_text, std::uint16_t area) {
+    std::vector<AreaOrigin> all;
+    each_area_line(file_text, area, [&](AreaOrigin o) {
+        all.push_back(std::move(o));
+        return true;
+    });
+    return all;
+}
+
+std::optional<AreaOrigin> lookup_area_origin(const std::string &path, std::uint16_t area,
+                                             bool random) {
+    const std::optional<std::string> text = read_text_file(origins_file_name(path));
+    if (!text)
+        return std::nullopt;
+    if (!random)
+        return find_area_origin(*text, area);
+    std::vector<AreaOrigin> all = find_area_origins(*text, area);
+    if (all.empty())
+        return std::nullopt;
+    return std::move(all[random_below(all.size())]);
+}
+
+std::vector<std::string> tagline_lines(std::string_view file_text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < file_text.size()) {
+        std::size_t end = file_text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = file_text.size();
+        std::string line;
+        // A control byte would start a control line or end the stored text.
+        for (char c : file_text.substr(pos, end - pos))
+            if (static_cast<unsigned char>(c) >= 32 && c != '\x7f')
+                line += c;
+        pos = end + 1;
+        std::string_view kept = platform::trim_blanks(line);
+        kept = kept.substr(0, tagline_length);
+        while (!kept.empty() && kept.back() == ' ')
+            kept.remove_suffix(1);
+        if (!kept.empty())
+            lines.emplace_back(kept);
+    }
+    return lines;
+}
+
+std::string random_tagline(const std::string &file) {
+    if (file.empty())
+        return {};
+    const std::optional<std::string> text = read_text_file(file);
+    if (!text)
+        return {};
+    std::vector<std::string> lines = tagline_lines(*text);
+    if (lines.empty())
+        return {};
+    return std::move(lines[random_below(lines.size())]);
+}
+
+std::size_t random_below(std::size_t n) {
+    static std::mt19937_64 engine{std::random_device{}()};
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine);
 }
 
 void edit_default_origin(std::string &default_origin) {

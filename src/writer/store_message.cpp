@@ -95,8 +95,10 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     if (is_echo_area(area) && !(area.attr & msgbase::area_no_origins)) {
         std::optional<AreaOrigin> origin;
         if (!c.toggles->always_default_origin)
-            origin = lookup_area_origin(c.base->current_path, area.number);
-        text += tear_and_origin(h, origin, *c.default_origin);
+            origin =
+                lookup_area_origin(c.base->current_path, area.number, c.settings.random_origins);
+        text +=
+            tear_and_origin(h, origin, *c.default_origin, random_tagline(c.settings.tagline_file));
     } else {
         text += '\r';
     }

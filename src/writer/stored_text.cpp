@@ -129,7 +129,7 @@ bool append_clean_body(std::string_view work, std::string &out, std::size_t &run
 
 std::string tear_and_origin(const msgbase::MessageHeader &h,
                             const std::optional<AreaOrigin> &origin,
-                            std::string_view default_origin) {
+                            std::string_view default_origin, std::string_view tagline) {
     std::string out;
     char address[64];
     if (h.orig_point != 0)
@@ -138,12 +138,18 @@ std::string tear_and_origin(const msgbase::MessageHeader &h,
     else
         std::snprintf(address, sizeof address, " (%u:%u/%u)\r", h.orig_zone, h.orig_net,
                       h.orig_node);
+    // The tagline takes the blank line the tear line brings and the tear line follows it.
+    std::string_view tear = tear_line;
+    if (!tagline.empty()) {
+        out.append("\r\n... ").append(tagline).append("\r");
+        tear.remove_prefix(2);
+    }
     if (!origin) {
-        out.append(tear_line).append(origin_label).append(default_origin).append(address);
+        out.append(tear).append(origin_label).append(default_origin).append(address);
         return out;
     }
     if (!origin->no_tear)
-        out += tear_line;
+        out += tear;
     if (origin->no_origin)
         out += '\r';
     else

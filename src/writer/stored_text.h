@@ -51,10 +51,12 @@ bool append_clean_body(std::string_view work, std::string &out, std::size_t &run
 [[nodiscard]] std::string charset_line(const platform::Charset &set);
 
 // The tear and origin lines of an echo message. `origin` is the area's line of
-// ORIGINS.BBS, none when the default origin is to be used.
+// ORIGINS.BBS, none when the default origin is to be used. A tagline, when given, is a
+// line of its own ("... " in front) between the body's blank line and the tear line.
 [[nodiscard]] std::string tear_and_origin(const msgbase::MessageHeader &h,
                                           const std::optional<AreaOrigin> &origin,
-                                          std::string_view default_origin);
+                                          std::string_view default_origin,
+                                          std::string_view tagline = {});
 
 // "Original: ..." and one "CC: ..." line per carbon; empty without carbons.
 [[nodiscard]] std::string carbon_lines(const msgbase::MessageHeader &h, const CarbonList &carbons);

@@ -58,6 +58,8 @@ struct WriterSettings {
     bool make_info = false;
     bool no_point = false; // NO*PT
     bool no_intl = false;
+    bool random_origins = false; // any of an area's ORIGINS.BBS lines, not only the first
+    std::string tagline_file;    // one random line of it above the tear line ("" = none)
     std::uint16_t compress = 2048;
     // The header rows are drawn as the reader draws them, in its header and status colours.
     layout::MessageColours header_colours;

@@ -44,6 +44,7 @@ class WriterGlueTest : public ::testing::Test {
     test_support::TempDir tmp{"writer-glue"};
     std::string here;
     app::ProgramState state;
+    app::Environment env{state};
 };
 
 } // namespace
@@ -64,7 +65,7 @@ TEST_F(WriterGlueTest, what_the_external_editor_leaves_decides_the_posting) {
         SCOPED_TRACE(k.editor);
         state.settings.editor = k.editor;
         hl::push_keys({ui::key_f10, k.stored ? 'S' : ' '}); // the header form, then the prompt
-        app::write_new_message(state);
+        app::write_new_message(env);
         want = static_cast<std::uint16_t>(want + (k.stored ? 1 : 0));
         EXPECT_EQ(count(), want);
         EXPECT_FALSE(platform::file_exists("MSGTMP"));
@@ -93,14 +94,30 @@ TEST_F(WriterGlueTest, a_return_receipt_is_posted_through_the_same_prompt) {
     state.base.current_message = 1;
     ASSERT_TRUE(msgbase::read_header(state.base, false));
     state.settings.editor = "true"; // leaves the receipt's text as it is
-    (void)app::writer_context(state);
     hl::push_keys({'y', 'S'});
-    app::writer_return_receipt(&state);
+    app::writer_return_receipt(&env);
     ASSERT_EQ(count(), 2);
     EXPECT_EQ(state.base.current_message, 1);
     EXPECT_FALSE(state.base.current_header.attr & msgbase::attr_rreq);
     state.base.current_message = 2;
     ASSERT_TRUE(msgbase::read_header(state.base, false));
     EXPECT_EQ(state.base.current_header.to, "Asker");
+    EXPECT_FALSE(hl::script_ran_dry());
+}
+
+TEST_F(WriterGlueTest, a_hook_writes_over_the_environment_it_is_given) {
+    test_support::TempDir other_dir{"writer-glue-other"};
+    app::ProgramState other;
+    other.base.current_path = other_dir.path();
+    other.base.current_area = 1;
+    other.base.current_area_entry = msgbase::default_area_entry(1);
+    other.identity = state.identity;
+    other.settings.editor = state.settings.editor = "printf 'Written outside\\r\\n' >> MSGTMP";
+    app::Environment other_env{other};
+    (void)app::writer_context(env); // the fixture's environment was used last
+    hl::push_keys({ui::key_f10, 'S'});
+    app::writer_new_message(&other_env);
+    EXPECT_EQ(msgbase::count_messages_quietly(other_dir.path(), 1), 1);
+    EXPECT_EQ(count(), 0);
     EXPECT_FALSE(hl::script_ran_dry());
 }

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mail;
 using namespace mailtest;
@@ -231,6 +236,107 @@ TEST(ExportFaults, empty_packets_and_stale_staging_files_are_removed) {
     EXPECT_FALSE(platform::file_exists(zone2 + "00030004.HUT.NE2"));
     expect_each_once(sys, 1);
     EXPECT_EQ(packets_in(sys).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The mailer's lock on node 5's files, as it leaves one while in session with it.
+std::string busy_five(const MailSystem &sys) {
+    return sys.settings.outbound + "00640005.bsy";
+}
+
+int dead_pid() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// Subjects of fill_base that go to node 5.
+std::vector<std::string> to_five(int count) {
+    std::vector<std::string> out;
+    for (int i = 1; i < count; i += 4)
+        out.push_back("m" + std::to_string(i));
+    return out;
+}
+
+// While the mailer holds node 5's lock, node 5's packet stays staged (marked once, named by
+// the journal) and the other nodes' mail goes; reruns under the lock send nothing twice and
+// leave new mail for node 5 unmarked; the run after the lock is gone delivers it all.
+TEST(ExportFaults, a_node_the_mailer_is_busy_with_keeps_its_mail_staged) {
+    MailSystem sys;
+    quiet_base(sys);
+    fill_base(sys, 40);
+    const std::string five_out = sys.settings.outbound + "00640005.OUT";
+    ASSERT_TRUE(platform::write_whole_file(busy_five(sys), " 4242\n"));
+    ChildResult r = run_child([&] { return export_mail(sys.settings); });
+    EXPECT_EQ(r.status, 0) << r.said;
+    EXPECT_NE(r.said.find("The mailer is busy with " + busy_five(sys)), std::string::npos)
+        << r.said;
+    EXPECT_FALSE(platform::file_exists(five_out));
+    auto first = exported(sys);
+    EXPECT_EQ(first.size(), 30u);
+    for (const std::string &subj : to_five(40))
+        EXPECT_EQ(first.count(subj), 0u) << subj;
+    expect_all_marked(sys);
+    EXPECT_TRUE(platform::file_exists(sys.settings.message_path + "EXPORT.RSM"));
+    // Only the mailer's lock is left: ours on the other nodes are gone.
+    EXPECT_EQ(platform::dir_search(sys.settings.outbound + "*.bsy").size(), 1u);
+
+    store(sys, 1, local(msgbase::attr2_net, 5, "later"));
+    r = run_child([&] { return export_mail(sys.settings); });
+    EXPECT_EQ(r.status, 0) << r.said;
+    EXPECT_FALSE(platform::file_exists(five_out));
+    for (const auto &h : sys.headers(1)) {
+        if (h.subj == "later") {
+            EXPECT_FALSE(h.attr2 & msgbase::attr2_scanned);
+        }
+    }
+
+    ASSERT_TRUE(platform::file_delete(busy_five(sys)));
+    r = run_child([&] { return export_mail(sys.settings); });
+    EXPECT_EQ(r.status, 0) << r.said;
+    expect_each_once(sys, 41);
+    EXPECT_FALSE(platform::file_exists(sys.settings.message_path + "EXPORT.RSM"));
+    EXPECT_TRUE(platform::dir_search(sys.settings.outbound + "*.bsy").empty());
+    EXPECT_TRUE(platform::dir_search(sys.settings.outbound + "*.NE?").empty());
+}
+
+// A lock this program's killed run left is taken over; any other lock is honoured, however
+// old, since the mailer may be in a long session.
+TEST(ExportFaults, only_a_lock_a_dead_run_of_ours_left_is_taken_over) {
+    const std::int64_t day_ago = std::time(nullptr) - 24 * 60 * 60;
+    struct Case {
+        const char *what;
+        std::string text;
+        std::int64_t mtime; // 0: now
+        bool delivered;
+    } cases[] = {
+        {"ours, process gone", "brevora " + std::to_string(dead_pid()) + "\n", 0, true},
+        {"ours, a day old", "brevora 1\n", day_ago, true},
+        {"ours, process alive", "brevora 1\n", 0, false},
+        {"the mailer's, a day old", " 1\n", day_ago, false},
+        {"empty", "", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MailSystem sys;
+        quiet_base(sys);
+        store(sys, 1, local(msgbase::attr2_net, 5, "to five"));
+        ASSERT_TRUE(platform::write_whole_file(busy_five(sys), c.text));
+        if (c.mtime != 0) {
+            timespec times[2] = {{c.mtime, 0}, {c.mtime, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, busy_five(sys).c_str(), times, 0), 0);
+        }
+        EXPECT_EQ(export_mail(sys.settings), 0) << console_log();
+        EXPECT_EQ(packets_in(sys).size(), c.delivered ? 1u : 0u);
+        EXPECT_EQ(platform::file_exists(busy_five(sys)), !c.delivered);
+        expect_all_marked(sys);
+    }
 }
 
 } // namespace

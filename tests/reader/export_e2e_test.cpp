@@ -34,7 +34,8 @@ TEST_F(ExportInTerminal, the_file_holds_the_message_in_the_export_layout) {
     base.current_message = shown;
     ASSERT_TRUE(msgbase::read_header(base, false));
     std::string want;
-    tools::MessageOut out{base, false};
+    tools::PrintSettings print;
+    tools::MessageOut out{base, false, print};
     ASSERT_TRUE(tools::write_message_out(out, {"PRN", &want}, tools::OutMode::export_text, false,
                                          false, nullptr));
     ASSERT_EQ(want.rfind("Board #3  *  Message #" + std::to_string(shown) + ": ", 0), 0u) << want;

@@ -90,6 +90,8 @@ struct Fixture {
     msgbase::Identity identity;
     reader::OwnedLineTable lines = reader::make_line_table(2000);
     msgbase::Toggles toggles;
+    reader::SearchCriteria search;
+    tools::PrintSettings print;
     bool &skip_deleted = toggles.skip_deleted, &show_control_lines = toggles.show_control_lines,
          &default_origin = toggles.always_default_origin, &wrap_on = toggles.wrap_on;
     std::string assoc;
@@ -114,6 +116,8 @@ struct Fixture {
         s.identity = &identity;
         s.line_table = lines.table;
         s.toggles = &toggles;
+        s.search = &search;
+        s.print = &print;
         s.pending_assoc_name = &assoc;
         s.hooks.is_addressed_to_user = addressed_to;
         // The coder's console lines would land on the screen under test.

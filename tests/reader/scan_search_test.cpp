@@ -38,10 +38,9 @@ template <std::size_t N> void set_text(std::array<char, N> &buffer, const char *
     std::strncpy(buffer.data(), text, N - 1);
 }
 
-SearchCriteria &fresh_criteria() {
-    SearchCriteria &c = search_criteria();
-    c = SearchCriteria{};
-    return c;
+SearchCriteria &fresh_criteria(Fixture &f) {
+    f.search = SearchCriteria{};
+    return f.search;
 }
 
 // The messages successive searches find from the last message on (which wraps to 1),
@@ -202,7 +201,7 @@ TEST(SearchMessages, combines_tests_by_all_or_any) {
     add_made(f, 1, {.to = "Bob", .subj = "Other"});
     add_made(f, 1, {.to = "Al", .subj = "budget"});
     add_made(f, 1, {.to = "Al", .subj = "Other"});
-    SearchCriteria &c = fresh_criteria();
+    SearchCriteria &c = fresh_criteria(f);
     set_text(c.to, "bob");
     set_text(c.subj, "BUDGET");
     EXPECT_EQ(all_searched(f), (std::vector<int>{1}));
@@ -219,7 +218,7 @@ TEST(SearchMessages, exclude_with_personal_finds_mail_to_others) {
     add_made(f, 1, {.to = "Demo Sysop"});
     add_made(f, 1, {.to = "Bob"});
     add_made(f, 1, {.to = "Demo Sysop"});
-    SearchCriteria &c = fresh_criteria();
+    SearchCriteria &c = fresh_criteria(f);
     c.personal[0] = 'X';
     EXPECT_EQ(all_searched(f), (std::vector<int>{1, 2, 4}));
     c.exclude[0] = 'X';
@@ -234,7 +233,7 @@ TEST(SearchMessages, body_texts_are_searched_in_the_whole_text) {
     add_made(f, 1, {.text = "nothing\r"});
     add_made(f, 1, {.text = "hidden but alone\r"});
     add_made(f, 1, {.text = "HIDDEN and second\r"});
-    SearchCriteria &c = fresh_criteria();
+    SearchCriteria &c = fresh_criteria(f);
     set_text(c.body[0], "hidden");
     EXPECT_EQ(all_searched(f), (std::vector<int>{1, 3, 4}));
     set_text(c.body[2], "second");
@@ -269,7 +268,7 @@ TEST(SearchMessages, packed_texts_are_found_in_message_order) {
             stored = "1200\r\r"; // no third line: cannot be unpacked
         add_made(f, 1, {.text = stored, .attr2 = msgbase::attr2_packed});
     }
-    SearchCriteria &c = fresh_criteria();
+    SearchCriteria &c = fresh_criteria(f);
     set_text(c.body[0], "needle");
     EXPECT_EQ(all_searched(f), want); // ends at the broken text's message
 
@@ -296,7 +295,7 @@ TEST(SearchMessages, a_typed_word_is_found_in_texts_of_every_set) {
     };
     for (const std::string &text : texts)
         add_made(f, 1, {.text = text});
-    SearchCriteria &c = fresh_criteria();
+    SearchCriteria &c = fresh_criteria(f);
     set_text(c.body[0], "gr\224\341e");
     EXPECT_EQ(all_searched(f), (std::vector<int>{1, 2, 3, 4}));
 }
@@ -307,7 +306,7 @@ TEST(SearchMessages, wraps_forward_but_not_backward) {
     add_made(f, 1, {.subj = "Match"});
     add_made(f, 1, {.subj = "Other"});
     add_made(f, 1, {.subj = "Match"});
-    SearchCriteria &c = fresh_criteria();
+    SearchCriteria &c = fresh_criteria(f);
     set_text(c.subj, "match");
     f.select(1, 3);
     EXPECT_EQ(search_messages(f.s, true, false), 1);
@@ -330,18 +329,18 @@ TEST(SearchMessages, the_dialog_keeps_what_was_typed) {
     add_made(f, 1, {.subj = "Other"});
     add_made(f, 1, {.subj = "Other"});
     add_made(f, 1, {.subj = "Picnic"});
-    fresh_criteria();
+    fresh_criteria(f);
     f.select(1, 1);
     // Escape keeps the subject and does not search; with nothing given Ctrl-L asks again.
     keys({key_down, key_down, 'p', 'i', 'c', key_escape});
     EXPECT_EQ(search_messages(f.s, false, false), 1);
-    EXPECT_STREQ(search_criteria().subj.data(), "pic");
+    EXPECT_STREQ(f.search.subj.data(), "pic");
     ASSERT_FALSE(script().screens.empty());
     EXPECT_NE(script().screens[0].find(" Message Search Criteria "), std::string::npos);
     EXPECT_NE(script().screens[0].find("Backwards: [-]"), std::string::npos);
     EXPECT_EQ(search_messages(f.s, true, false), 3);
 
-    fresh_criteria();
+    fresh_criteria(f);
     f.select(1, 1);
     keys({key_down, key_down, 'o', 't', 'h', key_f10});
     EXPECT_EQ(search_messages(f.s, true, false), 2);

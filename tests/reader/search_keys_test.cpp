@@ -29,7 +29,7 @@ TEST(ReaderFindingKeys, follow_threads_and_search_from_the_message_shown) {
     add_made(f, 1, {.subj = "RE: Plans", .text = "\x01REPLY: 2:250/1 aa01\rapple pie\r"});
     add_made(f, 1, {.subj = "Other", .text = "Apple tree\r"});
     f.select(1, 1);
-    search_criteria() = SearchCriteria{};
+    f.search = SearchCriteria{};
     run(f, {key_ctrl_f, key_alt_q, key_f6, key_down, key_down, key_down, 'a', 'p', 'p', 'l', 'e',
             key_f10, key_ctrl_l, key_ctrl_l, key_ctrl_f6, key_escape});
     const std::vector<std::string> shown = shown_numbers();

@@ -23,7 +23,7 @@ msgbase::MessageHeader header(const char *from, const char *to, const char *subj
 }
 
 TEST(JunkMatch, all_three_or_any_one_ignoring_case_and_re) {
-    const JunkCriteria start = normalized(kept_junk_criteria());
+    const JunkCriteria start = normalized(junk_example());
     JunkCriteria any_sender = normalized({"Spam King", "", "", "0", true});
     JunkCriteria re_subject = normalized({"", "", "Re:  Buy now  ", "0", false});
     JunkCriteria any_subject = normalized({"", "", "Buy now", "0", true});
@@ -84,10 +84,10 @@ class KillJunk : public tools_test::ToolsScreen {
   protected:
     tools_test::Base b;
     JunkBase junk{b.base, b.areas, b.settings, b.identity};
+    JunkCriteria kept = junk_example();
 
     void SetUp() override {
         tools_test::ToolsScreen::SetUp();
-        kept_junk_criteria() = {"DEXTER ROOK", "", "POLITICS AND RELIGION", "0", false};
         b.add_area(1, "Local");
         b.add_area(2, "Empty");
         b.add_area(3, "Echo");
@@ -103,7 +103,7 @@ class KillJunk : public tools_test::ToolsScreen {
 
 TEST_F(KillJunk, the_form_kills_over_every_area_and_puts_the_position_back) {
     keys({ui::key_f10});
-    kill_junk(junk);
+    kill_junk(junk, kept);
     EXPECT_EQ(b.deleted(1), "1 4");
     EXPECT_EQ(b.deleted(3), "1");
     EXPECT_EQ(b.base.current_area, 3);
@@ -113,7 +113,7 @@ TEST_F(KillJunk, the_form_kills_over_every_area_and_puts_the_position_back) {
 }
 
 TEST_F(KillJunk, one_area_with_match_any_and_only_a_sender) {
-    JunkCriteria c = kept_junk_criteria();
+    JunkCriteria c = kept;
     c.area = "1";
     c.match_any = true;
     c.subject = "";
@@ -123,7 +123,7 @@ TEST_F(KillJunk, one_area_with_match_any_and_only_a_sender) {
 }
 
 TEST_F(KillJunk, kills_over_a_record_another_program_wrote_meanwhile) {
-    JunkCriteria c = kept_junk_criteria();
+    JunkCriteria c = kept;
     c.area = "3";
     const auto other = test_support::other_record(b.stored(3, 1), msgbase::attr2_keep);
     test_support::ArmedOtherWriter writer(b.dir.path(), 3, 1, other);
@@ -147,7 +147,7 @@ TEST_F(KillJunk, a_list_applies_each_line_and_bad_areas_are_refused) {
                              "Hello\x01"
                              "3\n";
     keys({'x'}); // dismisses " Invalid area "
-    EXPECT_EQ(kill_junk_pass(junk, kept_junk_criteria(), &list), 2u);
+    EXPECT_EQ(kill_junk_pass(junk, kept, &list), 2u);
     ASSERT_EQ(script().screens.size(), 1u);
     EXPECT_NE(script().screens[0].find("Invalid area"), std::string::npos);
     EXPECT_NE(script().screens[0].find("Scanning area #1 (Local) 1-4"), std::string::npos);
@@ -160,7 +160,7 @@ TEST_F(KillJunk, a_list_applies_each_line_and_bad_areas_are_refused) {
 
 TEST_F(KillJunk, escape_stops_the_pass_and_nothing_is_marked_after_it) {
     platform::headless::push_key(ui::key_escape);
-    EXPECT_EQ(kill_junk_pass(junk, kept_junk_criteria(), nullptr), 0u);
+    EXPECT_EQ(kill_junk_pass(junk, kept, nullptr), 0u);
     EXPECT_EQ(b.deleted(1), "");
     EXPECT_EQ(b.base.current_area, 3);
     EXPECT_EQ(b.base.current_message, 2);
@@ -168,14 +168,14 @@ TEST_F(KillJunk, escape_stops_the_pass_and_nothing_is_marked_after_it) {
 
 TEST_F(KillJunk, escape_in_the_form_or_a_missing_list_changes_nothing) {
     keys({ui::key_escape});
-    kill_junk(junk);
+    kill_junk(junk, kept);
     const std::string missing = b.dir.file("NOLIST.TXT");
     keys({ui::key_down, ui::key_down, ui::key_down, ui::key_down, ui::key_down});
     for (char c : missing)
         script().keys.push_back(static_cast<unsigned char>(c));
     script().keys.push_back(ui::key_f10);
     script().keys.push_back('x');
-    kill_junk(junk);
+    kill_junk(junk, kept);
     EXPECT_NE(script().screens.back().find("Can't open Junk list file"), std::string::npos);
     EXPECT_EQ(b.deleted(1), "");
     EXPECT_EQ(b.deleted(3), "");

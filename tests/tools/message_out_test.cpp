@@ -17,11 +17,10 @@ namespace {
 class MessageOutTest : public tools_test::ToolsScreen {
   protected:
     tools_test::Base b;
-    MessageOut out{b.base, false};
+    PrintSettings print;
+    MessageOut out{b.base, false, print};
     void SetUp() override {
         tools_test::ToolsScreen::SetUp();
-        print_settings() = PrintSettings{};
-        page_line_counter() = 0;
         b.add_area(2, "Netmail", msgbase::area_net);
         for (int i = 1; i <= 5; ++i)
             b.add(2, "Anna Berg", "Bert Ek", "Subject " + std::to_string(i),
@@ -64,15 +63,15 @@ TEST_F(MessageOutTest, print_keeps_margins_and_breaks_the_page_before_a_header) 
     const std::string six(6, ' ');
     EXPECT_EQ(job.substr(0, 6 * 2 + 6 + 6), "\r\n\r\n\r\n\r\n\r\n\r\n" + six + "Board ");
     EXPECT_NE(job.find("\r\n" + six + "Line two\r\n"), std::string::npos);
-    EXPECT_EQ(page_line_counter(), 6 + 7 + 2);
+    EXPECT_EQ(print.page_line, 6 + 7 + 2);
     // 66 - 6 = 60 lines to the bottom margin: a header needs 8 of them.
-    page_line_counter() = 53;
+    print.page_line = 53;
     job.clear();
     ASSERT_TRUE(write_message_out(out, prn, OutMode::print, false, false, nullptr));
     EXPECT_EQ(job.substr(0, 3), "\f\r\n");
     EXPECT_EQ(job.substr(3, 5 * 2), "\r\n\r\n\r\n\r\n\r\n"); // up to the top margin
     // With reset the page starts again without a form feed.
-    page_line_counter() = 53;
+    print.page_line = 53;
     job.clear();
     ASSERT_TRUE(write_message_out(out, prn, OutMode::print, false, true, nullptr));
     EXPECT_EQ(job.find('\f'), std::string::npos);
@@ -94,7 +93,7 @@ TEST_F(MessageOutTest, printer_strings_send_line_feeds_as_cr_lf) {
 TEST_F(MessageOutTest, the_dialog_appends_or_overwrites_an_existing_file) {
     b.select(2, 2);
     const std::string file = b.dir.file("EXPORT.TXT");
-    print_settings().export_name = file;
+    print.export_name = file;
     keys({ui::key_f10});
     export_message_dialog(out);
     std::string once = platform::read_whole_file(file).value_or("");
@@ -107,7 +106,7 @@ TEST_F(MessageOutTest, the_dialog_appends_or_overwrites_an_existing_file) {
     EXPECT_EQ(platform::read_whole_file(file).value_or(""), once);
     EXPECT_EQ(b.base.current_message, 2);
     // An empty name is refused and the dialog is shown again.
-    print_settings().export_name = "";
+    print.export_name = "";
     keys({ui::key_f10, 'x', ui::key_escape});
     export_message_dialog(out);
     EXPECT_NE(script().screens[1].find("Invalid parameter"), std::string::npos);

@@ -22,12 +22,11 @@ bool ready(void *) {
 class PrintTest : public tools_test::ToolsScreen {
   protected:
     tools_test::Base b;
-    MessageOut out{b.base, false};
+    PrintSettings print;
+    MessageOut out{b.base, false, print};
     msgbase::LastReadTable lastread;
     void SetUp() override {
         tools_test::ToolsScreen::SetUp();
-        print_settings() = PrintSettings{};
-        page_line_counter() = 0;
         ASSERT_TRUE(msgbase::lastread_create(lastread, 10));
         b.add_area(1, "Local");
         for (int i = 1; i <= 12; ++i)
@@ -42,10 +41,10 @@ class PrintTest : public tools_test::ToolsScreen {
 };
 
 TEST_F(PrintTest, a_reversed_range_prints_in_order_without_packed_messages) {
-    print_settings().target = b.dir.file("PRINT.TXT");
+    print.target = b.dir.file("PRINT.TXT");
     keys({'0', '0', '0', '0', '9', '0', '0', '0', '0', '3', ui::key_f10, 'x'});
     print_messages_dialog(out, lastread, {});
-    std::string printed = platform::read_whole_file(print_settings().target).value_or("");
+    std::string printed = platform::read_whole_file(print.target).value_or("");
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(printed.find("Message #" + std::to_string(n) + ":") != std::string::npos,
                   n >= 3 && n <= 9 && n != 6)
@@ -66,14 +65,14 @@ std::uint16_t fake_search(void *, std::uint16_t from, bool) {
 }
 
 TEST_F(PrintTest, with_search_only_the_matches_in_the_range_are_printed) {
-    print_settings().target = b.dir.file("FOUND.TXT");
+    print.target = b.dir.file("FOUND.TXT");
     std::vector<int> k(13, ui::key_down); // from the first field to the Search box
     k.insert(k.end(), {'x', ui::key_f10, 'x'});
     script() = tools_test::Script{};
     script().keys.assign(k.begin(), k.end());
     b.select(1, 2);
     print_messages_dialog(out, lastread, {nullptr, nullptr, nullptr, fake_search});
-    std::string printed = platform::read_whole_file(print_settings().target).value_or("");
+    std::string printed = platform::read_whole_file(print.target).value_or("");
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(printed.find("Message #" + std::to_string(n) + ":") != std::string::npos,
                   n == 4 || n == 7 || n == 11)
@@ -81,13 +80,13 @@ TEST_F(PrintTest, with_search_only_the_matches_in_the_range_are_printed) {
 }
 
 TEST_F(PrintTest, headers_only_lists_each_message_in_four_lines) {
-    print_settings().target = b.dir.file("HEADERS.TXT");
+    print.target = b.dir.file("HEADERS.TXT");
     std::vector<int> k(14, ui::key_down); // from the first field to the Headers Only box
     k.insert(k.end(), {'x', ui::key_f10, 'x'});
     script() = tools_test::Script{};
     script().keys.assign(k.begin(), k.end());
     print_messages_dialog(out, lastread, {});
-    std::string printed = platform::read_whole_file(print_settings().target).value_or("");
+    std::string printed = platform::read_whole_file(print.target).value_or("");
     EXPECT_EQ(printed.find("Board #"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\r\nFm: Anna                              To: Bert"),
               std::string::npos);
@@ -104,15 +103,15 @@ TEST_F(PrintTest, nothing_is_printed_when_the_printer_is_not_ready) {
 }
 
 TEST(HeaderListing, breaks_the_page_when_four_lines_do_not_fit) {
-    print_settings() = PrintSettings{};
+    const PrintSettings print;
     msgbase::MessageHeader h;
     h.from = "Anna";
     std::uint8_t lines = 0;
-    std::string first = header_listing(h, lines);
+    std::string first = header_listing(print, h, lines);
     EXPECT_TRUE(first.starts_with("\r\n\r\n\r\n\r\n\r\n\r\n\r\nFm: Anna")) << first;
     EXPECT_EQ(lines, 10);
     lines = 57;
-    EXPECT_TRUE(header_listing(h, lines).starts_with("\f\r\n\r\n"));
+    EXPECT_TRUE(header_listing(print, h, lines).starts_with("\f\r\n\r\n"));
     EXPECT_EQ(printer_string_typed(printer_string_shown("\x1b"
                                                         "E\n")),
               "\x1b"

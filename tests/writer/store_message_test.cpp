@@ -219,6 +219,84 @@ TEST_F(StoreTest, origins_file_decides_tear_and_origin_lines) {
     EXPECT_EQ(text.substr(text.find("\rB\r") + 3), tear + " * Origin: Default board (2:200/300)\r");
 }
 
+TEST_F(StoreTest, random_origins_come_from_the_area_lines_and_off_only_the_first) {
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    use_area(12, msgbase::area_echo);
+    write_file("ORIGINS.BBS", "12;First\r\n11;Eleven\r\n12 Second\r\n12;NOORIGIN\r\n120 Not\r\n");
+    const std::string tear = "\r\n--- MORB/Brv 1.17\r\n";
+    const std::set<std::string> allowed = {tear + " * Origin: First (2:200/300)\r",
+                                           tear + " * Origin: Second (2:200/300)\r", tear + "\r"};
+    std::set<std::string> seen;
+    std::uint16_t n = 0;
+    c.settings.random_origins = true;
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(store("B\r\n"), 0);
+        const std::string text = stored(++n).text;
+        const std::string end = text.substr(text.find("\rB\r") + 3);
+        EXPECT_TRUE(allowed.count(end)) << end;
+        seen.insert(end);
+    }
+    // Sixty draws of three lines miss one with a chance of about 1e-10.
+    EXPECT_EQ(seen, allowed);
+    c.settings.random_origins = false;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(store("B\r\n"), 0);
+        const std::string text = stored(++n).text;
+        EXPECT_EQ(text.substr(text.find("\rB\r") + 3), tear + " * Origin: First (2:200/300)\r");
+    }
+    // An area without a line still gets the default origin.
+    c.settings.random_origins = true;
+    use_area(13, msgbase::area_echo);
+    ASSERT_EQ(store("B\r\n"), 0);
+    const std::string text = stored(1).text;
+    EXPECT_EQ(text.substr(text.find("\rB\r") + 3), tear + " * Origin: Default board (2:200/300)\r");
+}
+
+TEST_F(StoreTest, a_tagline_goes_between_the_blank_and_the_tear_line_of_echo_messages) {
+    struct Case {
+        std::string origins; // the area's ORIGINS.BBS line, "" for none
+        std::string want;    // after the body
+    };
+    const Case cases[] = {
+        {"", "\r\n... Only one\r--- MORB/Brv 1.17\r\n * Origin: Default board (2:200/300)\r"},
+        {"12 NOTEAR Mine", "\r\n... Only one\r * Origin: Mine (2:200/300)\r"},
+        {"12;NOORIGIN", "\r\n... Only one\r--- MORB/Brv 1.17\r\n\r"},
+        {"12 NOORIGIN/NOTEAR", "\r\n... Only one\r\r"},
+    };
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    // Control bytes could start a control line or end the text; blank lines are no taglines.
+    write_file("TAGS.TXT", std::string("\r\n   \r\n \x01Only\x00 one  \r\n\r\n", 24));
+    c.settings.tagline_file = dir + "TAGS.TXT";
+    std::uint16_t n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.origins);
+        use_area(12, msgbase::area_echo);
+        write_file("ORIGINS.BBS", k.origins + "\r\n");
+        ASSERT_EQ(store("B\r\n"), 0);
+        const std::string text = stored(++n).text;
+        EXPECT_EQ(text.substr(text.find("\rB\r") + 3), k.want);
+    }
+    // Local areas have no tear line and get no tagline; nor does a missing file add one.
+    use_area(3, 0);
+    ASSERT_EQ(store("B\r\n"), 0);
+    EXPECT_EQ(stored(1).text.find("..."), std::string::npos);
+    use_area(12, msgbase::area_echo);
+    write_file("ORIGINS.BBS", "");
+    c.settings.tagline_file = dir + "MISSING.TXT";
+    ASSERT_EQ(store("B\r\n"), 0);
+    const std::string text = stored(++n).text;
+    EXPECT_EQ(text.substr(text.find("\rB\r") + 3),
+              "\r\n--- MORB/Brv 1.17\r\n * Origin: Default board (2:200/300)\r");
+}
+
+TEST(Taglines, lines_are_cleaned_trimmed_cut_and_the_random_one_is_one_of_them) {
+    EXPECT_EQ(tagline_lines("a\r\n\tb\x7f c \n\n" + std::string(80, 'x') + "\x1a"),
+              (std::vector<std::string>{"a", "b c", std::string(tagline_length, 'x')}));
+    EXPECT_TRUE(tagline_lines(" \r\n\x01\r\n").empty());
+    for (int i = 0; i < 100; ++i)
+        EXPECT_LT(random_below(3), 3u);
+}
+
 TEST_F(StoreTest, body_is_cleaned_of_line_feeds_soft_returns_and_eof_marks) {
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
     const std::string body = "a\r\nb\nc\rd \x8d"

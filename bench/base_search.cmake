@@ -1,0 +1,1 @@
+brevora_bench(base_search msgbase)

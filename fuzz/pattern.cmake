@@ -1,0 +1,1 @@
+brevora_fuzz(pattern msgbase)
