@@ -50,6 +50,15 @@ void take(const platform::InputEvent &e) {
         pointer_state().column = e.column;
         pointer_state().row = e.row;
         break;
+    case InputKind::wheel:
+        // A notch scrolls as a line key does, in the viewer and in every list.
+        if (mouse_present()) {
+            platform::InputEvent key;
+            key.kind = InputKind::key;
+            key.key = e.button == 0 ? key_up : key_down;
+            queue().push_back(key);
+        }
+        break;
     case InputKind::resize:
         screen_invalidate();
         break;
