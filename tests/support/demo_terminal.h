@@ -62,7 +62,8 @@ class DemoTerminal : public ::testing::Test {
         if (!t.wait_for("[S]ave, [A]bort, or [E]dit Header?"))
             return false;
         t.keys({"s"});
-        return t.wait_for(reader_text);
+        // The save prompt's screen may show the reader text too: wait for it to go first.
+        return t.wait_for_gone("[S]ave, [A]bort, or [E]dit Header?") && t.wait_for(reader_text);
     }
 
     const std::string bin = BREVORA_BIN_DIR;
