@@ -24,6 +24,7 @@ enum class InputKind {
     key,         // key holds the key code (a character key for a typed character)
     mouse_press, // button 0 left, 1 right, 2 middle at column, row (0-based cells)
     mouse_move,  // the pointer is now at column, row
+    wheel,       // the mouse wheel turned one notch: button 0 up, 1 down
     resize,      // the terminal changed size: redraw everything
     ctrl_break,  // Ctrl-C or SIGINT
 };

@@ -155,8 +155,15 @@ InputEvent sgr_mouse(const Csi &c) {
     int b = c.params[0];
     e.column = csi_param(c, 1, 1) - 1;
     e.row = csi_param(c, 2, 1) - 1;
-    if (c.final != 'M' || (b & 64))
-        return e; // releases and the wheel are not used
+    if (c.final != 'M')
+        return e; // releases are not used
+    if (b & 64) {
+        if ((b & 3) < 2) { // 64 up, 65 down; 66 and 67 are sideways
+            e.kind = InputKind::wheel;
+            e.button = b & 1;
+        }
+        return e;
+    }
     if (b & 32) {
         e.kind = InputKind::mouse_move;
         return e;
@@ -217,7 +224,7 @@ DecodedInput decode_csi(std::string_view b, bool more) {
         c.final = 'M';
         c.count = 3;
         int button = static_cast<unsigned char>(b[3]) - 32;
-        c.params[0] = (button & 3) == 3 ? 64 : button; // X10 reports releases as button 3
+        c.params[0] = (button & 3) == 3 && !(button & 64) ? 3 : button; // releases: button 3
         c.params[1] = static_cast<unsigned char>(b[4]) - 32;
         c.params[2] = static_cast<unsigned char>(b[5]) - 32;
         return decoded(6, sgr_mouse(c));

@@ -50,6 +50,15 @@ void take(const platform::InputEvent &e) {
         pointer_state().column = e.column;
         pointer_state().row = e.row;
         break;
+    case InputKind::wheel:
+        // A notch scrolls as a line key does, in the viewer and in every list.
+        if (mouse_present()) {
+            platform::InputEvent key;
+            key.kind = InputKind::key;
+            key.key = e.button == 0 ? key_up : key_down;
+            queue().push_back(key);
+        }
+        break;
     case InputKind::resize:
         screen_invalidate();
         break;
@@ -84,6 +93,10 @@ const platform::InputEvent *head() {
     // Moves and resizes are taken on the way; stop at the first queued event.
     while (queue().empty() && pump(0)) {
     }
+    if (screen_too_small()) {
+        screen_refresh(); // the note, and nothing read until the terminal fits
+        return nullptr;
+    }
     return queue().empty() ? nullptr : &queue().front();
 }
 
@@ -96,6 +109,8 @@ void reset() {
 }
 
 bool key_queued() {
+    if (screen_too_small())
+        return false;
     auto is_key = [](const platform::InputEvent &e) { return e.kind == platform::InputKind::key; };
     if (std::any_of(queue().begin(), queue().end(), is_key))
         return true;

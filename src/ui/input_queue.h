@@ -11,7 +11,8 @@ namespace ui::input {
 // Takes what the backend has (waiting at most timeout_ms for the first event), with the
 // screen brought up to date first. True when anything arrived.
 bool pump(int timeout_ms);
-// The first input not yet read, taking what the backend has without waiting.
+// The first input not yet read, taking what the backend has without waiting; none while
+// the terminal is too small for the screen (the input waits).
 [[nodiscard]] const platform::InputEvent *head();
 void pop();
 // Whether a key has arrived, behind presses nobody has read yet included; takes what the

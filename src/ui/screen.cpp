@@ -28,6 +28,7 @@ struct Renderer {
     int drawn_width = 0;
     std::uint64_t refreshed_at = 0; // milliseconds
     int single_cells = 0;           // cell writes since the clock was last read
+    bool note_shown = false;        // the too-small note is on the terminal as it is
 };
 
 Renderer &renderer() {
@@ -80,6 +81,9 @@ bool show_too_small(Renderer &r, const Screen &s) {
     const int w = r.backend.width(), h = r.backend.height();
     if (w >= s.width && h >= s.height)
         return false;
+    if (r.note_shown)
+        return true; // keys wait meanwhile: no need to send it on every round
+    r.note_shown = true;
     char text[120];
     std::snprintf(text, sizeof text, " The terminal is %dx%d; make it at least %dx%d ", w, h,
                   s.width, s.height);
@@ -153,8 +157,17 @@ bool screen_interactive() {
     return renderer().backend.interactive;
 }
 
+bool screen_too_small() {
+    const Renderer &r = renderer();
+    if (!r.backend.interactive)
+        return false;
+    const Screen &s = screen();
+    return r.backend.width() < s.width || r.backend.height() < s.height;
+}
+
 void screen_invalidate() {
     renderer().drawn.clear();
+    renderer().note_shown = false;
 }
 
 void screen_refresh() {

@@ -38,6 +38,9 @@ void screen_resize(int width, int height);
 // Restores the terminal; the screen stays readable.
 void screen_close();
 [[nodiscard]] bool screen_interactive();
+// The terminal is smaller than the screen: it shows only a note, and keys wait until it
+// is large enough again (acting on them unseen would do what nobody saw).
+[[nodiscard]] bool screen_too_small();
 
 // Sends the cells changed since the last frame, and the cursor.
 void screen_refresh();

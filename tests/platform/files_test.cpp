@@ -105,6 +105,18 @@ TEST(Open, missing_file_is_not_access_denied_and_create_keeps_contents) {
     EXPECT_EQ(file_size(dir + "keep"), 5u);
 }
 
+// A lock file is made once, whole, and never over one that is there; in a folder that is
+// not there it fails rather than reading as someone else's lock.
+TEST(CreateNew, makes_a_file_only_when_none_of_that_name_is_there) {
+    std::string dir = temp_dir();
+    EXPECT_EQ(file_create_new(dir + "a.bsy", "first\n"), CreateNew::made);
+    EXPECT_EQ(file_create_new(dir + "a.bsy", "second\n"), CreateNew::exists);
+    EXPECT_EQ(read_whole_file(dir + "a.bsy"), "first\n");
+    EXPECT_EQ(file_create_new(dir + "none/a.bsy", "x"), CreateNew::failed);
+    EXPECT_FALSE(file_exists(dir + "none/a.bsy"));
+    EXPECT_TRUE(process_alive(process_id()));
+}
+
 TEST(RecordLock, conflicts_between_opens_and_processes) {
     std::string path = temp_dir() + "lock.dat";
     ASSERT_TRUE(write_whole_file(path, std::string(1000, 'a')));

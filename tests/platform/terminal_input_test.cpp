@@ -227,7 +227,13 @@ TEST(TerminalInput, mouse_reports_give_presses_at_zero_based_cells) {
         {"\x1b[<1;80;25M", InputKind::mouse_press, 2, 79, 24}, // middle
         {"\x1b[<0;10;5m", InputKind::none, 0, 9, 4},           // release
         {"\x1b[<35;3;4M", InputKind::mouse_move, 0, 2, 3},
-        {"\x1b[<64;3;4M", InputKind::none, 0, 2, 3},    // wheel
+        {"\x1b[<64;3;4M", InputKind::wheel, 0, 2, 3},   // wheel up
+        {"\x1b[<65;3;4M", InputKind::wheel, 1, 2, 3},   // wheel down
+        {"\x1b[<66;3;4M", InputKind::none, 0, 2, 3},    // sideways
+        {"\x1b[<64;3;4m", InputKind::none, 0, 2, 3},    // no release for a wheel
+        {"\x1b[M`!!", InputKind::wheel, 0, 0, 0},       // X10 wheel up
+        {"\x1b[Ma!!", InputKind::wheel, 1, 0, 0},       // X10 wheel down
+        {"\x1b[M#!!", InputKind::none, 0, 0, 0},        // X10 release
         {"\x1b[M !!", InputKind::mouse_press, 0, 0, 0}, // X10
         {"\x1b[M\"+$", InputKind::mouse_press, 1, 10, 3},
     };
@@ -235,7 +241,7 @@ TEST(TerminalInput, mouse_reports_give_presses_at_zero_based_cells) {
         DecodedInput d = decode_input(c.bytes, false);
         EXPECT_EQ(d.consumed, static_cast<int>(std::strlen(c.bytes))) << c.bytes + 1;
         EXPECT_EQ(d.event.kind, c.kind) << c.bytes + 1;
-        if (c.kind == InputKind::mouse_press) {
+        if (c.kind == InputKind::mouse_press || c.kind == InputKind::wheel) {
             EXPECT_EQ(d.event.button, c.button) << c.bytes + 1;
             EXPECT_EQ(d.event.column, c.column) << c.bytes + 1;
             EXPECT_EQ(d.event.row, c.row) << c.bytes + 1;

@@ -49,10 +49,17 @@ TEST_F(ScreenTest, a_resized_terminal_gets_everything_again) {
     long before = hl::cells_sent();
     hl::push_resize(60, 20);
     hl::push_key('x');
-    EXPECT_EQ(get_key(), 'x');
-    // The screen keeps its size; the smaller terminal shows what fits.
+    // The screen keeps its size; the smaller terminal gets its every cell (the note), and
+    // the key waits for a terminal it fits.
+    EXPECT_FALSE(key_waiting());
     EXPECT_EQ(screen().width, 80);
     EXPECT_EQ(hl::cells_sent() - before, 60 * 20);
+    EXPECT_NE(hl::row_text(0).find("The terminal is 60x20"), std::string::npos);
+    hl::push_resize(80, 25);
+    before = hl::cells_sent();
+    EXPECT_EQ(get_key(), 'x');
+    screen_refresh();
+    EXPECT_EQ(hl::cells_sent() - before, 80 * 25);
 }
 
 TEST_F(ScreenTest, the_cursor_follows_and_hides_off_screen) {
@@ -138,6 +145,22 @@ TEST_F(ScreenTest, a_terminal_smaller_than_the_screen_shows_only_a_note_until_it
     EXPECT_EQ(get_key(), 'x');
     screen_refresh();
     EXPECT_EQ(hl::row_text(4).substr(9, 3), "abc");
+    EXPECT_EQ(hl::row_text(0).find("The terminal is"), std::string::npos);
+}
+
+// Keys typed while the note shows are not acted on unseen: they wait, and the first one is
+// given out only once the terminal has grown to fit.
+TEST_F(ScreenTest, keys_wait_while_the_terminal_is_too_small) {
+    ui_test::start_screen(60, 20);
+    screen_resize(80, 24);
+    hl::push_key(key_escape);
+    EXPECT_TRUE(screen_too_small());
+    EXPECT_FALSE(key_waiting());
+    hl::push_resize(70, 24); // larger, still too narrow
+    hl::push_resize(80, 24);
+    EXPECT_EQ(get_key(), key_escape);
+    EXPECT_EQ(hl::pending_input(), 0u); // both resizes were read before the key
+    EXPECT_FALSE(screen_too_small());
     EXPECT_EQ(hl::row_text(0).find("The terminal is"), std::string::npos);
 }
 

@@ -48,6 +48,32 @@ TEST_F(SelectLine, keys_move_the_bar_wrapping_at_both_ends) {
     }
 }
 
+// The wheel moves the bar a line a notch, as the arrow keys do; without a mouse it is not
+// there at all.
+TEST_F(SelectLine, the_mouse_wheel_moves_the_bar) {
+    const char *down = "\x1b[<65;12;7M", *up = "\x1b[<64;12;7M";
+    const struct {
+        bool mouse;
+        std::vector<const char *> notches;
+        int want;
+    } cases[] = {
+        {true, {down, down}, 3},
+        {true, {up}, 5},
+        {true, {down, down, up}, 2},
+        {false, {down, down}, 1},
+    };
+    for (const auto &c : cases) {
+        set_mouse_present(c.mouse);
+        PopupWindow *w = list(5);
+        for (const char *n : c.notches)
+            hl::push_terminal_bytes(n);
+        hl::push_key(key_enter);
+        EXPECT_EQ(select_line(w, 1, nullptr), c.want) << c.notches.size();
+        close_window(w);
+    }
+    set_mouse_present(true);
+}
+
 TEST_F(SelectLine, returns_the_keys_that_end_it) {
     for (int k : {key_page_down, key_page_up, key_f10, key_home, key_end, key_alt_f1, 236,
                   key_alt_f10, key_left, key_right}) {
