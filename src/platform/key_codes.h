@@ -163,6 +163,7 @@ inline constexpr int key_alt_b = alt_letter_key('B');
 inline constexpr int key_alt_c = alt_letter_key('C');
 inline constexpr int key_alt_d = alt_letter_key('D');
 inline constexpr int key_alt_f = alt_letter_key('F');
+inline constexpr int key_alt_h = alt_letter_key('H');
 inline constexpr int key_alt_j = alt_letter_key('J');
 inline constexpr int key_alt_l = alt_letter_key('L');
 inline constexpr int key_alt_n = alt_letter_key('N');

@@ -4,6 +4,7 @@
 #include "reader/reader_keys.h"
 
 #include "reader/search_keys.h"
+#include "reader/thread_tree.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +54,7 @@ const ReaderKey table[] = {
     {'V', view_assoc, nullptr, nullptr, msgs, " View Assoc File (V) "},
     {key_ctrl_f6, hand_back, previous_match, nullptr, msgs, " Reverse Search (^F6) ",
      glyph_approximately},
+    {key_alt_h, hand_back, open_thread_tree, "threadtree", msgs, " Thread Tree (aH) "},
 
     {key_alt_a, hand_back, open_area_list, "arealist  ", areas, " Point & Shoot (aA) "},
     {key_f8, hand_back, ask_area, "areas     ", areas, " Enter New # (F8) "},

@@ -52,8 +52,10 @@ bool is_to_me(const Session &s, const msgbase::HeaderView &h) {
                        [&](const std::string &n) { return platform::equal_nocase(to, n); });
 }
 
-// The first bytes of the stored text, as they lie in the file: the probe asks msgbase for
-// a short plain text at the same offset, so nothing is cleaned or unpacked.
+} // namespace
+
+// The probe asks msgbase for a short plain text at the same offset, so nothing is
+// cleaned or unpacked.
 std::optional<std::string> probe_text(msgbase::TextScan &texts, const msgbase::MessageHeader &h,
                                       const msgbase::AreaEntry &area) {
     msgbase::MessageHeader probe = h;
@@ -62,6 +64,8 @@ std::optional<std::string> probe_text(msgbase::TextScan &texts, const msgbase::M
         static_cast<std::uint16_t>((h.attr2 | msgbase::attr2_treated) & ~msgbase::attr2_packed);
     return msgbase::text_scan_read(texts, probe, area);
 }
+
+namespace {
 
 struct Scan {
     Session &s;

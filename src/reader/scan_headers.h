@@ -5,6 +5,8 @@
 #include "reader/session.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace reader {
@@ -24,6 +26,12 @@ struct ScanBatch {
 // batches stop at `count`, which the caller measures again before each batch.
 [[nodiscard]] ScanBatch next_scan_batch(const ScanBatch &previous, std::uint16_t start,
                                         std::uint16_t count, bool backward);
+
+// The first bytes of a stored text as they lie in the file (control lines; the plain
+// prefix of a Packed text); none when they cannot be read.
+[[nodiscard]] std::optional<std::string> probe_text(msgbase::TextScan &texts,
+                                                    const msgbase::MessageHeader &h,
+                                                    const msgbase::AreaEntry &area);
 
 // The comparison of the subject scan, both sides already without "RE: ".
 [[nodiscard]] bool subject_begins_with(std::string_view subject, std::string_view pattern);
