@@ -372,14 +372,29 @@ void main_menu(ProgramState &state) {
     configure_printing(env.print, state.settings);
     Menu m{state, env, {}, 1, {}, all_hot_keys()};
     build(m);
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
+        if (laid_out != ui::screen_size_serial()) { // the terminal changed size meanwhile
+            laid_out = ui::screen_size_serial();
+            if (m.window)
+                close(m);
+            ui::clear_screen();
+            ui::reset_clock();
+            build(m);
+        }
         ui::set_help_topic("mainmenu  ", 18, 0);
         ui::set_cursor(0, ui::screen().height - 1);
         if (m.last_line < 1 || m.last_line > line_count)
             m.last_line = 1;
-        m.last_line =
-            ui::select_line_of(m.window.get(), line_texts(state), m.last_line, m.hot_keys.c_str());
-        const int choice = m.last_line;
+        int choice = 0;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            choice = ui::select_line_of(m.window.get(), line_texts(state), m.last_line,
+                                        m.hot_keys.c_str());
+        }
+        if (choice == ui::key_resized)
+            continue;
+        m.last_line = choice;
         const Then then = choice <= line_count ? run_line(m, choice) : run_key(m, choice);
         if (then == Then::leave)
             return;

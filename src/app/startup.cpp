@@ -72,6 +72,8 @@ void size_screen(ProgramState &state, const StartupHooks &hooks) {
     state.screen_width = screen_side(state.settings.width, detected.columns);
     state.screen_height = screen_side(state.settings.height, detected.rows);
     hooks.set_screen_size(ScreenSize{state.screen_width, state.screen_height});
+    if (state.settings.width == 0 && state.settings.height == 0 && hooks.follow_terminal_size)
+        hooks.follow_terminal_size(ScreenSize{state.screen_width, state.screen_height});
 }
 
 void check_inbound(ProgramState &state) {

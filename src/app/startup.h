@@ -42,7 +42,9 @@ struct StartupHooks {
     bool (*detect_mouse)();      // unless NOMOUSE
     ScreenSize (*screen_size)(); // what the terminal reports
     void (*set_screen_size)(ScreenSize size); // as configured or detected
-    void (*wait_key)();                       // a key or click, after the fatal messages
+    // No size configured: the screen follows the terminal from now on (null: it keeps it).
+    void (*follow_terminal_size)(ScreenSize started) = nullptr;
+    void (*wait_key)(); // a key or click, after the fatal messages
     void (*close_pending_popup)();
     void (*main_menu)(ProgramState &state);
     void (*import_mail)(ProgramState &state, bool pause_after_totals);

@@ -39,6 +39,10 @@ void set_size(ScreenSize size) {
     screen_set_size(size.columns, size.rows);
 }
 
+void follow_size(ScreenSize started) {
+    ui::screen_follow_terminal(started.columns, started.rows);
+}
+
 const char *terminal_problem() {
     if (!platform::standard_streams_are_terminals())
         return nullptr;
@@ -77,6 +81,7 @@ StartupHooks default_startup_hooks() {
     h.detect_mouse = terminal_mouse;
     h.screen_size = terminal_size;
     h.set_screen_size = set_size;
+    h.follow_terminal_size = follow_size;
     h.wait_key = ui::wait_key_and_dismiss;
     h.close_pending_popup = ui::close_pending_popup;
     h.main_menu = main_menu;

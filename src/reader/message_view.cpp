@@ -371,10 +371,25 @@ int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
     v.urgent_pending = !v.m.urgent.empty();
     show_first_page(s, v.m);
     after_layout(s, v.m);
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
+        if (laid_out != ui::screen_size_serial()) { // the terminal changed size meanwhile
+            laid_out = ui::screen_size_serial();
+            ui::clear_screen();
+            ui::reset_clock();
+            show_status_line(s, highest_read);
+            show_header(s, true);
+            reload(v);
+        }
         show_position_of(s, v.m);
         show_pending_notices(v);
-        const int key = next_input();
+        int key = 0;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            key = next_input();
+        }
+        if (key == ui::key_resized)
+            continue;
         ui::close_pending_popup();
         const Outcome o = run_viewer_key(v, key);
         if (o == Outcome::give_back) {

@@ -60,6 +60,7 @@ void take(const platform::InputEvent &e) {
         }
         break;
     case InputKind::resize:
+        screen_terminal_resized();
         screen_invalidate();
         break;
     case InputKind::ctrl_break:

@@ -17,6 +17,8 @@ struct KeyState {
     bool quiet = true;
     int shown_second = -1; // the clock's last second shown; -1 none yet
     void (*idle_hook)() = nullptr;
+    bool resize_wanted = false;   // inside a ResizeKeyScope
+    unsigned laid_out_serial = 0; // the screen size that scope's screen is laid out for
 };
 
 KeyState &key_state() {
@@ -36,10 +38,18 @@ void drop_presses() {
         input::pop();
 }
 
+bool resize_pending() {
+    const KeyState &k = key_state();
+    return k.resize_wanted && screen_size_serial() != k.laid_out_serial;
+}
+
 int next_key() {
-    while (!key_at_head()) {
+    for (;;) {
         drop_presses();
-        if (key_at_head())
+        const bool key = key_at_head(); // takes a resize waiting in front of the key
+        if (resize_pending())
+            return key_resized;
+        if (key)
             break;
         input::idle();
     }
@@ -59,12 +69,26 @@ bool handled_here(int key) {
     if (h.hot_key == 0 || key != h.hot_key || !h.function || h.busy)
         return false;
     h.busy = true;
+    const bool wanted = k.resize_wanted;
+    k.resize_wanted = false; // help waits for its own keys
     h.function();
+    k.resize_wanted = wanted;
     h.busy = false;
     return true;
 }
 
 } // namespace
+
+ResizeKeyScope::ResizeKeyScope(unsigned laid_out_serial)
+    : was_wanted_(key_state().resize_wanted), was_serial_(key_state().laid_out_serial) {
+    key_state().resize_wanted = true;
+    key_state().laid_out_serial = laid_out_serial;
+}
+
+ResizeKeyScope::~ResizeKeyScope() {
+    key_state().resize_wanted = was_wanted_;
+    key_state().laid_out_serial = was_serial_;
+}
 
 void set_idle_hook(void (*hook)()) {
     key_state().idle_hook = hook;
@@ -169,6 +193,8 @@ KeyOrPress wait_key_or_press() {
         return KeyOrPress{key_escape, std::nullopt};
     for (;;) {
         const platform::InputEvent *e = input::head();
+        if (resize_pending())
+            return KeyOrPress{key_resized, std::nullopt};
         if (e && e->kind == platform::InputKind::key)
             return KeyOrPress{get_key(), std::nullopt};
         if (e && e->kind == platform::InputKind::mouse_press) {

@@ -21,6 +21,23 @@ struct HelpHook {
 // Terminals have no Scroll Lock: this key switches the state instead, and get_key keeps it.
 inline constexpr int scroll_lock_key = key_f12;
 
+// Never a key typed: get_key and wait_key_or_press hand it back inside a ResizeKeyScope
+// when the screen changed size since the serial the caller laid itself out for.
+inline constexpr int key_resized = 0x400000;
+// Only a screen that lays itself out again asks for key_resized; prompts, pop-ups and
+// help opened meanwhile keep waiting for their key.
+class ResizeKeyScope {
+  public:
+    explicit ResizeKeyScope(unsigned laid_out_serial);
+    ~ResizeKeyScope();
+    ResizeKeyScope(const ResizeKeyScope &) = delete;
+    ResizeKeyScope &operator=(const ResizeKeyScope &) = delete;
+
+  private:
+    bool was_wanted_;
+    unsigned was_serial_;
+};
+
 // Waits for a key, running the clock; help on the hot key. Ctrl-C runs the break handler.
 [[nodiscard]] int get_key();
 // get_key with the help hot key returned like any other key: for a prompt that takes the

@@ -29,6 +29,10 @@ struct Renderer {
     std::uint64_t refreshed_at = 0; // milliseconds
     int single_cells = 0;           // cell writes since the clock was last read
     bool note_shown = false;        // the too-small note is on the terminal as it is
+    bool follows = false;           // the screen takes the terminal's size
+    int follow_min_width = 80;
+    int follow_min_height = 25;
+    unsigned size_serial = 0;
 };
 
 Renderer &renderer() {
@@ -117,6 +121,8 @@ const platform::Terminal &terminal() {
 void screen_open(const platform::Terminal &backend, int width, int height) {
     Renderer &r = renderer();
     r.backend = backend;
+    r.follows = false;
+    ++r.size_serial;
     Screen &s = screen();
     s.width = width > 0 ? width : std::max(1, backend.width());
     s.height = height > 0 ? height : std::max(1, backend.height());
@@ -142,7 +148,31 @@ void screen_resize(int width, int height) {
     s.height = height;
     s.cursor_col = std::min(s.cursor_col, width - 1);
     s.cursor_row = std::min(s.cursor_row, height - 1);
+    ++renderer().size_serial;
     screen_invalidate();
+}
+
+void screen_follow_terminal(int min_width, int min_height) {
+    Renderer &r = renderer();
+    r.follows = true;
+    r.follow_min_width = std::clamp(min_width, 1, 80);
+    r.follow_min_height = std::clamp(min_height, 1, 25);
+}
+
+void screen_terminal_resized() {
+    // A terminal beyond any real one would only exhaust memory for the cells.
+    constexpr int largest_side = 1000;
+    const Renderer &r = renderer();
+    if (!r.follows || !r.backend.interactive)
+        return;
+    const int w = r.backend.width(), h = r.backend.height();
+    if (w < r.follow_min_width || h < r.follow_min_height)
+        return; // the note shows until it fits again
+    screen_resize(std::min(w, largest_side), std::min(h, largest_side));
+}
+
+unsigned screen_size_serial() {
+    return renderer().size_serial;
 }
 
 void screen_close() {

@@ -35,6 +35,14 @@ void screen_open(const platform::Terminal &backend, int width = 0, int height = 
 // Gives the screen a new size on the same backend, keeping the cells that still fit and
 // the cursor (start-up sizes the screen after its first console lines).
 void screen_resize(int width, int height);
+// From now on the screen takes the terminal's size when it changes, down to the smaller of
+// min_width x min_height and 80x25 (the screens are laid out for 80x25 at least; below
+// that the too-small note shows). A configured size never follows.
+void screen_follow_terminal(int min_width, int min_height);
+// A resize event: a following screen takes the terminal's size.
+void screen_terminal_resized();
+// Counts the size changes; a screen laid out at an older count lays itself out again.
+[[nodiscard]] unsigned screen_size_serial();
 // Restores the terminal; the screen stays readable.
 void screen_close();
 [[nodiscard]] bool screen_interactive();

@@ -21,7 +21,7 @@ bool is_returned_key(int key) {
     for (int k : returned_keys)
         if (k == key)
             return true;
-    return key >= key_alt_f1 && key <= key_alt_f10;
+    return (key >= key_alt_f1 && key <= key_alt_f10) || key == key_resized;
 }
 
 // What the window shows: lines offset + 1 ... offset + rows of count.

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 class TerminalSizeInTerminal : public test_support::DemoTerminal {
   protected:
@@ -14,6 +17,36 @@ class TerminalSizeInTerminal : public test_support::DemoTerminal {
         ASSERT_EQ(t.run({"resize-window", "-t", "brv", "-x", std::to_string(width), "-y",
                          std::to_string(height)}),
                   0);
+    }
+    [[nodiscard]] std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        std::istringstream in(t.screen());
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+    // Polls until row (1-based) shows text, as the program redraws at its own pace.
+    [[nodiscard]] bool wait_for_on_row(int row, const std::string &text) const {
+        for (int i = 0; i < 100; ++i) {
+            const std::vector<std::string> r = rows();
+            if (static_cast<int>(r.size()) >= row &&
+                r[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Cells shown: the capture is UTF-8, one code point a cell.
+    [[nodiscard]] static std::size_t columns(const std::string &line) {
+        return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    }
+    [[nodiscard]] std::size_t longest_row() const {
+        std::size_t longest = 0;
+        for (const std::string &line : rows())
+            longest = std::max(longest, columns(line));
+        return longest;
     }
 };
 
@@ -37,4 +70,52 @@ TEST_F(TerminalSizeInTerminal, escape_while_too_small_does_nothing_until_it_fits
     // Large enough: the reader comes back and only then takes the keys typed meanwhile.
     resize(80, 25);
     EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+}
+
+// Grown, the reader uses the whole terminal: its status line moves to the last row with
+// the clock in its last cells, and the text is wrapped to the new width; shrunk back, it
+// fits 80x25 again.
+TEST_F(TerminalSizeInTerminal, the_reader_follows_the_terminal_grown_and_shrunk) {
+    const std::string status = "Click at top of screen for menu";
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+    ASSERT_TRUE(wait_for_on_row(25, status)) << t.screen();
+    const std::size_t status_80 = columns(rows()[24]); // up to the clock at its right end
+    resize(100, 34);
+    ASSERT_TRUE(wait_for_on_row(34, status)) << t.screen();
+    EXPECT_EQ(columns(rows()[33]), status_80 + 20) << t.screen(); // the clock moved right
+    EXPECT_NE(t.screen().find("of 40 in Area #1"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
+    EXPECT_GT(longest_row(), 80U) << t.screen(); // a paragraph wrapped wider
+    resize(80, 25);
+    ASSERT_TRUE(wait_for_on_row(25, status)) << t.screen();
+    EXPECT_EQ(columns(rows()[24]), status_80) << t.screen();
+    EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
+    EXPECT_LE(longest_row(), 80U) << t.screen();
+    // The reader still takes keys: Escape goes back to the main menu.
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.wait_for("message reader")) << t.screen();
+}
+
+// The main menu is drawn again at each size and still takes its keys; the reader it opens
+// then starts at the new size.
+TEST_F(TerminalSizeInTerminal, the_main_menu_follows_the_terminal_and_the_reader_starts_at_it) {
+    const std::string status = "Click at top of screen for menu";
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
+    resize(100, 34);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
+    EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(wait_for_on_row(34, status)) << t.screen();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
+    resize(80, 25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
+    EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
+    t.keys({"r"});
+    EXPECT_TRUE(wait_for_on_row(25, status)) << t.screen();
 }

@@ -164,4 +164,65 @@ TEST_F(ScreenTest, keys_wait_while_the_terminal_is_too_small) {
     EXPECT_EQ(hl::row_text(0).find("The terminal is"), std::string::npos);
 }
 
+// A screen that follows the terminal takes its size down to the floor it was given (and
+// 80x25 at most); below it, and without following, the size stays and the note shows.
+TEST_F(ScreenTest, a_following_screen_takes_the_terminals_size_down_to_its_floor) {
+    struct Case {
+        bool follows;
+        int started_w, started_h; // the floor asked for
+        int to_w, to_h;           // the terminal's new size
+        int want_w, want_h;       // the screen's size after it
+    };
+    const Case cases[] = {
+        {true, 80, 25, 100, 34, 100, 34}, // grown
+        {true, 80, 25, 80, 25, 80, 25},   // the same size
+        {true, 80, 25, 90, 24, 80, 25},   // one side below the floor: kept, note shows
+        {true, 120, 50, 80, 25, 80, 25},  // started large: the floor is 80x25
+        {true, 60, 20, 70, 22, 70, 22},   // started small: its own size is the floor
+        {false, 80, 25, 100, 34, 80, 25}, // a configured size stays
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.follows << " " << c.to_w << "x" << c.to_h);
+        ui_test::start_screen(80, 25);
+        if (c.follows)
+            screen_follow_terminal(c.started_w, c.started_h);
+        const unsigned serial = screen_size_serial();
+        hl::push_resize(c.to_w, c.to_h);
+        hl::push_key('x');
+        (void)key_waiting(); // takes the resize
+        if (!screen_too_small()) {
+            EXPECT_EQ(get_key(), 'x'); // outside a ResizeKeyScope the key comes as ever
+        }
+        EXPECT_EQ(screen().width, c.want_w);
+        EXPECT_EQ(screen().height, c.want_h);
+        EXPECT_EQ(screen_size_serial() != serial, c.want_w != 80 || c.want_h != 25);
+        EXPECT_EQ(screen_too_small(), c.to_w < c.want_w || c.to_h < c.want_h);
+    }
+}
+
+// Inside a ResizeKeyScope the wait ends on a size change; a scope laid out for the current
+// size, or the help run from it, waits for the key itself.
+TEST_F(ScreenTest, a_resize_scope_hands_back_key_resized_once_the_size_changed) {
+    ui_test::start_screen(80, 25);
+    screen_follow_terminal(80, 25);
+    const unsigned before = screen_size_serial();
+    hl::push_resize(100, 34);
+    hl::push_key('x');
+    {
+        const ResizeKeyScope scope(before);
+        EXPECT_EQ(get_key(), key_resized);
+    }
+    {
+        const ResizeKeyScope scope(screen_size_serial()); // laid out again
+        EXPECT_EQ(get_key(), 'x');
+    }
+    hl::push_resize(90, 30);
+    {
+        const ResizeKeyScope scope(screen_size_serial());
+        EXPECT_EQ(wait_key_or_press().key, key_resized);
+    }
+    hl::push_key('y');
+    EXPECT_EQ(get_key(), 'y'); // no scope: nothing but keys
+}
+
 } // namespace
