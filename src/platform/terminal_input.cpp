@@ -314,16 +314,26 @@ DecodedInput decode_utf8(std::string_view b, bool more) {
     return decoded(n, key_event(character_key(cp)));
 }
 
-// One byte of a single-byte codeset: the character it stands for there.
+// One byte of a single-byte codeset: the character it stands for there; none for a byte
+// the set leaves undefined.
 DecodedInput decode_codeset_byte(const Charset &codeset, unsigned char byte) {
-    std::u32string cp =
-        charset_decode(codeset, std::string_view(reinterpret_cast<const char *>(&byte), 1));
-    if (cp.size() != 1 || cp[0] < 0x80 || is_control_code_point(cp[0]))
+    const char raw = static_cast<char>(byte);
+    const std::u32string cp = charset_decode(codeset, std::string_view(&raw, 1));
+    if (cp.size() != 1 || cp[0] < 0x80 || is_control_code_point(cp[0]) ||
+        charset_byte_of(codeset, cp[0]) != byte)
         return decoded(1, {});
     return decoded(1, key_event(character_key(cp[0])));
 }
 
 } // namespace
+
+bool is_eight_bit_codeset(const Charset &set) {
+    if (set.kind != CharsetKind::single_byte)
+        return false;
+    const char raw = '\xe4';
+    const std::u32string cp = charset_decode(set, std::string_view(&raw, 1));
+    return cp.size() == 1 && charset_byte_of(set, cp[0]) == 0xE4;
+}
 
 DecodedInput decode_input(std::string_view b, bool more_may_come, const Charset *codeset) {
     if (b.empty())

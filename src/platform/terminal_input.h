@@ -22,6 +22,10 @@ struct DecodedInput {
 // Decodes the first event of bytes. With more_may_come false an unfinished sequence is
 // taken as far as it goes (a lone ESC is Escape, ESC O is Alt-O). codeset: the terminal's
 // own set; null or UTF-8 reads UTF-8.
+// Whether a locale's set is one the keyboard types 8-bit letters in (KOI8-R, Latin-1), not
+// plain ASCII, whose terminals send UTF-8 all the same.
+[[nodiscard]] bool is_eight_bit_codeset(const Charset &set);
+
 [[nodiscard]] DecodedInput decode_input(std::string_view bytes, bool more_may_come,
                                         const Charset *codeset = nullptr);
 

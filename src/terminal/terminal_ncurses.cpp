@@ -81,7 +81,8 @@ void ensure_utf8_locale() {
     if (backend.unicode_text)
         return;
     if (codeset)
-        backend.input_codeset = charset_named(codeset);
+        if (std::optional<Charset> set = charset_named(codeset); set && is_eight_bit_codeset(*set))
+            backend.input_codeset = set;
     // The glyphs need Unicode output; most terminals are UTF-8 even when the locale is not.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
         std::setlocale(LC_CTYPE, "en_US.UTF-8");

@@ -206,6 +206,14 @@ TEST(TerminalInput, a_single_byte_codeset_types_its_own_letters) {
     EXPECT_EQ(decode_input("\x1bOP", false, &*latin).event.key, key_f1);
     EXPECT_EQ(decode_input("a", false, &*latin).event.key, 'a');
     EXPECT_EQ(decode_input("\x85", false, &*latin).event.kind, InputKind::none);
+    // Only 8-bit sets are taken as the keyboard's; a byte a set leaves undefined is no key.
+    EXPECT_TRUE(is_eight_bit_codeset(*latin));
+    EXPECT_TRUE(is_eight_bit_codeset(*charset_named("KOI8-R")));
+    EXPECT_FALSE(is_eight_bit_codeset(*charset_named("UTF-8")));
+    if (std::optional<Charset> ascii = charset_named("ANSI_X3.4-1968")) {
+        EXPECT_FALSE(is_eight_bit_codeset(*ascii));
+        EXPECT_EQ(decode_input("\xe4", false, &*ascii).event.kind, InputKind::none);
+    }
     // UTF-8 as the codeset is the default reading.
     std::optional<Charset> utf8 = charset_named("UTF-8");
     EXPECT_EQ(decode_input("\xc3\xa4", false, &*utf8).event.key, character_key(0xE4));
