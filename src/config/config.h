@@ -40,8 +40,10 @@ struct Settings {
     std::uint16_t altboard = 0;
     std::string template_command; // TEMPLATE, copy
     std::string export_name = "TEMP";
-    std::string flsearch;    // copy
-    std::string charset;     // CHARSET, copy: the set of texts without a CHRS line
+    std::string flsearch; // copy
+    std::string charset;  // CHARSET, copy: the set of texts without a CHRS line
+    // AREACHARSET N SET, one line per area: that area's set in place of CHARSET.
+    std::vector<std::pair<std::uint16_t, std::string>> area_charsets;
     std::string editor;      // copy
     std::string ansi_editor; // copy
     std::string text_editor; // copy
@@ -140,7 +142,8 @@ struct ConfigRequest {
 [[nodiscard]] int load_configuration(const std::string &file, const std::string &application,
                                      Configuration &out);
 
-// Makes CHARSET the set of texts without a CHRS line (code page 437 when it is unknown).
+// Makes CHARSET the set of texts without a CHRS line (code page 437 when it is unknown),
+// and each AREACHARSET the set of its area's (an unknown set leaves the area at CHARSET).
 void apply_default_charset(const Settings &s);
 
 // Parses the bytes of a configuration file as read in text mode. Used by

@@ -3,6 +3,7 @@
 
 #include "config/config_forms.h"
 #include "platform/ascii.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -12,7 +13,17 @@
 namespace app {
 namespace {
 
-enum class Kind { any, number, text, folder, file, address, function_key, packet_password };
+enum class Kind {
+    any,
+    number,
+    text,
+    folder,
+    file,
+    address,
+    function_key,
+    packet_password,
+    area_charset
+};
 
 struct Rule {
     const char *keyword;
@@ -45,6 +56,7 @@ const Rule rules[] = {
     {"EXPORTNAME", Kind::text, 0, 65},
     {"FLSEARCH", Kind::text, 0, 79},
     {"CHARSET", Kind::text, 0, 24},
+    {"AREACHARSET", Kind::area_charset},
     {"SPAWNVIEW", Kind::text, 0, 79},
     {"FKEY", Kind::function_key},
     {"SWAPFILE", Kind::text, 0, 63},
@@ -183,6 +195,20 @@ std::string check_function_key(std::string_view arg) {
     return {};
 }
 
+// "area set": a set the reader does not know would leave the area at CHARSET.
+std::string check_area_charset(std::string_view arg) {
+    const auto blank = arg.find(' ');
+    const auto area = whole_number(arg.substr(0, blank));
+    if (!area || *area < 1 || *area > area_high)
+        return "the area number must be 1 to " + std::to_string(area_high);
+    const std::string_view set = blank == std::string_view::npos ? "" : trim(arg.substr(blank));
+    if (set.empty())
+        return "no character set follows the area number";
+    if (!platform::charset_named(set))
+        return quoted(set) + " is not a character set this system knows";
+    return {};
+}
+
 // "address password": a password longer than the packet field would not match the link's.
 std::string check_packet_password(const Rule &r, std::string_view arg) {
     const auto blank = arg.find(' ');
@@ -209,6 +235,8 @@ std::string check_argument(const Rule &r, std::string_view arg) {
         return check_function_key(arg);
     case Kind::packet_password:
         return check_packet_password(r, arg);
+    case Kind::area_charset:
+        return check_area_charset(arg);
     case Kind::address:
         if (!parse_strict_address(arg))
             return quoted(arg) + " is not an address such as 2:250/1.3@fidonet";

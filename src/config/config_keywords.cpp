@@ -77,6 +77,19 @@ void set_function_key(std::string_view arg, Configuration &c) {
     c.function_key_commands[slot - 1] = std::move(text);
 }
 
+// "N SET": a later line for the same area replaces the earlier one.
+void add_area_charset(std::string_view arg, Configuration &c) {
+    NumberScan n = scan_number(arg);
+    const std::string set = text_cut(arg.substr(n.end), 24);
+    if (n.value < 1 || n.value > 4095 || set.empty() || set.find(' ') != std::string::npos)
+        return;
+    const auto area = static_cast<std::uint16_t>(n.value);
+    auto &sets = c.settings.area_charsets;
+    std::erase_if(sets, [&](const auto &e) { return e.first == area; });
+    if (list_has_room(sets.size(), set.size() + 4, c, "\nOOM for area charsets\n"))
+        sets.emplace_back(area, set);
+}
+
 void set_total_areas(std::string_view arg, Configuration &c) {
     c.settings.total_areas = number16(arg);
     char line[48];
@@ -275,6 +288,11 @@ const Keyword keywords[] = {
     TEXT("EXPORTNAME", "TEMP", export_name, 65),
     TEXT("FLSEARCH", "", flsearch, 79),
     TEXT("CHARSET", "", charset, 24),
+    {"AREACHARSET", nullptr, add_area_charset,
+     [](const Configuration &c, const char *name, std::string &out) {
+         for (const auto &[area, set] : c.settings.area_charsets)
+             show_line(out, name, std::to_string(area) + " " + set);
+     }},
     RAW("EDITOR", "", editor),
     RAW("ANSIEDITOR", "", ansi_editor),
     RAW("TEXTEDITOR", "", text_editor),

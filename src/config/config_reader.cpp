@@ -187,6 +187,13 @@ void apply_default_charset(const Settings &s) {
     if (!set)
         console_err("\nUnknown CHARSET " + s.charset + ", using CP437");
     msgbase::set_default_charset(set.value_or(platform::cp437_charset()));
+    msgbase::clear_area_charsets();
+    for (const auto &[area, name] : s.area_charsets) {
+        if (auto own = platform::charset_named(name))
+            msgbase::set_area_charset(area, *own);
+        else
+            console_err("\nUnknown AREACHARSET " + name + " for area " + std::to_string(area));
+    }
 }
 
 ConfigRequest config_request_from_arguments(const std::vector<std::string> &args) {

@@ -31,10 +31,11 @@ std::string_view subject_core(std::string_view s) {
 }
 
 // Whether the text holds the body pattern, in the text's own set when asked.
-bool body_matches(const SearchRequest &r, const SearchTest &t, std::string_view text) {
+bool body_matches(const SearchRequest &r, const SearchTest &t, std::string_view text,
+                  std::uint16_t area) {
     if (!r.typed_in_cp437 || t.pattern.kind() == PatternKind::regex)
         return t.pattern.matches(text);
-    const platform::Charset set = text_charset(text);
+    const platform::Charset set = text_charset(text, area);
     if (platform::charset_is_cp437(set))
         return t.pattern.matches(text);
     auto it = t.other_sets.find(set.name);
@@ -52,7 +53,8 @@ bool body_matches(const SearchRequest &r, const SearchTest &t, std::string_view 
 } // namespace
 
 bool search_passes(const SearchRequest &r, const MessageHeader &h,
-                   const std::function<std::optional<std::string_view>()> &text_of) {
+                   const std::function<std::optional<std::string_view>()> &text_of,
+                   std::uint16_t area) {
     int matches = 0, mismatches = 0;
     // True when the outcome is decided: found with match_any, rejected without it.
     auto count = [&](bool ok) {
@@ -81,7 +83,7 @@ bool search_passes(const SearchRequest &r, const MessageHeader &h,
             // An empty or unreadable text is never found, whatever Exclude says.
             if (!*text || (*text)->empty())
                 return false;
-            ok = body_matches(r, t, **text);
+            ok = body_matches(r, t, **text, area);
             break;
         }
         if (count(ok))
@@ -131,7 +133,7 @@ SearchEnd search_area(const std::string &path, const AreaEntry &area, const Sear
                 return std::nullopt;
             return text_scan_view(*texts, v, area);
         };
-        if (search_passes(r, h, text_of))
+        if (search_passes(r, h, text_of, area.number))
             hits.push_back(
                 {area.number, number, std::string(trimmed(h.from)), std::string(trimmed(h.subj))});
     }

@@ -53,9 +53,11 @@ using SearchProgress = std::function<bool(std::uint16_t area, std::uint16_t numb
 enum class SearchEnd : std::uint8_t { done, stopped };
 
 // Whether the header and text fields given pass the request; `text` is looked at only
-// when a body test needs it, through `text_of`.
+// when a body test needs it, through `text_of`. A text without a CHRS line is in the set of
+// `area`.
 [[nodiscard]] bool search_passes(const SearchRequest &r, const MessageHeader &h,
-                                 const std::function<std::optional<std::string_view>()> &text_of);
+                                 const std::function<std::optional<std::string_view>()> &text_of,
+                                 std::uint16_t area = 0);
 
 // Appends the hits of one area in message order. Deleted messages are left out. An area
 // whose files cannot be opened holds no hits (the open reports why).

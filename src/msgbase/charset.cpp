@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 
 #include <array>
+#include <map>
 
 namespace msgbase {
 namespace {
@@ -35,7 +36,50 @@ platform::Charset &configured_default() {
     return set;
 }
 
+std::map<std::uint16_t, platform::Charset> &area_sets() {
+    static std::map<std::uint16_t, platform::Charset> sets;
+    return sets;
+}
+
+bool names_cp437(std::string_view name) {
+    static constexpr std::array<std::string_view, 3> cp437_names{"CP437", "IBMPC", "ASCII"};
+    for (std::string_view n : cp437_names) {
+        if (platform::equal_nocase(name, n))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void set_area_charset(std::uint16_t area, const platform::Charset &set) {
+    area_sets()[area] = set;
+}
+
+void clear_area_charsets() {
+    area_sets().clear();
+}
+
+const platform::Charset &area_charset(std::uint16_t area) {
+    const auto &sets = area_sets();
+    const auto it = sets.find(area);
+    return it == sets.end() ? default_charset() : it->second;
+}
+
+platform::Charset text_charset(std::string_view text, std::uint16_t area) {
+    const std::string name = text_charset_name(text);
+    const platform::Charset &fallback = area_charset(area);
+    if (name.empty())
+        return fallback;
+    return platform::charset_named(name).value_or(fallback);
+}
+
+bool text_is_cp437(std::string_view text, std::uint16_t area) {
+    const std::string name = text_charset_name(text);
+    if (name.empty())
+        return platform::charset_is_cp437(area_charset(area));
+    return names_cp437(name);
+}
 
 void set_default_charset(const platform::Charset &set) {
     configured_default() = set;
@@ -74,12 +118,7 @@ bool text_is_cp437(std::string_view text) {
     const std::string name = text_charset_name(text);
     if (name.empty())
         return platform::charset_is_cp437(default_charset());
-    static constexpr std::array<std::string_view, 3> cp437_names{"CP437", "IBMPC", "ASCII"};
-    for (std::string_view n : cp437_names) {
-        if (platform::equal_nocase(name, n))
-            return true;
-    }
-    return false;
+    return names_cp437(name);
 }
 
 } // namespace msgbase

@@ -5,6 +5,7 @@
 
 #include "platform/charset.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,19 @@ namespace msgbase {
 void set_default_charset(const platform::Charset &set);
 [[nodiscard]] const platform::Charset &default_charset();
 
+// An area's own set for its texts without a CHRS line (AREACHARSET), in place of the
+// default: many echoes are all CP866 or all KOI8-R.
+void set_area_charset(std::uint16_t area, const platform::Charset &set);
+void clear_area_charsets();
+// The area's own set, else the default set.
+[[nodiscard]] const platform::Charset &area_charset(std::uint16_t area);
+// As text_charset, with the area's set for a text that names none.
+[[nodiscard]] platform::Charset text_charset(std::string_view text, std::uint16_t area);
+
 // False when the text's CHRS control line names a character set other than CP437, IBMPC
 // or ASCII; without one, whether the default set is code page 437.
 [[nodiscard]] bool text_is_cp437(std::string_view text);
+// As text_is_cp437, with the area's set for a text that names none.
+[[nodiscard]] bool text_is_cp437(std::string_view text, std::uint16_t area);
 
 } // namespace msgbase

@@ -179,13 +179,15 @@ bool needs_cleaning(const TextPlace &p, const AreaEntry &area) {
     return (p.attr2 & (attr2_treated | attr2_packed)) == 0 && (area.attr & area_ansi) == 0;
 }
 
-// Whether clean_text would change the text.
-bool cleaning_changes(std::string_view text) {
+bool clean_text_as(std::string &text, bool cp437);
+
+// Whether cleaning would change the text; soft returns count in code page 437 texts only.
+bool cleaning_changes(std::string_view text, bool cp437) {
     if (!text.empty() && text.back() != '\r')
         return true;
     if (std::memchr(text.data(), line_feed, text.size()))
         return true;
-    return std::memchr(text.data(), soft_return, text.size()) && text_is_cp437(text);
+    return std::memchr(text.data(), soft_return, text.size()) && cp437;
 }
 
 std::string plain_part(std::string &&bytes) {
@@ -228,10 +230,12 @@ std::optional<std::string> finish_text(StoredText &&t, const TextPlace &p, const
     std::string text = plain_part(std::move(t.bytes));
     if (needs_cleaning(p, area)) {
         std::size_t before = text.size();
-        clean_text(text);
+        // A CHRS-less text of an area set to another set keeps byte 141: it is a letter there.
+        const bool cp437 = text_is_cp437(text, area.number);
+        clean_text_as(text, cp437);
         // A text of another character set is cleaned for showing only: its stored bytes
         // stay as they came.
-        rewrite = text.size() < before && !t.shortened && !text.empty() && text_is_cp437(text);
+        rewrite = text.size() < before && !t.shortened && !text.empty() && cp437;
     }
     return text;
 }
@@ -252,12 +256,10 @@ std::optional<std::string_view> kept(TextScan &scan, std::optional<std::string> 
     return std::string_view(scan.copy);
 }
 
-} // namespace
-
-bool clean_text(std::string &text) {
+bool clean_text_as(std::string &text, bool cp437) {
     const char *p = text.data();
     bool has_lf = std::memchr(p, line_feed, text.size()) != nullptr;
-    bool has_soft = std::memchr(p, soft_return, text.size()) != nullptr && text_is_cp437(text);
+    bool has_soft = cp437 && std::memchr(p, soft_return, text.size()) != nullptr;
     bool changed = false;
     if (has_lf || has_soft) {
         std::string out;
@@ -281,6 +283,12 @@ bool clean_text(std::string &text) {
         changed = true;
     }
     return changed;
+}
+
+} // namespace
+
+bool clean_text(std::string &text) {
+    return clean_text_as(text, text_is_cp437(text));
 }
 
 std::optional<std::string> read_text(MessageBaseState &state) {
@@ -335,10 +343,11 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
         return kept(scan, finished(read_stored(scan.file.get(), p), p, area));
     std::string_view text(from, p.length - 1u);
     text = text.substr(0, text.find('\0'));
-    if (!needs_cleaning(p, area) || !cleaning_changes(text))
+    const bool cp437 = text_is_cp437(text, area.number);
+    if (!needs_cleaning(p, area) || !cleaning_changes(text, cp437))
         return text;
     std::string cleaned(text);
-    (void)clean_text(cleaned);
+    (void)clean_text_as(cleaned, cp437);
     return kept(scan, std::move(cleaned));
 }
 

@@ -182,7 +182,7 @@ void load_message(Session &s, ShownMessage &m, std::uint16_t &highest_read) {
     m.text = text ? std::move(*text) : std::string();
     cut_at_text_end(m.text);
     const bool was_cp437 = platform::charset_is_cp437(s.shown_charset);
-    s.shown_charset = msgbase::text_charset(m.text);
+    s.shown_charset = msgbase::text_charset(m.text, s.base->current_area);
     if (!was_cp437 || !platform::charset_is_cp437(s.shown_charset))
         show_header_fields(s);
     m.urgent = urgent_notice(m.text);

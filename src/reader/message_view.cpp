@@ -3,6 +3,8 @@
 #include "reader/message_view.h"
 
 #include "layout/text_prepare.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "reader/header_rows.h"
 #include "reader/message_loading.h"
 #include "reader/reader_keys.h"
@@ -323,6 +325,37 @@ void show_pending_notices(Viewer &v) {
     v.s.pending_note.clear();
 }
 
+constexpr std::uint64_t new_mail_look_ms = 1000;
+
+// Run while the viewer waits: another program (a tosser, an import) may store messages
+// in the open area. The header file's size tells, looked at no more than once a second;
+// the count in the header and on the status line follows, the message shown stays. Not
+// under help or a pop-up, which would be drawn over: the next round after they close.
+void look_for_new_mail(void *context) {
+    Viewer &v = *static_cast<Viewer *>(context);
+    msgbase::MessageBaseState &b = *v.s.base;
+    if (b.current_area == 0 || ui::help_hook().busy || ui::pending_popup())
+        return;
+    const std::uint64_t now = platform::clock().milliseconds();
+    if (v.looked && now - v.looked_ms < new_mail_look_ms)
+        return;
+    v.looked = true;
+    v.looked_ms = now;
+    const auto size =
+        platform::file_size(msgbase::header_file_name(b.current_path, b.current_area));
+    if (size == v.header_size)
+        return;
+    v.header_size = size;
+    // Only growth: a pack shrinking the area under us is for the reader loop to meet.
+    const std::uint16_t count = msgbase::count_messages_quietly(b.current_path, b.current_area);
+    if (count <= b.message_count)
+        return;
+    b.message_count = count;
+    show_header(v.s, true);
+    show_position_of(v.s, v.m);
+    show_status_line(v.s, v.highest);
+}
+
 // A key, or the key a mouse press stands for.
 int next_input() {
     for (;;) {
@@ -362,7 +395,7 @@ void offer_receipt(const Viewer &v) {
 int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
     if (const int key = quick_skip())
         return key;
-    Viewer v{s, highest_read, personal, {}, false, 0};
+    Viewer v{s, highest_read, personal, {}, false, 0, false, 0, {}};
     load_message(s, v.m, highest_read);
     if (const int key = quick_skip())
         return key;
@@ -386,7 +419,9 @@ int view_message(Session &s, std::uint16_t &highest_read, bool personal) {
         int key = 0;
         {
             const ui::ResizeKeyScope follow_size(laid_out);
+            ui::set_idle_hook(look_for_new_mail, &v);
             key = next_input();
+            ui::set_idle_hook(nullptr, nullptr);
         }
         if (key == ui::key_resized)
             continue;

@@ -6,6 +6,7 @@
 #include "reader/session.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace reader {
 
@@ -16,6 +17,10 @@ struct Viewer {
     ShownMessage m;
     bool urgent_pending = false;
     int result = 0; // the key handed back
+    // New mail while waiting: when the header file was last looked at, and its size then.
+    bool looked = false;
+    std::uint64_t looked_ms = 0;
+    std::optional<std::uint64_t> header_size;
 };
 
 // stay: wait for the next key; laid_out: a page or line was laid out; give_back: the

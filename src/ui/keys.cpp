@@ -17,6 +17,8 @@ struct KeyState {
     bool quiet = true;
     int shown_second = -1; // the clock's last second shown; -1 none yet
     void (*idle_hook)() = nullptr;
+    void (*context_idle_hook)(void *context) = nullptr;
+    void *idle_context = nullptr;
     bool resize_wanted = false;   // inside a ResizeKeyScope
     unsigned laid_out_serial = 0; // the screen size that scope's screen is laid out for
 };
@@ -94,10 +96,18 @@ void set_idle_hook(void (*hook)()) {
     key_state().idle_hook = hook;
 }
 
+void set_idle_hook(void (*hook)(void *context), void *context) {
+    key_state().context_idle_hook = hook;
+    key_state().idle_context = hook ? context : nullptr;
+}
+
 void input::idle() {
     update_clock();
-    if (key_state().idle_hook)
-        key_state().idle_hook();
+    KeyState &k = key_state();
+    if (k.idle_hook)
+        k.idle_hook();
+    if (k.context_idle_hook)
+        k.context_idle_hook(k.idle_context);
     input::pump(input::idle_wait_ms);
 }
 

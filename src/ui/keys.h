@@ -53,6 +53,9 @@ void beep();
 // Called on every round of a wait that finds nothing to read (after the clock), for
 // screens that show a state of their own while waiting; null for none.
 void set_idle_hook(void (*hook)());
+// The same for a screen with a state of its own: the hook gets `context` back (one such
+// hook at a time, beside the plain one). Null hook for none.
+void set_idle_hook(void (*hook)(void *context), void *context);
 
 // The program-wide toggles this folder reads.
 void set_quiet(bool quiet); // on by default: no beeps

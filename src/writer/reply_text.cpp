@@ -276,6 +276,18 @@ QuoteChoice quote_string_dialog(WriterContext &c, std::string_view from) {
     return choice;
 }
 
+namespace {
+
+// The area the new text goes to: a net reply leaves the echo for the net board.
+std::uint16_t stored_area(const WriterContext &c, ReplyTextMode mode) {
+    if (mode != ReplyTextMode::net_reply)
+        return c.base->current_area;
+    const bool alt = c.base->current_area_entry.attr & msgbase::area_alt_echo;
+    return alt && c.settings.altboard ? c.settings.altboard : c.settings.netboard;
+}
+
+} // namespace
+
 bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode mode) {
     if (is_work_file(target))
         delete_work_files(c);
@@ -331,8 +343,8 @@ bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode
         return false;
     // Lines are broken in the parent's own set, as the reader showed them, and written in
     // the set the new message is stored in.
-    const platform::Charset from = msgbase::text_charset(*text);
-    const platform::Charset &to = msgbase::default_charset();
+    const platform::Charset from = msgbase::text_charset(*text, c.base->current_area);
+    const platform::Charset &to = msgbase::area_charset(stored_area(c, mode));
     const layout::LineCoding coding{from.kind == platform::CharsetKind::utf8,
                                     platform::charset_is_cp437(from)};
     std::string line;

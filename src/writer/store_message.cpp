@@ -86,7 +86,7 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
-    const platform::Charset &set = msgbase::default_charset();
+    const platform::Charset &set = msgbase::area_charset(c.base->current_area);
     std::string text = control_lines(h, in) + charset_line(set);
     std::size_t running = text.size();
     (void)append_clean_body(body, text, running, platform::charset_is_cp437(set));

@@ -95,6 +95,11 @@ TEST(ConfigCheck, reports_each_slip_on_its_line) {
         {"LOGFILE /no/such/folder/mail.log", "LOGFILE: the folder of"},
         {"LOGFILE /tmp/", "LOGFILE: names a folder, not a file"},
         {"NOMOUSE", nullptr},
+        {"AREACHARSET 12 CP866", nullptr},
+        {"AREACHARSET 0 CP866", "AREACHARSET: the area number must be 1 to 4095"},
+        {"AREACHARSET 4096 KOI8-R", "AREACHARSET: the area number must be 1 to 4095"},
+        {"AREACHARSET 12", "AREACHARSET: no character set follows the area number"},
+        {"AREACHARSET 12 Klingon", "AREACHARSET: \"Klingon\" is not a character set"},
         {"; ALIASS in a comment", nullptr},
     };
     for (const Case &c : cases) {

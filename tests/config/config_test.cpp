@@ -342,3 +342,29 @@ TEST(ConfigCharset, names_the_set_of_texts_without_a_chrs_line) {
     }
     msgbase::set_default_charset(platform::cp437_charset());
 }
+
+// One line per area; a later line for an area replaces its earlier one, and lines the
+// reader cannot use leave the area at CHARSET.
+TEST(ConfigCharset, areacharset_gives_an_area_its_own_set) {
+    Capture capture;
+    test_support::TempDir dir("config");
+    ASSERT_TRUE(platform::write_whole_file(dir.file("Brevora.CFG"),
+                                           "USERNUMBER 1\nCHARSET KOI8-R\n"
+                                           "AREACHARSET 3 CP437\nAREACHARSET 3 cp866\n"
+                                           "AREACHARSET 7 UTF-8\nAREACHARSET 8 Klingon\n"
+                                           "AREACHARSET 0 CP866\nAREACHARSET 9\n"));
+    app::Configuration config;
+    ASSERT_EQ(app::load_configuration(dir.file("Brevora.CFG"), "", config), app::config_ok);
+    struct Case {
+        std::uint16_t area;
+        const char *want;
+    };
+    for (auto c : {Case{3, "CP866"}, Case{7, "UTF-8"}, Case{8, "KOI8-R"}, Case{9, "KOI8-R"},
+                   Case{0, "KOI8-R"}, Case{1, "KOI8-R"}})
+        EXPECT_EQ(msgbase::area_charset(c.area).name, c.want) << c.area;
+    using Entry = std::pair<std::uint16_t, std::string>;
+    EXPECT_EQ(config.settings.area_charsets,
+              (std::vector<Entry>{{3, "cp866"}, {7, "UTF-8"}, {8, "Klingon"}}));
+    msgbase::clear_area_charsets();
+    msgbase::set_default_charset(platform::cp437_charset());
+}

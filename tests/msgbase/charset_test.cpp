@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(TextCharset, chrs_and_codepage_lines_name_the_set) {
@@ -66,6 +69,54 @@ TEST(TextCharset, charset_default_decides_texts_without_a_line) {
     EXPECT_EQ(plain_set, "CP866");
     EXPECT_EQ(unknown_set, "CP866");
     EXPECT_TRUE(named_cleaned);
+}
+
+// An area's own set stands in for the default only for texts of that area that name none.
+TEST(TextCharset, an_area_set_decides_that_areas_texts_without_a_line) {
+    msgbase::set_default_charset(platform::charset_named("KOI8-R").value());
+    msgbase::set_area_charset(3, platform::charset_named("CP866").value());
+    msgbase::set_area_charset(5, platform::cp437_charset());
+    struct Case {
+        std::uint16_t area;
+        const char *text;
+        const char *set;
+        bool cp437;
+    };
+    std::vector<std::string> failures;
+    for (auto c : {
+             Case{3, "plain\r", "CP866", false},
+             Case{3,
+                  "\x01"
+                  "CHRS: LATIN-1 2\r",
+                  "LATIN-1", false},
+             Case{3,
+                  "\x01"
+                  "CHRS: IBMPC 2\r",
+                  "CP437", true},
+             Case{3,
+                  "\x01"
+                  "CHRS: KLINGON 2\r",
+                  "CP866", false},
+             Case{4, "plain\r", "KOI8-R", false},
+             Case{5, "plain\r", "CP437", true},
+             Case{0, "plain\r", "KOI8-R", false},
+         }) {
+        const std::string set = msgbase::text_charset(c.text, c.area).name;
+        if (set != c.set || msgbase::text_is_cp437(c.text, c.area) != c.cp437)
+            failures.push_back(std::to_string(c.area) + " " + c.text + " -> " + set);
+    }
+    const std::string area3 = msgbase::area_charset(3).name;
+    const std::string area4 = msgbase::area_charset(4).name;
+    msgbase::set_area_charset(3, platform::charset_named("UTF-8").value()); // replaces
+    const std::string replaced = msgbase::area_charset(3).name;
+    msgbase::clear_area_charsets();
+    const std::string cleared = msgbase::area_charset(3).name;
+    msgbase::set_default_charset(platform::cp437_charset());
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_EQ(area3, "CP866");
+    EXPECT_EQ(area4, "KOI8-R");
+    EXPECT_EQ(replaced, "UTF-8");
+    EXPECT_EQ(cleared, "KOI8-R");
 }
 
 } // namespace

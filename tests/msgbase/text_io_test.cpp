@@ -1,5 +1,6 @@
 #include "msgbase_fixture.h"
 
+#include "msgbase/charset.h"
 #include "msgbase/compression.h"
 
 #include <chrono>
@@ -148,6 +149,24 @@ TEST_F(TextTest, texts_of_other_character_sets_keep_byte_141_and_are_not_rewritt
     auto st = store({cp437, 0, static_cast<std::uint16_t>(cp437.size())});
     EXPECT_EQ(read_text(st), "\x01"
                              "CHRS: IBMPC 2\ra b\r");
+}
+
+// A text without a CHRS line in an area set to CP866 is in CP866: its "Н" (byte 141) stays,
+// on screen and on disk; the same bytes in a code page 437 area are cleaned as before.
+TEST_F(TextTest, an_area_set_to_cp866_keeps_byte_141_of_texts_without_a_line) {
+    const std::string bytes = std::string("\x8d\xae\xa2\xae\xa5 \x8d\r") + std::string("\0?", 2);
+    set_area_charset(1, platform::charset_named("CP866").value());
+    auto st = store({bytes, 0, static_cast<std::uint16_t>(bytes.size())});
+    const auto shown_866 = read_text(st);
+    const std::string file_866 = file("MTEXT.001");
+    const bool treated_866 = stored_header().attr2 & attr2_treated;
+    clear_area_charsets();
+    EXPECT_EQ(shown_866, "\x8d\xae\xa2\xae\xa5 \x8d\r");
+    EXPECT_EQ(file_866, bytes);
+    EXPECT_FALSE(treated_866);
+
+    st = store({bytes, 0, static_cast<std::uint16_t>(bytes.size())});
+    EXPECT_EQ(read_text(st), " \xae\xa2\xae\xa5 \r");
 }
 
 TEST_F(TextTest, texts_that_are_not_rewritten) {

@@ -1,6 +1,7 @@
 // The real program on a UTF-8 terminal inside tmux: messages in their own character sets
 // appear as their Unicode text, a long UTF-8 line wraps by characters, a reply to a CP866
-// message quotes it in CP866 when CHARSET says so, and no stored byte changes.
+// message quotes it in CP866 when CHARSET says so, an area of its own set shows its texts
+// in it, and no stored byte changes.
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "msgbase/new_message.h"
@@ -154,4 +155,41 @@ TEST_F(CharsetInTerminal, a_reply_to_a_cp866_message_quotes_it_in_cp866) {
     EXPECT_NE(text.find("\r\x8e\xe2\xa2\xa5\xe2\r"), std::string::npos) << text;
     EXPECT_EQ(test_support::stored_text(demo + "/", 3, parent_number), parent_before);
     EXPECT_EQ(parent_before, parent);
+}
+
+// An echo that is all CP866 without CHRS lines: AREACHARSET shows it in Cyrillic, keeps its
+// "Н" (byte 141) on disk, and a reply in it is written in CP866 and says so; the same text
+// in another area stays code page 437.
+TEST_F(CharsetInTerminal, a_text_without_chrs_in_a_cp866_area_shows_in_cyrillic) {
+    ASSERT_TRUE(platform::write_whole_file(
+        demo + "/edit.sh", "printf '\\216\\342\\242\\245\\342\\r\\n' >> MSGTMP\n")); // Ответ
+    ASSERT_TRUE(add_config("EDITOR sh edit.sh\nAREACHARSET 3 CP866\n"));
+    const std::string parent = "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
+    add_after_pointer(demo + "/", 1, {"\x8f\xe0\xa8 no CHRS\r"});
+    add_after_pointer(demo + "/", 3, {parent});
+    const std::uint16_t parent_number = msgbase::count_messages_quietly(demo + "/", 3);
+
+    ASSERT_TRUE(start_brevora("[R]ead messages", utf8_env)) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("\nÅα¿ no CHRS\n")) << t.screen();
+    t.keys({"q"});
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"PageDown"});
+    t.keys({"PageDown"}); // area 3, an echo area
+    ASSERT_TRUE(t.wait_for("#3/FidoNet chat)")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("\nПривет Н\n")) << t.screen();
+    ASSERT_TRUE(reply_as_prepared("in Area #3")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+
+    const std::uint16_t reply = msgbase::count_messages_quietly(demo + "/", 3);
+    ASSERT_EQ(reply, parent_number + 1);
+    const std::string text = test_support::stored_text(demo + "/", 3, reply);
+    EXPECT_NE(text.find("\r\x01"
+                        "CHRS: CP866 2\r"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r OP>\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\x8e\xe2\xa2\xa5\xe2\r"), std::string::npos) << text;
+    EXPECT_EQ(test_support::stored_text(demo + "/", 3, parent_number), parent);
 }

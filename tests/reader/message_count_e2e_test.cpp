@@ -38,7 +38,8 @@ TEST_F(MessageCountInTerminal, messages_stored_meanwhile_are_counted_and_reached
     m.subj = "Third from outside";
     ASSERT_TRUE(test_support::append_test_message(base, 8, m));
     t.keys({"C-Home"});
-    ASSERT_TRUE(t.wait_for("#1 of 2 in Area #8")) << t.screen();
+    // The count may already have followed on its own (2 or 3 here).
+    ASSERT_TRUE(t.wait_for("#1 of ")) << t.screen();
     t.keys({"C-End"});
     ASSERT_TRUE(t.wait_for("#3 of 3 in Area #8")) << t.screen();
     EXPECT_NE(t.screen().find("Third from outside"), std::string::npos) << t.screen();
@@ -49,6 +50,44 @@ TEST_F(MessageCountInTerminal, messages_stored_meanwhile_are_counted_and_reached
         EXPECT_EQ(t.screen().find(reader_text), std::string::npos) << reader_text << t.screen();
     t.keys({"q"});
     EXPECT_TRUE(t.wait_until_gone()) << t.screen();
+}
+
+// With no key pressed, the viewer notices messages another program stores in the open
+// area: the count on the status line follows, the message shown stays, and the new one is
+// reached with Next and Last Msg.
+TEST_F(MessageCountInTerminal, count_follows_new_mail_while_waiting) {
+    const std::string base = demo + "/";
+    // Without a mouse the status line shows the count, not the pointer's key icons.
+    ASSERT_TRUE(add_config("NOMOUSE\n"));
+    ASSERT_TRUE(start_brevora()) << t.screen();
+    for (int i = 0; i < 7; ++i) // from area 1
+        t.keys({"PageDown"});
+    ASSERT_TRUE(t.wait_for("#8/Empty area")) << t.screen();
+    test_support::TestMessage m;
+    m.subj = "First from outside";
+    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("#1 of 1 in Area #8")) << t.screen();
+
+    for (const char *subj : {"Second from outside", "Third from outside"}) {
+        m.subj = subj;
+        ASSERT_TRUE(test_support::append_test_message(base, 8, m));
+    }
+    ASSERT_TRUE(t.wait_for("#1 of 3 in Area #8")) << t.screen();
+    EXPECT_TRUE(t.wait_for("00003 messages -- Area #0008")) << t.screen();
+    EXPECT_NE(t.screen().find("First from outside"), std::string::npos) << t.screen();
+
+    t.keys({"C-PageDown"});
+    ASSERT_TRUE(t.wait_for("#2 of 3 in Area #8")) << t.screen();
+    EXPECT_NE(t.screen().find("Second from outside"), std::string::npos) << t.screen();
+    m.subj = "Fourth from outside";
+    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
+    ASSERT_TRUE(t.wait_for("#2 of 4 in Area #8")) << t.screen();
+    EXPECT_TRUE(t.wait_for("00004 messages -- Area #0008")) << t.screen();
+    t.keys({"C-End"});
+    ASSERT_TRUE(t.wait_for("#4 of 4 in Area #8")) << t.screen();
+    EXPECT_NE(t.screen().find("Fourth from outside"), std::string::npos) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
 }
 
 } // namespace

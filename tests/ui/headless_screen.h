@@ -44,6 +44,7 @@ inline void start_screen(int width = 80, int height = 25, bool colours = true) {
     ui::set_mouse_present(true);
     ui::set_break_handler(nullptr);
     ui::set_idle_hook(nullptr);
+    ui::set_idle_hook(nullptr, nullptr);
     ui::reset_clock();
     fake_time() = platform::LocalTime{};
     platform::clock() = fake_clock();

@@ -113,6 +113,28 @@ TEST_F(Keys, the_clock_shows_each_new_second_while_waiting) {
     hl::set_idle_hook(nullptr);
 }
 
+// A screen's own idle hook gets its state back on each round of the wait, runs beside
+// the plain one, and ends when cleared.
+TEST_F(Keys, the_idle_hook_gets_its_context_while_waiting) {
+    struct Waiting {
+        int rounds = 0;
+    } w;
+    set_idle_hook(
+        [](void *context) {
+            auto &state = *static_cast<Waiting *>(context);
+            if (++state.rounds == 3)
+                hl::push_key('k');
+        },
+        &w);
+    EXPECT_EQ(get_key(), 'k');
+    EXPECT_EQ(w.rounds, 3);
+    set_idle_hook(nullptr, nullptr);
+    hl::set_idle_hook([] { hl::push_key('x'); }); // a wait with a round, the key after it
+    EXPECT_EQ(get_key(), 'x');
+    hl::set_idle_hook(nullptr);
+    EXPECT_EQ(w.rounds, 3);
+}
+
 // A window down to the bottom row (the mini editor's frame with its line and column, a
 // form at 24 rows) keeps its cells; one above it leaves the clock its place.
 TEST_F(Keys, the_clock_keeps_off_a_window_that_reaches_its_place) {
