@@ -116,11 +116,17 @@ TEST(ExportKill, killed_at_random_moments_with_the_outbound_drained_sends_each_m
     Mailer mailer;
     drain(sys, mailer);
     std::mt19937 random(2027);
-    std::uniform_int_distribution<long> delay(0, std::max<long>(took.count(), 2000));
+    // A first run timed on a loaded machine can outlast the later ones: a run that ends
+    // before its kill narrows the moments drawn, so the kills keep falling inside runs.
+    long bound = std::max<long>(took.count(), 2000);
     int kills = 0;
     for (int round = 0; round < 400 && kills < 40; ++round) {
         add(round % 4 == 0 ? 600 : 40);
-        kills += killed_export(sys, std::chrono::microseconds(delay(random))) ? 1 : 0;
+        std::uniform_int_distribution<long> delay(0, bound);
+        if (killed_export(sys, std::chrono::microseconds(delay(random))))
+            ++kills;
+        else
+            bound = std::max<long>(bound * 3 / 4, 2000);
         if (round % 3 != 2)
             drain(sys, mailer);
         if (HasFailure())
