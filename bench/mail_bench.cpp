@@ -175,15 +175,22 @@ void make_local(BenchData &d) {
     }
 }
 
-void BM_Toss(benchmark::State &state) {
-    BenchData &d = data();
+// Each round: the message base emptied and `place` run untimed, then `work` timed.
+template <class Place, class Work>
+void rounds_from_empty_base(benchmark::State &state, BenchData &d, Place place, Work work) {
     for (auto _ : state) {
         state.PauseTiming();
         clear_dir(d.root + "base/");
-        place_packets(d);
+        place();
         state.ResumeTiming();
-        (void)mail::import_mail(d.settings);
+        work();
     }
+}
+
+void BM_Toss(benchmark::State &state) {
+    BenchData &d = data();
+    rounds_from_empty_base(
+        state, d, [&] { place_packets(d); }, [&] { (void)mail::import_mail(d.settings); });
     state.SetItemsProcessed(state.iterations() * message_count);
 }
 
@@ -267,13 +274,8 @@ void place_cron_packets(BenchData &d) {
 
 void BM_CronImport(benchmark::State &state) {
     BenchData &d = cron_data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear_dir(d.root + "base/");
-        place_cron_packets(d);
-        state.ResumeTiming();
-        (void)mail::import_mail(d.settings);
-    }
+    rounds_from_empty_base(
+        state, d, [&] { place_cron_packets(d); }, [&] { (void)mail::import_mail(d.settings); });
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
@@ -433,38 +435,23 @@ void place_small_packet(BenchData &d) {
 
 void BM_SmallImport(benchmark::State &state) {
     BenchData &d = small_data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear_dir(d.root + "base/");
-        place_small_packet(d);
-        state.ResumeTiming();
-        (void)mail::import_mail(d.settings);
-    }
+    rounds_from_empty_base(
+        state, d, [&] { place_small_packet(d); }, [&] { (void)mail::import_mail(d.settings); });
     state.SetItemsProcessed(state.iterations() * small_messages);
 }
 
 void BM_SmallCopyFloor(benchmark::State &state) {
     BenchData &d = small_data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear_dir(d.root + "base/");
-        place_small_packet(d);
-        state.ResumeTiming();
-        copy_floor_of(d, cron_areas, false);
-    }
+    rounds_from_empty_base(
+        state, d, [&] { place_small_packet(d); }, [&] { copy_floor_of(d, cron_areas, false); });
     state.SetItemsProcessed(state.iterations() * small_messages);
 }
 
 // The cron import's floor with the packets' deletes, as the import pays for them.
 void BM_CronCopyFloorAndDeletes(benchmark::State &state) {
     BenchData &d = cron_data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        clear_dir(d.root + "base/");
-        place_cron_packets(d);
-        state.ResumeTiming();
-        copy_floor_of(d, cron_areas, true);
-    }
+    rounds_from_empty_base(
+        state, d, [&] { place_cron_packets(d); }, [&] { copy_floor_of(d, cron_areas, true); });
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 

@@ -52,6 +52,16 @@ std::vector<char *> pointers(const std::vector<std::string> &strings) {
     return out;
 }
 
+// In a forked child: default handling of SIGPIPE and SIGXFSZ, then the program found on PATH,
+// or exit code 127 when it cannot be started.
+[[noreturn]] void exec_searched(const std::vector<std::string> &argv) {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    std::vector<char *> a = pointers(argv);
+    execvp(a[0], a.data());
+    _exit(127);
+}
+
 int spawn(const std::vector<std::string> &argv, bool search, int input_fd,
           const ShellCommand::Values &values = {}, const std::string &directory = "") {
     std::vector<char *> args = pointers(argv);
@@ -129,14 +139,7 @@ int run_program_with_input(const std::string &program, const std::vector<std::st
         close(fds[1]);
         dup2(fds[0], 0);
         close(fds[0]);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGXFSZ, SIG_DFL);
-        std::vector<char *> a;
-        for (const auto &s : argv)
-            a.push_back(const_cast<char *>(s.c_str()));
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
-        _exit(127);
+        exec_searched(argv);
     }
     close(fds[0]);
     auto old = signal(SIGPIPE, SIG_IGN);
@@ -214,14 +217,7 @@ CapturedRun run_program_captured(const std::string &program, const std::vector<s
         dup2(out[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1]})
             close(fd);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGXFSZ, SIG_DFL);
-        std::vector<char *> a;
-        for (const auto &s : argv)
-            a.push_back(const_cast<char *>(s.c_str()));
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
-        _exit(127);
+        exec_searched(argv);
     }
     close(in[0]);
     close(out[1]);

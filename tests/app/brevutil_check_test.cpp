@@ -2,6 +2,7 @@
 // and 1 on a damaged one, and --repair mends it, keeping copies.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/demo_base.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,10 @@ namespace {
 
 TEST(BrevutilCheck, finds_damage_and_repair_mends_it_keeping_copies) {
     test_support::TempDir dir("check");
-    using platform::shell_quote;
-    const std::string tool = shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil");
     const std::string base = dir.file("base");
-    ASSERT_EQ(platform::run_command("cd " + shell_quote(dir.path()) + " && " + tool +
-                                    " demo base >/dev/null 2>&1"),
-              0);
+    ASSERT_EQ(test_support::make_demo_base(dir.path()), 0);
     auto check = [&](const std::string &args) {
-        return platform::run_command("cd " + shell_quote(base) + " && " + tool +
-                                     " --config Brevora.CFG check " + args +
+        return platform::run_command(test_support::in_demo_base(base) + "check " + args +
                                      " >out 2>/dev/null </dev/null");
     };
     auto printed = [&] { return platform::read_whole_file(base + "/out").value_or(""); };

@@ -2,6 +2,7 @@
 // codes, and subjects from other systems kept off the terminal.
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/demo_base.h"
 #include "support/stored_message.h"
 #include "support/temp_dir.h"
 
@@ -31,9 +32,9 @@ class BrevutilSearch : public ::testing::Test {
             ASSERT_TRUE(test_support::append_test_message(dir.path(), area, m));
     }
     std::string search(const std::string &args) {
-        const std::string cmd = platform::shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") +
-                                " --config " + platform::shell_quote(dir.file("brev.cfg")) +
-                                " search " + args + " >" + platform::shell_quote(dir.file("out")) +
+        const std::string cmd = test_support::brevutil_tool() + " --config " +
+                                platform::shell_quote(dir.file("brev.cfg")) + " search " + args +
+                                " >" + platform::shell_quote(dir.file("out")) +
                                 " 2>/dev/null </dev/null";
         exit_code = platform::run_command(cmd);
         return platform::read_whole_file(dir.file("out")).value_or("?");
@@ -96,14 +97,9 @@ namespace {
 // The demo's long articles are stored Packed: their texts are unpacked for the body search.
 TEST(BrevutilSearchDemo, finds_words_inside_packed_texts) {
     test_support::TempDir dir("brevutil_search_demo");
-    using platform::shell_quote;
-    const std::string tool = shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil");
     const std::string base = dir.file("base");
-    ASSERT_EQ(platform::run_command("cd " + shell_quote(dir.path()) + " && " + tool +
-                                    " demo base >/dev/null 2>&1"),
-              0);
-    const std::string in_base =
-        "cd " + shell_quote(base) + " && " + tool + " --config Brevora.CFG ";
+    ASSERT_EQ(test_support::make_demo_base(dir.path()), 0);
+    const std::string in_base = test_support::in_demo_base(base);
     ASSERT_EQ(platform::run_command(in_base + "headers 7 >headers 2>/dev/null"), 0);
     const std::string headers = platform::read_whole_file(base + "/headers").value_or("");
     ASSERT_EQ(headers.rfind("1\tStd->[--------X-------]  Extra->[--------XX------]", 0), 0u)

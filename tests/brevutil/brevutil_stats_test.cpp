@@ -4,6 +4,7 @@
 #include "msgbase/new_message.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "support/demo_base.h"
 #include "support/temp_dir.h"
 #include "tools/echo_breakdown.h"
 
@@ -16,14 +17,9 @@ namespace {
 
 TEST(BrevutilStats, prints_the_counts_of_the_breakdown) {
     test_support::TempDir dir("stats");
-    using platform::shell_quote;
-    const std::string tool = shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil");
     const std::string base = dir.file("base");
-    ASSERT_EQ(platform::run_command("cd " + shell_quote(dir.path()) + " && " + tool +
-                                    " demo base >/dev/null 2>&1"),
-              0);
-    const std::string cmd = "cd " + shell_quote(base) + " && " + tool +
-                            " --config Brevora.CFG stats 3 >out 2>err </dev/null";
+    ASSERT_EQ(test_support::make_demo_base(dir.path()), 0);
+    const std::string cmd = test_support::in_demo_base(base) + "stats 3 >out 2>err </dev/null";
     ASSERT_EQ(platform::run_command(cmd), 0);
     std::string printed = platform::read_whole_file(base + "/out").value_or("");
 
@@ -41,7 +37,7 @@ TEST(BrevutilStats, prints_the_counts_of_the_breakdown) {
     const std::string tables = tools::breakdown_tables(b, "\n", true);
     EXPECT_EQ(printed, "Summary of echo area #3  \"" + state.current_area_entry.name +
                            "\":\nScanned " + std::to_string(b.scanned) + " msgs\n\n" + tables);
-    EXPECT_EQ(platform::run_command(tool + " stats 0 >/dev/null 2>&1"), 2);
+    EXPECT_EQ(platform::run_command(test_support::brevutil_tool() + " stats 0 >/dev/null 2>&1"), 2);
 }
 
 // Subjects that are empty, or become empty without "RE:", are one entry of the subjects
@@ -65,7 +61,7 @@ TEST(BrevutilStats, empty_subjects_are_counted_as_one_entry) {
                                                platform::LocalTime{2026, 1, 2, 3, 4, 5, 6, 0}),
                   0);
     }
-    const std::string cmd = shell_quote(std::string(BREVORA_BIN_DIR) + "/brevutil") + " --config " +
+    const std::string cmd = test_support::brevutil_tool() + " --config " +
                             shell_quote(dir.file("brevora.cfg")) + " stats 2 >" +
                             shell_quote(dir.file("out")) + " 2>&1 </dev/null";
     ASSERT_EQ(platform::run_command(cmd), 0);

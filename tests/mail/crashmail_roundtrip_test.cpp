@@ -18,16 +18,6 @@ std::string find_program(const std::string &name) {
     return {};
 }
 
-void expect_in_order(const std::string &text, const std::vector<std::string> &parts) {
-    std::size_t at = 0;
-    for (const auto &part : parts) {
-        std::size_t next = text.find(part, at);
-        EXPECT_NE(next, std::string::npos) << "missing " << part << " after " << text.substr(at);
-        if (next != std::string::npos)
-            at = next + part.size();
-    }
-}
-
 struct Hub {
     std::string dir;
     std::string prefs;

@@ -75,17 +75,6 @@ struct Gateway {
     }
 };
 
-// Each of `parts` occurs in `text`, in this order.
-void expect_in_order(const std::string &text, const std::vector<std::string> &parts) {
-    std::size_t at = 0;
-    for (const auto &part : parts) {
-        std::size_t next = text.find(part, at);
-        EXPECT_NE(next, std::string::npos) << "missing " << part << " after " << text.substr(at);
-        if (next != std::string::npos)
-            at = next + part.size();
-    }
-}
-
 // Everything the gateway packed, moved into brevutil's inbound under distinct names.
 void collect_packets(const std::string &from, const std::string &inbound) {
     int n = 0;

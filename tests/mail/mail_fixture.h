@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -114,5 +116,16 @@ struct MailSystem {
         return t.substr(0, t.find('\0'));
     }
 };
+
+// Each of `parts` occurs in `text`, in this order.
+inline void expect_in_order(const std::string &text, const std::vector<std::string> &parts) {
+    std::size_t at = 0;
+    for (const auto &part : parts) {
+        std::size_t next = text.find(part, at);
+        EXPECT_NE(next, std::string::npos) << "missing " << part << " after " << text.substr(at);
+        if (next != std::string::npos)
+            at = next + part.size();
+    }
+}
 
 } // namespace mailtest

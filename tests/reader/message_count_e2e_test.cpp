@@ -10,21 +10,26 @@
 
 namespace {
 
-class MessageCountInTerminal : public test_support::DemoTerminal {};
+class MessageCountInTerminal : public test_support::DemoTerminal {
+  protected:
+    // From the main menu on area 1 to area 8, empty in the demo, where a tosser stores the
+    // area's first message (`m` with its subject set) while the menu is shown; r reads it.
+    void read_the_first_message_stored_meanwhile(test_support::TestMessage &m) {
+        for (int i = 0; i < 7; ++i)
+            t.keys({"PageDown"});
+        ASSERT_TRUE(t.wait_for("#8/Empty area")) << t.screen();
+        m.subj = "First from outside";
+        ASSERT_TRUE(test_support::append_test_message(demo + "/", 8, m));
+        t.keys({"r"});
+        ASSERT_TRUE(t.wait_for("#1 of 1 in Area #8")) << t.screen();
+    }
+};
 
 TEST_F(MessageCountInTerminal, messages_stored_meanwhile_are_counted_and_reached) {
     const std::string base = demo + "/";
     ASSERT_TRUE(start_brevora()) << t.screen();
-    for (int i = 0; i < 7; ++i) // from area 1
-        t.keys({"PageDown"});
-    ASSERT_TRUE(t.wait_for("#8/Empty area")) << t.screen();
-
-    // A tosser stores the area's first message while the menu is shown.
     test_support::TestMessage m;
-    m.subj = "First from outside";
-    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
-    t.keys({"r"});
-    ASSERT_TRUE(t.wait_for("#1 of 1 in Area #8")) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(read_the_first_message_stored_meanwhile(m));
     EXPECT_NE(t.screen().find("First from outside"), std::string::npos) << t.screen();
 
     // Next past the last message reaches one stored since, instead of rolling over.
@@ -60,14 +65,8 @@ TEST_F(MessageCountInTerminal, count_follows_new_mail_while_waiting) {
     // Without a mouse the status line shows the count, not the pointer's key icons.
     ASSERT_TRUE(add_config("NOMOUSE\n"));
     ASSERT_TRUE(start_brevora()) << t.screen();
-    for (int i = 0; i < 7; ++i) // from area 1
-        t.keys({"PageDown"});
-    ASSERT_TRUE(t.wait_for("#8/Empty area")) << t.screen();
     test_support::TestMessage m;
-    m.subj = "First from outside";
-    ASSERT_TRUE(test_support::append_test_message(base, 8, m));
-    t.keys({"r"});
-    ASSERT_TRUE(t.wait_for("#1 of 1 in Area #8")) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(read_the_first_message_stored_meanwhile(m));
 
     for (const char *subj : {"Second from outside", "Third from outside"}) {
         m.subj = subj;
