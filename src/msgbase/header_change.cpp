@@ -34,59 +34,6 @@ constexpr FieldPlace field_places[] = {
     {field_dest_point, 188, 2},
 };
 
-void put_word(unsigned char *record, std::size_t at, std::uint16_t v) {
-    record[at] = static_cast<unsigned char>(v & 0xff);
-    record[at + 1] = static_cast<unsigned char>(v >> 8);
-}
-
-// Cut to size - 1 so the field keeps its NUL; the rest of the field is cleared.
-void put_text(unsigned char *record, const FieldPlace &f, const std::string &s) {
-    std::memset(record + f.at, 0, f.size);
-    std::memcpy(record + f.at, s.data(), std::min(s.size(), f.size - 1));
-}
-
-// One field of v into the record, as header_encode would write it.
-void put_field(unsigned char *record, const FieldPlace &f, const MessageHeader &v) {
-    switch (f.bit) {
-    case field_from:
-        return put_text(record, f, v.from);
-    case field_to:
-        return put_text(record, f, v.to);
-    case field_subj:
-        return put_text(record, f, v.subj);
-    case field_date:
-        return put_text(record, f, v.date);
-    case field_text_offset:
-        put_word(record, f.at, static_cast<std::uint16_t>(v.text_offset & 0xffff));
-        return put_word(record, f.at + 2, static_cast<std::uint16_t>(v.text_offset >> 16));
-    case field_date_stamp:
-        std::memcpy(record + f.at, v.date_stamp.data(), v.date_stamp.size());
-        return;
-    case field_orig_point:
-        return put_word(record, f.at, v.orig_point);
-    case field_text_length:
-        return put_word(record, f.at, v.text_length);
-    case field_timesread:
-        return put_word(record, f.at, v.timesread);
-    case field_dest_node:
-        return put_word(record, f.at, v.dest_node);
-    case field_orig_node:
-        return put_word(record, f.at, v.orig_node);
-    case field_cost:
-        return put_word(record, f.at, v.cost);
-    case field_orig_net:
-        return put_word(record, f.at, v.orig_net);
-    case field_dest_net:
-        return put_word(record, f.at, v.dest_net);
-    case field_dest_zone:
-        return put_word(record, f.at, v.dest_zone);
-    case field_orig_zone:
-        return put_word(record, f.at, v.orig_zone);
-    case field_dest_point:
-        return put_word(record, f.at, v.dest_point);
-    }
-}
-
 void put_bits(unsigned char *record, std::size_t at, std::uint16_t values, std::uint16_t mask) {
     auto stored = static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
     auto v = static_cast<std::uint16_t>((stored & ~mask) | (values & mask));
@@ -127,9 +74,13 @@ void header_change_apply(const HeaderChange &c, unsigned char *record) {
         return;
     put_bits(record, field_offset::attr, c.values.attr, c.attr_mask);
     put_bits(record, field_offset::attr2, c.values.attr2, c.attr2_mask);
+    if (c.fields == 0)
+        return;
+    // Fields are copied from the encoded values, so they are cut and padded as every write is.
+    const HeaderRecord encoded = header_encode(c.values);
     for (const FieldPlace &f : field_places) {
         if (c.fields & f.bit)
-            put_field(record, f, c.values);
+            std::memcpy(record + f.at, encoded.data() + f.at, f.size);
     }
 }
 
