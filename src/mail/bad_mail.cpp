@@ -46,21 +46,6 @@ std::string_view retossable_tag(const MailSettings &s, std::string_view text) {
     return {};
 }
 
-PackedMessage packed_from(const msgbase::MessageHeader &h) {
-    PackedMessage m;
-    m.orig_net = h.orig_net;
-    m.orig_node = h.orig_node;
-    m.dest_net = h.dest_net;
-    m.dest_node = h.dest_node;
-    m.attr = h.attr;
-    m.cost = h.cost;
-    m.date = h.date;
-    m.to = h.to;
-    m.from = h.from;
-    m.subj = h.subj;
-    return m;
-}
-
 std::string packet_start(const MailSettings &s) {
     PacketHeader p;
     const NetAddress &own = s.own_addresses.front();
@@ -145,7 +130,7 @@ void collect(const MailSettings &s, std::string &packet, std::string &index_text
             continue;
         std::size_t body = text->find('\r');
         body = body == std::string::npos ? text->size() : body + 1;
-        PackedMessage m = packed_from(*h);
+        PackedMessage m = packed_from_header(*h);
         std::string bytes = encode_packed_message(m, std::string_view(*text).substr(body), &tag);
         if (packet.empty())
             packet = packet_start(s);

@@ -286,25 +286,6 @@ bool packet_serves(const OutboundPacket &p, const msgbase::MessageHeader &h) {
     return same && (!(h.attr2 & msgbase::attr2_host_route) || a.node == 0);
 }
 
-PackedMessage packed_from_header(const msgbase::MessageHeader &h) {
-    PackedMessage m;
-    m.orig_zone = h.orig_zone;
-    m.orig_net = h.orig_net;
-    m.orig_node = h.orig_node;
-    m.orig_point = h.orig_point;
-    m.dest_zone = h.dest_zone;
-    m.dest_net = h.dest_net;
-    m.dest_node = h.dest_node;
-    m.dest_point = h.dest_point;
-    m.attr = h.attr;
-    m.attr2 = h.attr2;
-    m.date = h.date;
-    m.to = h.to;
-    m.from = h.from;
-    m.subj = h.subj;
-    return m;
-}
-
 // Kill deletes only what this run sent: a message that came in with the bit is never
 // deleted unread.
 void mark_handled(msgbase::MessageHeader &h, bool exported) {

@@ -166,6 +166,25 @@ std::uint16_t primary_zone(const MailSettings &s) {
 
 } // namespace
 
+PackedMessage packed_from_header(const msgbase::MessageHeader &h) {
+    PackedMessage m;
+    m.orig_zone = h.orig_zone;
+    m.orig_net = h.orig_net;
+    m.orig_node = h.orig_node;
+    m.orig_point = h.orig_point;
+    m.dest_zone = h.dest_zone;
+    m.dest_net = h.dest_net;
+    m.dest_node = h.dest_node;
+    m.dest_point = h.dest_point;
+    m.attr = h.attr;
+    m.attr2 = h.attr2;
+    m.date = h.date;
+    m.to = h.to;
+    m.from = h.from;
+    m.subj = h.subj;
+    return m;
+}
+
 std::string encode_packed_message(PackedMessage &msg, std::string_view text,
                                   const std::string *area_tag) {
     msg.date = padded_date(msg.date);

@@ -42,6 +42,8 @@ inline void (*packet_after_write)() = nullptr;
 
 // The bytes of one packed message, ending with the text's NUL and the two end-of-packet
 // zeros. msg.date is blank-padded in place, as the rewritten header keeps it.
+// The packed message of a stored header, for the export and the bad-mail re-toss.
+[[nodiscard]] PackedMessage packed_from_header(const msgbase::MessageHeader &h);
 [[nodiscard]] std::string encode_packed_message(PackedMessage &msg, std::string_view text,
                                                 const std::string *area_tag);
 
