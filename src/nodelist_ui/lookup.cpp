@@ -95,6 +95,15 @@ bool nodelist_available() {
     return s.index && s.index->count > 0 && s.index->records;
 }
 
+bool nodelist_ready_or_say() {
+    refresh_nodelist();
+    if (nodelist_available())
+        return true;
+    ui::show_note(no_nodelist_text);
+    ui::wait_key_and_dismiss();
+    return false;
+}
+
 std::optional<std::uint32_t> find_node(const NodelistIndex &index, const NodeQuery &q, int mode,
                                        std::uint32_t walk_position, std::uint32_t &stopped) {
     const std::uint64_t count = index.count;

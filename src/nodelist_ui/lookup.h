@@ -46,6 +46,8 @@ struct NodelistSession {
 // search that starts afresh calls it, so no lookup uses an index of other files.
 void refresh_nodelist();
 [[nodiscard]] bool nodelist_available();
+// A fresh index to start a search on, or " No nodelist available. " until a key: false.
+[[nodiscard]] bool nodelist_ready_or_say();
 
 // The data record found through the index is of another node: never shown nor written.
 inline constexpr const char *node_mismatch_text = " Nodelist changed, try again ";

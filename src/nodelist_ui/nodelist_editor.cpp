@@ -243,12 +243,8 @@ void edit_record(const NodelistSession &s, FoundNode &found) {
 } // namespace
 
 void edit_nodelist() {
-    refresh_nodelist();
-    if (!nodelist_available()) {
-        ui::show_note(" No nodelist available. ");
-        ui::wait_key_and_dismiss();
+    if (!nodelist_ready_or_say())
         return;
-    }
     NodelistSession &s = nodelist_session();
     for (;;) {
         ui::OwnedWindow owned = open_address_form(s);

@@ -92,12 +92,8 @@ bool list_walk(NodeQuery q, int first_mode, int next_mode) {
 } // namespace
 
 void scan_nodelist() {
-    refresh_nodelist();
-    if (!nodelist_available()) {
-        ui::show_note(" No nodelist available. ");
-        ui::wait_key_and_dismiss();
+    if (!nodelist_ready_or_say())
         return;
-    }
     NodelistSession &s = nodelist_session();
     auto q = ask_zone_and_net(s);
     if (!q)
