@@ -87,5 +87,14 @@ TEST_F(ThreadTreeInTerminal, shows_the_longest_thread_in_order_and_enter_reads_o
     // The message shown is lit; the line below it is the next of the thread.
     t.keys({"Down", "Enter"});
     ASSERT_TRUE(t.wait_for(shown(thread[2]))) << t.screen();
+
+    // F1 explains the window; the Escape that closes the help leaves it too, on the message.
+    t.keys({"M-h"});
+    ASSERT_TRUE(t.wait_for(" Thread in Area#1: ")) << t.screen();
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for("The thread tree: the current message's thread")) << t.screen();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_gone("The thread tree: the current")) << t.screen();
+    ASSERT_TRUE(t.wait_for(shown(thread[2]))) << t.screen();
     EXPECT_TRUE(quit_from_reader()) << t.screen();
 }
