@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+namespace nodelist {
+struct NodelistSession;
+}
+
 namespace reader {
 
 // The text layout is the reader's own vocabulary: lines, pages, colours, header rows.
@@ -98,6 +102,7 @@ struct Session {
 
     ReaderColours colours;
     msgbase::Toggles *toggles = nullptr;
+    nodelist::NodelistSession *nodelist = nullptr; // the lookups' index and walk; none: no nodelist
     std::string *pending_assoc_name = nullptr;
     bool bell = false; // BELL: ^B of MCI texts rings
     std::string flsearch;
