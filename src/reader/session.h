@@ -34,8 +34,10 @@ using namespace layout;
 using ReaderColours = MessageColours;
 
 struct Printer {
-    bool (*ready)() = nullptr;                     // the spooler can take a job
-    int (*print)(std::string_view text) = nullptr; // 0 when the job was taken
+    // Handed to every hook as its first argument.
+    void *context = nullptr;
+    bool (*ready)(void *context) = nullptr;                       // the spooler can take a job
+    int (*print)(void *context, std::string_view text) = nullptr; // 0 when the job was taken
 };
 [[nodiscard]] Printer system_printer(); // pipes into `lp`
 
