@@ -175,7 +175,8 @@ void fill_from_book(ui::FormField &f) {
         *e.c.message_charset = own ? own->name : "";
     if (e.destination.form)
         ui::draw_fields(e.destination.form);
-    nodelist::check_destination("", e.destination);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, "", e.destination);
 }
 
 void put_date(ui::FormField &f) {
