@@ -60,15 +60,24 @@ int choose_line(const std::vector<std::vector<ui::Cell>> &lines, const char *tit
     ui::set_window_title(w, title);
     ui::close_pending_popup();
     ui::set_help_topic(help_topic, 0, 0);
+    // A form field whose F1 has a function of its own (To in net areas) turned the help key
+    // off; the list has help of its own.
+    ui::HelpHook &help = ui::help_hook();
+    const int help_key = help.hot_key;
+    if (help_key == 0 && help.function)
+        help.hot_key = ui::key_f1;
     ui::show_window(w);
     ui::clear_window(w);
     const int count = static_cast<int>(lines.size());
+    int line = 0;
     for (;;) {
-        const int line = ui::select_cells_of(w, lines, start, nullptr);
+        line = ui::select_cells_of(w, lines, start, nullptr);
         if (line >= 0 && line <= count)
-            return line;
+            break;
         ui::beep(); // a key that ends other lists
     }
+    help.hot_key = help_key;
+    return line;
 }
 
 void say(std::string_view text, bool error) {
