@@ -137,7 +137,8 @@ void put_user_name(ui::FormField &f) {
 }
 void find_user(ui::FormField &f) {
     Editor &e = editor_of(f);
-    nodelist::find_fido_user(std::string_view(f.buffer), e.destination);
+    if (e.c.nodelist)
+        nodelist::find_fido_user(*e.c.nodelist, std::string_view(f.buffer), e.destination);
 }
 // At most n bytes, in UTF-8 never ending inside a sequence.
 std::string whole_characters(std::string s, std::size_t n, const platform::Charset &set) {
@@ -191,7 +192,8 @@ void fill_from_book(ui::FormField &f) {
         *e.c.message_charset = own ? own->name : "";
     if (e.destination.form)
         ui::draw_fields(e.destination.form);
-    nodelist::check_destination("", e.destination);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, "", e.destination);
 }
 
 void put_date(ui::FormField &f) {
@@ -215,11 +217,15 @@ void put_own_domain(ui::FormField &f) {
 }
 
 int check_destination_node(ui::FormField &f) {
-    nodelist::check_destination(std::string_view(f.buffer), editor_of(f).destination);
+    Editor &e = editor_of(f);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, std::string_view(f.buffer), e.destination);
     return 0;
 }
 int check_origin_node(ui::FormField &f) {
-    nodelist::show_origin_node(editor_of(f).origin);
+    Editor &e = editor_of(f);
+    if (e.c.nodelist)
+        nodelist::show_origin_node(*e.c.nodelist, e.origin);
     return 0;
 }
 
@@ -358,7 +364,7 @@ void draw_contents(ui::PopupWindow *w, Editor &e) {
 
 // F6: the destination's or the origin's nodelist entry, as the form holds them.
 void node_information(Editor &e) {
-    if (!nodelist::nodelist_available()) {
+    if (!e.c.nodelist || !nodelist::nodelist_available(*e.c.nodelist)) {
         ui::show_note(" No nodelist available. ");
         ui::wait_key_and_dismiss();
         return;
@@ -367,7 +373,8 @@ void node_information(Editor &e) {
     int key = ui::wait_prompt_key(ui::pending_popup());
     ui::close_pending_popup();
     bool origin = key == 'o' || key == 'O';
-    int cost = nodelist::show_node_info(nodelist::address_query(origin ? e.origin : e.destination));
+    int cost = nodelist::show_node_info(*e.c.nodelist,
+                                        nodelist::address_query(origin ? e.origin : e.destination));
     put_number(e.t.cost, "%-5ld", cost < 0 ? 0 : cost);
 }
 

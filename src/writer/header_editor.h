@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace nodelist {
+struct NodelistSession;
+}
+
 namespace writer {
 
 enum class HeaderEditMode { stored, reedit, new_message };
@@ -41,6 +45,8 @@ struct HeaderEditorContext {
     std::string address_book;
     // The set an entry of the book names for the message being written ("" = the area's).
     std::string *message_charset = nullptr;
+    // The lookups of F1 on the names and of the address checks; none without one.
+    nodelist::NodelistSession *nodelist = nullptr;
     HeaderEditorHooks hooks;
 };
 
