@@ -178,7 +178,7 @@ FormEnd entry_form(AddressEntry &e, bool stored) {
     ui::window_gotoxy(w, 0, 0);
     ui::window_puts(w, stored ? " F1=help, F9=delete, F10=save, ESC=exit"
                               : " F1=help, F10=save, ESC=exit");
-    struct Spec {
+    struct Row {
         int row;
         const char *label;
         const std::string &mask;
@@ -186,13 +186,13 @@ FormEnd entry_form(AddressEntry &e, bool stored) {
         const char *help;
         int (*check)(ui::FormField &);
     };
-    const Spec specs[] = {
+    const Row rows[] = {
         {2, "Name:", mask35, name, "bookname  ", ui::check_not_blank},
         {3, "Address:", mask30, address, "bookaddr  ", check_address},
         {4, "Subject:", mask60, subject, "booksubj  ", nullptr},
         {5, "Charset:", mask20, charset, "bookchrs  ", check_charset},
     };
-    for (const Spec &sp : specs) {
+    for (const Row &sp : rows) {
         ui::put_label(w, 2, sp.row, sp.label);
         ui::FormField *f = ui::add_field(w, 12, sp.row, sp.mask.c_str(), sp.text.buffer, 'a');
         if (!f)
