@@ -264,7 +264,8 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         writer_test::shown().clear();
         static bool form_shown;
         form_shown = false;
-        ctx.edit_new_header = [](void *, MessageHeader &) { form_shown = true; };
+        ctx.edit_new_header = [](void *, msgbase::MessageBaseState &, const msgbase::Identity &,
+                                 MessageHeader &) { form_shown = true; };
         const MessageHeader before = header(3, 4);
         writer::MoveChoices choices; // delete: Y
         EXPECT_LT(writer::move_message_to(ctx, choices, 4, target), 0) << c.why;
@@ -409,7 +410,7 @@ class ReceiptBase : public MoveBase {
         r.base = &base;
         r.identity = &identity;
         r.work_file = dir.file(work_file);
-        r.post_message = [](void *, const std::string &file) {
+        r.post_message = [](void *, const std::string &file, const MessageHeader &) {
             posted().push_back(platform::read_whole_file(file).value_or("<none>"));
         };
         platform::headless::push_key(key);
