@@ -7,6 +7,7 @@
 #include "msgbase/batch_append.h"
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
+#include "msgbase/new_message.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
