@@ -15,8 +15,8 @@ namespace {
 void say(bool report, std::string_view error) {
     if (!report)
         return;
-    reporter().error(error);
-    reporter().wait();
+    report_error(error);
+    report_wait();
 }
 
 // The header file first, so a base that takes no new header is refused before anything
@@ -87,8 +87,8 @@ int append_message(const std::string &path, std::uint16_t area, std::span<Messag
     const int written = batch_flush(b);
     if (written != static_cast<int>(headers.size())) {
         if (b.full && options.report) {
-            reporter().note(area_full_note(area));
-            reporter().wait();
+            report_note(area_full_note(area));
+            report_wait();
         } else if (!b.full) {
             say(options.report,
                 b.headers_failed ? " Can't write message header " : " Can't write message text ");

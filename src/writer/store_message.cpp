@@ -22,8 +22,8 @@ namespace writer {
 namespace {
 
 void error_and_wait(std::string_view text) {
-    msgbase::reporter().error(text);
-    msgbase::reporter().wait();
+    msgbase::report_error(text);
+    msgbase::report_wait();
 }
 
 std::string full_name(const std::string &name) {
@@ -42,8 +42,8 @@ void tell_kept(const WriterContext &c, const std::string &work) {
             kept = *copy;
     }
     const std::string text = " Your text is kept in " + full_name(kept) + " ";
-    msgbase::reporter().note(text);
-    msgbase::reporter().wait();
+    msgbase::report_note(text);
+    msgbase::report_wait();
 }
 
 std::optional<std::string> read_work_file(const std::string &name) {
@@ -109,7 +109,7 @@ void note_carbon(const CarbonEntry &cc, bool net) {
                       cc.node, cc.point);
     else
         std::snprintf(buf, sizeof buf, " CC: %s ", cc.name.c_str());
-    msgbase::reporter().note(buf);
+    msgbase::report_note(buf);
 }
 
 std::vector<nodelist::IndexRecord> bombed_nodes(const nodelist::NodelistIndex *index,
@@ -144,7 +144,7 @@ std::vector<msgbase::MessageHeader> bomb_headers(WriterContext &c, const msgbase
         copy.dest_node = node.node;
         char buf[64];
         std::snprintf(buf, sizeof buf, " Bombing %u:%u/%u... ", node.zone, node.net, node.node);
-        msgbase::reporter().note(buf);
+        msgbase::report_note(buf);
         headers.push_back(std::move(copy));
     }
     return headers;
