@@ -284,6 +284,33 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
     }
 }
 
+// The copy's header form is over the area the copy goes to; the caller's area and message
+// are never moved meanwhile.
+TEST_F(MoveBase, the_copys_header_form_is_over_the_target_while_the_source_stays_current) {
+    struct Seen {
+        std::uint16_t form_area = 0, home_area = 0, home_message = 0;
+        msgbase::MessageBaseState *home = nullptr;
+    };
+    static Seen seen;
+    seen = {};
+    seen.home = &base;
+    ctx.edit_new_header = [](void *, msgbase::MessageBaseState &target, const msgbase::Identity &,
+                             MessageHeader &h) {
+        seen.form_area = target.current_area;
+        seen.home_area = seen.home->current_area;
+        seen.home_message = seen.home->current_message;
+        h.subj = "Edited in the form";
+    };
+    writer::MoveChoices choices;
+    choices.delete_original = 'N';
+    ASSERT_EQ(writer::move_message_to(ctx, choices, 5, 4), 2);
+    EXPECT_EQ(seen.form_area, 4);
+    EXPECT_EQ(seen.home_area, 3);
+    EXPECT_EQ(seen.home_message, 2);
+    EXPECT_EQ(header(4, 2).subj, "Edited in the form");
+    EXPECT_EQ(base.current_header.subj, "Message 2");
+}
+
 TEST_F(MoveBase, a_full_target_area_takes_no_copy) {
     const std::string data = msgbase::header_file_name(dir.path(), 4);
     std::filesystem::resize_file(data, std::uintmax_t{msgbase::most_area_messages} * 190);
