@@ -86,7 +86,7 @@ TEST_F(MsgbaseTest, a_text_over_the_pack_limit_is_stored_packed) {
 
 // The Packed form records the length of the text alone: neither its NUL nor the byte after
 // it, which text_length also counts.
-TEST_F(MsgbaseTest, a_text_read_back_for_packing_records_its_own_length) {
+TEST_F(MsgbaseTest, a_packed_text_records_its_own_length) {
     std::string text;
     while (text.size() < 3000)
         text += "a line of the long message\r";
