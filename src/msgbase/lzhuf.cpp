@@ -213,6 +213,9 @@ struct LzhufEncoder {
     Huffman huff;
     int match_length;
     unsigned match_position;
+    // The blank strings put in before the text (see blank_chain) still hang as one chain.
+    bool chain_whole;
+    bool chain_right; // the side each of them hangs on the one before
 };
 
 void LzhufEncoderDeleter::operator()(LzhufEncoder *e) const {
@@ -268,8 +271,37 @@ int side_of(const LzhufEncoder &e, int p) {
     return e.kid[e.dad[p]][1] == p ? 1 : 0;
 }
 
+// Before the text, the strings of 1 to 60 blanks followed by the text's first bytes go
+// in, nearest first. When the text does not begin with a blank, each differs from the one
+// before at its last blank, so they hang as one chain, each on the same side of the one
+// before, under the blank root: text strings beginning with blanks walked all of it while
+// the chain stays (its nodes leave only when the window reaches them, some 4 KB on), and a
+// typical message is shorter. A string of m leading blanks parts from the first m - 1 of the
+// chain at a blank, a shorter match than the m-th gives, and from every node after the m-th
+// at its byte after the blanks, a match of m at a greater distance; neither changes the
+// match, so the walk can start at the m-th and leave the chain at once.
+constexpr int chain_first = ring_n - look_f - 1; // the string of one blank
+constexpr int chain_last = ring_n - look_f - look_f;
+
+bool in_chain(int p) {
+    return static_cast<unsigned>(p - chain_last) < static_cast<unsigned>(look_f);
+}
+
+int leading_blanks(const std::uint8_t *key) {
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    for (int off = 0; off < look_f - 8; off += 8) {
+        std::uint64_t w = load_big_endian(key + off) ^ blanks;
+        if (w != 0)
+            return off + std::countl_zero(w) / 8;
+    }
+    std::uint64_t w = load_big_endian(key + look_f - 8) ^ blanks;
+    return w != 0 ? look_f - 8 + std::countl_zero(w) / 8 : look_f;
+}
+
 // Replaces node p by node r in p's place in the tree.
 void tree_replace(LzhufEncoder &e, int p, int r) {
+    if (in_chain(p))
+        e.chain_whole = false;
     e.dad[r] = e.dad[p];
     e.kid[r][0] = e.kid[p][0];
     e.kid[r][1] = e.kid[p][1];
@@ -299,6 +331,30 @@ template <typename T> T pick(T a, T b, bool take) {
     unsigned position = e.match_position;
     e.kid[r][0] = e.kid[r][1] = nil;
     int next = e.kid[p][1];
+    if (key[0] == ' ' && e.chain_whole) {
+        int m = leading_blanks(key);
+        p = chain_first + 1 - m;
+        auto [i, greater] =
+            first_difference(key, key_head, &e.ring[p], load_big_endian(&e.ring[p + 1]));
+        if (i > length) {
+            length = i;
+            position = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
+        }
+        if (i == look_f) {
+            e.match_length = length;
+            e.match_position = position;
+            tree_replace(e, p, r);
+            return;
+        }
+        right = greater;
+        if (right == e.chain_right) {
+            // On along the chain: past the m-th, the byte after the blanks decides the side.
+            bool along = (key[m] > ' ') == e.chain_right;
+            p = along ? chain_last : p - 1;
+            right = along ? e.chain_right : !e.chain_right;
+        }
+        next = e.kid[p][right];
+    }
     // nil indexes the mirror bytes, so a missing son's head can be read and ignored.
     std::uint64_t next_head = load_big_endian(&e.ring[next + 1]);
     while (next != nil) {
@@ -335,6 +391,8 @@ template <typename T> T pick(T a, T b, bool take) {
 [[gnu::always_inline]] inline void tree_delete(LzhufEncoder &e, int p) {
     if (e.dad[p] == nil)
         return;
+    if (in_chain(p))
+        e.chain_whole = false;
     int q;
     if (e.kid[p][1] == nil) {
         q = e.kid[p][0];
@@ -439,9 +497,12 @@ void encode_start(EncodeRun &run, int &len) {
     while (len < look_f && run.next < run.input.size())
         e.ring[run.r + len++] = run.input[run.next++];
     // The initial tree: the positions just before the start, nearest first, then the start.
+    e.chain_whole = false;
     for (int i = 1; i <= look_f; ++i)
         tree_insert(e, run.r - i);
     tree_insert(e, run.r);
+    e.chain_whole = e.ring[run.r] != ' ';
+    e.chain_right = e.ring[run.r] < ' ';
 }
 
 } // namespace
