@@ -63,7 +63,7 @@ std::uint64_t load_big_endian(const std::uint8_t *p) {
 // The adaptive Huffman tree: leaves and internal nodes kept in order of count, so that
 // siblings are neighbours. son[] of a leaf is its symbol + tree_t.
 // Sentinel counts past the root let the reordering scan look at a block of counts at once.
-constexpr int freq_block = 16;
+constexpr int freq_block = 40;
 
 struct Huffman {
     std::uint16_t freq[tree_t + freq_block];
@@ -119,21 +119,33 @@ void huffman_rebuild(Huffman &h) {
 }
 
 // The last node from 'from' on whose count is below k (the count at 'from' is). The counts
-// are kept in order, so among the next eight the ones below k come first; longer runs of
-// equal counts, as at the start and in random bytes, are halved without a branch.
+// are kept in order, so the ones below k among the next 32 come first and their number is
+// the answer's distance; longer runs of equal counts, as at the start and in random bytes,
+// are halved without a branch.
 int last_below(const std::uint16_t *freq, int from, unsigned k) {
     using Lanes = std::uint16_t __attribute__((vector_size(16)));
-    Lanes next;
-    std::memcpy(&next, freq + from + 1, sizeof next);
-    Lanes below = next < static_cast<std::uint16_t>(k);
+    const auto key = static_cast<std::uint16_t>(k);
+    Lanes below{};
+    for (int v = 0; v < 4; ++v) {
+        Lanes next;
+        std::memcpy(&next, freq + from + 1 + 8 * v, sizeof next);
+        below -= reinterpret_cast<Lanes>(next < key); // a true lane is all ones
+    }
     std::uint64_t half[2];
     std::memcpy(half, &below, sizeof half);
-    if (half[0] != ~std::uint64_t{0}) [[likely]]
-        return from + std::countr_one(half[0]) / 16;
-    if (half[1] != ~std::uint64_t{0})
-        return from + 4 + std::countr_one(half[1]) / 16;
-    int base = from + 8;   // below k
-    int n = tree_t - base; // the answer lies in [base, base + n)
+    std::uint64_t sum = half[0] + half[1];
+    sum += sum >> 32;
+    sum += sum >> 16;
+    int run = static_cast<int>(sum & 0xffff);
+    if (run < 32) [[likely]]
+        return from + run;
+    int base = from + 32; // below k
+    int n = 32;           // the answer lies in [base, base + n) once freq[base + n] is not
+    while (base + n < tree_t && freq[base + n] < k) {
+        base += n;
+        n *= 2;
+    }
+    n = std::min(n, tree_t - base);
     while (n > 1) {
         int step = n / 2;
         base = freq[base + step] < k ? base + step : base;
