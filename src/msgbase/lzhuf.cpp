@@ -121,14 +121,13 @@ void huffman_rebuild(Huffman &h) {
 // The last node from 'from' on whose count is below k (the count at 'from' is). The counts
 // are kept in order, so the ones below k among the next 32 come first and their number is
 // the answer's distance; longer runs of equal counts, as at the start and in random bytes,
-// are halved without a branch.
-int last_below(const std::uint16_t *freq, int from, unsigned k) {
+// take the next 32 and so on, the sentinels past the root ending them.
+[[gnu::always_inline]] inline int run_below(const std::uint16_t *freq, std::uint16_t key) {
     using Lanes = std::uint16_t __attribute__((vector_size(16)));
-    const auto key = static_cast<std::uint16_t>(k);
     Lanes below{};
     for (int v = 0; v < 4; ++v) {
         Lanes next;
-        std::memcpy(&next, freq + from + 1 + 8 * v, sizeof next);
+        std::memcpy(&next, freq + 8 * v, sizeof next);
         below -= reinterpret_cast<Lanes>(next < key); // a true lane is all ones
     }
     std::uint64_t half[2];
@@ -136,22 +135,16 @@ int last_below(const std::uint16_t *freq, int from, unsigned k) {
     std::uint64_t sum = half[0] + half[1];
     sum += sum >> 32;
     sum += sum >> 16;
-    int run = static_cast<int>(sum & 0xffff);
-    if (run < 32) [[likely]]
-        return from + run;
-    int base = from + 32; // below k
-    int n = 32;           // the answer lies in [base, base + n) once freq[base + n] is not
-    while (base + n < tree_t && freq[base + n] < k) {
-        base += n;
-        n *= 2;
-    }
-    n = std::min(n, tree_t - base);
-    while (n > 1) {
-        int step = n / 2;
-        base = freq[base + step] < k ? base + step : base;
-        n -= step;
-    }
-    return base;
+    return static_cast<int>(sum & 0xffff);
+}
+
+int last_below(const std::uint16_t *freq, int from, unsigned k) {
+    const auto key = static_cast<std::uint16_t>(k);
+    int at = from;
+    int run;
+    while ((run = run_below(freq + at + 1, key)) == 32)
+        at += 32;
+    return at + run;
 }
 
 // Moves node c, whose count has just grown to k, behind the last node of a smaller count
