@@ -178,10 +178,10 @@ template <typename Watcher> void huffman_count_up(Huffman &h, int c, Watcher &wa
 }
 
 // Counts one more use of symbol c. The rebuild check comes first, before the increment.
-// path holds the nodes from below the root down to the symbol's leaf, as the code was read
-// or written: until the first swap they are the leaf's ancestors, without a lookup each.
+// up holds the nodes from the symbol's leaf up to below the root, as the code was read or
+// written: until the first swap they are the leaf's ancestors, without a lookup each.
 template <typename Watcher>
-[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *path,
+[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *up,
                                                   int depth, Watcher &watch) {
     if (h.freq[root_r] == max_freq) {
         huffman_rebuild(h);
@@ -189,8 +189,8 @@ template <typename Watcher>
         huffman_count_up(h, h.prnt[c + tree_t], watch);
         return;
     }
-    for (int at = depth - 1; at >= 0; --at) {
-        int node = path[at];
+    for (int at = 0; at < depth; ++at) {
+        int node = up[at];
         unsigned k = ++h.freq[node];
         if (k > h.freq[node + 1]) [[unlikely]] {
             huffman_count_up(h, h.prnt[huffman_swap_up(h, node, k, watch)], watch);
@@ -461,11 +461,8 @@ struct BitWriter {
         ++length;
     } while ((k = h.prnt[k]) != root_r);
     w.put(length, code);
-    std::uint16_t path[tree_t];
-    for (int i = 0; i < length; ++i)
-        path[i] = up[length - 1 - i];
     NoWatcher none;
-    huffman_update(h, c, path, length, none);
+    huffman_update(h, c, up, length, none);
 }
 
 void encode_position(BitWriter &w, unsigned c) {
@@ -625,7 +622,7 @@ struct Grandsons {
 // bounds its depth far below the 57 bits the window holds.
 [[gnu::always_inline]] inline int decode_symbol(Huffman &h, Grandsons &g, BitReader &br) {
     br.refill();
-    std::uint16_t path[tree_t];
+    std::uint16_t path[tree_t]; // filled from its end: the leaf comes first
     std::uint64_t window = br.window;
     int used = 0;
     unsigned x = root_r;        // a place whose son is a pair of inner nodes
@@ -634,7 +631,7 @@ struct Grandsons {
     for (;;) {
         unsigned node = c + static_cast<unsigned>(window >> 63);
         window <<= 1;
-        path[used++] = static_cast<std::uint16_t>(node);
+        path[tree_t - ++used] = static_cast<std::uint16_t>(node);
         unsigned below = g.of[x][node - c];
         if (below >= tree_t) {
             found = below;
@@ -642,7 +639,7 @@ struct Grandsons {
         }
         unsigned next = below + static_cast<unsigned>(window >> 63);
         window <<= 1;
-        path[used++] = static_cast<std::uint16_t>(next);
+        path[tree_t - ++used] = static_cast<std::uint16_t>(next);
         unsigned pair = g.of[node][next - below];
         if (pair >= tree_t) {
             found = pair;
@@ -654,7 +651,7 @@ struct Grandsons {
     br.window = window;
     br.bits = std::max(br.bits - used, 0);
     int symbol = static_cast<int>(found) - tree_t;
-    huffman_update(h, symbol, path, used, g);
+    huffman_update(h, symbol, path + tree_t - used, used, g);
     return symbol;
 }
 
