@@ -499,12 +499,27 @@ void encode_start(EncodeRun &run, int &len) {
     while (len < look_f && run.next < run.input.size())
         e.ring[run.r + len++] = run.input[run.next++];
     // The initial tree: the positions just before the start, nearest first, then the start.
-    e.chain_whole = false;
-    for (int i = 1; i <= look_f; ++i)
-        tree_insert(e, run.r - i);
-    tree_insert(e, run.r);
+    // Unless the text begins with a blank those make the chain, which is put together
+    // directly: inserting them walked 1 + 2 + ... + 59 nodes, the most of a short text's time.
     e.chain_whole = e.ring[run.r] != ' ';
     e.chain_right = e.ring[run.r] < ' ';
+    e.match_position = 0;
+    if (e.chain_whole) {
+        const int side = e.chain_right ? 1 : 0;
+        int above = ring_n + 1 + ' ';
+        int hang = 1; // the roots have right sons only
+        for (int p = chain_first; p >= chain_last; --p) {
+            e.kid[above][hang] = static_cast<std::uint16_t>(p);
+            e.dad[p] = static_cast<std::uint16_t>(above);
+            e.kid[p][0] = e.kid[p][1] = nil;
+            above = p;
+            hang = side;
+        }
+    } else {
+        for (int i = 1; i <= look_f; ++i)
+            tree_insert(e, run.r - i);
+    }
+    tree_insert(e, run.r);
 }
 
 } // namespace
