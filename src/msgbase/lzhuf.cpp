@@ -140,6 +140,8 @@ void huffman_rebuild(Huffman &h) {
 
 int last_below(const std::uint16_t *freq, int from, unsigned k) {
     const auto key = static_cast<std::uint16_t>(k);
+    if (freq[from + 1] >= k) // the next one already counts more: the commonest case
+        return from;
     int at = from;
     int run;
     while ((run = run_below(freq + at + 1, key)) == 32)
