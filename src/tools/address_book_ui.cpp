@@ -60,15 +60,24 @@ int choose_line(const std::vector<std::vector<ui::Cell>> &lines, const char *tit
     ui::set_window_title(w, title);
     ui::close_pending_popup();
     ui::set_help_topic(help_topic, 0, 0);
+    // A form field whose F1 has a function of its own (To in net areas) turned the help key
+    // off; the list has help of its own.
+    ui::HelpHook &help = ui::help_hook();
+    const int help_key = help.hot_key;
+    if (help_key == 0 && help.function)
+        help.hot_key = ui::key_f1;
     ui::show_window(w);
     ui::clear_window(w);
     const int count = static_cast<int>(lines.size());
+    int line = 0;
     for (;;) {
-        const int line = ui::select_cells_of(w, lines, start, nullptr);
+        line = ui::select_cells_of(w, lines, start, nullptr);
         if (line >= 0 && line <= count)
-            return line;
+            break;
         ui::beep(); // a key that ends other lists
     }
+    help.hot_key = help_key;
+    return line;
 }
 
 void say(std::string_view text, bool error) {
@@ -169,7 +178,7 @@ FormEnd entry_form(AddressEntry &e, bool stored) {
     ui::window_gotoxy(w, 0, 0);
     ui::window_puts(w, stored ? " F1=help, F9=delete, F10=save, ESC=exit"
                               : " F1=help, F10=save, ESC=exit");
-    struct Spec {
+    struct Row {
         int row;
         const char *label;
         const std::string &mask;
@@ -177,13 +186,13 @@ FormEnd entry_form(AddressEntry &e, bool stored) {
         const char *help;
         int (*check)(ui::FormField &);
     };
-    const Spec specs[] = {
+    const Row rows[] = {
         {2, "Name:", mask35, name, "bookname  ", ui::check_not_blank},
         {3, "Address:", mask30, address, "bookaddr  ", check_address},
         {4, "Subject:", mask60, subject, "booksubj  ", nullptr},
         {5, "Charset:", mask20, charset, "bookchrs  ", check_charset},
     };
-    for (const Spec &sp : specs) {
+    for (const Row &sp : rows) {
         ui::put_label(w, 2, sp.row, sp.label);
         ui::FormField *f = ui::add_field(w, 12, sp.row, sp.mask.c_str(), sp.text.buffer, 'a');
         if (!f)

@@ -140,6 +140,21 @@ void find_user(ui::FormField &f) {
     if (e.c.nodelist)
         nodelist::find_fido_user(*e.c.nodelist, std::string_view(f.buffer), e.destination);
 }
+// At most n bytes, in UTF-8 never ending inside a sequence.
+std::string whole_characters(std::string s, std::size_t n, const platform::Charset &set) {
+    if (s.size() <= n)
+        return s;
+    if (set.kind != platform::CharsetKind::utf8) {
+        s.resize(n);
+        return s;
+    }
+    std::size_t end = n;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80)
+        --end;
+    s.resize(end);
+    return s;
+}
+
 // F5 in the To field: an entry of the address book fills the addressee, the destination
 // and, where the entry has them, the subject, the domain and the set the message is written
 // in. Its name is turned into that set, the one the header is stored in.
@@ -158,7 +173,8 @@ void fill_from_book(ui::FormField &f) {
         own = platform::charset_named(entry->charset);
     const platform::Charset &set = own ? *own : msgbase::area_charset(e.c.base->current_area);
     static const platform::Charset utf8 = *platform::charset_named("UTF-8");
-    const std::string name = platform::charset_convert(utf8, set, entry->name);
+    const std::string name =
+        whole_characters(platform::charset_convert(utf8, set, entry->name), 35, set);
     std::snprintf(e.t.to, sizeof e.t.to, "%-35.35s", name.c_str());
     const msgbase::NetAddress &a = entry->address;
     put_number(e.t.dest_zone, "%-5ld", a.zone);
@@ -166,7 +182,8 @@ void fill_from_book(ui::FormField &f) {
     put_number(e.t.dest_node, "%-5ld", a.node);
     put_number(e.t.dest_point, "%-5ld", a.point);
     if (!entry->subject.empty()) {
-        const std::string subj = platform::charset_convert(utf8, set, entry->subject);
+        const std::string subj =
+            whole_characters(platform::charset_convert(utf8, set, entry->subject), 63, set);
         std::snprintf(e.t.subj, sizeof e.t.subj, "%-63.63s", subj.c_str());
     }
     if (!e.stored() && !a.domain.empty())

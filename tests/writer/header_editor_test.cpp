@@ -4,6 +4,7 @@
 #include "writer/header_editor.h"
 
 #include "msgbase/address_book.h"
+#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "nodelist/node_record.h"
 #include "nodelist_ui/nodelist_fixture.h"
@@ -332,6 +333,16 @@ TEST_F(HeaderEditorTest, f5_in_the_to_field_fills_it_from_the_address_book) {
     }
     // The list shows the names in their own letters.
     EXPECT_TRUE(shows(screen_at(3), "Иван Петров")) << screen_at(3);
+
+    // A UTF-8 area gets the name cut to the field at a whole character.
+    ASSERT_TRUE(platform::write_whole_file(c.address_book, "Ёжик Ёжиков из  Подмосковья\t1:2/3\n"));
+    msgbase::set_area_charset(area_number, *platform::charset_named("UTF-8"));
+    base.current_header.to = "All";
+    drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+    const int key = edit(HeaderEditMode::new_message);
+    msgbase::clear_area_charsets();
+    EXPECT_EQ(key, ui::key_f10);
+    EXPECT_EQ(base.current_header.to, "Ёжик Ёжиков из  Под");
 }
 
 } // namespace
