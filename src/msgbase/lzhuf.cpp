@@ -1,6 +1,7 @@
 // The LZHUF coder. The match search, the tie-breaking among equal matches and the adaptive
-// Huffman tree follow the 1988 coder step for step: any "better" choice changes the stream
-// that other readers expect.
+// Huffman tree give what the 1988 coder's do step for step (a shortcut may skip steps that
+// cannot change the outcome, never change it): any "better" choice changes the stream that
+// other readers expect. The equal matches that win depend on the search tree's shape.
 #include "msgbase/lzhuf.h"
 
 #include "platform/memory.h"
