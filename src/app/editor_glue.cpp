@@ -51,6 +51,9 @@ void run_mini_editor(Environment &env, const std::string &file) {
     s.hooks.edit_header = edit_header;
     s.hooks.edit_default_origin = edit_origin;
     s.hooks.delete_work_files = delete_work_files;
+    // A message's work file is in the set the message is stored in.
+    if (writer::is_message_work_file(file))
+        s.text_set = writer_context(env).text_set;
     writer::run_editor(s);
 }
 

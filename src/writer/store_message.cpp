@@ -86,8 +86,9 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
-    const platform::Charset &set = msgbase::area_charset(c.base->current_area);
-    std::string text = control_lines(h, in) + charset_line(set);
+    const platform::Charset &set = c.text_set;
+    std::string text =
+        control_lines(h, in) + charset_line(set, msgbase::area_charset(c.base->current_area));
     std::size_t running = text.size();
     (void)append_clean_body(body, text, running, platform::charset_is_cp437(set));
     if (area.attr & msgbase::area_ansi)

@@ -630,16 +630,28 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
 TEST_F(StoreTest, a_message_in_another_set_carries_its_chrs_line_and_keeps_byte_141) {
     msgbase::set_default_charset(platform::charset_named("CP866").value());
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    c.text_set = platform::charset_named("CP866").value();
     const int stored_ok = store("\x8d\xa5\xe2 \x8d\r\n");
+    // Code page 437 bytes where readers take CP866 for a text naming none: named too.
+    c.text_set = platform::cp437_charset();
+    const int stored_cp437 = store("Gr\x81\xe1"
+                                   "e\r\n");
     msgbase::set_default_charset(platform::cp437_charset());
     ASSERT_EQ(stored_ok, 0);
     EXPECT_EQ(stored(1).text, "\x01MSGID: 2:200/300.0@fidonet " + serial() +
                                   "\r\x01"
                                   "CHRS: CP866 2\r\x8d\xa5\xe2 \x8d\r\r");
-    // Code page 437 needs no line, and there byte 141 is a soft return.
+    ASSERT_EQ(stored_cp437, 0);
+    EXPECT_NE(stored(2).text.find("\x01"
+                                  "CHRS: CP437 2\rGr\x81\xe1"
+                                  "e\r"),
+              std::string::npos)
+        << stored(2).text;
+    // Code page 437 needs no line where it is the area's set, and there byte 141 is a soft
+    // return.
     ASSERT_EQ(store("a \x8d"
                     "b\r\n"),
               0);
-    EXPECT_EQ(stored(2).text.find("CHRS"), std::string::npos);
-    EXPECT_NE(stored(2).text.find("\ra b\r"), std::string::npos);
+    EXPECT_EQ(stored(3).text.find("CHRS"), std::string::npos);
+    EXPECT_NE(stored(3).text.find("\ra b\r"), std::string::npos);
 }
