@@ -3,6 +3,7 @@
 #include "writer/post_message.h"
 
 #include "platform/ascii.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "ui/help.h"
@@ -218,17 +219,79 @@ platform::ShellCommand in_work_dir(const WriterContext &c, const std::string &te
     return command;
 }
 
+namespace {
+
+bool run_external(WriterContext &c, const platform::ShellCommand &command) {
+    if (c.hooks.run_external_editor)
+        return c.hooks.run_external_editor(c.hooks.context, command);
+    if (c.hooks.shell_out)
+        c.hooks.shell_out(c.hooks.context, command);
+    return true;
+}
+
+// A header field in another set, cut to its room at a character's end.
+void convert_field(std::string &field, std::size_t size, const platform::Charset &from,
+                   const platform::Charset &to) {
+    field = platform::charset_convert(from, to, field);
+    if (field.size() < size)
+        return;
+    std::size_t end = size - 1;
+    if (to.kind == platform::CharsetKind::utf8)
+        while (end > 0 && (static_cast<unsigned char>(field[end]) & 0xC0) == 0x80)
+            --end;
+    field.resize(end);
+}
+
+// The editor wrote in the terminal's set; its text goes back into the message's set, or,
+// with letters that set lacks, the message becomes UTF-8: nothing typed is lost.
+void take_back_edited(WriterContext &c, const std::string &work, const platform::Charset &shown) {
+    const auto bytes = platform::read_whole_file(work);
+    if (!bytes)
+        return; // no text came back: nothing to convert
+    const std::u32string text = platform::charset_decode(shown, *bytes);
+    if (!platform::charset_holds_all(c.text_set, text)) {
+        const platform::Charset utf8 = *platform::charset_named("UTF-8");
+        msgbase::MessageHeader &h = c.base->current_header;
+        convert_field(h.from, msgbase::from_field_size, c.text_set, utf8);
+        convert_field(h.to, msgbase::to_field_size, c.text_set, utf8);
+        convert_field(h.subj, msgbase::subj_field_size, c.text_set, utf8);
+        ui::show_note(" Letters " + c.text_set.name + " lacks: the message is stored in UTF-8 ");
+        ui::wait_key_and_dismiss();
+        c.text_set = utf8;
+    }
+    if (!platform::write_whole_file(work, platform::charset_encode(c.text_set, text))) {
+        // The file still holds the editor's bytes whole: the message takes their set.
+        c.text_set = shown;
+    }
+}
+
+// External editors read and write the work file in the terminal's encoding.
+bool run_external_editor(WriterContext &c, const platform::ShellCommand &command,
+                         const std::string &work) {
+    const std::optional<platform::Charset> shown = platform::locale_charset();
+    const bool same =
+        !shown ||
+        (shown->kind == c.text_set.kind &&
+         (shown->kind != platform::CharsetKind::single_byte || shown->table == c.text_set.table));
+    if (same)
+        return run_external(c, command);
+    if (const auto bytes = platform::read_whole_file(work))
+        if (!platform::write_whole_file(work,
+                                        platform::charset_convert(c.text_set, *shown, *bytes)))
+            return run_external(c, command); // left as it was: the editor sees those bytes
+    const bool ran = run_external(c, command);
+    take_back_edited(c, work, *shown);
+    return ran;
+}
+
+} // namespace
+
 bool run_message_editor(WriterContext &c, const std::string &work) {
     const bool ansi = c.base->current_area_entry.attr & msgbase::area_ansi;
     const platform::ShellCommand command = in_work_dir(
         c, ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor);
-    if (!command.line.empty()) {
-        if (c.hooks.run_external_editor)
-            return c.hooks.run_external_editor(c.hooks.context, command);
-        if (c.hooks.shell_out)
-            c.hooks.shell_out(c.hooks.context, command);
-        return true;
-    }
+    if (!command.line.empty())
+        return run_external_editor(c, command, work);
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
         c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.template_command));
     if (c.hooks.run_editor)

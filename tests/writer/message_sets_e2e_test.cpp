@@ -245,3 +245,86 @@ TEST_F(MessageSetsInTerminal, a_reply_to_koi8r_keeps_its_letters_on_a_latin1_ter
         return;
     a_koi8_parent_keeps_its_letters(latin1_terminal);
 }
+
+// An external editor: the work file reaches it in the terminal's set and what it wrote
+// comes back into the message's set.
+class ExternalEditorSetsInTerminal : public MessageSetsInTerminal {
+  protected:
+    [[nodiscard]] bool save_after_editor(const char *key) const {
+        t.keys({key});
+        if (key[0] == 'R') {
+            if (!t.wait_for(" Quote String "))
+                return false;
+            t.keys({"Escape"});
+        }
+        if (!t.wait_for(" Message Header Editor "))
+            return false;
+        t.keys({"F10"});
+        if (!t.wait_for("[S]ave"))
+            return false;
+        t.keys({"s"});
+        return t.wait_for_gone("[S]ave") && t.wait_for(" of ");
+    }
+};
+
+TEST_F(ExternalEditorSetsInTerminal, letters_the_set_lacks_make_the_message_utf8) {
+    use_locale(utf8_terminal);
+    ASSERT_TRUE(platform::write_whole_file(demo + "/edit.sh",
+                                           "printf '" + std::string("Привет \\342\\202\\254") +
+                                               "\\r\\n' >> MSGTMP\n")); // €
+    ASSERT_TRUE(run_with("EDITOR sh edit.sh\n")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for(" of ")) << t.screen();
+    t.keys({"W"});
+    ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("CP437 lacks: the message is stored in UTF-8")) << t.screen();
+    t.keys({"Space"});
+    ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for_gone("[S]ave")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+
+    const std::string text = last_text();
+    EXPECT_NE(text.find("\x01"
+                        "CHRS: UTF-8 4\r"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\rПривет €\r"), std::string::npos) << text;
+}
+
+TEST_F(ExternalEditorSetsInTerminal, a_koi8r_terminals_editor_gets_and_gives_koi8r) {
+    use_locale(koi8_terminal);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    msgbase::MessageHeader h;
+    h.from = "Anna Berg";
+    h.subj = "Vopros";
+    ASSERT_GT(test_support::append_message(demo + "/", 1, h,
+                                           "\x01"
+                                           "CHRS: KOI8-R 2\r" +
+                                               in_set("KOI8-R", "Привет") + "\r",
+                                           platform::LocalTime{2026, 3, 1}),
+              0);
+    // "Ответ" in KOI8-R, as the editor of that terminal writes it.
+    ASSERT_TRUE(platform::write_whole_file(
+        demo + "/edit.sh",
+        "cp MSGTMP seen.txt; printf '\\357\\324\\327\\305\\324\\r\\n' >> MSGTMP\n"));
+    ASSERT_TRUE(run_with("EDITOR sh edit.sh\nCHARSET UTF-8\n")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for(" of ")) << t.screen();
+    t.keys({"C-End"});
+    ASSERT_TRUE(t.wait_for("Vopros")) << t.screen();
+    ASSERT_TRUE(save_after_editor("R")) << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+
+    const std::string seen = platform::read_whole_file(demo + "/seen.txt").value_or("");
+    EXPECT_NE(seen.find(in_set("KOI8-R", "Привет")), std::string::npos) << seen;
+    const std::string text = last_text();
+    EXPECT_NE(text.find("\x01"
+                        "CHRS: UTF-8 4\r"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Привет\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("\rОтвет\r"), std::string::npos) << text;
+}
