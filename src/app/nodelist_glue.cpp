@@ -58,6 +58,8 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
     c.destination_domain = &state.destination_domain;
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    if (mode != writer::HeaderEditMode::stored)
+        c.text_set = &env.writer.text_set;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
     c.hooks.select_message = select_message;

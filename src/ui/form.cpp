@@ -41,6 +41,18 @@ std::size_t masked_length(const FormField &f) {
     return n;
 }
 
+// A byte of the buffer as its set shows it.
+void put_field_char(PopupWindow *w, const FormField &f, char ch) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (!f.charset || byte < 0x80 || platform::charset_is_cp437(*f.charset)) {
+        window_put_raw(w, byte);
+        return;
+    }
+    std::vector<Cell> cells;
+    platform::charset_decode_cells(*f.charset, std::string_view(&ch, 1), 0, cells);
+    window_put_cell(w, cells.empty() ? Cell{byte, 0} : cells[0]);
+}
+
 void draw_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
     std::size_t pos = 0;
     bool ended = false; // a short buffer shows blanks rather than what lies beyond it
@@ -59,7 +71,7 @@ void draw_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
             continue;
         }
         window_gotoxy(w, f.column + i, f.row);
-        window_put_raw(w, static_cast<std::uint8_t>(ch));
+        put_field_char(w, f, ch);
     }
 }
 
@@ -216,7 +228,7 @@ void place_cursor(PopupWindow *w, const FormField &f, std::size_t pos) {
 int edit_field(PopupWindow *w, FormField *field) {
     if (!w || !field || !field->buffer)
         return key_escape;
-    FieldEdit e{field->buffer, field_length(*field), field->type, 0};
+    FieldEdit e{field->buffer, field_length(*field), field->type, 0, field->charset};
     set_form_insert_mode(insert_mode);
     show_pointer();
     confine_pointer(w);
@@ -235,7 +247,7 @@ int edit_field(PopupWindow *w, FormField *field) {
                 draw_field_from(w, *field, step.redraw_from);
             } else {
                 place_cursor(w, *field, step.redraw_from);
-                window_put_raw(w, static_cast<std::uint8_t>(field->buffer[step.redraw_from]));
+                put_field_char(w, *field, field->buffer[step.redraw_from]);
             }
             break;
         case EditAction::numbers_only:
@@ -243,7 +255,9 @@ int edit_field(PopupWindow *w, FormField *field) {
             break;
         case EditAction::not_in_set:
             beep();
-            show_error("That letter has no code page 437 character");
+            show_error(field->charset && !platform::charset_is_cp437(*field->charset)
+                           ? "That letter has no " + field->charset->name + " character"
+                           : std::string("That letter has no code page 437 character"));
             break;
         case EditAction::toggle_insert:
             set_form_insert_mode(!insert_mode);

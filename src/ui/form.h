@@ -3,6 +3,7 @@
 // The caller owns the buffers and reads them after run_form returns its key.
 #pragma once
 
+#include "platform/charset.h"
 #include "ui/window.h"
 
 #include <cstddef>
@@ -26,6 +27,9 @@ struct FormField {
     // keeps the cursor in the field (the function shows why).
     int (*validate)(FormField &field) = nullptr;
     void *context = nullptr; // what help_function and validate need besides the buffer
+    // The set of the buffer's bytes (a message's own set for its names and subject): shown
+    // and typed in it; none: code page 437.
+    const platform::Charset *charset = nullptr;
     FormField *next = nullptr;
     FormField *previous = nullptr;
 };

@@ -67,8 +67,10 @@ EditStep type_key(FieldEdit &e, int key, bool insert) {
     bool digit = key >= '0' && key <= '9';
     if (e.type == 'N' && !digit)
         return EditStep{EditAction::numbers_only, 0, 0};
-    // The buffer holds code page 437 bytes: a letter is stored as its byte there.
-    const auto byte = platform::unicode_to_cp437(key_code_point(key));
+    // The buffer holds bytes of its set: a letter is stored as its byte there.
+    const char32_t c = key_code_point(key);
+    const auto byte =
+        e.charset ? platform::charset_byte_of(*e.charset, c) : platform::unicode_to_cp437(c);
     if (!byte || *byte < 0x20)
         return EditStep{EditAction::not_in_set, 0, 0};
     char ch = static_cast<char>(*byte);

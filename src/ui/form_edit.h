@@ -2,6 +2,8 @@
 // buffer and the position, and when the field is done.
 #pragma once
 
+#include "platform/charset.h"
+
 #include <cstddef>
 
 namespace ui {
@@ -11,6 +13,7 @@ struct FieldEdit {
     std::size_t length = 0; // input positions
     char type = 'a';
     std::size_t pos = 0;
+    const platform::Charset *charset = nullptr; // the buffer's set; none: code page 437
 };
 
 enum class EditAction {
@@ -18,7 +21,7 @@ enum class EditAction {
     redraw,       // buffer changed from redraw_from on
     stored,       // the key was stored at the old position
     numbers_only, // refused on a digits-only field
-    not_in_set,   // a character code page 437 lacks: refused, nothing stored
+    not_in_set,   // a character the field's set lacks: refused, nothing stored
     toggle_insert,
     done, // the field is finished with result
 };

@@ -212,6 +212,8 @@ void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
         f->help_function = s.help_function;
         f->validate = s.validate;
         f->context = &e;
+        if (s.buffer == t.from || s.buffer == t.to || s.buffer == t.subj)
+            f->charset = e.c.text_set;
     }
     if (!e.stored()) {
         ui::FormField *f = ui::add_field(w, 40, 16, mask36.c_str(), t.domain, 'a');

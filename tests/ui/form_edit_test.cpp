@@ -143,6 +143,31 @@ TEST(FieldEdit, letters_are_stored_as_code_page_437_bytes) {
     EXPECT_EQ(edit("    ", 'a', 0, {character_key(0x151)}).pos, 0u);
 }
 
+TEST(FieldEdit, a_field_of_another_set_stores_the_bytes_of_that_set) {
+    const platform::Charset koi8 = platform::charset_named("KOI8-R").value();
+    const platform::Charset latin1 = platform::charset_named("LATIN-1").value();
+    const struct {
+        const platform::Charset &set;
+        std::vector<int> keys;
+        const char *want;
+        EditAction last;
+    } cases[] = {
+        {koi8, {character_key(0x414), character_key(0x430)}, "\xe4\xc1  ", EditAction::stored},
+        {koi8, {'a', character_key(0xFC)}, "a   ", EditAction::not_in_set}, // ü
+        {latin1, {'M', character_key(0xE4), 'k'}, "M\xe4k ", EditAction::stored},
+        {latin1, {character_key(0x428)}, "    ", EditAction::not_in_set},
+    };
+    for (const auto &c : cases) {
+        std::string buf = "    ";
+        FieldEdit e{buf.data(), buf.size(), 'a', 0, &c.set};
+        EditStep step;
+        for (int k : c.keys)
+            step = field_edit_key(e, k, false);
+        EXPECT_EQ(buf, c.want) << c.set.name;
+        EXPECT_EQ(step.action, c.last) << c.set.name;
+    }
+}
+
 TEST(FieldEdit, reports_refused_digits_and_the_insert_key) {
     EXPECT_EQ(edit("   ", 'N', 0, {'q'}).last, EditAction::numbers_only);
     EXPECT_EQ(edit("   ", 'N', 0, {'q'}).pos, 0u);

@@ -200,6 +200,44 @@ class MessageSetsInTerminal : public test_support::DemoTerminal {
         EXPECT_EQ(read.find('?', read.find(asked) + asked.size()), std::string::npos) << read;
     }
 
+    // From, To and Subject typed into the header form of a new CP866 message are stored
+    // as CP866 bytes; ü, which CP866 lacks, is refused with a note.
+    void header_fields_in_cp866(const Terminal &term) {
+        ASSERT_TRUE(run_with("CHARSET CP866\n")) << t.screen();
+        t.keys({"r"});
+        ASSERT_TRUE(t.wait_for(" of ")) << t.screen();
+        t.keys({"W"});
+        ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
+        for (const char *field : {"Иван Петров", "Всем", "Привет"}) {
+            t.keys({"C-y"});
+            type(term, field);
+            // An 8-bit terminal's screen is checked where screen output is; here the disk.
+            const bool utf8 = std::string(term.set) == "UTF-8";
+            ASSERT_TRUE(!utf8 || t.wait_for(field)) << t.screen();
+            if (std::string(field) == "Привет" && utf8) {
+                t.keys({"-l", "ü"});
+                ASSERT_TRUE(t.wait_for("That letter has no CP866 character")) << t.screen();
+            }
+            t.keys({"Enter"});
+        }
+        t.keys({"F10"});
+        ASSERT_TRUE(t.wait_for(" Mini Text Editor ")) << t.screen();
+        type(term, "Да");
+        t.keys({"F2"});
+        ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
+        t.keys({"s"});
+        ASSERT_TRUE(t.wait_for_gone("[S]ave")) << t.screen();
+        EXPECT_TRUE(quit_from_reader()) << t.screen();
+
+        msgbase::MessageBaseState base = test_support::stored_area(
+            demo + "/", 1, msgbase::count_messages_quietly(demo + "/", 1));
+        ASSERT_TRUE(msgbase::read_header(base, false));
+        EXPECT_EQ(base.current_header.from, in_set("CP866", "Иван Петров"));
+        EXPECT_EQ(base.current_header.to, in_set("CP866", "Всем"));
+        EXPECT_EQ(base.current_header.subj, in_set("CP866", "Привет"));
+        EXPECT_NE(last_text().find("CHRS: CP866 2\r"), std::string::npos) << last_text();
+    }
+
     std::string config;
     std::string env;
 };
@@ -223,6 +261,18 @@ TEST_F(MessageSetsInTerminal, new_messages_are_stored_in_their_set_on_a_latin1_t
     if (IsSkipped() || HasFatalFailure())
         return;
     new_messages_in_every_set_it_can_type(latin1_terminal);
+}
+
+TEST_F(MessageSetsInTerminal, header_fields_are_stored_in_the_set_on_a_utf8_terminal) {
+    use_locale(utf8_terminal);
+    header_fields_in_cp866(utf8_terminal);
+}
+
+TEST_F(MessageSetsInTerminal, header_fields_are_stored_in_the_set_on_a_koi8r_terminal) {
+    use_locale(koi8_terminal);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    header_fields_in_cp866(koi8_terminal);
 }
 
 TEST_F(MessageSetsInTerminal, a_reply_to_koi8r_keeps_its_letters_on_a_utf8_terminal) {
