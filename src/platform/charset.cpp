@@ -339,9 +339,13 @@ std::string charset_encode(const Charset &set, std::u32string_view text) {
 }
 
 std::string charset_convert(const Charset &from, const Charset &to, std::string_view bytes) {
-    if (from.kind == to.kind && (from.kind != CharsetKind::single_byte || from.table == to.table))
+    if (charset_same(from, to))
         return std::string(bytes);
     return charset_encode(to, charset_decode(from, bytes));
+}
+
+bool charset_same(const Charset &a, const Charset &b) {
+    return a.kind == b.kind && (a.kind != CharsetKind::single_byte || a.table == b.table);
 }
 
 bool charset_holds(const Charset &set, char32_t c) {

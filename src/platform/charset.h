@@ -60,6 +60,8 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
 [[nodiscard]] std::string charset_convert(const Charset &from, const Charset &to,
                                           std::string_view bytes);
 
+// Whether two sets are the same one.
+[[nodiscard]] bool charset_same(const Charset &a, const Charset &b);
 // Whether the set has the character; UTF-8 has every one.
 [[nodiscard]] bool charset_holds(const Charset &set, char32_t c);
 // Whether the set has every character of the text.

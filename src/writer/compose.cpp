@@ -102,6 +102,7 @@ void new_message(WriterContext &c) {
     choose_work_dir(c);
     delete_work_files(c);
     c.text_set = msgbase::area_charset(c.base->current_area);
+    c.work_set = c.text_set;
     if (prepare_new_header(c, ComposeMode::new_message, {}))
         (void)post_message(c, "");
 }
@@ -165,6 +166,7 @@ void edit_message_text(WriterContext &c) {
         return finish();
     // The header form shows and takes the fields in the set the message is stored in.
     c.text_set = stored_text_set(c);
+    c.work_set = c.text_set;
     if (!run_header_form(c, HeaderFormMode::reedit))
         return finish();
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::reedit))

@@ -10,6 +10,7 @@
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "writer/message_set.h"
 #include "writer/origins.h"
 #include "writer/store_message.h"
 
@@ -229,19 +230,6 @@ bool run_external(WriterContext &c, const platform::ShellCommand &command) {
     return true;
 }
 
-// A header field in another set, cut to its room at a character's end.
-void convert_field(std::string &field, std::size_t size, const platform::Charset &from,
-                   const platform::Charset &to) {
-    field = platform::charset_convert(from, to, field);
-    if (field.size() < size)
-        return;
-    std::size_t end = size - 1;
-    if (to.kind == platform::CharsetKind::utf8)
-        while (end > 0 && (static_cast<unsigned char>(field[end]) & 0xC0) == 0x80)
-            --end;
-    field.resize(end);
-}
-
 // The editor wrote in the terminal's set; its text goes back into the message's set, or,
 // with letters that set lacks, the message becomes UTF-8: nothing typed is lost.
 void take_back_edited(WriterContext &c, const std::string &work, const platform::Charset &shown) {
@@ -249,35 +237,38 @@ void take_back_edited(WriterContext &c, const std::string &work, const platform:
     if (!bytes)
         return; // no text came back: nothing to convert
     const std::u32string text = platform::charset_decode(shown, *bytes);
-    if (!platform::charset_holds_all(c.text_set, text)) {
-        const platform::Charset utf8 = *platform::charset_named("UTF-8");
-        msgbase::MessageHeader &h = c.base->current_header;
-        convert_field(h.from, msgbase::from_field_size, c.text_set, utf8);
-        convert_field(h.to, msgbase::to_field_size, c.text_set, utf8);
-        convert_field(h.subj, msgbase::subj_field_size, c.text_set, utf8);
-        ui::show_note(" Letters " + c.text_set.name + " lacks: the message is stored in UTF-8 ");
-        ui::wait_key_and_dismiss();
-        c.text_set = utf8;
+    message_set_make_room(c, text);
+    // Else the file still holds the editor's bytes whole, in the terminal's set.
+    c.work_set = platform::write_whole_file(work, platform::charset_encode(c.text_set, text))
+                     ? c.text_set
+                     : shown;
+}
+
+// The mini editor types and saves in the message's set: a work file written before the
+// set changed goes over into it first.
+void work_file_into_message_set(WriterContext &c, const std::string &work) {
+    if (platform::charset_same(c.work_set, c.text_set))
+        return;
+    const auto bytes = platform::read_whole_file(work);
+    if (!bytes) {
+        c.work_set = c.text_set; // nothing written yet
+        return;
     }
-    if (!platform::write_whole_file(work, platform::charset_encode(c.text_set, text))) {
-        // The file still holds the editor's bytes whole: the message takes their set.
-        c.text_set = shown;
-    }
+    const std::u32string text = platform::charset_decode(c.work_set, *bytes);
+    message_set_make_room(c, text);
+    if (platform::write_whole_file(work, platform::charset_encode(c.text_set, text)))
+        c.work_set = c.text_set;
 }
 
 // External editors read and write the work file in the terminal's encoding.
 bool run_external_editor(WriterContext &c, const platform::ShellCommand &command,
                          const std::string &work) {
     const std::optional<platform::Charset> shown = platform::locale_charset();
-    const bool same =
-        !shown ||
-        (shown->kind == c.text_set.kind &&
-         (shown->kind != platform::CharsetKind::single_byte || shown->table == c.text_set.table));
-    if (same)
+    if (!shown || platform::charset_same(*shown, c.work_set))
         return run_external(c, command);
     if (const auto bytes = platform::read_whole_file(work))
         if (!platform::write_whole_file(work,
-                                        platform::charset_convert(c.text_set, *shown, *bytes)))
+                                        platform::charset_convert(c.work_set, *shown, *bytes)))
             return run_external(c, command); // left as it was: the editor sees those bytes
     const bool ran = run_external(c, command);
     take_back_edited(c, work, *shown);
@@ -294,6 +285,7 @@ bool run_message_editor(WriterContext &c, const std::string &work) {
         return run_external_editor(c, command, work);
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
         c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.template_command));
+    work_file_into_message_set(c, work);
     if (c.hooks.run_editor)
         c.hooks.run_editor(c.hooks.context, work);
     else

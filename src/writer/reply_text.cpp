@@ -347,6 +347,7 @@ bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode
                      ? from
                      : reply_text_set(msgbase::area_charset(stored_area(c, mode)), from,
                                       parent_letters(from, parent, *text));
+    c.work_set = c.text_set;
     if (mode != ReplyTextMode::reedit)
         convert_parent_fields(parent, from, c.text_set);
     const platform::Charset &to = c.text_set;

@@ -10,6 +10,7 @@
 #include "msgbase/reporter.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "writer/message_set.h"
 #include "writer/msgid_serial.h"
 #include "writer/origins.h"
 #include "writer/stored_text.h"
@@ -86,7 +87,13 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
+    // The work file is in the set it was written in; a set chosen since takes it over.
     const platform::Charset &set = c.text_set;
+    std::string converted;
+    if (!platform::charset_same(c.work_set, set)) {
+        converted = platform::charset_convert(c.work_set, set, body);
+        body = converted;
+    }
     std::string text =
         control_lines(h, in) + charset_line(set, msgbase::area_charset(c.base->current_area));
     std::size_t running = text.size();
@@ -277,6 +284,8 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
         return -1;
     }
     msgbase::MessageHeader &h = base.current_header;
+    if (!platform::charset_same(c.work_set, c.text_set))
+        message_set_make_room(c, platform::charset_decode(c.work_set, *body));
     const std::string text = compose_text(c, h, *body, carbons, bomb.has_value());
     if (text.size() > max_stored_bytes) {
         msgbase::new_message_abandon(*m);

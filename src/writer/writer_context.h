@@ -101,6 +101,9 @@ struct WriterContext {
     // The set of the message being written: its work file, text and header fields are in
     // it, and its CHRS line names it. Chosen as each message is begun.
     platform::Charset text_set = platform::cp437_charset();
+    // The set the work file's bytes are in: text_set, unless the message changed its set
+    // since they were written (they are converted when it is stored).
+    platform::Charset work_set = platform::cp437_charset();
     std::string work_home;   // where MSGTMP and MSGTMP.INF belong ("" = here)
     std::string work_dir;    // where they are: work_home, unless that takes no files
     std::string serial_file; // where the last MSGID serial is kept ("" = only in memory)
