@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace nodelist {
+struct NodelistSession;
+}
+
 namespace writer {
 
 enum class HeaderEditMode { stored, reedit, new_message };
@@ -41,6 +45,8 @@ struct HeaderEditorContext {
     // The set From, To and Subject are stored in (the message being written's); none:
     // code page 437.
     const platform::Charset *text_set = nullptr;
+    // The lookups of F1 on the names and of the address checks; none without one.
+    nodelist::NodelistSession *nodelist = nullptr;
     HeaderEditorHooks hooks;
 };
 
