@@ -30,6 +30,9 @@ struct FormField {
     // The set of the buffer's bytes (a message's own set for its names and subject): shown
     // and typed in it; none: code page 437.
     const platform::Charset *charset = nullptr;
+    // A UTF-8 field: the bytes its text may take, trailing blanks aside. Its buffer holds
+    // that many and one per "_" and the terminator.
+    std::size_t capacity = 0;
     FormField *next = nullptr;
     FormField *previous = nullptr;
 };

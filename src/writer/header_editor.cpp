@@ -23,9 +23,10 @@ namespace {
 
 using msgbase::MessageHeader;
 
-// One text copy per field, each with room for its field and a terminator.
+// One text copy per field, each with room for its field and a terminator; the names and
+// subject have room for their record's bytes of UTF-8 and a blank per position besides.
 struct HeaderTexts {
-    char from[36], to[36], subj[64], date[20], timesread[11];
+    char from[71], to[71], subj[127], date[20], timesread[11];
     char dest_zone[6], dest_net[6], dest_node[6], dest_point[6];
     char orig_zone[6], orig_net[6], orig_node[6], orig_point[6];
     char cost[6], domain[37];
@@ -217,8 +218,12 @@ void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
         f->help_function = s.help_function;
         f->validate = s.validate;
         f->context = &e;
-        if (s.buffer == t.from || s.buffer == t.to || s.buffer == t.subj)
+        if (s.buffer == t.from || s.buffer == t.to || s.buffer == t.subj) {
             f->charset = e.c.text_set;
+            // A UTF-8 field takes letters while their bytes fit the record's field.
+            f->capacity =
+                (s.buffer == t.subj ? msgbase::subj_field_size : msgbase::from_field_size) - 1;
+        }
     }
     if (!e.stored()) {
         ui::FormField *f = ui::add_field(w, 40, 16, mask36.c_str(), t.domain, 'a');

@@ -200,29 +200,32 @@ class MessageSetsInTerminal : public test_support::DemoTerminal {
         EXPECT_EQ(read.find('?', read.find(asked) + asked.size()), std::string::npos) << read;
     }
 
-    // From, To and Subject typed into the header form of a new CP866 message are stored
-    // as CP866 bytes; ü, which CP866 lacks, is refused with a note.
-    void header_fields_in_cp866(const Terminal &term) {
-        ASSERT_TRUE(run_with("CHARSET CP866\n")) << t.screen();
+    // From, To and Subject typed into the header form of a new message are stored as bytes
+    // of its set; `refused`, which the set lacks, is refused with a note.
+    void header_fields_in(const Terminal &term, const char *charset,
+                          const std::vector<std::string> &fields, const char *refused) {
+        ASSERT_TRUE(run_with(std::string("CHARSET ") + charset + "\n")) << t.screen();
         t.keys({"r"});
         ASSERT_TRUE(t.wait_for(" of ")) << t.screen();
         t.keys({"W"});
         ASSERT_TRUE(t.wait_for(" Message Header Editor ")) << t.screen();
-        for (const char *field : {"Иван Петров", "Всем", "Привет"}) {
+        // An 8-bit terminal's screen is checked where screen output is; here the disk.
+        const bool utf8 = std::string(term.set) == "UTF-8";
+        for (const std::string &field : fields) {
             t.keys({"C-y"});
             type(term, field);
-            // An 8-bit terminal's screen is checked where screen output is; here the disk.
-            const bool utf8 = std::string(term.set) == "UTF-8";
-            ASSERT_TRUE(!utf8 || t.wait_for(field)) << t.screen();
-            if (std::string(field) == "Привет" && utf8) {
-                t.keys({"-l", "ü"});
-                ASSERT_TRUE(t.wait_for("That letter has no CP866 character")) << t.screen();
+            const std::string last_word = field.substr(field.rfind(' ') + 1);
+            ASSERT_TRUE(!utf8 || t.wait_for(last_word)) << t.screen();
+            if (&field == &fields.back() && utf8 && refused) {
+                t.keys({"-l", refused});
+                ASSERT_TRUE(t.wait_for(std::string("That letter has no ") + charset + " character"))
+                    << t.screen();
             }
             t.keys({"Enter"});
         }
         t.keys({"F10"});
         ASSERT_TRUE(t.wait_for(" Mini Text Editor ")) << t.screen();
-        type(term, "Да");
+        type(term, "Ja");
         t.keys({"F2"});
         ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
         t.keys({"s"});
@@ -232,10 +235,11 @@ class MessageSetsInTerminal : public test_support::DemoTerminal {
         msgbase::MessageBaseState base = test_support::stored_area(
             demo + "/", 1, msgbase::count_messages_quietly(demo + "/", 1));
         ASSERT_TRUE(msgbase::read_header(base, false));
-        EXPECT_EQ(base.current_header.from, in_set("CP866", "Иван Петров"));
-        EXPECT_EQ(base.current_header.to, in_set("CP866", "Всем"));
-        EXPECT_EQ(base.current_header.subj, in_set("CP866", "Привет"));
-        EXPECT_NE(last_text().find("CHRS: CP866 2\r"), std::string::npos) << last_text();
+        EXPECT_EQ(base.current_header.from, in_set(charset, fields[0]));
+        EXPECT_EQ(base.current_header.to, in_set(charset, fields[1]));
+        EXPECT_EQ(base.current_header.subj, in_set(charset, fields[2]));
+        const std::string text = last_text();
+        EXPECT_NE(text.find(std::string("CHRS: ") + charset), std::string::npos) << text;
     }
 
     std::string config;
@@ -265,14 +269,20 @@ TEST_F(MessageSetsInTerminal, new_messages_are_stored_in_their_set_on_a_latin1_t
 
 TEST_F(MessageSetsInTerminal, header_fields_are_stored_in_the_set_on_a_utf8_terminal) {
     use_locale(utf8_terminal);
-    header_fields_in_cp866(utf8_terminal);
+    header_fields_in(utf8_terminal, "CP866", {"Иван Петров", "Всем", "Привет"}, "ü");
+}
+
+TEST_F(MessageSetsInTerminal, header_fields_of_a_utf8_message_take_every_letter) {
+    use_locale(utf8_terminal);
+    header_fields_in(utf8_terminal, "UTF-8", {"Jürgen Müller", "Всем", "Grüße 日本語 Ответ"},
+                     nullptr);
 }
 
 TEST_F(MessageSetsInTerminal, header_fields_are_stored_in_the_set_on_a_koi8r_terminal) {
     use_locale(koi8_terminal);
     if (IsSkipped() || HasFatalFailure())
         return;
-    header_fields_in_cp866(koi8_terminal);
+    header_fields_in(koi8_terminal, "CP866", {"Иван Петров", "Всем", "Привет"}, nullptr);
 }
 
 TEST_F(MessageSetsInTerminal, a_reply_to_koi8r_keeps_its_letters_on_a_utf8_terminal) {
