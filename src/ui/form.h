@@ -33,6 +33,9 @@ struct FormField {
     // A UTF-8 field: the bytes its text may take, trailing blanks aside. Its buffer holds
     // that many and one per "_" and the terminator.
     std::size_t capacity = 0;
+    // A key of this field alone (an F-key, say), which calls key_function and stays in it.
+    int field_key = 0;
+    void (*key_function)(FormField &field) = nullptr;
     FormField *next = nullptr;
     FormField *previous = nullptr;
 };

@@ -627,24 +627,32 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
     }
 }
 
-// A work file written before the message changed its set is converted as it is stored;
-// letters the new set lacks make the message UTF-8, its header included.
-TEST_F(StoreTest, a_work_file_of_an_earlier_set_is_stored_in_the_messages_set) {
+// An addressee's own set (from the address book) takes over the text typed in the area's.
+TEST_F(StoreTest, a_message_in_the_addressees_set_is_written_in_it) {
+    msgbase::set_default_charset(platform::charset_named("CP866").value());
+    c.work_set = platform::charset_named("CP866").value();  // typed in the area's set
+    c.text_set = platform::charset_named("KOI8-R").value(); // the addressee's, chosen since
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
-    c.work_set = platform::charset_named("CP866").value();
-    c.text_set = platform::charset_named("KOI8-R").value();
-    ASSERT_EQ(store("\x8f\xe0\xa8\xa2\xa5\xe2\r\n"), 0); // Привет
+    const int stored_ok = store("\x8f\xe0\xa8\xa2\xa5\xe2\r\n");
+    msgbase::set_default_charset(platform::cp437_charset());
+    ASSERT_EQ(stored_ok, 0);
     EXPECT_EQ(stored(1).text, "\x01MSGID: 2:200/300.0@fidonet " + serial() +
                                   "\r\x01"
                                   "CHRS: KOI8-R 2\r\xf0\xd2\xc9\xd7\xc5\xd4\r\r");
+}
 
+// Letters of the work file that the message's new set lacks make the message UTF-8, its
+// header included.
+TEST_F(StoreTest, letters_the_new_set_lacks_make_the_message_utf8) {
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    c.text_set = platform::charset_named("KOI8-R").value();
     c.work_set = platform::charset_named("LATIN-1").value();
     c.base->current_header.subj = "\xf0\xd2\xc9"; // При in KOI8-R
     ASSERT_EQ(store("Gr\xfc\xdf"
                     "e\r\n"),
               0);
     EXPECT_EQ(c.text_set.name, "UTF-8");
-    const Stored s = stored(2);
+    const Stored s = stored(1);
     EXPECT_NE(s.text.find("CHRS: UTF-8 4\rGr\xc3\xbc\xc3\x9f"
                           "e\r"),
               std::string::npos)
