@@ -159,16 +159,18 @@ std::string whole_characters(std::string s, std::size_t n, const platform::Chars
 // F5 in the To field: an entry of the address book fills the addressee, the destination
 // and, where the entry has them, the subject, the domain and the set the message is written
 // in. Its name is turned into that set, the one the header is stored in.
-// The message being written goes over into an addressee's own set, with the sender's name
-// and the subject typed so far, when that set holds their letters.
-void take_message_set(Editor &e, const platform::Charset &own) {
+// The message being written goes over into an addressee's own set with the sender's name
+// and the subject typed so far; into UTF-8 when that set lacks some of their letters.
+void take_message_set(Editor &e, const platform::Charset &wanted) {
     platform::Charset &set = *e.c.text_set;
-    if (platform::charset_same(set, own))
+    if (platform::charset_same(set, wanted))
         return;
     const std::u32string from = platform::charset_decode(set, without_trailing_blanks(e.t.from));
     const std::u32string subj = platform::charset_decode(set, without_trailing_blanks(e.t.subj));
-    if (!platform::charset_holds_all(own, from) || !platform::charset_holds_all(own, subj))
-        return;
+    const platform::Charset own =
+        platform::charset_holds_all(wanted, from) && platform::charset_holds_all(wanted, subj)
+            ? wanted
+            : *platform::charset_named("UTF-8");
     std::snprintf(e.t.from, sizeof e.t.from, "%-35s",
                   whole_characters(platform::charset_encode(own, from), 35, own).c_str());
     std::snprintf(e.t.subj, sizeof e.t.subj, "%-63s",

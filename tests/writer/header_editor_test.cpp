@@ -285,6 +285,38 @@ TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redra
 
 namespace {
 
+// While a message is written, an entry's own set becomes the message's set, the sender's
+// name going over with it; a name that set lacks letters of makes the message UTF-8.
+TEST_F(HeaderEditorTest, an_address_book_entrys_set_becomes_the_messages_set) {
+    c.address_book = base_dir.path() + msgbase::address_book_file;
+    ASSERT_TRUE(platform::write_whole_file(c.address_book,
+                                           "Иван Петров\t2:5020/1042.7@fidonet\tПривет\tCP866\n"));
+    struct Case {
+        const char *set, *from; // the message's set and its From, in that set
+        const char *becomes, *stored_from, *stored_to;
+    };
+    const Case cases[] = {
+        {"CP437", "Sysop Name", "CP866", "Sysop Name", "\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2"},
+        {"LATIN-1", "J\xfcrgen", "UTF-8", "J\xc3\xbcrgen",
+         "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2"},
+    };
+    for (const Case &k : cases) {
+        platform::Charset set = platform::charset_named(k.set).value();
+        c.text_set = &set;
+        base.current_header = MessageHeader{};
+        base.current_header.from = k.from;
+        base.current_header.to = "All";
+        base.current_header.subj = "Miscellaneous";
+        base.current_header.date = "24 Dec 26  09:00:00";
+        drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+        EXPECT_EQ(edit(HeaderEditMode::new_message), ui::key_f10);
+        EXPECT_EQ(set.name, k.becomes) << k.set;
+        EXPECT_EQ(base.current_header.from, k.stored_from) << k.set;
+        EXPECT_EQ(base.current_header.to, k.stored_to) << k.set;
+    }
+    c.text_set = nullptr;
+}
+
 // F5 in the To field picks from the address book: the name in the set the message will be
 // written in, the destination, and the subject, domain and set where the entry gives them.
 TEST_F(HeaderEditorTest, f5_in_the_to_field_fills_it_from_the_address_book) {
