@@ -41,6 +41,8 @@ struct Editor {
     MessageHeader work;   // the header as shown; the texts are copied into it on F10
     MessageHeader loaded; // the stored header as read, so F10 writes only what was edited
     HeaderTexts t{};
+    // Stored mode: the set the shown message's names are in, as its text names it.
+    platform::Charset stored_set;
     nodelist::AddressFields destination;
     nodelist::AddressFields origin;
     bool stored() const {
@@ -301,7 +303,7 @@ void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
         f->validate = s.validate;
         f->context = &e;
         if (s.buffer == t.from || s.buffer == t.to || s.buffer == t.subj) {
-            f->charset = e.c.text_set;
+            f->charset = e.c.text_set ? e.c.text_set : e.stored() ? &e.stored_set : nullptr;
             // A UTF-8 field takes letters while their bytes fit the record's field.
             f->capacity =
                 (s.buffer == t.subj ? msgbase::subj_field_size : msgbase::from_field_size) - 1;
@@ -548,6 +550,16 @@ Next act(Editor &e, MessageHeader &header, int key, bool &redraw) {
     }
 }
 
+// The set a stored message's names are in: the one its text names, else the area's. The
+// text is read without the cleaning's rewrite: paging through headers changes no text.
+platform::Charset stored_message_set(const msgbase::MessageBaseState &b) {
+    auto scan = msgbase::text_scan_open(b.current_path, b.current_area);
+    std::optional<std::string> text;
+    if (scan)
+        text = msgbase::text_scan_read(*scan, b.current_header, b.current_area_entry);
+    return msgbase::text_charset(text ? *text : std::string(), b.current_area);
+}
+
 // Reads the current message for stored and re-edit mode; false for an empty area.
 bool load(Editor &e, MessageHeader &header) {
     if (e.mode == HeaderEditMode::new_message) {
@@ -561,6 +573,8 @@ bool load(Editor &e, MessageHeader &header) {
     static_cast<void>(msgbase::read_header(b, false));
     e.work = b.current_header;
     e.loaded = b.current_header;
+    if (e.stored())
+        e.stored_set = stored_message_set(b);
     if (!e.stored())
         header = e.work;
     return true;
@@ -584,7 +598,7 @@ int edit_header(HeaderEditorContext &c, MessageHeader &header, HeaderEditMode mo
         if (b.current_message == 0 || b.current_message > b.message_count)
             b.current_message = 1;
     }
-    Editor e{c, mode, header, {}, {}, {}, {}};
+    Editor e{c, mode, header, {}, {}, {}, {}, {}};
     e.destination = {e.t.dest_zone, e.t.dest_net, e.t.dest_node, e.t.dest_point, e.t.cost, nullptr};
     e.origin = {e.t.orig_zone, e.t.orig_net, e.t.orig_node, e.t.orig_point, nullptr, nullptr};
     const ui::Screen &s = ui::screen();

@@ -10,6 +10,7 @@
 #include "nodelist_ui/nodelist_fixture.h"
 #include "platform/clock.h"
 #include "support/other_writer.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,30 @@ TEST_F(HeaderEditorTest, f10_writes_the_typed_fields_and_escape_writes_nothing) 
     drive(std::vector<int>{25} + typed("Dropped") + std::vector<int>{ui::key_escape});
     EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
     EXPECT_EQ(stored(2).from, "Writer 2");
+}
+
+// A stored message's names are shown and typed in the set its text names: a KOI8-R
+// message gets KOI8-R bytes in its From; its text is read, never rewritten.
+TEST_F(HeaderEditorTest, a_stored_messages_names_are_typed_in_the_set_its_text_names) {
+    store(1);
+    MessageHeader h;
+    h.from = "Writer";
+    h.to = "All";
+    h.subj = "Subject";
+    const std::string text = "\x01"
+                             "CHRS: KOI8-R 2\r\xf0\xd2\xc9\xd7\xc5\xd4\r";
+    ASSERT_EQ(test_support::append_message(base.current_path, area_number, h, text,
+                                           platform::LocalTime{2026, 3, 1}),
+              2);
+    const auto texts_before =
+        platform::read_whole_file(msgbase::text_file_name(base.current_path, area_number));
+    base.current_message = 2;
+    drive({25, ui::character_key(0x414), ui::character_key(0x430), ui::character_key(0xFC),
+           ui::key_f10, ui::key_escape}); // Да, and ü, which KOI8-R lacks
+    EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
+    EXPECT_EQ(stored(2).from, "\xe4\xc1");
+    EXPECT_EQ(platform::read_whole_file(msgbase::text_file_name(base.current_path, area_number)),
+              texts_before);
 }
 
 // Another program rewrites the record while the form is open: F10 writes only the edited
