@@ -65,6 +65,8 @@ int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
     c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    if (mode != writer::HeaderEditMode::stored)
+        c.text_set = &env.writer.text_set;
     c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
