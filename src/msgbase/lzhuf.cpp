@@ -498,6 +498,9 @@ void encode_start(EncodeRun &run, int &len) {
     LzhufEncoder &e = run.e;
     tree_init(e);
     std::memset(e.ring, ' ', ring_n - look_f);
+    // Zero after them, the look-ahead and the copy of the first bytes, as in a fresh
+    // encoder: a short text's comparisons read there, and an encoder may serve many runs.
+    std::memset(e.ring + ring_n - look_f, 0, sizeof e.ring - (ring_n - look_f));
     len = 0;
     while (len < look_f && run.next < run.input.size())
         e.ring[run.r + len++] = run.input[run.next++];
