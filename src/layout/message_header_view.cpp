@@ -146,6 +146,9 @@ std::string flags_line_text(const HeaderView &s, int width) {
         place(line, 43,
               format("%u:%u/%u.%01u\x1a%u:%u/%u.%01u", h.orig_zone, h.orig_net, h.orig_node,
                      h.orig_point, h.dest_zone, h.dest_net, h.dest_node, h.dest_point));
+    // At the far end, past the addresses of a net area.
+    if (s.marked && width > 46)
+        place(line, width - 4, "Mrk");
     return line;
 }
 
@@ -164,11 +167,16 @@ std::string status_line_text(const HeaderView &s, std::uint16_t highest_read) {
     if (ui::mouse_present())
         return " ? \x1b \x1a \x19 \x18 \x11 \x10 \x13 \xad \x1d \x12 \xf3 \xf2 \xed \xfb \xa8 \xf7 "
                "Click at top of screen for menu ";
+    // With marks the count of them joins, in the room a shorter word leaves.
+    const char *messages = s.marked_count ? "msgs" : "messages";
+    const std::string marked = s.marked_count ? format("-- %u marked ", s.marked_count) : "";
     if (highest_read < b.message_count)
-        return format(" F1=help /=menu -- New @ #%05u -- %05u messages -- Area #%04u ",
-                      highest_read + 1u, b.message_count, b.current_area);
-    return format(" F1=help /=menu -- No New msgs -- %05u messages -- Area #%04u ", b.message_count,
-                  b.current_area);
+        return format(" F1=help /=menu -- New @ #%05u -- %05u %s -- Area #%04u ", highest_read + 1u,
+                      b.message_count, messages, b.current_area) +
+               marked;
+    return format(" F1=help /=menu -- No New msgs -- %05u %s -- Area #%04u ", b.message_count,
+                  messages, b.current_area) +
+           marked;
 }
 
 void show_status_line(const HeaderView &s, std::uint16_t highest_read) {

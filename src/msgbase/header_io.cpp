@@ -122,7 +122,7 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
 
 RecordChange change_records(platform::File &f, std::uint64_t first,
                             std::span<const HeaderChange *const> changes, MessageHeader *last,
-                            std::vector<unsigned char> *written) {
+                            std::vector<unsigned char> *written, std::size_t *changed) {
     if (changes.empty())
         return RecordChange::ok;
     if (header_before_change)
@@ -138,8 +138,17 @@ RecordChange change_records(platform::File &f, std::uint64_t first,
     if (n != static_cast<long>(len)) {
         result = RecordChange::short_read;
     } else {
-        for (std::size_t i = 0; i < changes.size(); ++i)
-            header_change_apply(*changes[i], records.data() + i * header_record_size);
+        std::size_t altered = 0;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            unsigned char *record = records.data() + i * header_record_size;
+            unsigned char before[header_record_size];
+            if (changed)
+                std::memcpy(before, record, header_record_size);
+            header_change_apply(*changes[i], record);
+            altered += changed && std::memcmp(before, record, header_record_size) != 0;
+        }
+        if (changed)
+            *changed = altered;
         ++header_writes();
         if (platform::file_pwrite(f, records.data(), len, at) != static_cast<long>(len))
             result = RecordChange::write_failed;

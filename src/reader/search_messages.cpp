@@ -407,4 +407,29 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
     return start;
 }
 
+std::vector<std::uint16_t> search_all_matches(Session &s) {
+    msgbase::MessageBaseState &b = *s.base;
+    std::vector<std::uint16_t> found;
+    if (b.message_count == 0)
+        return found;
+    SearchCriteria fresh;
+    SearchCriteria &c = s.search ? *s.search : fresh;
+    trim_texts(c);
+    if (!criteria_dialog(c))
+        return found;
+    // Every match of the area, from its first message on: direction and areas do not apply.
+    const std::uint16_t start = b.current_message;
+    for (std::uint32_t from = 1; from <= b.message_count;) {
+        const std::uint16_t n = search_from(s, c, static_cast<std::uint16_t>(from), false);
+        if (n == 0)
+            break;
+        found.push_back(n);
+        from = std::uint32_t{n} + 1;
+    }
+    ui::close_pending_popup();
+    b.current_message = start;
+    (void)msgbase::read_header(b, false);
+    return found;
+}
+
 } // namespace reader
