@@ -61,9 +61,21 @@ struct Copies {
 };
 
 bool flush(Copies &c) {
+    const std::size_t queued = c.batch.head_count;
+    constexpr std::uint32_t not_written = 0xffffffffu;
+    c.batch.last_run_first = not_written;
     const int written = msgbase::batch_flush(c.batch);
     if (written < 0) {
         c.full = c.batch.full;
+        // The headers of a run cut short may be partly in the file: the whole records
+        // that are this run's own are withdrawn with the rest.
+        for (std::size_t i = 0; c.batch.last_run_first != not_written && i < queued; ++i) {
+            const std::uint32_t index = c.batch.last_run_first + static_cast<std::uint32_t>(i);
+            std::uint32_t from = index;
+            if (index < msgbase::most_area_messages &&
+                msgbase::batch_find_stored(c.batch, from, index + 1, c.batch.heads[i]))
+                c.stored_targets.push_back(static_cast<std::uint16_t>(index + 1));
+        }
         return false;
     }
     for (int i = 0; i < written; ++i) {
