@@ -142,13 +142,23 @@ std::string flags_line_text(const HeaderView &s, int width) {
     for (const Flag &f : flags)
         if (f.on)
             place(line, f.column, f.text);
-    if (is_net_area(b.current_area_entry))
-        place(line, 43,
-              format("%u:%u/%u.%01u\x1a%u:%u/%u.%01u", h.orig_zone, h.orig_net, h.orig_node,
-                     h.orig_point, h.dest_zone, h.dest_net, h.dest_node, h.dest_point));
-    // At the far end, past the addresses of a net area.
-    if (s.marked && width > 46)
-        place(line, width - 4, "Mrk");
+    std::size_t used = 42;
+    if (is_net_area(b.current_area_entry)) {
+        const std::string addresses =
+            format("%u:%u/%u.%01u\x1a%u:%u/%u.%01u", h.orig_zone, h.orig_net, h.orig_node,
+                   h.orig_point, h.dest_zone, h.dest_net, h.dest_node, h.dest_point);
+        place(line, 43, addresses);
+        used += addresses.size();
+    }
+    // The marks at the far end, where the mouse's status line leaves no room for them;
+    // they give way to long addresses.
+    if (s.marked_count) {
+        const std::string marks =
+            (s.marked ? "Mrk " : "") + format("%u marked", unsigned{s.marked_count});
+        const std::size_t at = line.size() > marks.size() + 1 ? line.size() - marks.size() - 1 : 0;
+        if (at > used)
+            place(line, static_cast<int>(at) + 1, marks);
+    }
     return line;
 }
 
