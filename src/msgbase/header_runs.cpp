@@ -51,8 +51,8 @@ HeadersChanged change_headers(const std::string &path, std::uint16_t area,
         const RecordChange got = change_records(f->get(), first - 1u, std::span(same.data(), n),
                                                 nullptr, nullptr, &altered);
         if (got != RecordChange::ok) {
-            reporter().error(got == RecordChange::locked ? texts.denied_error : " Seek error! ");
-            reporter().wait();
+            report_error(got == RecordChange::locked ? texts.denied_error : " Seek error! ");
+            report_wait();
             result.failed = true;
             return result;
         }
@@ -66,8 +66,8 @@ HeadersChanged change_headers(const std::string &path, std::uint16_t area,
         }
     }
     if (!f->close()) {
-        reporter().error(" Seek error! ");
-        reporter().wait();
+        report_error(" Seek error! ");
+        report_wait();
         result.failed = true;
     }
     return result;

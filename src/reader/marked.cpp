@@ -215,7 +215,7 @@ void export_marked(Session &s) {
 }
 
 void print_marked(Session &s) {
-    if (!s.printer.ready || !s.printer.ready()) {
+    if (!s.printer.ready || !s.printer.ready(s.printer.context)) {
         ui::show_error(" Printer not ready ");
         ui::wait_key_and_dismiss();
         return;
@@ -245,7 +245,7 @@ void print_marked(Session &s) {
         ui::wait_key_and_dismiss();
         return;
     }
-    if (s.printer.print(job) != 0) {
+    if (s.printer.print(s.printer.context, job) != 0) {
         ui::show_error(" Print spooler refused the job ");
         ui::wait_key_and_dismiss();
         return;
