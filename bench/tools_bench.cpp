@@ -157,7 +157,7 @@ void kill_junk_all_areas(benchmark::State &st) {
 // round rewrites every header.
 void mark_all_and_delete_marked(benchmark::State &st) {
     const std::string &dir = base_dir();
-    bool deleting = true;
+    static bool deleting = true; // the base carries over from one call to the next
     for (auto _ : st) {
         reader::Marks marks;
         reader::set_marks(marks, area, 1, messages, true);
