@@ -105,6 +105,7 @@ reader::Session session_of(Environment &env) {
     s.hooks.return_receipt = writer_return_receipt;
     s.hooks.move_message = writer_move_message;
     s.hooks.move_marked = writer_move_marked;
+    s.hooks.choose_attributes = choose_marked_attributes;
     s.hooks.edit_nodelist = [](void *context) {
         nodelist::edit_nodelist(environment_of(context).nodelist);
     };

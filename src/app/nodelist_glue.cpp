@@ -47,7 +47,7 @@ nodelist::NodelistSession nodelist_session_of(ProgramState &state) {
     return s;
 }
 
-int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
+writer::HeaderEditorContext header_editor_context(Environment &env) {
     ProgramState &state = env.state;
     writer::HeaderEditorContext c;
     c.base = &state.base;
@@ -62,11 +62,22 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
     c.hooks.choose_user_name = choose_user_name;
     c.hooks.choose_address = choose_address;
     c.hooks.shell_out = shell_out;
-    return writer::edit_header(c, state.base.current_header, mode);
+    return c;
+}
+
+int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
+    writer::HeaderEditorContext c = header_editor_context(env);
+    return writer::edit_header(c, env.state.base.current_header, mode);
 }
 
 int edit_stored_header(void *context) {
     return edit_current_header(environment_of(context), writer::HeaderEditMode::stored);
+}
+
+bool choose_marked_attributes(void *context, msgbase::HeaderChange &change) {
+    Environment &env = environment_of(context);
+    writer::HeaderEditorContext c = header_editor_context(env);
+    return writer::choose_attribute_change(c, env.state.base.current_header, change);
 }
 
 } // namespace app

@@ -77,8 +77,8 @@ struct ReaderHooks {
     std::vector<std::uint16_t> (*move_marked)(void *context,
                                               const std::vector<std::uint16_t> &numbers,
                                               MarkedMove mode) = nullptr;
-    // The attribute window over the first marked message; the bits to set and to clear in
-    // every marked message, or nothing on Escape.
+    // The attribute window over the current message: the bits turned on or off there, to
+    // set and clear in every marked message; false on Escape or when none changed.
     bool (*choose_attributes)(void *context, msgbase::HeaderChange &change) = nullptr;
     // An FKEY command with the current message's fields put in as values of their own.
     platform::ShellCommand (*expand_command)(void *context, const std::string &command,
