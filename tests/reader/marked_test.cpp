@@ -4,7 +4,9 @@
 #include "reader/marks.h"
 #include "reader/read_area.h"
 
+#include "platform/files.h"
 #include "reader_fixture.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,72 @@ TEST(MarkedWindow, attributes_chosen_once_go_to_every_marked_message) {
     EXPECT_TRUE(any_screen_has(" Change attributes of 2 marked msgs? (y/N) "));
     for (std::uint16_t n = 1; n <= 4; ++n)
         EXPECT_EQ((f.stored_header(n).attr & msgbase::attr_private) != 0, n == 2 || n == 3) << n;
+}
+
+std::string printed_job;
+
+TEST(MarkedWindow, export_and_print_write_the_marked_messages_in_order) {
+    FourMessages f;
+    f.select(1);
+    set_mark(f.marks, 1, 4, true);
+    set_mark(f.marks, 1, 2, true);
+    f.print.export_name = f.dir + "MARKED.TXT";
+    keys({key_alt_m, 'e', key_f10, key_space, key_escape});
+    read_area(f.s, false, false);
+    EXPECT_TRUE(any_screen_has(" 2 of 2 marked msgs exported to "));
+    const std::string out = platform::read_whole_file(f.print.export_name).value_or("");
+    const std::size_t second = out.find("Message 2"), fourth = out.find("Message 4");
+    EXPECT_NE(second, std::string::npos) << out;
+    EXPECT_NE(fourth, std::string::npos) << out;
+    EXPECT_LT(second, fourth);
+    EXPECT_EQ(out.find("Message 1"), std::string::npos) << out;
+
+    printed_job.clear();
+    f.s.printer = {nullptr, [](void *) { return true; },
+                   [](void *, std::string_view job) {
+                       printed_job = job;
+                       return 0;
+                   }};
+    keys({key_alt_m, 'p', 'y', key_space, key_escape});
+    read_area(f.s, false, false);
+    EXPECT_TRUE(any_screen_has(" 2 of 2 marked msgs printed "));
+    EXPECT_LT(printed_job.find("Message 2"), printed_job.find("Message 4"));
+    EXPECT_NE(printed_job.find("Message 4"), std::string::npos);
+    EXPECT_EQ(printed_job.find("Message 3"), std::string::npos);
+}
+
+TEST(MarkedWindow, search_matches_and_a_thread_are_marked) {
+    struct Case {
+        const char *how;
+        std::vector<int> keys;
+        std::vector<std::uint16_t> marked;
+    };
+    // The search form's first field is From: the sender of messages 2 and 4.
+    const Case cases[] = {
+        {"every match of the search", {key_alt_m, 's', 'B', 'o', key_f10, key_space}, {2, 4}},
+        {"the thread by subject", {key_alt_m, 't', key_space}, {1, 3}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_message(1, "one", "All", 0, "Tea");
+        f.add_message(1, "two", "All", 0, "Coffee");
+        f.add_message(1, "three", "All", 0, "Re: Tea");
+        f.add_message(1, "four", "All", 0, "Coffee again");
+        for (std::uint16_t n : {2, 4}) {
+            f.select(1, n);
+            ASSERT_TRUE(msgbase::read_header(f.base, false));
+            f.base.current_header.from = "Bo";
+            ASSERT_TRUE(test_support::store_current_header(f.base));
+        }
+        f.select(1, 1);
+        std::vector<int> k = c.keys;
+        k.push_back(key_escape);
+        script() = Script{};
+        script().keys.assign(k.begin(), k.end());
+        read_area(f.s, false, false);
+        EXPECT_EQ(marked_numbers(f.marks, 1), c.marked) << c.how;
+    }
 }
 
 } // namespace
