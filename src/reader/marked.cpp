@@ -37,6 +37,10 @@ std::uint16_t area_of(const Session &s) {
     return s.base->current_area;
 }
 
+std::string header_file(const Session &s) {
+    return msgbase::header_file_name(s.base->current_path, s.base->current_area);
+}
+
 std::vector<std::uint16_t> marked_here(const Session &s) {
     return marked_numbers(*s.marks, area_of(s));
 }
@@ -330,12 +334,19 @@ bool marked_window(Session &s) {
     if (r < 1 || r > static_cast<int>(lines.size()))
         return false;
     const MarkedCommand &c = commands[r - 1];
+    if (c.needs_marks && !marks_still_apply(*s.marks, area_of(s), header_file(s))) {
+        unmark_area(*s.marks, area_of(s));
+        say(format(" Area #%u was changed by another program: marks dropped ",
+                   unsigned{area_of(s)}));
+        return true;
+    }
     if (c.needs_marks && marked_count(*s.marks, area_of(s)) == 0) {
         say(" No messages marked ");
         return true;
     }
     ui::set_help_topic("marked    ", 10, 2);
     c.run(s);
+    note_marks_file(s);
     return true;
 }
 
@@ -343,7 +354,13 @@ bool toggle_current_mark(Session &s) {
     if (!s.marks || s.base->current_message == 0)
         return false;
     mark_this(s);
+    note_marks_file(s);
     return true;
+}
+
+void note_marks_file(Session &s) {
+    if (s.marks)
+        note_marked_file(*s.marks, area_of(s), header_file(s));
 }
 
 } // namespace reader

@@ -10,6 +10,8 @@ namespace reader {
 
 // Marks or unmarks the current message; false when there is none (or no marks kept).
 bool toggle_current_mark(Session &s);
+// Notes which header file the area's marks were made on (marks_still_apply).
+void note_marks_file(Session &s);
 // The window of marking commands and commands over the marked set; false when nothing was
 // chosen.
 bool marked_window(Session &s);

@@ -57,4 +57,20 @@ std::vector<std::uint16_t> marked_numbers(const Marks &m, std::uint16_t area) {
     return out;
 }
 
+void note_marked_file(Marks &m, std::uint16_t area, const std::string &header_file) {
+    const auto found = m.areas.find(area);
+    if (found == m.areas.end() || found->second.headers)
+        return;
+    found->second.headers = platform::file_identity(header_file);
+}
+
+bool marks_still_apply(const Marks &m, std::uint16_t area, const std::string &header_file) {
+    const auto found = m.areas.find(area);
+    if (found == m.areas.end() || !found->second.headers)
+        return true;
+    const platform::FileIdentity &then = *found->second.headers;
+    const std::optional<platform::FileIdentity> now = platform::file_identity(header_file);
+    return now && now->inode == then.inode && now->device == then.device && now->size >= then.size;
+}
+
 } // namespace reader

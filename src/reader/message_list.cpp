@@ -2,6 +2,7 @@
 // last screen is always full.
 #include "reader/message_list.h"
 
+#include "reader/marked.h"
 #include "reader/selection_dialogs.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -103,6 +104,7 @@ std::uint16_t message_list(Session &s) {
         if (acting != 0 && r >= 1 && r <= sc.drawn) {
             const auto n = static_cast<std::uint16_t>(sc.first + r - 1);
             set_mark(*s.marks, b.current_area, n, !is_marked(*s.marks, b.current_area, n));
+            note_marks_file(s);
             lit = std::min(r + 1, sc.drawn); // on to the next line, as a reader marks down a list
             continue;
         }

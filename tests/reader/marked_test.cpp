@@ -56,6 +56,26 @@ TEST(MarkedWindow, delete_and_undelete_change_every_marked_message_but_a_kept_on
         EXPECT_FALSE(f.deleted(n)) << n;
 }
 
+TEST(MarkedWindow, marks_made_before_another_program_packed_the_area_are_dropped) {
+    FourMessages f;
+    f.select(1);
+    keys({key_alt_m, 'a', key_escape});
+    read_area(f.s, false, false);
+    ASSERT_EQ(marked_count(f.marks, 1), 4u);
+    // The packer keeps the last two messages, now numbered 1 and 2.
+    const std::string name = msgbase::header_file_name(f.dir, 1);
+    const std::string kept = platform::read_whole_file(name).value_or("").substr(2 * 190);
+    ASSERT_TRUE(platform::write_whole_file(name, kept));
+    f.select(1);
+    keys({key_alt_m, 'd', key_space, key_escape});
+    read_area(f.s, false, false);
+    EXPECT_TRUE(any_screen_has(" Area #1 was changed by another program: marks dropped "));
+    EXPECT_FALSE(any_screen_has("marked msgs? (y/N)"));
+    EXPECT_EQ(marked_count(f.marks, 1), 0u);
+    for (std::uint16_t n = 1; n <= 2; ++n)
+        EXPECT_FALSE(f.deleted(n)) << n;
+}
+
 TEST(MarkedWindow, any_answer_but_y_changes_nothing) {
     FourMessages f;
     f.select(1);

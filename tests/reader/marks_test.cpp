@@ -2,7 +2,12 @@
 // handed to the commands.
 #include "reader/marks.h"
 
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -50,6 +55,46 @@ TEST(Marks, unmarking_an_area_leaves_the_others) {
     EXPECT_FALSE(reader::is_marked(m, 1, 3));
     EXPECT_TRUE(reader::is_marked(m, 2, 7));
     EXPECT_FALSE(reader::is_marked(m, 3, 7));
+}
+
+// Another program packing the area renumbers its messages: the marks then name others.
+TEST(Marks, still_apply_while_the_header_file_only_grows) {
+    struct Case {
+        const char *change;
+        void (*make)(const std::string &name);
+        bool apply;
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string &) {}, true},
+        {"a message appended",
+         [](const std::string &name) {
+             ASSERT_TRUE(platform::write_whole_file(name, std::string(3 * 190, 'x')));
+         },
+         true},
+        {"packed in place, shorter",
+         [](const std::string &name) {
+             ASSERT_TRUE(platform::write_whole_file(name, std::string(190, 'x')));
+         },
+         false},
+        {"replaced by a new file",
+         [](const std::string &name) {
+             ASSERT_TRUE(platform::write_whole_file(name + ".new", std::string(4 * 190, 'x')));
+             ASSERT_EQ(std::rename((name + ".new").c_str(), name.c_str()), 0);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        test_support::TempDir dir("marks");
+        const std::string name = dir.file("MDATA.001");
+        ASSERT_TRUE(platform::write_whole_file(name, std::string(2 * 190, 'x')));
+        Marks m;
+        reader::note_marked_file(m, 1, name); // nothing marked: nothing noted
+        reader::set_mark(m, 1, 2, true);
+        reader::note_marked_file(m, 1, name);
+        c.make(name);
+        EXPECT_EQ(reader::marks_still_apply(m, 1, name), c.apply) << c.change;
+        EXPECT_TRUE(reader::marks_still_apply(m, 2, name)) << c.change; // no marks there
+    }
 }
 
 } // namespace
