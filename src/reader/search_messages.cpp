@@ -409,27 +409,17 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
 
 std::vector<std::uint16_t> search_all_matches(Session &s) {
     msgbase::MessageBaseState &b = *s.base;
-    std::vector<std::uint16_t> found;
     if (b.message_count == 0)
-        return found;
+        return {};
     SearchCriteria fresh;
     SearchCriteria &c = s.search ? *s.search : fresh;
     trim_texts(c);
     if (!criteria_dialog(c))
-        return found;
-    // Every match of the area, from its first message on: direction and areas do not apply.
-    const std::uint16_t start = b.current_message;
-    for (std::uint32_t from = 1; from <= b.message_count;) {
-        const std::uint16_t n = search_from(s, c, static_cast<std::uint16_t>(from), false);
-        if (n == 0)
-            break;
-        found.push_back(n);
-        from = std::uint32_t{n} + 1;
-    }
-    ui::close_pending_popup();
-    b.current_message = start;
+        return {};
+    // One pass over the area, the list search's: regular expressions work as there.
+    std::optional<std::vector<std::uint16_t>> found = area_hits(s, c);
     (void)msgbase::read_header(b, false);
-    return found;
+    return found.value_or(std::vector<std::uint16_t>{});
 }
 
 } // namespace reader

@@ -194,11 +194,16 @@ TEST(MarkedWindow, search_matches_and_a_thread_are_marked) {
         const char *how;
         std::vector<int> keys;
         std::vector<std::uint16_t> marked;
+        bool regex = false;
     };
     // The search form's first field is From: the sender of messages 2 and 4.
     const Case cases[] = {
         {"every match of the search", {key_alt_m, 's', 'B', 'o', key_f10, key_space}, {2, 4}},
         {"the thread by subject", {key_alt_m, 't', key_space}, {1, 3}},
+        {"a regular expression kept from the last search",
+         {key_alt_m, 's', key_f10, key_space},
+         {2, 4},
+         true},
     };
     for (const Case &c : cases) {
         Fixture f;
@@ -214,6 +219,11 @@ TEST(MarkedWindow, search_matches_and_a_thread_are_marked) {
             ASSERT_TRUE(test_support::store_current_header(f.base));
         }
         f.select(1, 1);
+        if (c.regex) {
+            const char subj[] = "^coff";
+            std::copy(std::begin(subj), std::end(subj), f.search.subj.begin());
+            f.search.regex[0] = 'X';
+        }
         std::vector<int> k = c.keys;
         k.push_back(key_escape);
         script() = Script{};
