@@ -321,12 +321,13 @@ bool marked_window(Session &s) {
     const int height = static_cast<int>(lines.size()) + 2;
     int r = 0;
     {
+        // The window keeps the title's pointer, not a copy.
+        const std::string title = format(" Marked: %u ", marked_count(*s.marks, area_of(s)));
         ui::OwnedWindow w =
             ui::open_window(20, std::max(1, (screen_height() - height) / 2), height, 33);
         if (!w)
             return false;
-        ui::set_window_title(w.get(),
-                             format(" Marked: %u ", marked_count(*s.marks, area_of(s))).c_str());
+        ui::set_window_title(w.get(), title.c_str());
         ui::show_window(w.get());
         ui::set_help_topic("marked    ", 10, 2);
         r = ui::select_line_of(w.get(), lines, 1, hot_keys.c_str());
