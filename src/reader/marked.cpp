@@ -33,6 +33,10 @@ template <typename... Args> std::string format(const char *fmt, Args... args) {
     return buf;
 }
 
+const char *msgs(std::size_t n) {
+    return n == 1 ? "msg" : "msgs";
+}
+
 std::uint16_t area_of(const Session &s) {
     return s.base->current_area;
 }
@@ -61,7 +65,8 @@ void say(const std::string &note) {
 void mark_numbers(Session &s, const std::vector<std::uint16_t> &numbers) {
     for (std::uint16_t n : numbers)
         set_mark(*s.marks, area_of(s), n, true);
-    say(format(" %zu msgs marked, %u in all ", numbers.size(), marked_count(*s.marks, area_of(s))));
+    say(format(" %zu %s marked, %u in all ", numbers.size(), msgs(numbers.size()),
+               marked_count(*s.marks, area_of(s))));
 }
 
 void mark_this(Session &s) {
@@ -104,7 +109,8 @@ void mark_range(Session &s) {
     const auto last = static_cast<std::uint16_t>(ui::leading_number(form.to));
     set_marks(*s.marks, area_of(s), first, last, true);
     const unsigned span = first > last ? first - last : last - first;
-    say(format(" %u msgs marked, %u in all ", span + 1, marked_count(*s.marks, area_of(s))));
+    say(format(" %u %s marked, %u in all ", span + 1, msgs(span + 1),
+               marked_count(*s.marks, area_of(s))));
 }
 
 void mark_search(Session &s) {
@@ -149,7 +155,7 @@ bool show_header_progress(void *context, std::size_t done, std::size_t total) {
 void change_marked(Session &s, bool deleting) {
     const std::vector<std::uint16_t> numbers = marked_here(s);
     const char *verb = deleting ? "Delete" : "Undelete";
-    if (!confirmed(format(" %s %zu marked msgs? (y/N) ", verb, numbers.size())))
+    if (!confirmed(format(" %s %zu marked %s? (y/N) ", verb, numbers.size(), msgs(numbers.size()))))
         return;
     auto change = deleting ? msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)
                            : msgbase::header_bits_change(0, 0, 0, msgbase::attr2_deleted);
@@ -166,13 +172,13 @@ void change_marked(Session &s, bool deleting) {
     (void)msgbase::read_header(*s.base, false);
     const char *done = deleting ? "deleted" : "undeleted";
     if (r.failed || r.stopped)
-        say(format(" %zu of %zu msgs %s, then %s ", r.altered, numbers.size(), done,
-                   r.failed ? "a write failed" : "stopped"));
+        say(format(" %zu of %zu %s %s, then %s ", r.altered, numbers.size(), msgs(numbers.size()),
+                   done, r.failed ? "a write failed" : "stopped"));
     else if (r.altered < numbers.size())
-        say(format(" %zu msgs %s, %zu left as they were ", r.altered, done,
+        say(format(" %zu %s %s, %zu left as they were ", r.altered, msgs(r.altered), done,
                    numbers.size() - r.altered));
     else
-        say(format(" %zu msgs %s ", r.altered, done));
+        say(format(" %zu %s %s ", r.altered, msgs(r.altered), done));
 }
 
 void delete_marked(Session &s) {
@@ -214,8 +220,8 @@ void export_marked(Session &s) {
     tools::MessageOut m{*s.base, s.toggles->show_control_lines, *s.print};
     const std::size_t written = tools::export_messages_dialog(m, numbers);
     if (written > 0)
-        say(format(" %zu of %zu marked msgs exported to %s ", written, numbers.size(),
-                   s.print->export_name.c_str()));
+        say(format(" %zu of %zu marked %s exported to %s ", written, numbers.size(),
+                   msgs(numbers.size()), s.print->export_name.c_str()));
 }
 
 void print_marked(Session &s) {
@@ -225,7 +231,7 @@ void print_marked(Session &s) {
         return;
     }
     const std::vector<std::uint16_t> numbers = marked_here(s);
-    if (!confirmed(format(" Print %zu marked msgs? (y/N) ", numbers.size())))
+    if (!confirmed(format(" Print %zu marked %s? (y/N) ", numbers.size(), msgs(numbers.size()))))
         return;
     // One job for the spooler, each message laid out as the range print lays it out.
     std::string job;
@@ -254,7 +260,7 @@ void print_marked(Session &s) {
         ui::wait_key_and_dismiss();
         return;
     }
-    say(format(" %zu of %zu marked msgs printed ", written, numbers.size()));
+    say(format(" %zu of %zu marked %s printed ", written, numbers.size(), msgs(numbers.size())));
 }
 
 void attributes_marked(Session &s) {
@@ -268,7 +274,8 @@ void attributes_marked(Session &s) {
         msgbase::header_change_is_empty(change))
         return;
     const std::vector<std::uint16_t> numbers = marked_here(s);
-    if (!confirmed(format(" Change attributes of %zu marked msgs? (y/N) ", numbers.size())))
+    if (!confirmed(format(" Change attributes of %zu marked %s? (y/N) ", numbers.size(),
+                          msgs(numbers.size()))))
         return;
     HeaderProgress p{ui::open_window(20, 8, 4, 40)};
     ui::set_window_title(p.window.get(), " Changing (ESC stops) ");
@@ -277,7 +284,7 @@ void attributes_marked(Session &s) {
         s.base->current_path, area_of(s), numbers, change, {&p, show_header_progress});
     p.window.reset();
     (void)msgbase::read_header(*s.base, false);
-    say(format(" %zu of %zu marked msgs changed%s ", r.done, numbers.size(),
+    say(format(" %zu of %zu marked %s changed%s ", r.done, numbers.size(), msgs(numbers.size()),
                r.failed    ? ", then a write failed"
                : r.stopped ? ", then stopped"
                            : ""));

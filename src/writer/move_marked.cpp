@@ -31,6 +31,10 @@ template <typename... Args> std::string format(const char *fmt, Args... args) {
     return buf;
 }
 
+const char *msgs(std::size_t n) {
+    return n == 1 ? "msg" : "msgs";
+}
+
 std::string source_area_text(const msgbase::AreaEntry &source) {
     return format("%u: %1.12s", source.number, source.name.c_str());
 }
@@ -268,7 +272,7 @@ void report(const MarkedMoved &r, std::size_t count, std::uint16_t target, bool 
             true);
         return;
     }
-    std::string note = format(" %zu of %zu msgs %s to area #%u ", r.moved.size(), count,
+    std::string note = format(" %zu of %zu %s %s to area #%u ", r.moved.size(), count, msgs(count),
                               deleting ? "moved" : "copied", unsigned{target});
     if (r.unreadable)
         note += format("(%zu unreadable left) ", r.unreadable);
@@ -290,8 +294,8 @@ std::vector<std::uint16_t> move_marked_dialog(MoveContext &ctx, MoveChoices choi
     if (!target)
         return {};
     const bool deleting = choices.delete_original != 'N';
-    ui::show_note(format(" %s %zu marked msgs to area #%u? (y/N) ", deleting ? "Move" : "Copy",
-                         numbers.size(), unsigned{*target}));
+    ui::show_note(format(" %s %zu marked %s to area #%u? (y/N) ", deleting ? "Move" : "Copy",
+                         numbers.size(), msgs(numbers.size()), unsigned{*target}));
     const int key = ui::wait_prompt_key(ui::pending_popup());
     ui::close_pending_popup();
     if (key != 'y' && key != 'Y')
