@@ -6,6 +6,7 @@
 #include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
+#include "tools/address_book_ui.h"
 
 namespace app {
 namespace {
@@ -53,6 +54,8 @@ writer::HeaderEditorContext header_editor_context(Environment &env) {
     c.base = &state.base;
     c.identity = &state.identity;
     c.destination_domain = &state.destination_domain;
+    c.message_charset = &state.message_charset;
+    c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
     c.nodelist = &env.nodelist;

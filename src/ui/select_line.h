@@ -3,6 +3,7 @@
 // on is always the one shown lit or clicked.
 #pragma once
 
+#include "ui/screen.h"
 #include "ui/window.h"
 
 #include <span>
@@ -15,6 +16,10 @@ namespace ui {
 // drawing the lines itself from the top-left inside corner.
 [[nodiscard]] int select_line_of(PopupWindow *w, const std::vector<std::string> &lines,
                                  int start_line, const char *hot_keys);
+// The same over lines of prepared cells (names in letters code page 437 lacks); the cells
+// take the window's colours.
+[[nodiscard]] int select_cells_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines,
+                                  int start_line, const char *hot_keys);
 
 // As select_line over lines printed by the caller, where any of `acting_keys` also ends
 // the choice: it is left in acting_key (0 otherwise) and the lit line is returned, for a

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace writer {
@@ -86,7 +87,17 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
-    const platform::Charset &set = msgbase::area_charset(c.base->current_area);
+    // The text was written in the area's set; an addressee's own set takes it over.
+    const platform::Charset &area_set = msgbase::area_charset(c.base->current_area);
+    std::optional<platform::Charset> own;
+    if (c.message_charset && !c.message_charset->empty())
+        own = platform::charset_named(*c.message_charset);
+    const platform::Charset &set = own ? *own : area_set;
+    std::string converted;
+    if (own) {
+        converted = platform::charset_convert(area_set, set, body);
+        body = converted;
+    }
     std::string text = control_lines(h, in) + charset_line(set);
     std::size_t running = text.size();
     (void)append_clean_body(body, text, running, platform::charset_is_cp437(set));
