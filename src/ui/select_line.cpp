@@ -34,7 +34,7 @@ struct ListView {
     int offset = 0;
     int selected = 1;
     const std::vector<std::vector<Cell>> *cells = nullptr; // lines of other sets' letters
-    std::span<const int> acting_keys = {}; // end the choice on the lit line
+    std::span<const int> acting_keys = {};                 // end the choice on the lit line
     int *acting_key = nullptr;
 };
 
