@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
+#include "support/key_script.h"
 #include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -444,6 +445,48 @@ TEST_F(MoveBase, a_marked_move_cut_by_a_file_size_limit_deletes_nothing) {
     }
     std::signal(SIGXFSZ, old_handler);
     msgbase::reporter() = saved;
+}
+
+test_support::KeyScript marked_script;
+void feed_marked_script() {
+    if (auto key = marked_script.next_when_idle(5))
+        platform::headless::push_key(*key);
+}
+
+// The form, the question with the count, then what happened, said once.
+TEST_F(MoveBase, a_marked_move_that_cannot_store_its_copies_says_nothing_was_moved) {
+    const msgbase::Reporter saved = msgbase::reporter();
+    msgbase::reporter() = writer_test::recording_reporter();
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    table.entries.push_back(area(8, msgbase::area_echo, "LIMITED"));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit cut = old;
+    cut.rlim_cur = 10;
+    marked_script = {};
+    // The target area typed over the one offered, then F10, Y and a key for the note.
+    marked_script.keys = {'8', ui::key_f10, 'y', ui::key_space};
+    platform::headless::set_idle_hook(feed_marked_script);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    writer::MoveChoices choices;
+    const std::uint16_t marked[] = {1, 2};
+    const std::vector<std::uint16_t> moved =
+        writer::move_marked_dialog(ctx, choices, marked, " Move Marked Msgs ");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    platform::headless::set_idle_hook(nullptr);
+    std::signal(SIGXFSZ, old_handler);
+    msgbase::reporter() = saved;
+    EXPECT_TRUE(moved.empty());
+    const std::vector<std::string> &screens = marked_script.screens;
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[0].find("Marked messages: 2"), std::string::npos) << screens[0];
+    EXPECT_NE(screens[2].find(" Move 2 marked msgs to area #8? (y/N) "), std::string::npos)
+        << screens[2];
+    EXPECT_NE(screens[3].find(" Can't write the copies: nothing moved, no message deleted "),
+              std::string::npos)
+        << screens[3];
+    for (std::uint16_t n = 1; n <= 2; ++n)
+        EXPECT_EQ(header(3, n).attr2 & msgbase::attr2_deleted, 0) << n;
 }
 
 std::string shown_form;
