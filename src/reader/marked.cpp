@@ -241,11 +241,14 @@ void print_marked(Session &s) {
     std::size_t written = 0;
     ui::show_note(" Printing ");
     ui::screen_refresh();
+    at.message_count = msgbase::count_messages_quietly(at.current_path, at.current_area);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == 0 || numbers[i] > at.message_count)
+            continue; // it would be read as message 1
         at.current_message = numbers[i];
         if (!msgbase::read_header(at, false) ||
-            !tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print, addresses, i == 0,
-                                      nullptr))
+            !tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print, addresses,
+                                      written == 0, nullptr))
             break;
         ++written;
     }

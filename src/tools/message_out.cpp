@@ -407,6 +407,7 @@ std::size_t export_messages_dialog(MessageOut &m, std::span<const std::uint16_t>
     }
     // Each message is read on a cursor of its own; the reader's stays where it is.
     msgbase::MessageBaseState at = base;
+    at.message_count = msgbase::count_messages_quietly(base.current_path, base.current_area);
     ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);
     ui::set_window_title(w.get(), " Exporting marked messages (ESC stops) ");
     ui::show_window(w.get());
@@ -414,6 +415,9 @@ std::size_t export_messages_dialog(MessageOut &m, std::span<const std::uint16_t>
     for (std::uint16_t number : numbers) {
         if (ui::key_waiting() && ui::get_key() == ui::key_escape)
             break;
+        // A number past the end would be read as message 1.
+        if (number == 0 || number > at.message_count)
+            continue;
         at.current_message = number;
         if (!msgbase::read_header(at, false))
             break; // its message has been shown

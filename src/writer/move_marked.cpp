@@ -140,8 +140,10 @@ MarkedMoved move_messages_to(MoveContext &ctx, const MoveChoices &choices,
     MarkedMoved result;
     msgbase::MessageBaseState &b = *ctx.base;
     const std::uint16_t home_area = b.current_area, home_message = b.current_message;
-    // The sources are read on a cursor of their own.
+    // The sources are read on a cursor of their own, counted now: a number past the end
+    // would be read as message 1.
     msgbase::MessageBaseState source = b;
+    source.message_count = msgbase::count_messages_quietly(b.current_path, b.current_area);
     static_cast<void>(
         msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, target_area));
     Copies c;
@@ -163,8 +165,9 @@ MarkedMoved move_messages_to(MoveContext &ctx, const MoveChoices &choices,
             break;
         }
         source.current_message = numbers[i];
-        std::optional<std::string> stored =
-            copy_of(source, copy, b.current_area_entry, choices, ctx, today);
+        std::optional<std::string> stored;
+        if (numbers[i] != 0 && numbers[i] <= source.message_count)
+            stored = copy_of(source, copy, b.current_area_entry, choices, ctx, today);
         if (!stored) {
             ++result.unreadable;
             continue;

@@ -402,6 +402,18 @@ TEST_F(MoveBase, marked_copy_and_forward_leave_the_originals) {
     }
 }
 
+// A mark past the area's end (read as message 1 it would copy the wrong message).
+TEST_F(MoveBase, a_marked_number_past_the_end_is_skipped_not_read_as_message_1) {
+    writer::MoveChoices choices; // delete: Y
+    const std::uint16_t marked[] = {2, 9};
+    const writer::MarkedMoved r = writer::move_messages_to(ctx, choices, marked, 4);
+    EXPECT_EQ(r.moved, (std::vector<std::uint16_t>{2}));
+    EXPECT_EQ(r.unreadable, 1u);
+    ASSERT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 2);
+    EXPECT_EQ(header(4, 2).subj, "Message 2");
+    EXPECT_EQ(header(3, 1).attr2 & msgbase::attr2_deleted, 0);
+}
+
 // A write cut at any byte (a full disk, a file-size limit) leaves every original as it
 // was and no copy to be read in the target.
 TEST_F(MoveBase, a_marked_move_cut_by_a_file_size_limit_deletes_nothing) {
