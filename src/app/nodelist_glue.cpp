@@ -48,11 +48,19 @@ nodelist::NodelistSession nodelist_session_of(ProgramState &state) {
     return s;
 }
 
-writer::HeaderEditorContext header_editor_context(Environment &env) {
+int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
+    return edit_header_over(env, env.state.base, env.state.identity, env.state.base.current_header,
+                            mode);
+}
+
+namespace {
+
+writer::HeaderEditorContext header_editor_context(Environment &env, msgbase::MessageBaseState &base,
+                                                  const msgbase::Identity &identity) {
     ProgramState &state = env.state;
     writer::HeaderEditorContext c;
-    c.base = &state.base;
-    c.identity = &state.identity;
+    c.base = &base;
+    c.identity = &identity;
     c.destination_domain = &state.destination_domain;
     c.message_charset = &state.message_charset;
     c.address_book = tools::address_book_path(state.base.current_path);
@@ -68,9 +76,13 @@ writer::HeaderEditorContext header_editor_context(Environment &env) {
     return c;
 }
 
-int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
-    writer::HeaderEditorContext c = header_editor_context(env);
-    return writer::edit_header(c, env.state.base.current_header, mode);
+} // namespace
+
+int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
+                     const msgbase::Identity &identity, msgbase::MessageHeader &header,
+                     writer::HeaderEditMode mode) {
+    writer::HeaderEditorContext c = header_editor_context(env, base, identity);
+    return writer::edit_header(c, header, mode);
 }
 
 int edit_stored_header(void *context) {
@@ -79,7 +91,7 @@ int edit_stored_header(void *context) {
 
 bool choose_marked_attributes(void *context, msgbase::HeaderChange &change) {
     Environment &env = environment_of(context);
-    writer::HeaderEditorContext c = header_editor_context(env);
+    writer::HeaderEditorContext c = header_editor_context(env, env.state.base, env.state.identity);
     return writer::choose_attribute_change(c, env.state.base.current_header, change);
 }
 
