@@ -63,7 +63,8 @@ bool external_editor(void *, const platform::ShellCommand &command) {
 
 bool carbon_dialog(void *context, writer::CarbonEntry &entry) {
     Environment &env = environment_of(context);
-    return writer::carbon_dialog(env.nodelist, entry, env.writing.current_area_entry);
+    return writer::carbon_dialog(env.nodelist, entry, env.writing.current_area_entry,
+                                 &env.writer.text_set);
 }
 
 bool bomb_dialog(void *context, writer::BombFields &fields, writer::BombTarget &target) {
