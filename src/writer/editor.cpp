@@ -500,13 +500,17 @@ bool is_message_work_file(const std::string &name) {
     return true;
 }
 
-std::string editor_quote_string(const std::string &to) {
+std::string editor_quote_string(const std::string &to, const platform::Charset &set) {
+    // An initial is a whole letter, several bytes of a UTF-8 name.
+    const auto initial = [&](std::size_t at) {
+        return to.substr(at, platform::charset_char_length(set, to, at));
+    };
     std::string q = " ";
     if (!to.empty() && to[0] != ' ')
-        q += to[0];
+        q += initial(0);
     const std::size_t blank = to.find(' ');
     if (blank != std::string::npos && blank + 1 < to.size() && to[blank + 1] != ' ')
-        q += to[blank + 1];
+        q += initial(blank + 1);
     return q + "> ";
 }
 
@@ -525,7 +529,8 @@ void run_editor(EditorSession &s) {
     if (!editor_open_window(e))
         return;
     e.t.quote = platform::charset_decode(
-        s.text_set, editor_quote_string(s.base ? s.base->current_header.to : std::string()));
+        s.text_set,
+        editor_quote_string(s.base ? s.base->current_header.to : std::string(), s.text_set));
     editor_load_file(e, 0);
     Then then = key_loop(e);
     // A save that fails (a full disk, a read-only folder) keeps the editor open with the
