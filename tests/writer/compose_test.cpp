@@ -84,6 +84,17 @@ TEST_F(ComposeTest, replies_go_back_to_the_sender_and_echo_replies_are_public) {
     EXPECT_EQ(h.attr2, msgbase::attr2_echo);
 }
 
+// "Re: " and the subject cut to its room: a UTF-8 subject is cut before a letter.
+TEST_F(ComposeTest, a_long_utf8_subject_is_cut_at_a_whole_letter) {
+    use_area(6, msgbase::area_echo);
+    c.text_set = platform::charset_named("UTF-8").value();
+    std::string subject(57, 'x');
+    subject += "Ж and more"; // Ж takes bytes 57 and 58; 58 fit
+    base.current_header.subj = subject;
+    ASSERT_TRUE(prepare_new_header(c, ComposeMode::reply, {}));
+    EXPECT_EQ(base.current_header.subj, "Re: " + std::string(57, 'x'));
+}
+
 TEST_F(ComposeTest, escape_in_the_header_form_cancels_and_no_info_file_appears) {
     c.settings.make_info = true;
     form_answer = ui::key_escape;
