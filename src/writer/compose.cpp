@@ -100,6 +100,11 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
     base.current_message = base.message_count;
     if (c.message_charset)
         c.message_charset->clear();
+    if (mode == ComposeMode::new_message) {
+        // A reply's set was chosen with its quote; a new message takes the area's.
+        c.text_set = msgbase::area_charset(base.current_area);
+        c.work_set = c.text_set;
+    }
     fill_new_header(c, mode);
     const bool done = run_header_form(c, HeaderFormMode::new_message);
     base.current_message = number;
@@ -112,8 +117,6 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
 void new_message(WriterContext &c) {
     choose_work_dir(c);
     delete_work_files(c);
-    c.text_set = msgbase::area_charset(c.base->current_area);
-    c.work_set = c.text_set;
     if (prepare_new_header(c, ComposeMode::new_message, {}))
         (void)post_message(c, "");
 }
