@@ -251,8 +251,11 @@ Then literal(Editor &e, int) {
         type_character(e, key);
         return Then::stay;
     }
-    if ((key & 0xFF) != 0) // a NUL would end the stored text
-        type_char(e, static_cast<char32_t>(key & 0xFF));
+    // A named key goes in as the byte of its code, a character of the text's set; a NUL
+    // would end the stored text.
+    if ((key & 0xFF) != 0)
+        type_char(e, platform::charset_decode(e.s.text_set,
+                                              std::string(1, static_cast<char>(key & 0xFF)))[0]);
     return Then::stay;
 }
 
