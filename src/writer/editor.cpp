@@ -223,13 +223,13 @@ Then quoting(Editor &e, int key) {
 
 Then quote_string(Editor &e, int) {
     ui::set_help_topic("quotshelp ", 2, 2);
-    const platform::Charset cp437 = platform::cp437_charset();
-    std::string q =
-        answer_or_die("Enter quote string:", 6, platform::charset_encode(cp437, e.t.quote));
+    const platform::Charset &set = e.s.text_set;
+    const std::string q = answer_or_die("Enter quote string:", 6,
+                                        platform::charset_encode(set, e.t.quote), 'a', &set);
     if (!q.empty()) {
-        if (q.size() < 6 && q.back() != ' ')
-            q += ' ';
-        e.t.quote = platform::charset_decode(cp437, q);
+        e.t.quote = platform::charset_decode(set, q);
+        if (e.t.quote.size() < 6 && e.t.quote.back() != U' ')
+            e.t.quote += U' ';
     }
     ui::set_help_topic("edithelp  ", 2, 2);
     return Then::stay;

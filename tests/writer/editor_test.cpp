@@ -217,6 +217,18 @@ TEST_F(Editing, ctrl_q_quotes_a_reply_with_the_addressees_initials) {
     EXPECT_EQ(saved(), "\r\n AB> Hello\r\n DB>> earlier\r\n\r\nme\r\n");
 }
 
+// In a UTF-8 message the initials are whole letters, and Alt-Q takes a quote string in
+// any letters.
+TEST_F(Editing, a_utf8_reply_is_quoted_with_whole_letters) {
+    session.text_set = platform::charset_named("UTF-8").value();
+    base.current_header.to = "Иван Петров";
+    ASSERT_TRUE(platform::write_whole_file("MSGTMP", "Привет\r\n\r\nДа\r\n"));
+    wrap_on = false;
+    edit({{ctrl('Q'), key_down, ui::key_alt_q, ctrl('Y'), ui::character_key(0x416), '>', key_f10,
+           ctrl('Q'), key_f2}});
+    EXPECT_EQ(saved(), " ИП> Привет\r\n\r\nЖ> Да\r\n");
+}
+
 TEST_F(Editing, message_keys_flip_wrap_at_save) {
     edit({{ctrl('W')}, {key_escape, "x", key_f2}});
     EXPECT_NE(script().screens[1].find(" Wrap at save off "), std::string::npos);
