@@ -20,8 +20,12 @@ std::string format(const char *fmt, auto... args) {
     return buf;
 }
 
-constexpr std::size_t marks_per_flush = 512;
+// Queued messages go into their packets every so often, to bound the memory they take; the
+// marks wait longer, for one journal record and one sync of each file for many areas.
+constexpr std::size_t messages_per_write = 512;
 constexpr std::size_t pending_bytes = 256 * 1024;
+constexpr std::size_t marks_per_record = 16384;
+constexpr std::size_t most_marking_areas = 32;
 
 bool is_exportable(const msgbase::MessageHeader &h) {
     return (h.attr & msgbase::attr_local) && !(h.attr & msgbase::attr_orphan) &&
@@ -96,8 +100,7 @@ struct BusyLocks {
 
 // Syncs what changed in the staged files, then writes the journal. False (and the staged
 // files cut back to what the last journal recorded) when either failed.
-bool record_staged(ExportRun &run, std::uint16_t area_number,
-                   const std::vector<PendingMark> &marks) {
+bool record_staged(ExportRun &run) {
     bool changed = false, ok = true;
     each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *p) {
         if (s.end == s.recorded)
@@ -113,18 +116,21 @@ bool record_staged(ExportRun &run, std::uint16_t area_number,
     if (!changed)
         return true;
     std::string lines = stage_records(run);
-    for (const PendingMark &m : marks) {
-        if (!m.exported)
-            continue;
-        const msgbase::MessageHeader &h = m.change.values;
-        lines += 'M';
-        const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
-                                        h.dest_net,  h.dest_node, h.dest_point};
-        for (std::uint32_t v : values) {
-            lines += ' ';
-            append_number(lines, v);
+    for (const auto &area : run.marking) {
+        const std::uint16_t area_number = run.settings.areas[area->area_index].number;
+        for (const PendingMark &m : area->marks) {
+            if (!m.exported)
+                continue;
+            const msgbase::MessageHeader &h = m.change.values;
+            lines += 'M';
+            const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
+                                            h.dest_net,  h.dest_node, h.dest_point};
+            for (std::uint32_t v : values) {
+                lines += ' ';
+                append_number(lines, v);
+            }
+            lines += '\n';
         }
-        lines += '\n';
     }
     lines += "E\n";
     ok = ok && platform::file_replace(journal_name(run.settings), lines);
@@ -149,14 +155,18 @@ bool packet_failed(const ExportRun &run, int packet) {
     return packet < 0 || run.outbound.packets[static_cast<std::size_t>(packet)].failed;
 }
 
-// Packet bytes first, synced and recorded, then the marks, synced: a message is never
-// marked before it is in a packet on disk. Only what reached the packet is counted.
-void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
-    const msgbase::AreaEntry &entry = run.settings.areas[area_index];
+// The queued messages into their packets; a packet whose write failed takes no more.
+void write_packets(ExportRun &run) {
     for (OutboundPacket &p : run.outbound.packets)
         if (flush_outbound_packet(p) != 0)
             p.failed = true;
-    bool recorded = record_staged(run, entry.number, area.marks);
+    run.queued = 0;
+}
+
+// Writes the marks of one area, once the packets holding its messages are recorded, and
+// syncs them. Only what reached the packet is counted.
+void mark_area(ExportRun &run, OpenArea &area, bool recorded) {
+    const msgbase::AreaEntry &entry = run.settings.areas[area.area_index];
     std::vector<const msgbase::HeaderChange *> batch;
     std::uint32_t first = 0, next = 0;
     bool marks_ok = true;
@@ -198,9 +208,39 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
         ++run.problems;
         run.halted = true;
     }
-    if (area_index < mail_counter_slots)
-        run.counters[area_index] = static_cast<std::uint16_t>(run.counters[area_index] + written);
+    if (area.area_index < mail_counter_slots)
+        run.counters[area.area_index] =
+            static_cast<std::uint16_t>(run.counters[area.area_index] + written);
     run.total += written;
+}
+
+void close_area(ExportRun &run, OpenArea &area) {
+    if (!msgbase::area_scan_close(area.scan)) {
+        const msgbase::AreaEntry &a = run.settings.areas[area.area_index];
+        run.settings.io.console(format("\nCan't close the message files of area #%u %s\n",
+                                       unsigned{a.number}, a.name.c_str()));
+        ++run.problems;
+    }
+}
+
+// Areas scanned to their end whose marks are written are done with.
+void close_marked_areas(ExportRun &run) {
+    auto &areas = run.marking;
+    for (auto &a : areas)
+        if (!a->scanning)
+            close_area(run, *a);
+    std::erase_if(areas, [](const auto &a) { return !a->scanning; });
+}
+
+// Packet bytes first, synced and recorded, then the marks of every waiting area, each
+// area's synced: a message is never marked before it is in a packet on disk.
+void write_marks(ExportRun &run) {
+    write_packets(run);
+    bool recorded = record_staged(run);
+    for (auto &area : run.marking)
+        mark_area(run, *area, recorded);
+    run.marks_waiting = 0;
+    close_marked_areas(run);
 }
 
 bool remove_journal(const MailSettings &s) {
@@ -340,9 +380,9 @@ NetAddress export_origin(const MailSettings &s, const msgbase::AreaEntry &area) 
 
 // A node's echomail leaves with its own net/node and the link's in SEEN-BY and its own in
 // PATH, two-dimensional, a net written once for its run of nodes. A point's boss adds them.
-void add_routing_lines(std::string &text, const NetAddress &own, const NetAddress &link) {
+std::string routing_lines(const NetAddress &own, const NetAddress &link) {
     if (own.point != 0)
-        return;
+        return {};
     std::pair<std::uint16_t, std::uint16_t> seen[] = {{own.net, own.node}, {link.net, link.node}};
     std::sort(std::begin(seen), std::end(seen));
     std::string lines = "SEEN-BY:";
@@ -357,20 +397,40 @@ void add_routing_lines(std::string &text, const NetAddress &own, const NetAddres
         last_net = seen[i].first;
     }
     lines += "\r\x01PATH: " + std::to_string(own.net) + "/" + std::to_string(own.node) + "\r";
+    return lines;
+}
+
+// The lines of the last pair asked for are kept: an area's messages share them.
+void add_routing_lines(ExportRun &run, std::string &text, const NetAddress &own,
+                       const NetAddress &link) {
+    auto &kept = run.routing;
+    if (!kept.made || !same_address(kept.own, own) || !same_address(kept.link, link))
+        kept = {true, own, link, routing_lines(own, link)};
+    if (kept.lines.empty())
+        return;
     if (!text.empty() && text.back() != '\r')
         text += '\r';
-    text += lines;
+    text += kept.lines;
 }
 
 constexpr std::size_t most_staged_packets = 64;
 
 // The staged packet for a message: the one it follows when that was opened for the
 // address the header holds, else the one of its destination's name, staged when new.
-int packet_for(ExportRun &run, std::size_t area_index, OpenArea &area, const NetAddress &to,
-               const msgbase::MessageHeader &h) {
+int packet_for(ExportRun &run, const NetAddress &to, const msgbase::MessageHeader &h) {
     auto &packets = run.outbound.packets;
     if (run.current >= 0 && packet_serves(packets[static_cast<std::size_t>(run.current)], h))
         return run.current;
+    // The name follows from the destination and the flavour bits: messages of one
+    // destination come in runs, so the last one's packet is tried first.
+    const std::uint16_t flavour_attr = h.attr & msgbase::attr_crash;
+    const std::uint16_t flavour_attr2 = h.attr2 & msgbase::attr2_hold;
+    LastPacket &last = run.last_packet;
+    if (run.current >= 0 && last.index == run.current && same_address(last.to, to) &&
+        last.attr == flavour_attr && last.attr2 == flavour_attr2) {
+        packets[static_cast<std::size_t>(run.current)].address = to;
+        return run.current;
+    }
     std::string name = outbound_packet_name(run.settings, to, h.attr, h.attr2);
     // Staging it afresh would overwrite what waits for the mailer: the message waits too.
     if (node_held(run, name))
@@ -378,11 +438,12 @@ int packet_for(ExportRun &run, std::size_t area_index, OpenArea &area, const Net
     for (std::size_t i = 0; i < packets.size(); ++i) {
         if (packets[i].name == name) {
             packets[i].address = to; // as a reopened packet would be
+            last = {static_cast<int>(i), to, flavour_attr, flavour_attr2};
             return run.current = static_cast<int>(i);
         }
     }
     if (packets.size() >= most_staged_packets) {
-        write_marks(run, area_index, area);
+        write_marks(run);
         commit_outbound(run);
         if (run.halted)
             return -1;
@@ -393,14 +454,16 @@ int packet_for(ExportRun &run, std::size_t area_index, OpenArea &area, const Net
         return -1;
     }
     packets.push_back(std::move(p));
-    return run.current = static_cast<int>(packets.size() - 1);
+    run.current = static_cast<int>(packets.size() - 1);
+    last = {run.current, to, flavour_attr, flavour_attr2};
+    return run.current;
 }
 
 // Reads one exportable message, finds the packet for its destination and queues it there;
 // -1 leaves it unmarked for the next run, else the packet's index.
-int export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
-                   msgbase::MessageHeader &h, std::uint32_t index, unsigned &shown) {
-    const msgbase::AreaEntry &entry = run.settings.areas[area_index];
+int export_message(ExportRun &run, OpenArea &area, msgbase::MessageHeader &h, std::uint32_t index,
+                   unsigned &shown) {
+    const msgbase::AreaEntry &entry = run.settings.areas[area.area_index];
     h.attr &= static_cast<std::uint16_t>(~msgbase::attr_sent);
     auto text = msgbase::area_scan_text(area.scan, h);
     if (!text)
@@ -408,8 +471,8 @@ int export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     NetAddress to = export_destination(run.settings, entry, h);
     bool echo = entry.attr & (msgbase::area_echo | msgbase::area_alt_echo);
     if (echo && run.settings.seen_by)
-        add_routing_lines(*text, export_origin(run.settings, entry), to);
-    int at = packet_for(run, area_index, area, to, h);
+        add_routing_lines(run, *text, export_origin(run.settings, entry), to);
+    int at = packet_for(run, to, h);
     if (at < 0)
         return -1;
     OutboundPacket &packet = run.outbound.packets[static_cast<std::size_t>(at)];
@@ -423,16 +486,19 @@ int export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     run.settings.io.console(
         format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1, shown, entry.name.c_str()));
     PackedMessage m = packed_from_header(h);
-    std::string tag = area_tag(entry);
-    std::string label = format("msg #%u of %s", index + 1, entry.name.c_str());
+    // Only an attach names the message, when it refuses a word.
+    std::string label = (m.attr & msgbase::attr_file)
+                            ? format("msg #%u of %s", index + 1, entry.name.c_str())
+                            : std::string();
     int refused = 0;
     int written = write_packed_message(run.settings, run.outbound, packet, m, *text,
-                                       echo ? &tag : nullptr, label, refused);
+                                       echo ? &area.tag : nullptr, label, refused);
     run.problems += refused;
     if (written != 0) {
         ++run.problems;
         return -1;
     }
+    ++run.queued;
     h.date = m.date.substr(0, msgbase::date_field_size - 1);
     return at;
 }
@@ -461,22 +527,29 @@ void write_summary(const ExportRun &run) {
 void scan_area(ExportRun &run, std::size_t i) {
     const msgbase::AreaEntry &a = run.settings.areas[i];
     run.settings.io.console(format("\nScanning area %s...\n", a.name.c_str()));
-    OpenArea area;
-    auto opened = msgbase::area_scan_open(area.scan, run.settings.message_path, a.number);
-    if (opened == msgbase::AreaScanOpen::missing)
+    auto opened = std::make_unique<OpenArea>();
+    opened->area_index = i;
+    auto how = msgbase::area_scan_open(opened->scan, run.settings.message_path, a.number);
+    if (how == msgbase::AreaScanOpen::missing)
         return;
-    if (opened == msgbase::AreaScanOpen::failed) {
+    if (how == msgbase::AreaScanOpen::failed) {
         run.settings.io.console(format("Can't open the message files of area #%u %s for "
                                        "writing; its mail stays for the next run\n",
                                        unsigned{a.number}, a.name.c_str()));
         ++run.problems;
         return;
     }
-    export_area(run, i, area, find_scan_start(area));
-    if (!msgbase::area_scan_close(area.scan)) {
-        run.settings.io.console(format("\nCan't close the message files of area #%u %s\n",
-                                       unsigned{a.number}, a.name.c_str()));
-        ++run.problems;
+    // Kept open after its scan while its marks wait for those of the next areas.
+    OpenArea &area = *opened;
+    area.tag = area_tag(a);
+    run.marking.push_back(std::move(opened));
+    export_area(run, area, find_scan_start(area));
+    area.scanning = false;
+    if (area.marks.empty()) {
+        close_area(run, area);
+        run.marking.pop_back();
+    } else if (run.marking.size() >= most_marking_areas) {
+        write_marks(run);
     }
 }
 
@@ -685,6 +758,7 @@ int export_mail(MailSettings &settings) {
         if (is_mail_area(settings.areas[i]))
             scan_area(run, i);
     }
+    write_marks(run);
     commit_outbound(run);
     run_route_bat(run);
     write_summary(run);
@@ -703,7 +777,7 @@ std::uint32_t find_scan_start(OpenArea &area) {
     return n;
 }
 
-void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::uint32_t start) {
+void export_area(ExportRun &run, OpenArea &area, std::uint32_t start) {
     std::uint32_t n = msgbase::area_scan_count(area.scan);
     unsigned shown = 0;
     for (std::uint32_t i = start; i < n && !run.halted; ++i) {
@@ -713,15 +787,17 @@ void export_area(ExportRun &run, std::size_t area_index, OpenArea &area, std::ui
         if (h->attr2 & msgbase::attr2_scanned)
             continue;
         bool exportable = is_exportable(*h);
-        int packet = exportable ? export_message(run, area_index, area, *h, i, shown) : -1;
+        int packet = exportable ? export_message(run, area, *h, i, shown) : -1;
         if (exportable && packet < 0)
             continue;
         mark_handled(*h, exportable);
         area.marks.push_back({i, marks_change(std::move(*h), exportable), exportable, packet});
-        if (area.marks.size() >= marks_per_flush || pending_size(run) >= pending_bytes)
-            write_marks(run, area_index, area);
+        ++run.marks_waiting;
+        if (run.marks_waiting >= marks_per_record)
+            write_marks(run);
+        else if (run.queued >= messages_per_write || pending_size(run) >= pending_bytes)
+            write_packets(run);
     }
-    write_marks(run, area_index, area);
 }
 
 } // namespace mail
