@@ -759,7 +759,10 @@ int import_packet(ImportRun &run, const std::string &path) {
     }
     run.tossed.push_back({path, run.resume.identity, packet.size()});
     run.tossed_bytes += packet.size();
-    if (run.tossed.size() >= most_tossed || run.tossed_bytes >= most_tossed_bytes) {
+    // Without syncs a group saves nothing: the packet goes at once, its delete overlapping
+    // the reading of the next one, instead of all the deletes waiting for the disk at the end.
+    if (!platform::syncing() || run.tossed.size() >= most_tossed ||
+        run.tossed_bytes >= most_tossed_bytes) {
         wait_for_deletes(run);
         start_deletes(run);
     }
