@@ -342,6 +342,13 @@ void BM_CronImportDupes(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
 }
 
+// The same with NOSYNC.
+void BM_CronImportDupesNoSync(benchmark::State &state) {
+    platform::set_syncing(false);
+    BM_CronImportDupes(state);
+    platform::set_syncing(true);
+}
+
 // Only the load of that record: both files read and the newest 100,000 lines put in.
 void BM_DupeLoad(benchmark::State &state) {
     BenchData &d = cron_data();
@@ -507,6 +514,7 @@ BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronImportDupesNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DupeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
