@@ -6,6 +6,7 @@
 #include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
+#include "tools/address_book_ui.h"
 
 namespace app {
 namespace {
@@ -36,18 +37,15 @@ void shell_out(void *, const platform::ShellCommand &command) {
 
 } // namespace
 
-NodelistConnection::~NodelistConnection() {
-    nodelist::nodelist_session() = nodelist::NodelistSession{};
-}
-
-NodelistConnection::NodelistConnection(ProgramState &state) {
-    nodelist::NodelistSession &s = nodelist::nodelist_session();
+nodelist::NodelistSession nodelist_session_of(ProgramState &state) {
+    nodelist::NodelistSession s;
     s.index = &state.nodelist_index;
     s.dir = state.settings.nodelist;
     s.reload = !state.settings.no_nodelist;
     s.current_address = &state.identity.current_address;
     s.current_area = &state.base.current_area_entry;
     s.check = state.settings.nodelist_check;
+    return s;
 }
 
 int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
@@ -56,8 +54,11 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
     c.base = &state.base;
     c.identity = &state.identity;
     c.destination_domain = &state.destination_domain;
+    c.message_charset = &state.message_charset;
+    c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
     c.hooks.select_message = select_message;

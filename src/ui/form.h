@@ -26,6 +26,9 @@ struct FormField {
     // keeps the cursor in the field (the function shows why).
     int (*validate)(FormField &field) = nullptr;
     void *context = nullptr; // what help_function and validate need besides the buffer
+    // A key of this field alone (an F-key, say), which calls key_function and stays in it.
+    int field_key = 0;
+    void (*key_function)(FormField &field) = nullptr;
     FormField *next = nullptr;
     FormField *previous = nullptr;
 };

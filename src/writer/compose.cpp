@@ -88,6 +88,8 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
     const std::uint16_t count = base.message_count;
     base.message_count = static_cast<std::uint16_t>(count + 1);
     base.current_message = base.message_count;
+    if (c.message_charset)
+        c.message_charset->clear();
     fill_new_header(c, mode);
     const bool done = run_header_form(c, HeaderFormMode::new_message);
     base.current_message = number;
@@ -159,6 +161,8 @@ void edit_message_text(WriterContext &c) {
     choose_work_dir(c);
     delete_work_files(c);
     auto finish = [&] { c.toggles->show_control_lines = shown_before; };
+    if (c.message_charset)
+        c.message_charset->clear();
     if ((base.current_header.attr2 & msgbase::attr2_scanned) && !ask_edit_scanned())
         return finish();
     if (!run_header_form(c, HeaderFormMode::reedit))

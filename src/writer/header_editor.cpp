@@ -3,9 +3,12 @@
 // message drop what was typed.
 #include "writer/header_editor.h"
 
+#include "msgbase/charset.h"
 #include "nodelist_ui/lookup.h"
 #include "platform/ascii.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
+#include "tools/address_book_ui.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
 #include "ui/keys.h"
@@ -134,8 +137,65 @@ void put_user_name(ui::FormField &f) {
 }
 void find_user(ui::FormField &f) {
     Editor &e = editor_of(f);
-    nodelist::find_fido_user(std::string_view(f.buffer), e.destination);
+    if (e.c.nodelist)
+        nodelist::find_fido_user(*e.c.nodelist, std::string_view(f.buffer), e.destination);
 }
+// At most n bytes, in UTF-8 never ending inside a sequence.
+std::string whole_characters(std::string s, std::size_t n, const platform::Charset &set) {
+    if (s.size() <= n)
+        return s;
+    if (set.kind != platform::CharsetKind::utf8) {
+        s.resize(n);
+        return s;
+    }
+    std::size_t end = n;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80)
+        --end;
+    s.resize(end);
+    return s;
+}
+
+// F5 in the To field: an entry of the address book fills the addressee, the destination
+// and, where the entry has them, the subject, the domain and the set the message is written
+// in. Its name is turned into that set, the one the header is stored in.
+void fill_from_book(ui::FormField &f) {
+    Editor &e = editor_of(f);
+    if (e.c.address_book.empty()) {
+        ui::beep();
+        return;
+    }
+    const std::optional<msgbase::AddressEntry> entry = tools::pick_address_entry(e.c.address_book);
+    if (!entry)
+        return;
+    const bool writing = e.mode == HeaderEditMode::new_message;
+    std::optional<platform::Charset> own;
+    if (writing && !entry->charset.empty())
+        own = platform::charset_named(entry->charset);
+    const platform::Charset &set = own ? *own : msgbase::area_charset(e.c.base->current_area);
+    static const platform::Charset utf8 = *platform::charset_named("UTF-8");
+    const std::string name =
+        whole_characters(platform::charset_convert(utf8, set, entry->name), 35, set);
+    std::snprintf(e.t.to, sizeof e.t.to, "%-35.35s", name.c_str());
+    const msgbase::NetAddress &a = entry->address;
+    put_number(e.t.dest_zone, "%-5ld", a.zone);
+    put_number(e.t.dest_net, "%-5ld", a.net);
+    put_number(e.t.dest_node, "%-5ld", a.node);
+    put_number(e.t.dest_point, "%-5ld", a.point);
+    if (!entry->subject.empty()) {
+        const std::string subj =
+            whole_characters(platform::charset_convert(utf8, set, entry->subject), 63, set);
+        std::snprintf(e.t.subj, sizeof e.t.subj, "%-63.63s", subj.c_str());
+    }
+    if (!e.stored() && !a.domain.empty())
+        std::snprintf(e.t.domain, sizeof e.t.domain, "%-36.36s", a.domain.c_str());
+    if (writing && e.c.message_charset)
+        *e.c.message_charset = own ? own->name : "";
+    if (e.destination.form)
+        ui::draw_fields(e.destination.form);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, "", e.destination);
+}
+
 void put_date(ui::FormField &f) {
     std::snprintf(f.buffer, 20, "%-19.19s",
                   msgbase::header_date_text(platform::clock().local_time()).c_str());
@@ -157,11 +217,15 @@ void put_own_domain(ui::FormField &f) {
 }
 
 int check_destination_node(ui::FormField &f) {
-    nodelist::check_destination(std::string_view(f.buffer), editor_of(f).destination);
+    Editor &e = editor_of(f);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, std::string_view(f.buffer), e.destination);
     return 0;
 }
 int check_origin_node(ui::FormField &f) {
-    nodelist::show_origin_node(editor_of(f).origin);
+    Editor &e = editor_of(f);
+    if (e.c.nodelist)
+        nodelist::show_origin_node(*e.c.nodelist, e.origin);
     return 0;
 }
 
@@ -212,6 +276,10 @@ void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
         f->help_function = s.help_function;
         f->validate = s.validate;
         f->context = &e;
+        if (s.buffer == t.to) {
+            f->field_key = ui::key_f5;
+            f->key_function = fill_from_book;
+        }
     }
     if (!e.stored()) {
         ui::FormField *f = ui::add_field(w, 40, 16, mask36.c_str(), t.domain, 'a');
@@ -286,7 +354,7 @@ void draw_contents(ui::PopupWindow *w, Editor &e) {
                           e.work.text_length > 0 ? e.work.text_length - 1u : 0u);
     } else {
         ui::window_printf(w, " Prepare new message header  %s\n", picture.c_str());
-        ui::window_puts(w, " F1=help, F2=DOS, F6=nodes, F7=attrs, F10=save, ESC=exit");
+        ui::window_puts(w, " F1=help, F2=DOS, F5=book, F6=nodes, F7=attrs, F10=save, ESC=exit");
     }
     put_labels(w, e.stored());
     ui::put_label(w, 2, 18, flag_words(e.work).c_str());
@@ -296,7 +364,7 @@ void draw_contents(ui::PopupWindow *w, Editor &e) {
 
 // F6: the destination's or the origin's nodelist entry, as the form holds them.
 void node_information(Editor &e) {
-    if (!nodelist::nodelist_available()) {
+    if (!e.c.nodelist || !nodelist::nodelist_available(*e.c.nodelist)) {
         ui::show_note(" No nodelist available. ");
         ui::wait_key_and_dismiss();
         return;
@@ -305,7 +373,8 @@ void node_information(Editor &e) {
     int key = ui::wait_prompt_key(ui::pending_popup());
     ui::close_pending_popup();
     bool origin = key == 'o' || key == 'O';
-    int cost = nodelist::show_node_info(nodelist::address_query(origin ? e.origin : e.destination));
+    int cost = nodelist::show_node_info(*e.c.nodelist,
+                                        nodelist::address_query(origin ? e.origin : e.destination));
     put_number(e.t.cost, "%-5ld", cost < 0 ? 0 : cost);
 }
 

@@ -91,6 +91,8 @@ struct WriterContext {
 
     std::string *default_origin = nullptr;
     std::string *destination_domain = nullptr;
+    // The set the address book named for the message being written ("" = the area's).
+    std::string *message_charset = nullptr;
     std::string *pending_reply_id = nullptr;
     std::string *pending_assoc_name = nullptr;
     msgbase::Toggles *toggles = nullptr;

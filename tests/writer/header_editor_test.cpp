@@ -3,6 +3,8 @@
 // node information key.
 #include "writer/header_editor.h"
 
+#include "msgbase/address_book.h"
+#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "nodelist/node_record.h"
 #include "nodelist_ui/nodelist_fixture.h"
@@ -39,6 +41,7 @@ class HeaderEditorTest : public NodelistFixture {
         c.identity = &identity;
         c.destination_domain = &domain;
         c.packed_users = &packed_users;
+        c.nodelist = &session;
     }
 
     void store(int messages) {
@@ -222,12 +225,12 @@ TEST_F(HeaderEditorTest, f5_saves_at_once_f7_keeps_in_memory_and_pgdn_drops_the_
 
 TEST_F(HeaderEditorTest, f6_shows_the_typed_node_and_puts_its_cost) {
     store(1);
-    nodelist::nodelist_session().index = nullptr;
+    session.index = nullptr;
     drive({ui::key_f6, ' ', ui::key_escape});
     EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
     EXPECT_TRUE(shows(screen_at(1), " No nodelist available. ")) << screen_at(1);
 
-    nodelist::nodelist_session().index = &index;
+    session.index = &index;
     nodelist::NodeBytes b{};
     ASSERT_EQ(nodelist::read_node_bytes(dir.path(), 7, b), nodelist::NodeIo::ok);
     b[123] = 25; // the cost of 2:202/7
@@ -276,6 +279,70 @@ TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redra
     EXPECT_EQ(platform::headless::bells() - bells, 1); // slot 2 is empty
     EXPECT_TRUE(shows(screen_at(1), " Message #2 of 2")) << screen_at(1);
     EXPECT_TRUE(shows(screen_at(2), "Writer 2")) << screen_at(2);
+}
+
+} // namespace
+
+namespace {
+
+// F5 in the To field picks from the address book: the name in the set the message will be
+// written in, the destination, and the subject, domain and set where the entry gives them.
+TEST_F(HeaderEditorTest, f5_in_the_to_field_fills_it_from_the_address_book) {
+    c.address_book = base_dir.path() + msgbase::address_book_file;
+    ASSERT_TRUE(platform::write_whole_file(c.address_book,
+                                           "Jane Doe\t2:250/1.3\n"
+                                           "Иван Петров\t2:5020/1042.7@fidonet\tПривет\tCP866\n"));
+    std::string charset = "stale";
+    c.message_charset = &charset;
+    struct Case {
+        std::vector<int> pick;
+        std::string to, subj, domain, charset;
+        std::uint16_t zone, net, node, point;
+    };
+    const Case cases[] = {
+        {{ui::key_enter}, "Jane Doe", "Miscellaneous", "othernet", "", 2, 250, 1, 3},
+        {{ui::key_down, ui::key_enter},
+         "\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2",
+         "\x8f\xe0\xa8\xa2\xa5\xe2",
+         "fidonet",
+         "CP866",
+         2,
+         5020,
+         1042,
+         7},
+    };
+    for (const Case &k : cases) {
+        base.current_header = MessageHeader{};
+        base.current_header.from = "Sysop Name";
+        base.current_header.to = "All";
+        base.current_header.subj = "Miscellaneous";
+        base.current_header.date = "24 Dec 26  09:00:00";
+        domain = "othernet";
+        drive(std::vector<int>{ui::key_enter, ui::key_f5} + k.pick + std::vector<int>{ui::key_f10});
+        EXPECT_EQ(edit(HeaderEditMode::new_message), ui::key_f10);
+        EXPECT_TRUE(shows(screen_at(2), " Address Book ")) << screen_at(2);
+        const MessageHeader &h = base.current_header;
+        EXPECT_EQ(h.to, k.to);
+        EXPECT_EQ(h.subj, k.subj);
+        EXPECT_EQ(domain, k.domain);
+        EXPECT_EQ(charset, k.charset);
+        EXPECT_EQ(h.dest_zone, k.zone);
+        EXPECT_EQ(h.dest_net, k.net);
+        EXPECT_EQ(h.dest_node, k.node);
+        EXPECT_EQ(h.dest_point, k.point);
+    }
+    // The list shows the names in their own letters.
+    EXPECT_TRUE(shows(screen_at(3), "Иван Петров")) << screen_at(3);
+
+    // A UTF-8 area gets the name cut to the field at a whole character.
+    ASSERT_TRUE(platform::write_whole_file(c.address_book, "Ёжик Ёжиков из  Подмосковья\t1:2/3\n"));
+    msgbase::set_area_charset(area_number, *platform::charset_named("UTF-8"));
+    base.current_header.to = "All";
+    drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+    const int key = edit(HeaderEditMode::new_message);
+    msgbase::clear_area_charsets();
+    EXPECT_EQ(key, ui::key_f10);
+    EXPECT_EQ(base.current_header.to, "Ёжик Ёжиков из  Под");
 }
 
 } // namespace

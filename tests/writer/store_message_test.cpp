@@ -627,6 +627,20 @@ TEST_F(StoreTest, another_program_appending_meanwhile_never_gets_our_text_or_we_
     }
 }
 
+// An addressee's own set (from the address book) takes over the text typed in the area's.
+TEST_F(StoreTest, a_message_in_the_addressees_set_is_written_in_it) {
+    msgbase::set_default_charset(platform::charset_named("CP866").value());
+    std::string charset = "KOI8-R";
+    c.message_charset = &charset;
+    header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
+    const int stored_ok = store("\x8f\xe0\xa8\xa2\xa5\xe2\r\n");
+    msgbase::set_default_charset(platform::cp437_charset());
+    ASSERT_EQ(stored_ok, 0);
+    EXPECT_EQ(stored(1).text, "\x01MSGID: 2:200/300.0@fidonet " + serial() +
+                                  "\r\x01"
+                                  "CHRS: KOI8-R 2\r\xf0\xd2\xc9\xd7\xc5\xd4\r\r");
+}
+
 TEST_F(StoreTest, a_message_in_another_set_carries_its_chrs_line_and_keeps_byte_141) {
     msgbase::set_default_charset(platform::charset_named("CP866").value());
     header_from_to({2, 200, 300, 0, ""}, {2, 200, 300, 0, ""});
