@@ -46,6 +46,40 @@ void append_number(std::string &out, unsigned long v) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
 
+// The exported marks of an area as runs, "R area first count zone net node point": the
+// consecutive messages that went to one destination take one line, so the journal stays
+// a few lines long and replacing it frees almost nothing.
+void append_mark_runs(std::string &lines, std::uint16_t area,
+                      const std::vector<PendingMark> &marks) {
+    std::uint32_t run[7] = {};
+    auto put = [&] {
+        if (run[2] == 0)
+            return;
+        lines += 'R';
+        for (std::uint32_t v : run) {
+            lines += ' ';
+            append_number(lines, v);
+        }
+        lines += '\n';
+    };
+    for (const PendingMark &m : marks) {
+        if (!m.exported)
+            continue;
+        const msgbase::MessageHeader &h = m.change.values;
+        const std::uint32_t to[] = {h.dest_zone, h.dest_net, h.dest_node, h.dest_point};
+        if (run[2] != 0 && m.index == run[1] + run[2] && std::equal(to, to + 4, run + 3)) {
+            ++run[2];
+            continue;
+        }
+        put();
+        run[0] = area;
+        run[1] = m.index;
+        run[2] = 1;
+        std::copy(to, to + 4, run + 3);
+    }
+    put();
+}
+
 template <typename F> void each_stage(Outbound &out, F f) {
     for (OutboundPacket &p : out.packets)
         f(p.stage, &p);
@@ -116,22 +150,8 @@ bool record_staged(ExportRun &run) {
     if (!changed)
         return true;
     std::string lines = stage_records(run);
-    for (const auto &area : run.marking) {
-        const std::uint16_t area_number = run.settings.areas[area->area_index].number;
-        for (const PendingMark &m : area->marks) {
-            if (!m.exported)
-                continue;
-            const msgbase::MessageHeader &h = m.change.values;
-            lines += 'M';
-            const std::uint32_t values[] = {area_number, m.index,     h.dest_zone,
-                                            h.dest_net,  h.dest_node, h.dest_point};
-            for (std::uint32_t v : values) {
-                lines += ' ';
-                append_number(lines, v);
-            }
-            lines += '\n';
-        }
-    }
+    for (const auto &area : run.marking)
+        append_mark_runs(lines, run.settings.areas[area->area_index].number, area->marks);
     lines += "E\n";
     ok = ok && platform::file_replace(journal_name(run.settings), lines);
     each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *) {
@@ -646,17 +666,24 @@ bool replay_journal(ExportRun &run) {
             complete = true;
             break;
         }
+        // One mark ("M area index zone net node point", as older runs wrote them) or a run
+        // of them ("R area first count zone net node point").
         JournalMark m;
         unsigned zone = 0, net = 0, node = 0, point = 0;
-        if (std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &m.area, &m.index, &zone, &net, &node,
-                        &point) != 6)
+        unsigned long count = 1;
+        bool one = std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &m.area, &m.index, &zone, &net,
+                               &node, &point) == 6;
+        if (!one && (std::sscanf(line.c_str(), "R %u %lu %lu %u %u %u %u", &m.area, &m.index,
+                                 &count, &zone, &net, &node, &point) != 7 ||
+                     count == 0 || count > 0xffff || m.index > 0xffff))
             break;
         m.to = {static_cast<std::uint16_t>(zone),
                 static_cast<std::uint16_t>(net),
                 static_cast<std::uint16_t>(node),
                 static_cast<std::uint16_t>(point),
                 {}};
-        marks.push_back(m);
+        for (unsigned long i = 0; i < count; ++i, ++m.index)
+            marks.push_back(m);
     }
     if (!complete) {
         // Written only in part, so nothing was marked after it: what it names is unmarked.

@@ -149,8 +149,10 @@ bool stage_commit(StagedFile &s, const std::function<bool()> &record) {
         return restage(s, ours, header, record) && stage_commit(s, record);
     }
     static const char zeros[2] = {};
+    const std::uint64_t whole = s.end + (s.packet ? 2 : 0);
     bool ok = !s.packet || platform::file_pwrite(f, zeros, 2, s.end) == 2;
-    ok = ok && platform::file_truncate(f, s.end + (s.packet ? 2 : 0));
+    // Cutting a file to the size it has would still wait for its last page's writeback.
+    ok = ok && (*size == whole || platform::file_truncate(f, whole));
     ok = ok && platform::file_data_sync(f);
     ok = r.file.close() && ok;
     return ok && put_in_place(s);

@@ -340,3 +340,38 @@ TEST(ExportFaults, only_a_lock_a_dead_run_of_ours_left_is_taken_over) {
 }
 
 } // namespace
+
+namespace {
+
+// A killed run's journal names its marks one by one (older runs) or in runs of consecutive
+// messages to one destination; the rerun makes each of them, and a damaged line makes the
+// journal count as never written.
+TEST(ExportFaults, the_journal_marks_of_a_killed_run_are_made_one_by_one_or_in_runs) {
+    struct Case {
+        const char *marks;
+        std::vector<int> marked; // the messages the rerun marks before its scan
+    };
+    for (const Case &c :
+         {Case{"M 1 0 1 100 7 0\nR 1 2 2 1 100 7 0\n", {0, 2, 3}},
+          Case{"R 1 1 3 1 100 7 0\n", {1, 2, 3}}, Case{"R 1 0 0 1 100 7 0\n", {}}}) {
+        MailSystem sys;
+        quiet_base(sys);
+        for (int i = 0; i < 5; ++i)
+            store(sys, 1, local(msgbase::attr2_net, 5, "m" + std::to_string(i)));
+        ASSERT_TRUE(platform::write_whole_file(sys.settings.message_path + "EXPORT.RSM",
+                                               std::string(c.marks) + "E\n"));
+        EXPECT_EQ(export_mail(sys.settings), 0);
+        auto headers = sys.headers(1);
+        ASSERT_EQ(headers.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            bool replayed = std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end();
+            // A replayed mark keeps the destination the journal names; the others went out now.
+            EXPECT_EQ(headers[static_cast<std::size_t>(i)].dest_node, replayed ? 7 : 5)
+                << c.marks << " message " << i;
+            EXPECT_TRUE(headers[static_cast<std::size_t>(i)].attr2 & msgbase::attr2_scanned);
+        }
+        EXPECT_EQ(exported(sys).size(), 5 - c.marked.size()) << c.marks;
+    }
+}
+
+} // namespace
