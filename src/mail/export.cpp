@@ -46,6 +46,52 @@ void append_number(std::string &out, unsigned long v) {
     out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
 
+// The end line of an appended record, with a check of the record's bytes (FNV-1a), so that
+// a record a crash cut short is never taken for whole. A record the journal is replaced
+// with ends in a plain "E".
+std::string journal_end_line(std::string_view record) {
+    std::uint32_t h = 2166136261u;
+    for (char c : record) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    char line[16];
+    std::snprintf(line, sizeof line, "E %08x", static_cast<unsigned>(h));
+    return line;
+}
+
+// Adds a record (without its end line) to the journal and syncs it: the first of a run
+// replaces the journal whole, the next ones are appended, so that no record frees the
+// blocks of the one before (freeing waits for the disk).
+bool journal_add(ExportRun &run, const std::string &lines) {
+    const std::string name = journal_name(run.settings);
+    if (!run.journal.is_open()) {
+        if (!platform::file_replace(name, lines + "E\n"))
+            return false;
+        auto f = platform::file_open_owned(name, platform::Access::read_write,
+                                           platform::Share::deny_none);
+        if (f.ok()) {
+            run.journal = std::move(f.file);
+            run.journal_end = lines.size() + 2;
+        }
+        return true;
+    }
+    // A record an earlier failed append left in part is written over.
+    std::string record = lines + journal_end_line(lines) + "\n";
+    bool ok = platform::file_pwrite(run.journal.get(), record.data(), record.size(),
+                                    run.journal_end) == static_cast<long>(record.size()) &&
+              platform::file_data_sync(run.journal.get());
+    if (ok)
+        run.journal_end += record.size();
+    return ok;
+}
+
+// The journal is about to be replaced or removed: the next record starts it afresh.
+void journal_close(ExportRun &run) {
+    (void)run.journal.close();
+    run.journal_end = 0;
+}
+
 // The exported marks of an area as runs, "R area first count zone net node point": the
 // consecutive messages that went to one destination take one line, so the journal stays
 // a few lines long and replacing it frees almost nothing.
@@ -152,8 +198,7 @@ bool record_staged(ExportRun &run) {
     std::string lines = stage_records(run);
     for (const auto &area : run.marking)
         append_mark_runs(lines, run.settings.areas[area->area_index].number, area->marks);
-    lines += "E\n";
-    ok = ok && platform::file_replace(journal_name(run.settings), lines);
+    ok = ok && journal_add(run, lines);
     each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *) {
         if (ok)
             s.recorded = s.end;
@@ -275,6 +320,7 @@ bool remove_journal(const MailSettings &s) {
 void commit_outbound(ExportRun &run) {
     if (run.halted)
         return;
+    journal_close(run);
     bool ok = true;
     // Every mark is on disk: the journal need only name the files.
     auto record = [&] {
@@ -636,6 +682,49 @@ void drop_stale_outbound(const ExportRun &run) {
     }
 }
 
+struct JournalRecord {
+    std::vector<StagedFile> staged;
+    std::vector<JournalMark> marks;
+};
+
+// Reads the record at `at` (its staged files, then its marks, one by one as older runs
+// wrote them, "M area index zone net node point", or in runs, "R area first count zone
+// net node point", then its end line); false when it is cut short or fails its check.
+bool parse_record(const std::string &text, std::size_t &at, JournalRecord &r) {
+    const std::size_t start = at;
+    while (text.compare(at, 2, "F ") == 0) {
+        auto s = stage_parse(text, at);
+        if (!s)
+            return false;
+        r.staged.push_back(std::move(*s));
+    }
+    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = text.substr(at, nl - at);
+        if (line == "E" || line.starts_with("E ")) {
+            bool whole = line == "E" || line == journal_end_line(text.substr(start, at - start));
+            at = nl + 1;
+            return whole;
+        }
+        JournalMark m;
+        unsigned zone = 0, net = 0, node = 0, point = 0;
+        unsigned long count = 1;
+        bool one = std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &m.area, &m.index, &zone, &net,
+                               &node, &point) == 6;
+        if (!one && (std::sscanf(line.c_str(), "R %u %lu %lu %u %u %u %u", &m.area, &m.index,
+                                 &count, &zone, &net, &node, &point) != 7 ||
+                     count == 0 || count > 0xffff || m.index > 0xffff))
+            return false;
+        m.to = {static_cast<std::uint16_t>(zone),
+                static_cast<std::uint16_t>(net),
+                static_cast<std::uint16_t>(node),
+                static_cast<std::uint16_t>(point),
+                {}};
+        for (unsigned long i = 0; i < count; ++i, ++m.index)
+            r.marks.push_back(m);
+    }
+    return false;
+}
+
 // Finishes what a killed run left: the marks the journal names, then its staged files put
 // in place. False when that failed or the journal cannot be read; the run then sends
 // nothing, or a staged file would be started afresh over what the journal still needs.
@@ -650,40 +739,21 @@ bool replay_journal(ExportRun &run) {
         drop_stale_outbound(run);
         return true;
     }
-    std::size_t at = 0;
+    // The last whole record counts: each one after the first was appended once the marks
+    // of the one before were made.
     std::vector<StagedFile> staged;
-    while (text->compare(at, 2, "F ") == 0) {
-        auto s = stage_parse(*text, at);
-        if (!s)
-            break;
-        staged.push_back(std::move(*s));
-    }
     std::vector<JournalMark> marks;
     bool complete = false;
-    for (std::size_t nl; (nl = text->find('\n', at)) != std::string::npos; at = nl + 1) {
-        std::string line = text->substr(at, nl - at);
-        if (line == "E") {
-            complete = true;
-            break;
+    for (std::size_t at = 0; at < text->size();) {
+        JournalRecord r;
+        bool whole = parse_record(*text, at, r);
+        if (whole || !complete) {
+            staged = std::move(r.staged);
+            marks = std::move(r.marks);
         }
-        // One mark ("M area index zone net node point", as older runs wrote them) or a run
-        // of them ("R area first count zone net node point").
-        JournalMark m;
-        unsigned zone = 0, net = 0, node = 0, point = 0;
-        unsigned long count = 1;
-        bool one = std::sscanf(line.c_str(), "M %u %lu %u %u %u %u", &m.area, &m.index, &zone, &net,
-                               &node, &point) == 6;
-        if (!one && (std::sscanf(line.c_str(), "R %u %lu %lu %u %u %u %u", &m.area, &m.index,
-                                 &count, &zone, &net, &node, &point) != 7 ||
-                     count == 0 || count > 0xffff || m.index > 0xffff))
+        if (!whole)
             break;
-        m.to = {static_cast<std::uint16_t>(zone),
-                static_cast<std::uint16_t>(net),
-                static_cast<std::uint16_t>(node),
-                static_cast<std::uint16_t>(point),
-                {}};
-        for (unsigned long i = 0; i < count; ++i, ++m.index)
-            marks.push_back(m);
+        complete = true;
     }
     if (!complete) {
         // Written only in part, so nothing was marked after it: what it names is unmarked.

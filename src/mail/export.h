@@ -69,9 +69,11 @@ struct ExportRun {
     std::vector<std::unique_ptr<OpenArea>> marking;
     std::size_t marks_waiting = 0; // in all of them
     std::size_t queued = 0;        // messages queued for packets since they were last written
-    bool journal_pending = false;  // EXPORT.RSM names staged files not yet in place
-    bool halted = false;           // marks could not be written: the rest waits for the next run
-    int problems = 0; // messages left for the next run, areas that could not be scanned
+    platform::OwnedFile journal;   // EXPORT.RSM, open once a record of this run is in it
+    std::uint64_t journal_end = 0;
+    bool journal_pending = false; // EXPORT.RSM names staged files not yet in place
+    bool halted = false;          // marks could not be written: the rest waits for the next run
+    int problems = 0;             // messages left for the next run, areas that could not be scanned
 };
 
 // The whole run with ROUTE.BAT and the summary; returns the number of problems.
