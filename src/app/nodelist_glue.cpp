@@ -49,15 +49,24 @@ nodelist::NodelistSession nodelist_session_of(ProgramState &state) {
 }
 
 int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
+    return edit_header_over(env, env.state.base, env.state.identity, env.state.base.current_header,
+                            mode);
+}
+
+int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
+                     const msgbase::Identity &identity, msgbase::MessageHeader &header,
+                     writer::HeaderEditMode mode) {
     ProgramState &state = env.state;
     writer::HeaderEditorContext c;
-    c.base = &state.base;
-    c.identity = &state.identity;
+    c.base = &base;
+    c.identity = &identity;
     c.destination_domain = &state.destination_domain;
     c.message_charset = &state.message_charset;
     c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    if (mode != writer::HeaderEditMode::stored)
+        c.text_set = &env.writer.text_set;
     c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
@@ -65,7 +74,7 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
     c.hooks.choose_user_name = choose_user_name;
     c.hooks.choose_address = choose_address;
     c.hooks.shell_out = shell_out;
-    return writer::edit_header(c, state.base.current_header, mode);
+    return writer::edit_header(c, header, mode);
 }
 
 int edit_stored_header(void *context) {

@@ -121,8 +121,7 @@ std::uint16_t scanner_next_screen(int key, std::uint16_t first, int shown, int p
 }
 
 void message_scanner(Session &s) {
-    msgbase::MessageBaseState &b = *s.base;
-    const std::uint16_t current = b.current_message;
+    const msgbase::MessageBaseState &b = *s.base;
     std::uint16_t first = ask_first_message(s);
     if (first == 0)
         return;
@@ -145,7 +144,6 @@ void message_scanner(Session &s) {
             const int key = upper(ui::wait_prompt_key(ui::pending_popup()));
             if (key == ui::key_escape || key == ' ') {
                 ui::close_pending_popup();
-                b.current_message = current;
                 return;
             }
             next = scanner_next_screen(key, first, shown, per_screen, b.message_count);

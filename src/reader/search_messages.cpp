@@ -136,13 +136,13 @@ struct Search {
     bool wants_text = false;
     msgbase::HeaderScan headers;
     std::optional<msgbase::TextScan> texts;
-    msgbase::MessageHeader &h; // the scratch header
+    msgbase::MessageHeader h; // the last header tested
     // The body patterns for texts of another character set, prepared for the last one met.
     std::string other_set;
     std::array<std::optional<NocaseFinder>, 4> other_body{};
 };
 
-// The found message, its header left in the scratch header as the search's last read.
+// The found message, its header decoded as the search's last read.
 std::uint16_t found_at(Search &se, std::uint16_t n) {
     if (const unsigned char *record = msgbase::header_scan_record(se.headers, n))
         msgbase::header_decode_into(record, se.h);
@@ -348,7 +348,7 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
               false,
               std::move(*headers),
               {},
-              b.scratch_header,
+              {},
               {},
               {}};
     for (std::size_t i = 0; i < c.body.size(); ++i) {
@@ -403,7 +403,6 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
     }
     ui::show_note("Complete.");
     ui::wait_input_and_dismiss();
-    b.current_message = start;
     (void)msgbase::read_header(b, false);
     return start;
 }

@@ -75,7 +75,5 @@ void apply_configuration(ProgramState &state, Configuration &&config);
 [[nodiscard]] bool is_addressed_to_user(msgbase::MessageHeader &header,
                                         const std::vector<std::string> &user_names,
                                         std::uint16_t user_number);
-// The same on the current (or the scratch) header.
-[[nodiscard]] bool is_addressed_to_user(ProgramState &state, bool scratch);
 
 } // namespace app

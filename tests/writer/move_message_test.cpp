@@ -7,6 +7,7 @@
 #include "msgbase/batch_append.h"
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
+#include "msgbase/new_message.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
@@ -264,7 +265,8 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         writer_test::shown().clear();
         static bool form_shown;
         form_shown = false;
-        ctx.edit_new_header = [](void *, MessageHeader &) { form_shown = true; };
+        ctx.edit_new_header = [](void *, msgbase::MessageBaseState &, const msgbase::Identity &,
+                                 MessageHeader &) { form_shown = true; };
         const MessageHeader before = header(3, 4);
         writer::MoveChoices choices; // delete: Y
         EXPECT_LT(writer::move_message_to(ctx, choices, 4, target), 0) << c.why;
@@ -280,6 +282,33 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         EXPECT_EQ(base.current_message, 2);
         ++target;
     }
+}
+
+// The copy's header form is over the area the copy goes to; the caller's area and message
+// are never moved meanwhile.
+TEST_F(MoveBase, the_copys_header_form_is_over_the_target_while_the_source_stays_current) {
+    struct Seen {
+        std::uint16_t form_area = 0, home_area = 0, home_message = 0;
+        msgbase::MessageBaseState *home = nullptr;
+    };
+    static Seen seen;
+    seen = {};
+    seen.home = &base;
+    ctx.edit_new_header = [](void *, msgbase::MessageBaseState &target, const msgbase::Identity &,
+                             MessageHeader &h) {
+        seen.form_area = target.current_area;
+        seen.home_area = seen.home->current_area;
+        seen.home_message = seen.home->current_message;
+        h.subj = "Edited in the form";
+    };
+    writer::MoveChoices choices;
+    choices.delete_original = 'N';
+    ASSERT_EQ(writer::move_message_to(ctx, choices, 5, 4), 2);
+    EXPECT_EQ(seen.form_area, 4);
+    EXPECT_EQ(seen.home_area, 3);
+    EXPECT_EQ(seen.home_message, 2);
+    EXPECT_EQ(header(4, 2).subj, "Edited in the form");
+    EXPECT_EQ(base.current_header.subj, "Message 2");
 }
 
 TEST_F(MoveBase, a_full_target_area_takes_no_copy) {
@@ -409,7 +438,7 @@ class ReceiptBase : public MoveBase {
         r.base = &base;
         r.identity = &identity;
         r.work_file = dir.file(work_file);
-        r.post_message = [](void *, const std::string &file) {
+        r.post_message = [](void *, const std::string &file, const MessageHeader &) {
             posted().push_back(platform::read_whole_file(file).value_or("<none>"));
         };
         platform::headless::push_key(key);
