@@ -182,19 +182,33 @@ struct BusyLocks {
 // files cut back to what the last journal recorded) when either failed.
 bool record_staged(ExportRun &run) {
     bool changed = false, ok = true;
+    // The data of every changed file first, then each folder holding new ones once.
+    std::vector<StagedFile *> unlisted;
+    std::vector<std::string> folders; // a staging name in each
+    auto folder_of = [](const std::string &name) { return name.substr(0, name.rfind('/') + 1); };
     each_stage(run.outbound, [&](StagedFile &s, OutboundPacket *p) {
         if (s.end == s.recorded)
             return;
         changed = true;
         bool synced =
             p ? platform::file_data_sync(p->file.get()) : platform::file_data_sync(s.staging);
-        if (!s.listed)
-            synced = synced && platform::folder_sync(s.staging);
-        s.listed = s.listed || synced;
         ok = ok && synced;
+        if (s.listed || !synced)
+            return;
+        unlisted.push_back(&s);
+        const std::string folder = folder_of(s.staging);
+        if (std::none_of(folders.begin(), folders.end(),
+                         [&](const std::string &f) { return folder_of(f) == folder; }))
+            folders.push_back(s.staging);
     });
     if (!changed)
         return true;
+    bool listed = true;
+    for (const std::string &f : folders)
+        listed = platform::folder_sync(f) && listed;
+    for (StagedFile *s : unlisted)
+        s->listed = listed;
+    ok = ok && listed;
     std::string lines = stage_records(run);
     for (const auto &area : run.marking)
         append_mark_runs(lines, run.settings.areas[area->area_index].number, area->marks);
