@@ -157,9 +157,10 @@ bool has_room(BatchAppend &b, std::size_t more) {
     return count && *count + more <= most_area_messages;
 }
 
-// Writes the records at the end of the header file; a record cut short by a full disk is
-// cut off again under the lock, so that no part of them is seen as a message.
-bool write_records(BatchAppend &b, std::string_view records) {
+// Writes the records at the end of the header file. With all_or_none, records a full disk
+// let through in part are cut off again under the lock, so that none of them is seen as
+// a message; without, the whole records written stay for the caller to deal with.
+bool write_records(BatchAppend &b, std::string_view records, bool all_or_none) {
     platform::File &f = b.header_file.get();
     auto end = lock_file_end(f, records.size(), header_record_size, writer_lock_wait_ms);
     if (!end)
@@ -167,7 +168,7 @@ bool write_records(BatchAppend &b, std::string_view records) {
     ++text_writes();
     bool ok = platform::file_pwrite(f, records.data(), records.size(), *end) ==
               static_cast<long>(records.size());
-    if (!ok)
+    if (!ok && all_or_none)
         (void)platform::file_truncate(f, *end);
     platform::file_unlock(f, *end, records.size());
     if (batch_after_write)
@@ -183,7 +184,7 @@ bool write_held(BatchAppend &b) {
         return true;
     bool ok = has_room(b, b.held_count);
     b.full = !ok;
-    ok = ok && write_records(b, b.held);
+    ok = ok && write_records(b, b.held, true);
     if (ok)
         b.held_written = b.held_count;
     b.held.clear();
@@ -240,7 +241,7 @@ int batch_flush(BatchAppend &b) {
         if (ok)
             b.text_unsynced = false;
         if (ok) {
-            ok = write_records(b, queued_records(b, text_at));
+            ok = write_records(b, queued_records(b, text_at), false);
             b.headers_failed = !ok;
         }
         platform::file_start_writeback(b.header_file.get());

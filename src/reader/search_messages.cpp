@@ -200,7 +200,9 @@ int header_tests(Search &se, Tally &t) {
 bool body_tests(Search &se, Tally &t, std::string_view text) {
     if (text.empty())
         return false;
-    const platform::Charset set = msgbase::text_charset(text, se.s.base->current_area);
+    const platform::Charset set =
+        se.texts ? msgbase::text_scan_charset(*se.texts, text, se.s.base->current_area)
+                 : msgbase::text_charset(text, se.s.base->current_area);
     for (std::size_t i = 0; i < se.body.size(); ++i)
         if (se.c.body[i][0] && !t.count(body_found(se, set, i, text)) && !se.any)
             return false;
@@ -405,6 +407,21 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
     ui::wait_input_and_dismiss();
     (void)msgbase::read_header(b, false);
     return start;
+}
+
+std::vector<std::uint16_t> search_all_matches(Session &s) {
+    msgbase::MessageBaseState &b = *s.base;
+    if (b.message_count == 0)
+        return {};
+    SearchCriteria fresh;
+    SearchCriteria &c = s.search ? *s.search : fresh;
+    trim_texts(c);
+    if (!criteria_dialog(c))
+        return {};
+    // One pass over the area, the list search's: regular expressions work as there.
+    std::optional<std::vector<std::uint16_t>> found = area_hits(s, c);
+    (void)msgbase::read_header(b, false);
+    return found.value_or(std::vector<std::uint16_t>{});
 }
 
 } // namespace reader
