@@ -209,6 +209,13 @@ void BM_Export(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * message_count);
 }
 
+// The same export with NOSYNC: the difference from the one above is what its syncs cost.
+void BM_ExportNoSync(benchmark::State &state) {
+    platform::set_syncing(false);
+    BM_Export(state);
+    platform::set_syncing(true);
+}
+
 // The floor: each message's text and a 190-byte record appended to its area's two files
 // through buffered streams.
 void BM_CopyFloor(benchmark::State &state) {
@@ -333,6 +340,13 @@ void BM_CronImportDupes(benchmark::State &state) {
         (void)mail::import_mail(s);
     }
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
+}
+
+// The same with NOSYNC.
+void BM_CronImportDupesNoSync(benchmark::State &state) {
+    platform::set_syncing(false);
+    BM_CronImportDupes(state);
+    platform::set_syncing(true);
 }
 
 // Only the load of that record: both files read and the newest 100,000 lines put in.
@@ -500,10 +514,12 @@ BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronImportDupesNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DupeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronCopyFloorAndDeletes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SmallImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_SmallCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);

@@ -544,11 +544,9 @@ void dupe_stored(DupeRecord &d) {
         remember(d);
 }
 
-void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
-    auto hit = d.queued.find(area);
-    if (hit == d.queued.end())
-        return;
-    DupeQueue &q = hit->second;
+namespace {
+
+void settle(DupeRecord &d, DupeQueue &q, bool written) {
     if (written) {
         d.unsaved += q.lines;
     } else {
@@ -557,6 +555,32 @@ void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
     }
     q.entries.clear();
     q.lines.clear();
+}
+
+} // namespace
+
+void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
+    auto hit = d.queued.find(area);
+    if (hit != d.queued.end())
+        settle(d, hit->second, written);
+}
+
+void dupe_batch_held(DupeRecord &d, std::uint16_t area) {
+    auto hit = d.queued.find(area);
+    if (hit == d.queued.end())
+        return;
+    DupeQueue &q = hit->second;
+    DupeQueue &h = d.held[area];
+    h.entries.insert(h.entries.end(), q.entries.begin(), q.entries.end());
+    h.lines += q.lines;
+    q.entries.clear();
+    q.lines.clear();
+}
+
+void dupe_held_written(DupeRecord &d, std::uint16_t area, bool written) {
+    auto hit = d.held.find(area);
+    if (hit != d.held.end())
+        settle(d, hit->second, written);
 }
 
 void dupe_skipped(DupeRecord &d, int table_position) {
