@@ -88,8 +88,13 @@ std::optional<NetAddress> parse_net_address(std::string_view text) {
         a.point = *point;
     }
     if (take_char(text, '@')) {
+        // The domain is written into control lines and packets: letters, digits, - _ . only.
+        const auto domain_char = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_' || c == '.';
+        };
         if (text.empty() || text.size() > most_domain ||
-            text.find_first_of(" \t") != std::string_view::npos)
+            !std::all_of(text.begin(), text.end(), domain_char))
             return std::nullopt;
         a.domain = std::string(text);
         text = {};

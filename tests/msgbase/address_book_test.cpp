@@ -32,6 +32,12 @@ TEST(AddressBookAddress, reads_only_whole_addresses) {
         {"-1:1/1", false, {}},
         {"", false, {}},
         {"1:2/3@dom ain", false, {}},
+        {"1:2/3@fido-net_2.org", true, {1, 2, 3, 0, "fido-net_2.org"}},
+        // A domain goes into control lines and packets: nothing that could end or steer one.
+        {"1:2/3@fido\x1b[2J", false, {}},
+        {"1:2/3@fido\rnet", false, {}},
+        {"1:2/3@a;b", false, {}},
+        {"1:2/3@\xd0\xb4\xd0\xb0", false, {}},
     };
     for (const Case &c : cases) {
         auto a = msgbase::parse_net_address(c.text);
