@@ -135,6 +135,8 @@ void mark_thread(Session &s) {
 }
 
 void mark_all(Session &s) {
+    if (s.base->message_count == 0)
+        return; // 1..0 would be read as 0..1, marking a message that is not there
     set_marks(*s.marks, area_of(s), 1, s.base->message_count, true);
 }
 

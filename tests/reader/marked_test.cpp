@@ -267,3 +267,17 @@ TEST(MarkedWindow, a_search_given_up_or_unreadable_marks_nothing_and_says_no_mat
 }
 
 } // namespace
+
+namespace {
+
+// An empty area (or one whose messages are all gone) has nothing to mark: "all" marks none.
+TEST(MarkedWindow, mark_all_in_an_empty_area_marks_nothing) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.select(1, 0);
+    keys({'a', key_escape});
+    (void)marked_window(f.s);
+    EXPECT_EQ(marked_count(f.marks, 1), 0u);
+}
+
+} // namespace
