@@ -6,6 +6,7 @@
 #include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
+#include "tools/address_book_ui.h"
 
 namespace app {
 namespace {
@@ -60,8 +61,12 @@ int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
     c.base = &base;
     c.identity = &identity;
     c.destination_domain = &state.destination_domain;
+    c.message_charset = &state.message_charset;
+    c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    if (mode != writer::HeaderEditMode::stored)
+        c.text_set = &env.writer.text_set;
     c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;

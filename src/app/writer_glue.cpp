@@ -110,6 +110,7 @@ writer::WriterContext &writer_context(Environment &env) {
     c.lastread = &state.lastread_table;
     c.default_origin = &state.default_origin;
     c.destination_domain = &state.destination_domain;
+    c.message_charset = &state.message_charset;
     c.pending_reply_id = &state.pending_reply_id;
     c.pending_assoc_name = &state.pending_assoc_name;
     c.toggles = &state.toggles;

@@ -3,6 +3,7 @@
 // handlers only places the key's command in one more menu.
 #include "reader/reader_keys.h"
 
+#include "reader/address_book_keys.h"
 #include "reader/search_keys.h"
 #include "reader/thread_tree.h"
 
@@ -66,6 +67,10 @@ const ReaderKey table[] = {
     {key_f7, nullptr, nullptr, nullptr, post, " Edit Hdr (F7) "},
     {'W', hand_back, write_new_message, nullptr, post, " New Msg (W) "},
     {key_ctrl_r, hand_back, net_reply, nullptr, post, " Net Reply To Echo Msg (^R) "},
+    {alt_letter_key('K'), add_sender_to_book, nullptr, nullptr, post,
+     " Sender To Address Book (aK) "},
+    {alt_letter_key('E'), open_address_book, nullptr, "bookedit  ", post,
+     " Edit Address Book (aE) "},
 
     {alt_f(1), run_function_key, nullptr, nullptr, spawn},
     {alt_f(2), run_function_key, nullptr, nullptr, spawn},

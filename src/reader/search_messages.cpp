@@ -369,8 +369,6 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
 std::uint16_t search_messages(Session &s, bool again, bool reverse,
                               std::optional<SearchPick> *pick) {
     msgbase::MessageBaseState &b = *s.base;
-    if (b.message_count < 2)
-        return 0;
     SearchCriteria fresh;
     SearchCriteria &c = s.search ? *s.search : fresh;
     trim_texts(c);
@@ -385,6 +383,9 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
         (void)msgbase::read_header(b, false);
         return b.current_message;
     }
+    // An area of one message is still searched, and the list search reaches other areas.
+    if (b.message_count == 0)
+        return 0;
     if (again && reverse)
         c.backwards[0] = is_set(c.backwards) ? '-' : 'X';
     const bool backward = is_set(c.backwards);

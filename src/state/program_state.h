@@ -43,6 +43,7 @@ struct ProgramState {
     // Identity: current_user_name and current_address.
     msgbase::Identity identity;
     std::string destination_domain; // of the message being written
+    std::string message_charset;    // its set, when the address book names one
 
     // Taken from the parent or the text being edited, for the message being saved.
     std::string pending_reply_id;

@@ -32,9 +32,28 @@ struct ListView {
     int rows = 0;
     int offset = 0;
     int selected = 1;
+    const std::vector<std::vector<Cell>> *cells = nullptr; // lines of other sets' letters
 };
 
+void draw_cell_rows(ListView &v) {
+    const int inside = v.w.width - 2;
+    for (int r = 0; r < v.rows; ++r) {
+        const int line = v.offset + r;
+        const std::vector<Cell> empty;
+        const std::vector<Cell> &text =
+            line < v.count ? (*v.cells)[static_cast<std::size_t>(line)] : empty;
+        for (int c = 0; c < inside; ++c) {
+            Cell cell =
+                c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)] : Cell{};
+            cell.attr = v.w.text_attr;
+            screen_set_cell(v.w.left + 1 + c, v.w.top + 1 + r, cell);
+        }
+    }
+}
+
 void draw_rows(ListView &v) {
+    if (v.cells)
+        return draw_cell_rows(v);
     if (!v.texts)
         return;
     const int inside = v.w.width - 2;
@@ -170,6 +189,17 @@ int select_line_of(PopupWindow *w, const std::vector<std::string> &lines, int st
         return 0;
     const int count = static_cast<int>(lines.size());
     ListView v{*w, &lines, count, std::max(1, w->height - 2), 0, std::clamp(start_line, 1, count)};
+    return run(v, hot_keys);
+}
+
+int select_cells_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines, int start_line,
+                    const char *hot_keys) {
+    if (!w || !top_window() || lines.empty())
+        return 0;
+    const int count = static_cast<int>(lines.size());
+    ListView v{
+        *w,    nullptr, count, std::max(1, w->height - 2), 0, std::clamp(start_line, 1, count),
+        &lines};
     return run(v, hot_keys);
 }
 

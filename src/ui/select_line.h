@@ -3,6 +3,7 @@
 // on is always the one shown lit or clicked.
 #pragma once
 
+#include "ui/screen.h"
 #include "ui/window.h"
 
 #include <string>
@@ -14,5 +15,9 @@ namespace ui {
 // drawing the lines itself from the top-left inside corner.
 [[nodiscard]] int select_line_of(PopupWindow *w, const std::vector<std::string> &lines,
                                  int start_line, const char *hot_keys);
+// The same over lines of prepared cells (names in letters code page 437 lacks); the cells
+// take the window's colours.
+[[nodiscard]] int select_cells_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines,
+                                  int start_line, const char *hot_keys);
 
 } // namespace ui

@@ -113,7 +113,8 @@ TEST(HelpFile, found_along_path_before_the_data_directory) {
 const char *const program_topic_keys[] = {
     "addresses ", "afterheade", "afterprint", "aftertext ", "arealist  ", "areas     ",
     "atpost    ", "backward  ", "baudedit  ", "beforehead", "bodytext  ", "bombnet   ",
-    "bombzone  ", "bottommarg", "carbcost  ", "carbnet   ", "carbnode  ", "carbon    ",
+    "bombzone  ", "bookaddr  ", "bookchrs  ", "bookedit  ", "booklist  ", "bookname  ",
+    "booksubj  ", "bottommarg", "carbcost  ", "carbnet   ", "carbnode  ", "carbon    ",
     "carbonto  ", "carbpoint ", "carbzone  ", "changeorig", "cityedit  ", "cost      ",
     "costedit  ", "d_point   ", "d_zone    ", "delcarbon ", "deleteorig", "dest_net  ",
     "dest_node ", "destdomain", "divert    ", "edithelp  ", "exclude   ", "export#   ",
