@@ -60,6 +60,12 @@ struct HeaderEditorContext {
 [[nodiscard]] int edit_header(HeaderEditorContext &c, msgbase::MessageHeader &header,
                               HeaderEditMode mode);
 
+// The attribute window over a copy of `shown`: the bits the user turned on or off there
+// (Packed aside), as a change for other messages; false on Escape or when none changed.
+[[nodiscard]] bool choose_attribute_change(HeaderEditorContext &c,
+                                           const msgbase::MessageHeader &shown,
+                                           msgbase::HeaderChange &change);
+
 // "[" and one "X" or "-" per attribute bit of the area, bit 0 first, and "]".
 [[nodiscard]] std::string area_picture(std::uint16_t attr);
 

@@ -222,6 +222,26 @@ TEST_F(HeaderEditorTest, only_privileged_users_may_change_packed) {
     EXPECT_NE(stored(1).attr2 & msgbase::attr2_packed, 0);
 }
 
+// For marked messages: what the window's boxes turned on and off, never Packed, and
+// nothing at all on Escape.
+TEST_F(HeaderEditorTest, the_attribute_change_for_marked_messages_is_what_the_boxes_changed) {
+    packed_users = {"sysop name"};
+    MessageHeader shown;
+    shown.attr = msgbase::attr_local;
+    msgbase::HeaderChange change;
+    // The first box (Private) on; from the first box Up is the last one, Packed, turned
+    // on too.
+    drive({'x', ui::key_up, 'x', ui::key_f7});
+    ASSERT_TRUE(writer::choose_attribute_change(c, shown, change));
+    EXPECT_EQ(change.attr_mask, msgbase::attr_private);
+    EXPECT_NE(change.values.attr & msgbase::attr_private, 0);
+    EXPECT_EQ(change.attr2_mask, 0);
+    EXPECT_EQ(change.fields, 0u);
+
+    drive({'x', ui::key_escape});
+    EXPECT_FALSE(writer::choose_attribute_change(c, shown, change));
+}
+
 TEST_F(HeaderEditorTest, f5_saves_at_once_f7_keeps_in_memory_and_pgdn_drops_the_changes) {
     store(2);
     base.current_message = 1;
