@@ -30,9 +30,9 @@ constexpr int messages_per_packet = 5000;
 constexpr int area_count = 50;
 constexpr int message_count = packet_count * messages_per_packet;
 
-void quiet(std::string_view) {}
-void no_wait() {}
-int no_batch(const std::string &, const std::vector<std::string> &) {
+void quiet(void *, std::string_view) {}
+void no_wait(void *) {}
+int no_batch(void *, const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
@@ -115,7 +115,7 @@ void fill_settings(mail::MailSettings &s, const std::string &root, int areas) {
     for (int i = 0; i < areas; ++i)
         s.areas.push_back(
             {area_tag(i), msgbase::area_echo, 0, static_cast<std::uint16_t>(i + 1), 1, 0});
-    s.io = {quiet, no_wait, no_batch};
+    s.io = {nullptr, quiet, no_wait, no_batch};
 }
 
 // Packets and settings over a scratch folder that goes when the program ends.

@@ -261,7 +261,7 @@ void say_failure(DupeRecord &d, const MailSettings &settings, const std::string 
     if (d.failure_said)
         return;
     d.failure_said = true;
-    settings.io.console("\nCan't write " + name + "; duplicates stored now may come again\n");
+    io_console(settings.io, "\nCan't write " + name + "; duplicates stored now may come again\n");
 }
 
 void after_write() {
@@ -470,14 +470,14 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
     // and the older one only as far back as they reach.
     bool at_start = true;
     if (platform::file_exists(d.file) && !read_record_end(d.file, UINT64_MAX, d.keys, at_start)) {
-        settings.io.console("\nCan't read " + d.file + "; duplicates are not checked\n");
+        io_console(settings.io, "\nCan't read " + d.file + "; duplicates are not checked\n");
         d.limit = 0;
         return;
     }
     take_current(d);
     if (d.entries.size() < d.limit && platform::file_exists(d.old_file) &&
         !read_older(d, d.limit - d.entries.size())) {
-        settings.io.console("\nCan't read " + d.old_file + "; duplicates are not checked\n");
+        io_console(settings.io, "\nCan't read " + d.old_file + "; duplicates are not checked\n");
         d.limit = 0;
         return;
     }
@@ -603,11 +603,11 @@ void dupe_summary(const DupeRecord &d, const MailSettings &settings) {
         std::snprintf(line, sizeof line, "Duplicates skipped in area #%u %s: %lu\n",
                       unsigned{areas[i].number}, areas[i].name.c_str(),
                       static_cast<unsigned long>(d.skipped[i]));
-        settings.io.console(line);
+        io_console(settings.io, line);
     }
     std::snprintf(line, sizeof line, "\nTotal duplicates skipped: %lu\n",
                   static_cast<unsigned long>(d.skipped_total));
-    settings.io.console(line);
+    io_console(settings.io, line);
 }
 
 } // namespace mail

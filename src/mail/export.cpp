@@ -84,10 +84,11 @@ struct BusyLocks {
         BusyTake how = busy_take(bsy);
         taken.emplace_back(bsy, how);
         if (how == BusyTake::busy)
-            run.settings.io.console("\nThe mailer is busy with " + bsy +
-                                    "; its mail waits for the next run\n");
+            io_console(run.settings.io,
+                       "\nThe mailer is busy with " + bsy + "; its mail waits for the next run\n");
         else if (how == BusyTake::failed) {
-            run.settings.io.console("\nCan't make " + bsy + "; its mail waits for the next run\n");
+            io_console(run.settings.io,
+                       "\nCan't make " + bsy + "; its mail waits for the next run\n");
             ++run.problems;
         }
         return how == BusyTake::taken;
@@ -186,15 +187,16 @@ void write_marks(ExportRun &run, std::size_t area_index, OpenArea &area) {
         marks_ok = false;
     if (lost != 0) {
         std::string what = recorded ? "the outbound packets" : journal_name(run.settings);
-        run.settings.io.console(format("\nCan't write %s; %u msgs of %s left for the next run\n",
-                                       what.c_str(), lost, entry.name.c_str()));
+        io_console(run.settings.io,
+                   format("\nCan't write %s; %u msgs of %s left for the next run\n", what.c_str(),
+                          lost, entry.name.c_str()));
         run.problems += static_cast<int>(lost);
     }
     if (!marks_ok) {
         // The journal still names them: the next run marks them before it sends anything.
-        run.settings.io.console(format("\nCan't mark exported msgs in area #%u %s; the rest "
-                                       "of the export waits for the next run\n",
-                                       unsigned{entry.number}, entry.name.c_str()));
+        io_console(run.settings.io, format("\nCan't mark exported msgs in area #%u %s; the rest "
+                                           "of the export waits for the next run\n",
+                                           unsigned{entry.number}, entry.name.c_str()));
         ++run.problems;
         run.halted = true;
     }
@@ -230,7 +232,7 @@ void commit_outbound(ExportRun &run) {
                 return;
             }
             if (!closed || !stage_commit(s, record)) {
-                run.settings.io.console("\nCan't put " + s.target + " in place\n");
+                io_console(run.settings.io, "\nCan't put " + s.target + " in place\n");
                 ++run.problems;
                 ok = false;
             }
@@ -245,7 +247,7 @@ void commit_outbound(ExportRun &run) {
     run.held = std::move(still_held);
     if (ok && !run.held.empty()) {
         if (!record()) {
-            run.settings.io.console("\nCan't write " + journal_name(run.settings) + "\n");
+            io_console(run.settings.io, "\nCan't write " + journal_name(run.settings) + "\n");
             ++run.problems;
             ok = false;
         }
@@ -418,10 +420,10 @@ int export_message(ExportRun &run, std::size_t area_index, OpenArea &area,
     h.dest_node = to.node;
     h.dest_point = to.point;
     if (shown == 0)
-        run.settings.io.console("\n");
+        io_console(run.settings.io, "\n");
     ++shown;
-    run.settings.io.console(
-        format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1, shown, entry.name.c_str()));
+    io_console(run.settings.io, format("\x1b[KExporting msg #%u (#%u) from %s...\r", index + 1,
+                                       shown, entry.name.c_str()));
     PackedMessage m = packed_from_header(h);
     std::string tag = area_tag(entry);
     std::string label = format("msg #%u of %s", index + 1, entry.name.c_str());
@@ -444,38 +446,38 @@ bool is_mail_area(const msgbase::AreaEntry &a) {
 
 void write_summary(const ExportRun &run) {
     auto &io = run.settings.io;
-    io.console("\n\n");
+    io_console(io, "\n\n");
     if (run.total == 0) {
-        io.console("No messages exported.\n");
+        io_console(io, "No messages exported.\n");
         return;
     }
     const auto &areas = run.settings.areas;
     for (std::size_t i = 0; i < areas.size() && i < mail_counter_slots; ++i) {
         if (run.counters[i] != 0)
-            io.console(format("Exported %u msgs from area #%u %s.\n", unsigned{run.counters[i]},
-                              unsigned{areas[i].number}, areas[i].name.c_str()));
+            io_console(io, format("Exported %u msgs from area #%u %s.\n", unsigned{run.counters[i]},
+                                  unsigned{areas[i].number}, areas[i].name.c_str()));
     }
-    io.console(format("\nTotal msgs exported: %lu\n", static_cast<unsigned long>(run.total)));
+    io_console(io, format("\nTotal msgs exported: %lu\n", static_cast<unsigned long>(run.total)));
 }
 
 void scan_area(ExportRun &run, std::size_t i) {
     const msgbase::AreaEntry &a = run.settings.areas[i];
-    run.settings.io.console(format("\nScanning area %s...\n", a.name.c_str()));
+    io_console(run.settings.io, format("\nScanning area %s...\n", a.name.c_str()));
     OpenArea area;
     auto opened = msgbase::area_scan_open(area.scan, run.settings.message_path, a.number);
     if (opened == msgbase::AreaScanOpen::missing)
         return;
     if (opened == msgbase::AreaScanOpen::failed) {
-        run.settings.io.console(format("Can't open the message files of area #%u %s for "
-                                       "writing; its mail stays for the next run\n",
-                                       unsigned{a.number}, a.name.c_str()));
+        io_console(run.settings.io, format("Can't open the message files of area #%u %s for "
+                                           "writing; its mail stays for the next run\n",
+                                           unsigned{a.number}, a.name.c_str()));
         ++run.problems;
         return;
     }
     export_area(run, i, area, find_scan_start(area));
     if (!msgbase::area_scan_close(area.scan)) {
-        run.settings.io.console(format("\nCan't close the message files of area #%u %s\n",
-                                       unsigned{a.number}, a.name.c_str()));
+        io_console(run.settings.io, format("\nCan't close the message files of area #%u %s\n",
+                                           unsigned{a.number}, a.name.c_str()));
         ++run.problems;
     }
 }
@@ -550,7 +552,7 @@ bool replay_journal(ExportRun &run) {
     std::string name = journal_name(run.settings);
     auto text = platform::read_whole_file(name);
     if (!text && platform::file_attributes(name)) {
-        run.settings.io.console("\nCan't read " + name + "; nothing exported\n");
+        io_console(run.settings.io, "\nCan't read " + name + "; nothing exported\n");
         return false;
     }
     if (!text) {
@@ -590,7 +592,7 @@ bool replay_journal(ExportRun &run) {
         for (const StagedFile &s : staged)
             (void)platform::file_delete(s.staging);
         if (!remove_journal(run.settings)) {
-            run.settings.io.console("\nCan't delete " + name + "\n");
+            io_console(run.settings.io, "\nCan't delete " + name + "\n");
             ++run.problems;
             return false;
         }
@@ -598,8 +600,8 @@ bool replay_journal(ExportRun &run) {
         return true;
     }
     if (!replay_marks(run, marks)) {
-        run.settings.io.console("\nCan't mark the msgs an interrupted export sent; nothing is "
-                                "exported until they are\n");
+        io_console(run.settings.io, "\nCan't mark the msgs an interrupted export sent; nothing is "
+                                    "exported until they are\n");
         ++run.problems;
         return false;
     }
@@ -617,7 +619,7 @@ bool replay_journal(ExportRun &run) {
                 continue;
             }
             if (!stage_commit(s, record)) {
-                run.settings.io.console("\nCan't put " + s.target + " in place\n");
+                io_console(run.settings.io, "\nCan't put " + s.target + " in place\n");
                 ++run.problems;
                 return false;
             }
@@ -627,12 +629,12 @@ bool replay_journal(ExportRun &run) {
         // Every mark is made: the journal now names only what waits for the mailer.
         run.journal_pending = true;
         if (!platform::file_replace(name, stage_records(run) + "E\n")) {
-            run.settings.io.console("\nCan't write " + name + "\n");
+            io_console(run.settings.io, "\nCan't write " + name + "\n");
             ++run.problems;
             return false;
         }
     } else if (!remove_journal(run.settings)) {
-        run.settings.io.console("\nCan't delete " + name + "\n");
+        io_console(run.settings.io, "\nCan't delete " + name + "\n");
         ++run.problems;
         return false;
     }
@@ -644,11 +646,11 @@ bool replay_journal(ExportRun &run) {
 // never made here.
 bool can_export(const MailSettings &s) {
     if (!s.areas_problem.empty()) {
-        s.io.console("\n" + s.areas_problem + "; nothing exported\n");
+        io_console(s.io, "\n" + s.areas_problem + "; nothing exported\n");
         return false;
     }
     if (!platform::dir_exists(s.outbound)) {
-        s.io.console("\nOutbound directory " + s.outbound + " not found; nothing exported\n");
+        io_console(s.io, "\nOutbound directory " + s.outbound + " not found; nothing exported\n");
         return false;
     }
     return true;
@@ -656,11 +658,11 @@ bool can_export(const MailSettings &s) {
 
 void run_route_bat(ExportRun &run) {
     const std::string &out = run.settings.outbound;
-    int code = run.settings.io.run_batch("ROUTE.BAT", {out.substr(0, out.size() - 1)});
+    int code = io_run_batch(run.settings.io, "ROUTE.BAT", {out.substr(0, out.size() - 1)});
     if (code == 0)
         return;
-    run.settings.io.console(code < 0 ? std::string("\nCan't run ROUTE.BAT\n")
-                                     : format("\nROUTE.BAT failed (exit code %d)\n", code));
+    io_console(run.settings.io, code < 0 ? std::string("\nCan't run ROUTE.BAT\n")
+                                         : format("\nROUTE.BAT failed (exit code %d)\n", code));
     ++run.problems;
 }
 
@@ -668,12 +670,12 @@ void run_route_bat(ExportRun &run) {
 
 int export_mail(MailSettings &settings) {
     ExportRun run(settings);
-    settings.io.console("\x1b[2J");
+    io_console(settings.io, "\x1b[2J");
     if (settings.outbound.empty()) {
-        settings.io.console("I don't know where your Outbound directory is!");
+        io_console(settings.io, "I don't know where your Outbound directory is!");
         return 1;
     }
-    settings.io.console("\nExporting mail...\n");
+    io_console(settings.io, "\nExporting mail...\n");
     if (!can_export(settings))
         return 1;
     platform::OwnedFile pass_lock;
@@ -689,7 +691,7 @@ int export_mail(MailSettings &settings) {
     run_route_bat(run);
     write_summary(run);
     if (mail_pass_waits(settings.domail))
-        settings.io.wait_key();
+        io_wait_key(settings.io);
     return run.problems;
 }
 

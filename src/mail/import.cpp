@@ -32,7 +32,7 @@ std::string format(const char *fmt, auto... args) {
 }
 
 void say(const ImportRun &run, const std::string &text) {
-    run.settings.io.console(text);
+    io_console(run.settings.io, text);
 }
 
 void append_number(std::string &out, unsigned v) {
@@ -128,8 +128,8 @@ void wait_for_deletes(ImportRun &run);
 void say_area_full(ImportRun &run, std::uint16_t area) {
     auto &full = run.resume.full;
     if (std::find(full.begin(), full.end(), area) == full.end()) {
-        run.settings.io.console(format("\nArea #%u is full (%u msgs); packet kept\n",
-                                       unsigned{area}, unsigned{msgbase::most_area_messages}));
+        io_console(run.settings.io, format("\nArea #%u is full (%u msgs); packet kept\n",
+                                           unsigned{area}, unsigned{msgbase::most_area_messages}));
         ++run.problems;
         full.push_back(area);
     }
@@ -547,7 +547,7 @@ void import_bundles(ImportRun &run) {
             import_finish_delete(run); // the bundle may hold a packet of the same name
             // An archiver would take a name starting with "-" for an option.
             std::string name = bundle.name.starts_with('-') ? "./" + bundle.name : bundle.name;
-            int code = run.settings.io.run_batch("UNARC.BAT", {name, dir});
+            int code = io_run_batch(run.settings.io, "UNARC.BAT", {name, dir});
             if (code != 0) {
                 std::string shown = console_safe(bundle.name);
                 say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", shown.c_str())
@@ -595,11 +595,11 @@ bool password_matches(ImportRun &run, const PacketHeader &h) {
 // folder there is nothing to look at: either is said and fails the pass.
 bool can_import(const MailSettings &s) {
     if (!s.areas_problem.empty()) {
-        s.io.console("\n" + s.areas_problem + "; nothing imported, every packet kept\n");
+        io_console(s.io, "\n" + s.areas_problem + "; nothing imported, every packet kept\n");
         return false;
     }
     if (!platform::dir_exists(s.inbound)) {
-        s.io.console("\nInbound directory " + s.inbound + " not found; nothing imported\n");
+        io_console(s.io, "\nInbound directory " + s.inbound + " not found; nothing imported\n");
         return false;
     }
     return true;
@@ -652,13 +652,13 @@ bool area_has_room(ImportRun &run, ImportArea &a) {
 } // namespace
 
 int import_mail(MailSettings &settings) {
-    settings.io.console("\x1b[2J");
+    io_console(settings.io, "\x1b[2J");
     if (settings.inbound.empty()) {
-        settings.io.console("\aI don't know where your Inbound directory is!\n");
+        io_console(settings.io, "\aI don't know where your Inbound directory is!\n");
         return 1;
     }
     ImportRun run(settings);
-    settings.io.console("\nImporting mail...");
+    io_console(settings.io, "\nImporting mail...");
     if (!can_import(settings))
         return 1;
     platform::OwnedFile pass_lock;
@@ -678,7 +678,7 @@ int import_mail(MailSettings &settings) {
         ++run.problems;
     write_summary(run);
     if (mail_pass_waits(settings.domail))
-        settings.io.wait_key();
+        io_wait_key(settings.io);
     return run.problems;
 }
 
@@ -906,13 +906,14 @@ bool set_packet_aside(const MailSettings &settings, const std::string &path) {
         if (platform::file_exists(platform::resolve_name(aside)))
             continue;
         if (platform::file_rename(path, aside)) {
-            settings.io.console("\nPacket set aside as " + console_safe(aside) + "\n");
+            io_console(settings.io, "\nPacket set aside as " + console_safe(aside) + "\n");
             return true;
         }
-        settings.io.console("\nCan't set packet aside as " + console_safe(aside) + "\n");
+        io_console(settings.io, "\nCan't set packet aside as " + console_safe(aside) + "\n");
         return false;
     }
-    settings.io.console("\nCan't set packet aside: " + console_safe(stem) + ".BK? are all taken\n");
+    io_console(settings.io,
+               "\nCan't set packet aside: " + console_safe(stem) + ".BK? are all taken\n");
     return false;
 }
 
