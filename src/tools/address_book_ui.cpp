@@ -242,6 +242,14 @@ void say_change(msgbase::BookChange c) {
     }
 }
 
+// Adding leaves the book unchanged only when an equal entry is there already.
+void say_added(msgbase::BookChange c) {
+    if (c == msgbase::BookChange::unchanged)
+        say(" Already in the address book ", false);
+    else
+        say_change(c);
+}
+
 } // namespace
 
 std::string address_book_path(const std::string &base_path) {
@@ -282,11 +290,7 @@ void edit_address_book(const std::string &path) {
         if (lit == 1) {
             AddressEntry e;
             if (entry_form(e, false) == FormEnd::saved) {
-                const msgbase::BookChange c = msgbase::add_address_entry(path, e);
-                if (c == msgbase::BookChange::unchanged)
-                    say(" Already in the address book ", false);
-                else
-                    say_change(c);
+                say_added(msgbase::add_address_entry(path, e));
             }
             continue;
         }
@@ -303,20 +307,11 @@ void edit_address_book(const std::string &path) {
 }
 
 void add_to_address_book(const std::string &path, const AddressEntry &e) {
-    switch (msgbase::add_address_entry(path, e)) {
-    case msgbase::BookChange::done:
+    const msgbase::BookChange c = msgbase::add_address_entry(path, e);
+    if (c == msgbase::BookChange::done)
         say(" Sender added to the address book ", false);
-        break;
-    case msgbase::BookChange::unchanged:
-        say(" Already in the address book ", false);
-        break;
-    case msgbase::BookChange::unreadable:
-        say(" Can't read the address book ", true);
-        break;
-    case msgbase::BookChange::not_written:
-        say(" Can't write the address book ", true);
-        break;
-    }
+    else
+        say_added(c);
 }
 
 } // namespace tools
