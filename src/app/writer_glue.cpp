@@ -225,20 +225,26 @@ void edit_moved_header(void *context, msgbase::MessageBaseState &target,
     (void)edit_header_over(env, target, identity, h, writer::HeaderEditMode::new_message);
 }
 
-} // namespace
-
-void writer_move_message(void *context) {
-    Environment &env = environment_of(context);
-    ProgramState &st = env.state;
+// What moving a message needs of the program; `settings` has to outlive it.
+writer::MoveContext move_context(void *context, const msgbase::AreaSettings &settings) {
+    ProgramState &st = environment_of(context).state;
     writer::MoveContext ctx;
     ctx.hook_context = context;
     ctx.base = &st.base;
     ctx.areas = &st.area_table;
-    const msgbase::AreaSettings settings = area_settings(st);
     ctx.settings = &settings;
     ctx.identity = &st.identity;
     ctx.default_origin = st.default_origin;
     ctx.new_attributes = st.settings.attributes;
+    return ctx;
+}
+
+} // namespace
+
+void writer_move_message(void *context) {
+    Environment &env = environment_of(context);
+    const msgbase::AreaSettings settings = area_settings(env.state);
+    writer::MoveContext ctx = move_context(context, settings);
     ctx.edit_new_header = edit_moved_header;
     writer::move_message(ctx, env.move_choices);
 }
@@ -246,17 +252,8 @@ void writer_move_message(void *context) {
 std::vector<std::uint16_t> writer_move_marked(void *context,
                                               const std::vector<std::uint16_t> &numbers,
                                               reader::MarkedMove mode) {
-    Environment &env = environment_of(context);
-    ProgramState &st = env.state;
-    writer::MoveContext ctx;
-    ctx.hook_context = context;
-    ctx.base = &st.base;
-    ctx.areas = &st.area_table;
-    const msgbase::AreaSettings settings = area_settings(st);
-    ctx.settings = &settings;
-    ctx.identity = &st.identity;
-    ctx.default_origin = st.default_origin;
-    ctx.new_attributes = st.settings.attributes;
+    const msgbase::AreaSettings settings = area_settings(environment_of(context).state);
+    writer::MoveContext ctx = move_context(context, settings);
     // One form for all: no header form per copy.
     writer::MoveChoices first;
     first.forward = mode == reader::MarkedMove::forward;
