@@ -260,15 +260,43 @@ Exists ask_about_existing() {
     }
 }
 
+// Whether the export may go on to `name`: appended, or the old file removed.
+bool settle_existing(const std::string &name, bool &again) {
+    again = false;
+    if (!platform::file_exists(name))
+        return true;
+    Exists choice = ask_about_existing();
+    ui::close_pending_popup();
+    if (choice == Exists::reenter) {
+        again = true;
+        return false;
+    }
+    if (choice == Exists::overwrite && !platform::file_delete(name)) {
+        ui::show_error(" Can't delete " + name + " ");
+        ui::wait_key_and_dismiss();
+        again = true;
+        return false;
+    }
+    return true;
+}
+
+// The form's window, titled, with its first line; empty when it can't be opened.
+ui::OwnedWindow open_export_form(const char *title) {
+    ui::OwnedWindow owned = ui::open_window(1, ui::screen().height - 7, 6, 80);
+    if (owned) {
+        ui::set_window_title(owned.get(), title);
+        ui::show_window(owned.get());
+        ui::put_label(owned.get(), 1, 0, " F10 to export or ESC to abort");
+    }
+    return owned;
+}
+
 // The number and name as the form left them; none on Escape.
 std::optional<std::uint16_t> edit_export(ExportForm &form, std::uint16_t count) {
-    ui::OwnedWindow owned = ui::open_window(1, ui::screen().height - 7, 6, 80);
+    ui::OwnedWindow owned = open_export_form(" Export message ");
     ui::PopupWindow *w = owned.get();
     if (!w)
         return std::nullopt;
-    ui::set_window_title(w, " Export message ");
-    ui::show_window(w);
-    ui::put_label(w, 1, 0, " F10 to export or ESC to abort");
     ui::put_label(w, 1, 2, format("Export #(1-%u):", unsigned{count}).c_str());
     ui::put_label(w, 1, 3, "Filename:");
     static const std::string number_mask(5, '_'), name_mask(65, '_');
@@ -306,17 +334,9 @@ void export_message_dialog(MessageOut &m) {
         p.export_name = std::string(platform::trim_blanks(form.name));
         if (!number)
             return;
-        if (platform::file_exists(p.export_name)) {
-            Exists choice = ask_about_existing();
-            ui::close_pending_popup();
-            if (choice == Exists::reenter)
-                continue;
-            if (choice == Exists::overwrite && !platform::file_delete(p.export_name)) {
-                ui::show_error(" Can't delete " + p.export_name + " ");
-                ui::wait_key_and_dismiss();
-                continue;
-            }
-        }
+        bool again = false;
+        if (!settle_existing(p.export_name, again))
+            continue;
         // The message asked for is read on a cursor of its own.
         msgbase::MessageBaseState at = base;
         at.current_message = *number;
@@ -339,13 +359,10 @@ namespace {
 
 // The file name the form left; none on Escape.
 std::optional<std::string> edit_export_name(ExportForm &form, std::size_t count) {
-    ui::OwnedWindow owned = ui::open_window(1, ui::screen().height - 7, 6, 80);
+    ui::OwnedWindow owned = open_export_form(" Export marked messages ");
     ui::PopupWindow *w = owned.get();
     if (!w)
         return std::nullopt;
-    ui::set_window_title(w, " Export marked messages ");
-    ui::show_window(w);
-    ui::put_label(w, 1, 0, " F10 to export or ESC to abort");
     ui::put_label(w, 1, 2, format("Marked messages: %zu", count).c_str());
     ui::put_label(w, 1, 3, "Filename:");
     static const std::string name_mask(65, '_');
@@ -361,26 +378,6 @@ std::optional<std::string> edit_export_name(ExportForm &form, std::size_t count)
         ui::show_error(" Invalid parameter ");
         ui::wait_key_and_dismiss();
     }
-}
-
-// Whether the export may go on to `name`: appended, or the old file removed.
-bool settle_existing(const std::string &name, bool &again) {
-    again = false;
-    if (!platform::file_exists(name))
-        return true;
-    Exists choice = ask_about_existing();
-    ui::close_pending_popup();
-    if (choice == Exists::reenter) {
-        again = true;
-        return false;
-    }
-    if (choice == Exists::overwrite && !platform::file_delete(name)) {
-        ui::show_error(" Can't delete " + name + " ");
-        ui::wait_key_and_dismiss();
-        again = true;
-        return false;
-    }
-    return true;
 }
 
 } // namespace
