@@ -18,14 +18,10 @@ namespace {
 
 using platform::shell_quote;
 
-// Waits up to five seconds for a file to hold text.
 bool file_gets(const std::string &file, const std::string &text) {
-    for (int i = 0; i < 100; ++i) {
-        if (platform::read_whole_file(file).value_or("").find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return test_support::eventually([&] {
+        return platform::read_whole_file(file).value_or("").find(text) != std::string::npos;
+    });
 }
 
 TEST(BrevoraTerminal, the_missing_configuration_pop_up_waits_for_a_key) {
