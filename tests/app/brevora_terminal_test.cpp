@@ -38,6 +38,7 @@ TEST(BrevoraTerminal, the_missing_configuration_pop_up_waits_for_a_key) {
     ASSERT_TRUE(t.wait_for("Can't open ctl file")) << t.screen();
     EXPECT_NE(t.screen().find("ERROR!"), std::string::npos) << t.screen();
     EXPECT_EQ(platform::read_whole_file(dir.file("rc")), std::nullopt) << "ended before a key";
+    (void)t.wait_idle(); // the pop-up reads keys
     ASSERT_EQ(t.run({"send-keys", "-t", "brevora", "x"}), 0);
     ASSERT_TRUE(file_gets(dir.file("rc"), "exit=3"));
 }
