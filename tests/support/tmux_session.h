@@ -56,6 +56,7 @@ class TmuxSession {
         if (!dir.empty())
             args.insert(args.end(), {"-c", dir});
         args.push_back(command);
+        pane_pid_.reset();
         return run(args) == 0;
     }
     // tmux ARGS on this session's server; the exit code. Its complaints ("no server
@@ -70,6 +71,9 @@ class TmuxSession {
     // open yet or is dropped by one that discards what was typed while it drew.
     void keys(std::vector<std::string> keys) const {
         (void)wait_idle();
+        // A lone Escape is only taken once no sequence followed it for a moment: what comes
+        // right after it would make an Alt key.
+        escape_sent_ = !keys.empty() && (keys.back() == "Escape" || keys.back() == "1b");
         keys.insert(keys.begin(), {"send-keys", "-t", name_});
         (void)run(keys);
     }
@@ -97,25 +101,27 @@ class TmuxSession {
     // false when that never came or the session is gone.
     [[nodiscard]] bool wait_idle() const {
         using namespace std::chrono;
-        const std::optional<long> pid = pane_pid();
-        if (!pid)
+        if (!pane_pid_)
+            pane_pid_ = pane_pid();
+        if (!pane_pid_)
             return false;
         const auto end = steady_clock::now() + seconds(20);
+        const auto still = milliseconds(escape_sent_ ? 200 : 60);
         std::string shown = screen();
-        bool quiet = false;
-        auto quiet_since = steady_clock::now();
+        auto shown_at = steady_clock::now();
+        bool was_asleep = foreground_asleep(*pane_pid_);
         while (steady_clock::now() < end) {
             std::this_thread::sleep_for(milliseconds(20));
             std::string now_shown = screen();
-            if (now_shown != shown || !foreground_asleep(*pid)) {
-                quiet = false;
-                shown = std::move(now_shown);
-            } else if (!quiet) {
-                quiet = true;
-                quiet_since = steady_clock::now();
-            } else if (steady_clock::now() - quiet_since >= milliseconds(60)) {
+            const bool asleep = foreground_asleep(*pane_pid_);
+            if (asleep && was_asleep && now_shown == shown &&
+                steady_clock::now() - shown_at >= still)
                 return true;
+            if (!asleep || now_shown != shown) {
+                shown = std::move(now_shown);
+                shown_at = steady_clock::now();
             }
+            was_asleep = asleep;
         }
         return false;
     }
@@ -178,6 +184,8 @@ class TmuxSession {
     }
 
     std::string name_;
+    mutable std::optional<long> pane_pid_; // of the session started last
+    mutable bool escape_sent_ = false;
     TempDir scratch_;
     std::string socket_;
 };
