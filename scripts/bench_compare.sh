@@ -118,3 +118,5 @@ for key in sorted(times):
         cells += ["", f"failed on {' and '.join(bad)}" if bad else f"{next(iter(medians))} only"]
     print(f"| {program.removeprefix('bench_')}: {name} | " + " | ".join(cells) + " |")
 EOF
+changed=$(git -C "$repo" diff --name-only "${commits[@]}" -- bench/ | sed 's/^bench\///' | paste -sd' ')
+[ -z "$changed" ] || printf '\nChanged in bench/ between the two (their rows may time different work): %s\n' "$changed"
