@@ -51,7 +51,13 @@ void run_mini_editor(Environment &env, msgbase::MessageBaseState &base, const st
     s.hooks.edit_header = edit_header;
     s.hooks.edit_default_origin = edit_origin;
     s.hooks.delete_work_files = delete_work_files;
+    // A message's work file is in the set the message is stored in.
+    const bool message = writer::is_message_work_file(file);
+    if (message)
+        s.text_set = env.writer.work_set; // the message's set, unless it failed to go over
     writer::run_editor(s);
+    if (message)
+        env.writer.work_set = s.text_set;
 }
 
 void edit_text_file(Environment &env) {

@@ -33,6 +33,7 @@ struct Environment {
     writer::MoveChoices move_choices;
     tools::JunkCriteria kept_junk = tools::junk_example();
     reader::SearchCriteria search;
+    reader::Marks marks;        // the marked messages of every area
     tools::PrintSettings print; // from the configuration, then as the forms change them
 };
 

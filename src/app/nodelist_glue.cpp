@@ -53,9 +53,11 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
                             mode);
 }
 
-int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
-                     const msgbase::Identity &identity, msgbase::MessageHeader &header,
-                     writer::HeaderEditMode mode) {
+namespace {
+
+writer::HeaderEditorContext header_editor_context(Environment &env, msgbase::MessageBaseState &base,
+                                                  const msgbase::Identity &identity,
+                                                  writer::HeaderEditMode mode) {
     ProgramState &state = env.state;
     writer::HeaderEditorContext c;
     c.base = &base;
@@ -65,6 +67,8 @@ int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
     c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    if (mode != writer::HeaderEditMode::stored)
+        c.text_set = &env.writer.text_set;
     c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
@@ -72,11 +76,28 @@ int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
     c.hooks.choose_user_name = choose_user_name;
     c.hooks.choose_address = choose_address;
     c.hooks.shell_out = shell_out;
+    return c;
+}
+
+} // namespace
+
+int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
+                     const msgbase::Identity &identity, msgbase::MessageHeader &header,
+                     writer::HeaderEditMode mode) {
+    writer::HeaderEditorContext c = header_editor_context(env, base, identity, mode);
     return writer::edit_header(c, header, mode);
 }
 
 int edit_stored_header(void *context) {
     return edit_current_header(environment_of(context), writer::HeaderEditMode::stored);
+}
+
+bool choose_marked_attributes(void *context, msgbase::HeaderChange &change) {
+    Environment &env = environment_of(context);
+    // Over stored messages, as the header editor's stored mode.
+    writer::HeaderEditorContext c = header_editor_context(env, env.state.base, env.state.identity,
+                                                          writer::HeaderEditMode::stored);
+    return writer::choose_attribute_change(c, env.state.base.current_header, change);
 }
 
 } // namespace app

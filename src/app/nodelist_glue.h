@@ -18,5 +18,7 @@ int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
                      writer::HeaderEditMode mode);
 // The same in stored mode over the environment the context points at, for the reader's hook.
 int edit_stored_header(void *context);
+// The attribute window over the current message, for the bits to change in marked ones.
+bool choose_marked_attributes(void *context, msgbase::HeaderChange &change);
 
 } // namespace app

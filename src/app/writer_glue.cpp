@@ -10,6 +10,7 @@
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
 #include "writer/header_editor.h"
+#include "writer/move_marked.h"
 #include "writer/move_message.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
@@ -235,6 +236,30 @@ void writer_move_message(void *context) {
     ctx.new_attributes = st.settings.attributes;
     ctx.edit_new_header = edit_moved_header;
     writer::move_message(ctx, env.move_choices);
+}
+
+std::vector<std::uint16_t> writer_move_marked(void *context,
+                                              const std::vector<std::uint16_t> &numbers,
+                                              reader::MarkedMove mode) {
+    Environment &env = environment_of(context);
+    ProgramState &st = env.state;
+    writer::MoveContext ctx;
+    ctx.hook_context = context;
+    ctx.base = &st.base;
+    ctx.areas = &st.area_table;
+    const msgbase::AreaSettings settings = area_settings(st);
+    ctx.settings = &settings;
+    ctx.identity = &st.identity;
+    ctx.default_origin = st.default_origin;
+    ctx.new_attributes = st.settings.attributes;
+    // One form for all: no header form per copy.
+    writer::MoveChoices first;
+    first.forward = mode == reader::MarkedMove::forward;
+    first.delete_original = mode == reader::MarkedMove::move ? 'Y' : 'N';
+    const char *title = mode == reader::MarkedMove::move   ? " Move Marked Msgs "
+                        : mode == reader::MarkedMove::copy ? " Copy Marked Msgs "
+                                                           : " Forward Marked Msgs ";
+    return writer::move_marked_dialog(ctx, first, numbers, title);
 }
 
 } // namespace app

@@ -40,5 +40,9 @@ void writer_post_file(void *context, const std::string &work_file,
 void writer_return_receipt(void *context);
 // Move, forward or carbon-copy a message of the current area (the reader's F10).
 void writer_move_message(void *context);
+// The marked messages of the current area moved, copied or forwarded in one step.
+std::vector<std::uint16_t> writer_move_marked(void *context,
+                                              const std::vector<std::uint16_t> &numbers,
+                                              reader::MarkedMove mode);
 
 } // namespace app

@@ -2,10 +2,12 @@
 // last screen is always full.
 #include "reader/message_list.h"
 
+#include "reader/marked.h"
 #include "reader/selection_dialogs.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
+#include "ui/select_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +42,10 @@ int draw_messages(Session &s, ui::PopupWindow *w, int first, int lines) {
     for (int n = first; drawn < lines && n <= b.message_count; ++n) {
         if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h))
             break;
-        ui::window_printf(w, "%s%05u %-17.17s %-17.17s  %.34s", drawn ? "\n" : "", n,
-                          h.from.c_str(), h.to.c_str(), h.subj.c_str());
+        const bool marked =
+            s.marks && is_marked(*s.marks, b.current_area, static_cast<std::uint16_t>(n));
+        ui::window_printf(w, "%s%05u%c%-17.17s %-17.17s  %.34s", drawn ? "\n" : "", n,
+                          marked ? '*' : ' ', h.from.c_str(), h.to.c_str(), h.subj.c_str());
         ++drawn;
     }
     msgbase::header_scan_close(*scan);
@@ -70,6 +74,9 @@ int paged(int key, const ListScreen &sc, int count, int lines) {
     }
 }
 
+// Keys that mark or unmark the lit message and keep the list open.
+constexpr int marking_keys[] = {ui::key_insert, ui::key_space, 'M', 'm'};
+
 } // namespace
 
 std::uint16_t message_list(Session &s) {
@@ -86,10 +93,21 @@ std::uint16_t message_list(Session &s) {
     const int count = b.message_count;
     const int lines = std::max(2, screen_height() - 2);
     ListScreen sc{b.current_message, 0};
+    int lit = 1;
     for (;;) {
         sc.first = placed(sc.first, count, lines);
         sc.drawn = draw_messages(s, w, sc.first, lines);
-        const int r = ui::select_line(w, 1, nullptr);
+        int acting = 0;
+        const int r = s.marks ? ui::select_line_acting(w, lit, nullptr, marking_keys, acting)
+                              : ui::select_line(w, lit, nullptr);
+        lit = 1;
+        if (acting != 0 && r >= 1 && r <= sc.drawn) {
+            const auto n = static_cast<std::uint16_t>(sc.first + r - 1);
+            set_mark(*s.marks, b.current_area, n, !is_marked(*s.marks, b.current_area, n));
+            note_marks_file(s);
+            lit = std::min(r + 1, sc.drawn); // on to the next line, as a reader marks down a list
+            continue;
+        }
         if (r == 0 || (r >= 1 && r <= sc.drawn)) {
             b.current_message =
                 r == 0 ? remembered : static_cast<std::uint16_t>(std::min(sc.first + r - 1, count));

@@ -4,6 +4,7 @@
 #include "reader/reader_keys.h"
 
 #include "reader/address_book_keys.h"
+#include "reader/marked.h"
 #include "reader/search_keys.h"
 #include "reader/thread_tree.h"
 
@@ -56,6 +57,8 @@ const ReaderKey table[] = {
     {key_ctrl_f6, hand_back, previous_match, nullptr, msgs, " Reverse Search (^F6) ",
      glyph_approximately},
     {key_alt_h, hand_back, open_thread_tree, "threadtree", msgs, " Thread Tree (aH) "},
+    {'M', toggle_mark, nullptr, nullptr, msgs, " Mark/Unmark Msg (M) "},
+    {key_alt_m, hand_back, open_marked_window, "marked    ", msgs, " Marked Msgs (aM) "},
 
     {key_alt_a, hand_back, open_area_list, "arealist  ", areas, " Point & Shoot (aA) "},
     {key_f8, hand_back, ask_area, "areas     ", areas, " Enter New # (F8) "},

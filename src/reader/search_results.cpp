@@ -175,4 +175,24 @@ std::optional<SearchPick> list_search(Session &s, const SearchCriteria &c) {
     return SearchPick{h.area, h.number};
 }
 
+std::optional<std::vector<std::uint16_t>> area_hits(Session &s, const SearchCriteria &c) {
+    auto request = request_of(s, c);
+    if (!request)
+        return std::nullopt;
+    msgbase::AreaEntry current = s.base->current_area_entry;
+    current.number = s.base->current_area;
+    ui::show_note(" Searching:              ");
+    const platform::OutputSink sink = platform::output_sink();
+    platform::output_sink() = platform::silent_output_sink();
+    std::vector<msgbase::SearchHit> hits;
+    (void)msgbase::search_area(s.base->current_path, current, *request, hits, keep_searching);
+    platform::output_sink() = sink;
+    ui::close_pending_popup();
+    std::vector<std::uint16_t> numbers;
+    numbers.reserve(hits.size());
+    for (const msgbase::SearchHit &h : hits)
+        numbers.push_back(h.number);
+    return numbers;
+}
+
 } // namespace reader

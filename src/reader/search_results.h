@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace reader {
 
@@ -23,6 +24,12 @@ struct SearchPick {
 // The message picked from the list, or none: Escape, nothing found ("Complete."), or a
 // wrong pattern or area list (shown).
 [[nodiscard]] std::optional<SearchPick> list_search(Session &s, const SearchCriteria &c);
+
+// Every message of the current area the criteria find (its Areas field aside: plain texts
+// or regular expressions), ascending, deleted ones left out as the list leaves them out; a
+// key stops the search with what was found. None after a wrong pattern (shown).
+[[nodiscard]] std::optional<std::vector<std::uint16_t>> area_hits(Session &s,
+                                                                  const SearchCriteria &c);
 
 // One line of the results list: controls of other systems' fields shown as dots.
 [[nodiscard]] std::string result_line(std::uint16_t area, std::uint16_t number,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <span>
 
 namespace ui {
 namespace {
@@ -33,6 +34,8 @@ struct ListView {
     int offset = 0;
     int selected = 1;
     const std::vector<std::vector<Cell>> *cells = nullptr; // lines of other sets' letters
+    std::span<const int> acting_keys = {};                 // end the choice on the lit line
+    int *acting_key = nullptr;
 };
 
 void draw_cell_rows(ListView &v) {
@@ -155,6 +158,11 @@ int run(ListView &v, const char *hot_keys) {
         } else if (key == key_down) {
             v.selected = v.selected >= v.count ? 1 : v.selected + 1;
             keep_in_view(v);
+        } else if (std::find(v.acting_keys.begin(), v.acting_keys.end(), key) !=
+                   v.acting_keys.end()) {
+            *v.acting_key = key;
+            result = v.selected;
+            break;
         } else if (is_returned_key(key)) {
             result = key;
             break;
@@ -180,6 +188,16 @@ int select_line(PopupWindow *w, int start_line, const char *hot_keys) {
         return 0;
     const int lines = w->cursor_row + 1;
     ListView v{*w, nullptr, lines, lines, 0, start_line};
+    return run(v, hot_keys);
+}
+
+int select_line_acting(PopupWindow *w, int start_line, const char *hot_keys,
+                       std::span<const int> acting_keys, int &acting_key) {
+    acting_key = 0;
+    if (!w || !top_window())
+        return 0;
+    const int lines = w->cursor_row + 1;
+    ListView v{*w, nullptr, lines, lines, 0, start_line, nullptr, acting_keys, &acting_key};
     return run(v, hot_keys);
 }
 

@@ -82,6 +82,9 @@ void window_gotoxy(PopupWindow *w, int column, int row);
 // anything else written with text_attr; nothing wraps, the right edge drops characters.
 void window_putc(PopupWindow *w, std::uint8_t ch);
 void window_put_raw(PopupWindow *w, std::uint8_t ch);
+// The same for a cell that may hold a character code page 437 lacks; its attribute is the
+// window's text attribute.
+void window_put_cell(PopupWindow *w, Cell c);
 void window_puts(PopupWindow *w, std::string_view text);
 // printf into a 103-character buffer, then window_putc for each character.
 void window_printf(PopupWindow *w, const char *format, ...) __attribute__((format(printf, 2, 3)));

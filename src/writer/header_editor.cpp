@@ -26,9 +26,10 @@ namespace {
 
 using msgbase::MessageHeader;
 
-// One text copy per field, each with room for its field and a terminator.
+// One text copy per field, each with room for its field and a terminator; the names and
+// subject have room for their record's bytes of UTF-8 and a blank per position besides.
 struct HeaderTexts {
-    char from[36], to[36], subj[64], date[20], timesread[11];
+    char from[71], to[71], subj[127], date[20], timesread[11];
     char dest_zone[6], dest_net[6], dest_node[6], dest_point[6];
     char orig_zone[6], orig_net[6], orig_node[6], orig_point[6];
     char cost[6], domain[37];
@@ -40,6 +41,8 @@ struct Editor {
     MessageHeader work;   // the header as shown; the texts are copied into it on F10
     MessageHeader loaded; // the stored header as read, so F10 writes only what was edited
     HeaderTexts t{};
+    // Stored mode: the set the shown message's names are in, as its text names it.
+    platform::Charset stored_set;
     nodelist::AddressFields destination;
     nodelist::AddressFields origin;
     bool stored() const {
@@ -158,6 +161,25 @@ std::string whole_characters(std::string s, std::size_t n, const platform::Chars
 // F5 in the To field: an entry of the address book fills the addressee, the destination
 // and, where the entry has them, the subject, the domain and the set the message is written
 // in. Its name is turned into that set, the one the header is stored in.
+// The message being written goes over into an addressee's own set with the sender's name
+// and the subject typed so far; into UTF-8 when that set lacks some of their letters.
+void take_message_set(Editor &e, const platform::Charset &wanted) {
+    platform::Charset &set = *e.c.text_set;
+    if (platform::charset_same(set, wanted))
+        return;
+    const std::u32string from = platform::charset_decode(set, without_trailing_blanks(e.t.from));
+    const std::u32string subj = platform::charset_decode(set, without_trailing_blanks(e.t.subj));
+    const platform::Charset own =
+        platform::charset_holds_all(wanted, from) && platform::charset_holds_all(wanted, subj)
+            ? wanted
+            : *platform::charset_named("UTF-8");
+    std::snprintf(e.t.from, sizeof e.t.from, "%-35s",
+                  whole_characters(platform::charset_encode(own, from), 35, own).c_str());
+    std::snprintf(e.t.subj, sizeof e.t.subj, "%-63s",
+                  whole_characters(platform::charset_encode(own, subj), 63, own).c_str());
+    set = own;
+}
+
 void fill_from_book(ui::FormField &f) {
     Editor &e = editor_of(f);
     if (e.c.address_book.empty()) {
@@ -171,7 +193,11 @@ void fill_from_book(ui::FormField &f) {
     std::optional<platform::Charset> own;
     if (writing && !entry->charset.empty())
         own = platform::charset_named(entry->charset);
-    const platform::Charset &set = own ? *own : msgbase::area_charset(e.c.base->current_area);
+    if (own && e.c.text_set)
+        take_message_set(e, *own);
+    const platform::Charset &set = e.c.text_set ? *e.c.text_set
+                                   : own        ? *own
+                                                : msgbase::area_charset(e.c.base->current_area);
     static const platform::Charset utf8 = *platform::charset_named("UTF-8");
     const std::string name =
         whole_characters(platform::charset_convert(utf8, set, entry->name), 35, set);
@@ -276,6 +302,12 @@ void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
         f->help_function = s.help_function;
         f->validate = s.validate;
         f->context = &e;
+        if (s.buffer == t.from || s.buffer == t.to || s.buffer == t.subj) {
+            f->charset = e.c.text_set ? e.c.text_set : e.stored() ? &e.stored_set : nullptr;
+            // A UTF-8 field takes letters while their bytes fit the record's field.
+            f->capacity =
+                (s.buffer == t.subj ? msgbase::subj_field_size : msgbase::from_field_size) - 1;
+        }
         if (s.buffer == t.to) {
             f->field_key = ui::key_f5;
             f->key_function = fill_from_book;
@@ -518,6 +550,16 @@ Next act(Editor &e, MessageHeader &header, int key, bool &redraw) {
     }
 }
 
+// The set a stored message's names are in: the one its text names, else the area's. The
+// text is read without the cleaning's rewrite: paging through headers changes no text.
+platform::Charset stored_message_set(const msgbase::MessageBaseState &b) {
+    auto scan = msgbase::text_scan_open(b.current_path, b.current_area);
+    std::optional<std::string> text;
+    if (scan)
+        text = msgbase::text_scan_read(*scan, b.current_header, b.current_area_entry);
+    return msgbase::text_charset(text ? *text : std::string(), b.current_area);
+}
+
 // Reads the current message for stored and re-edit mode; false for an empty area.
 bool load(Editor &e, MessageHeader &header) {
     if (e.mode == HeaderEditMode::new_message) {
@@ -531,6 +573,8 @@ bool load(Editor &e, MessageHeader &header) {
     static_cast<void>(msgbase::read_header(b, false));
     e.work = b.current_header;
     e.loaded = b.current_header;
+    if (e.stored())
+        e.stored_set = stored_message_set(b);
     if (!e.stored())
         header = e.work;
     return true;
@@ -554,7 +598,7 @@ int edit_header(HeaderEditorContext &c, MessageHeader &header, HeaderEditMode mo
         if (b.current_message == 0 || b.current_message > b.message_count)
             b.current_message = 1;
     }
-    Editor e{c, mode, header, {}, {}, {}, {}};
+    Editor e{c, mode, header, {}, {}, {}, {}, {}};
     e.destination = {e.t.dest_zone, e.t.dest_net, e.t.dest_node, e.t.dest_point, e.t.cost, nullptr};
     e.origin = {e.t.orig_zone, e.t.orig_net, e.t.orig_node, e.t.orig_point, nullptr, nullptr};
     const ui::Screen &s = ui::screen();

@@ -9,6 +9,7 @@
 #include "msgbase/reporter.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "writer/message_set.h"
 #include "writer/msgid_serial.h"
 #include "writer/origins.h"
 #include "writer/stored_text.h"
@@ -83,18 +84,15 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
-    // The text was written in the area's set; an addressee's own set takes it over.
-    const platform::Charset &area_set = msgbase::area_charset(c.base->current_area);
-    std::optional<platform::Charset> own;
-    if (c.message_charset && !c.message_charset->empty())
-        own = platform::charset_named(*c.message_charset);
-    const platform::Charset &set = own ? *own : area_set;
+    // The work file is in the set it was written in; a set chosen since takes it over.
+    const platform::Charset &set = c.text_set;
     std::string converted;
-    if (own) {
-        converted = platform::charset_convert(area_set, set, body);
+    if (!platform::charset_same(c.work_set, set)) {
+        converted = platform::charset_convert(c.work_set, set, body);
         body = converted;
     }
-    std::string text = control_lines(h, in) + charset_line(set);
+    std::string text =
+        control_lines(h, in) + charset_line(set, msgbase::area_charset(c.base->current_area));
     std::size_t running = text.size();
     (void)append_clean_body(body, text, running, platform::charset_is_cp437(set));
     if (area.attr & msgbase::area_ansi)
@@ -233,6 +231,8 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
         return -1;
     }
     msgbase::MessageHeader &h = base.current_header;
+    if (!platform::charset_same(c.work_set, c.text_set))
+        message_set_make_room(c, platform::charset_decode(c.work_set, *body));
     // Composing takes the reply's ids; they stay for the next try when nothing is stored.
     const std::string reply_id = *c.pending_reply_id;
     const std::string assoc_name = *c.pending_assoc_name;

@@ -10,6 +10,7 @@
 #include "nodelist_ui/nodelist_fixture.h"
 #include "platform/clock.h"
 #include "support/other_writer.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,30 @@ TEST_F(HeaderEditorTest, f10_writes_the_typed_fields_and_escape_writes_nothing) 
     EXPECT_EQ(stored(2).from, "Writer 2");
 }
 
+// A stored message's names are shown and typed in the set its text names: a KOI8-R
+// message gets KOI8-R bytes in its From; its text is read, never rewritten.
+TEST_F(HeaderEditorTest, a_stored_messages_names_are_typed_in_the_set_its_text_names) {
+    store(1);
+    MessageHeader h;
+    h.from = "Writer";
+    h.to = "All";
+    h.subj = "Subject";
+    const std::string text = "\x01"
+                             "CHRS: KOI8-R 2\r\xf0\xd2\xc9\xd7\xc5\xd4\r";
+    ASSERT_EQ(test_support::append_message(base.current_path, area_number, h, text,
+                                           platform::LocalTime{2026, 3, 1}),
+              2);
+    const auto texts_before =
+        platform::read_whole_file(msgbase::text_file_name(base.current_path, area_number));
+    base.current_message = 2;
+    drive({25, ui::character_key(0x414), ui::character_key(0x430), ui::character_key(0xFC),
+           ui::key_f10, ui::key_escape}); // Да, and ü, which KOI8-R lacks
+    EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
+    EXPECT_EQ(stored(2).from, "\xe4\xc1");
+    EXPECT_EQ(platform::read_whole_file(msgbase::text_file_name(base.current_path, area_number)),
+              texts_before);
+}
+
 // Another program rewrites the record while the form is open: F10 writes only the edited
 // subject onto that program's whole record, whose Deleted bit stays.
 TEST_F(HeaderEditorTest, f10_writes_only_the_edits_over_a_record_another_program_wrote) {
@@ -195,6 +220,26 @@ TEST_F(HeaderEditorTest, only_privileged_users_may_change_packed) {
     drive({ui::key_f7, ui::key_up, 'x', ui::key_f7, ui::key_f10, ui::key_escape});
     EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
     EXPECT_NE(stored(1).attr2 & msgbase::attr2_packed, 0);
+}
+
+// For marked messages: what the window's boxes turned on and off, never Packed, and
+// nothing at all on Escape.
+TEST_F(HeaderEditorTest, the_attribute_change_for_marked_messages_is_what_the_boxes_changed) {
+    packed_users = {"sysop name"};
+    MessageHeader shown;
+    shown.attr = msgbase::attr_local;
+    msgbase::HeaderChange change;
+    // The first box (Private) on; from the first box Up is the last one, Packed, turned
+    // on too.
+    drive({'x', ui::key_up, 'x', ui::key_f7});
+    ASSERT_TRUE(writer::choose_attribute_change(c, shown, change));
+    EXPECT_EQ(change.attr_mask, msgbase::attr_private);
+    EXPECT_NE(change.values.attr & msgbase::attr_private, 0);
+    EXPECT_EQ(change.attr2_mask, 0);
+    EXPECT_EQ(change.fields, 0u);
+
+    drive({'x', ui::key_escape});
+    EXPECT_FALSE(writer::choose_attribute_change(c, shown, change));
 }
 
 TEST_F(HeaderEditorTest, f5_saves_at_once_f7_keeps_in_memory_and_pgdn_drops_the_changes) {
@@ -284,6 +329,38 @@ TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redra
 } // namespace
 
 namespace {
+
+// While a message is written, an entry's own set becomes the message's set, the sender's
+// name going over with it; a name that set lacks letters of makes the message UTF-8.
+TEST_F(HeaderEditorTest, an_address_book_entrys_set_becomes_the_messages_set) {
+    c.address_book = base_dir.path() + msgbase::address_book_file;
+    ASSERT_TRUE(platform::write_whole_file(c.address_book,
+                                           "Иван Петров\t2:5020/1042.7@fidonet\tПривет\tCP866\n"));
+    struct Case {
+        const char *set, *from; // the message's set and its From, in that set
+        const char *becomes, *stored_from, *stored_to;
+    };
+    const Case cases[] = {
+        {"CP437", "Sysop Name", "CP866", "Sysop Name", "\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2"},
+        {"LATIN-1", "J\xfcrgen", "UTF-8", "J\xc3\xbcrgen",
+         "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2"},
+    };
+    for (const Case &k : cases) {
+        platform::Charset set = platform::charset_named(k.set).value();
+        c.text_set = &set;
+        base.current_header = MessageHeader{};
+        base.current_header.from = k.from;
+        base.current_header.to = "All";
+        base.current_header.subj = "Miscellaneous";
+        base.current_header.date = "24 Dec 26  09:00:00";
+        drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+        EXPECT_EQ(edit(HeaderEditMode::new_message), ui::key_f10);
+        EXPECT_EQ(set.name, k.becomes) << k.set;
+        EXPECT_EQ(base.current_header.from, k.stored_from) << k.set;
+        EXPECT_EQ(base.current_header.to, k.stored_to) << k.set;
+    }
+    c.text_set = nullptr;
+}
 
 // F5 in the To field picks from the address book: the name in the set the message will be
 // written in, the destination, and the subject, domain and set where the entry gives them.
