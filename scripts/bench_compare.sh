@@ -52,8 +52,11 @@ mkdir "$scratch/results"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 mapfile -t all < <(printf '%s\n' ${programs[before]:-} ${programs[after]:-} | sort -u)
 for ((r = 1; r <= rounds; r++)); do
+    # Before first in odd rounds, after first in even ones, so neither side always runs second.
+    order=(before after)
+    ((r % 2)) || order=(after before)
     for t in "${all[@]}"; do
-        for side in "${sides[@]}"; do
+        for side in "${order[@]}"; do
             case " ${programs[$side]:-} " in *" $t "*) ;; *) continue ;; esac
             echo "round $r/$rounds $side $t" >&2
             out=$scratch/results/$side.$t.$r.json
