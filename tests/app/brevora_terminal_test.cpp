@@ -18,14 +18,10 @@ namespace {
 
 using platform::shell_quote;
 
-// Waits up to five seconds for a file to hold text.
 bool file_gets(const std::string &file, const std::string &text) {
-    for (int i = 0; i < 100; ++i) {
-        if (platform::read_whole_file(file).value_or("").find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return test_support::eventually([&] {
+        return platform::read_whole_file(file).value_or("").find(text) != std::string::npos;
+    });
 }
 
 TEST(BrevoraTerminal, the_missing_configuration_pop_up_waits_for_a_key) {
@@ -42,6 +38,7 @@ TEST(BrevoraTerminal, the_missing_configuration_pop_up_waits_for_a_key) {
     ASSERT_TRUE(t.wait_for("Can't open ctl file")) << t.screen();
     EXPECT_NE(t.screen().find("ERROR!"), std::string::npos) << t.screen();
     EXPECT_EQ(platform::read_whole_file(dir.file("rc")), std::nullopt) << "ended before a key";
+    (void)t.wait_idle(); // the pop-up reads keys
     ASSERT_EQ(t.run({"send-keys", "-t", "brevora", "x"}), 0);
     ASSERT_TRUE(file_gets(dir.file("rc"), "exit=3"));
 }

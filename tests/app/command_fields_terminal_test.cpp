@@ -34,8 +34,7 @@ std::string five_times(const std::string &value) {
 }
 
 std::string file_text(const std::string &file) {
-    for (int i = 0; i < 100 && !platform::file_exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)test_support::eventually([&] { return platform::file_exists(file); });
     return platform::read_whole_file(file).value_or("(none)");
 }
 

@@ -100,9 +100,9 @@ struct Brevora {
         }
         return false;
     }
-    // Waits a moment for the screen to settle after keys that change nothing visible.
-    static void settle() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // After keys that change nothing visible: until the program waits for the next key.
+    void settle() const {
+        (void)tmux.wait_idle();
     }
 };
 
@@ -126,11 +126,11 @@ inline void choose_item(const Brevora &b, const MenuItem &item, bool by_mouse) {
     if (by_mouse) {
         b.click(11 * item.title + 4, 1);
         ASSERT_TRUE(b.wait_for(" Msgs ")) << b.screen();
-        Brevora::settle();
+        b.settle();
         if (b.row_of(item.text) < 0) { // hidden in a cut list: Up from the first shows the last
             const int list_top = 2;
             b.click(11 * (item.title + 1) - 9 + 4, list_top);
-            Brevora::settle();
+            b.settle();
         }
         const int row = b.row_of(item.text);
         ASSERT_GT(row, 2) << item.text << "\n" << b.screen();
@@ -141,7 +141,7 @@ inline void choose_item(const Brevora &b, const MenuItem &item, bool by_mouse) {
         b.keys({"Enter"});
         for (int i = 0; i < item.index; ++i)
             b.keys({"Down"});
-        Brevora::settle();
+        b.settle();
         EXPECT_TRUE(b.lit(item.text)) << item.text << " is not the item lit\n" << b.screen();
         b.keys({"Enter"});
     }
@@ -194,14 +194,8 @@ inline bool wait_for_message(const Brevora &b, int number) {
     return b.wait_for("#" + std::to_string(number) + " of 40 in Area #1");
 }
 
-// Waits up to nine seconds for text to leave the screen.
 inline bool gone(const Brevora &b, const std::string &text) {
-    for (int i = 0; i < 30; ++i) {
-        if (b.screen().find(text) == std::string::npos)
-            return true;
-        Brevora::settle();
-    }
-    return false;
+    return b.tmux.wait_for_gone(text);
 }
 
 inline bool menu_closed(const Brevora &b) {
@@ -211,7 +205,7 @@ inline bool menu_closed(const Brevora &b) {
 // Leaves what a command showed with Escape until only the reader shows the message again.
 inline bool back_to_reader(const Brevora &b, int number, const std::string &shown) {
     for (int i = 0; i < 8; ++i) {
-        Brevora::settle();
+        b.settle();
         const std::string s = b.screen();
         if (s.find("#" + std::to_string(number) + " of 40 in Area #1") != std::string::npos &&
             s.find("You rang?") == std::string::npos && s.find(shown) == std::string::npos)

@@ -106,7 +106,7 @@ void expect_line_ran(const Brevora &b, const Line &l, const char *how) {
             << how << " line " << l.number << "\n"
             << b.screen();
     } else {
-        Brevora::settle();
+        b.settle();
     }
     EXPECT_EQ(wrong_command(b.screen(), l), "") << how << " line " << l.number << "\n"
                                                 << b.screen();
@@ -118,7 +118,7 @@ void back_to_menu(const Brevora &b, const Line &l) {
     // A command built later may open a screen that wants more than its note did.
     for (int i = 0; i < 3 && b.screen().find("Not available yet") != std::string::npos; ++i) {
         b.keys({"z"});
-        Brevora::settle();
+        b.settle();
     }
 }
 
@@ -133,7 +133,7 @@ void choose(const Brevora &b, MenuModel &menu, int line, const char *label, bool
             const bool down = line > menu.offset + menu.rows;
             b.click(20, down ? height - 1 : 0);
             menu.step(down ? 1 : -1);
-            Brevora::settle();
+            b.settle();
         }
         const int row = b.row_of(label);
         ASSERT_GT(row, 0) << label << "\n" << b.screen();
@@ -142,7 +142,7 @@ void choose(const Brevora &b, MenuModel &menu, int line, const char *label, bool
         const int delta = line - menu.lit;
         for (int i = 0; i < std::abs(delta); ++i)
             b.keys({delta > 0 ? "Down" : "Up"});
-        Brevora::settle();
+        b.settle();
         EXPECT_TRUE(b.lit(label)) << label << " is not the line lit\n" << b.screen();
         b.keys({"Enter"});
     }
@@ -195,13 +195,13 @@ void choose_reader_items(int height, bool by_mouse) {
         if (*item.shows) {
             EXPECT_TRUE(b.wait_for(item.shows)) << b.screen();
         } else {
-            Brevora::settle();
+            b.settle();
         }
         if (item.not_shown) {
             EXPECT_EQ(b.screen().find(item.not_shown), std::string::npos) << b.screen();
         }
         b.keys(item.after);
-        Brevora::settle();
+        b.settle();
         if (::testing::Test::HasFailure())
             return;
     }
@@ -241,8 +241,7 @@ void saved_positions(int height, bool by_mouse) {
         ASSERT_EQ(message_shown(b), here) << b.screen();
         stored.push_back(here);
         b.keys({"C-PageDown"});
-        for (int i = 0; i < 30 && message_shown(b) == here; ++i)
-            Brevora::settle();
+        (void)test_support::eventually([&] { return message_shown(b) != here; });
         ASSERT_NE(message_shown(b), here) << b.screen();
     }
     for (const int slot : {9, 0, 8, 1, 7, 2, 6, 3, 5, 4}) {
@@ -281,9 +280,9 @@ void area_items(int height, bool by_mouse) {
         if (*expect[i].shows)
             EXPECT_TRUE(b.wait_for(expect[i].shows)) << b.screen();
         else
-            Brevora::settle();
+            b.settle();
         b.keys(expect[i].leave);
-        Brevora::settle();
+        b.settle();
         if (::testing::Test::HasFailure())
             return;
     }
@@ -481,12 +480,9 @@ struct MsgsRun {
 };
 
 bool file_holds(const std::string &path, const std::string &text) {
-    for (int i = 0; i < 30; ++i) {
-        if (platform::read_whole_file(path).value_or("").find(text) != std::string::npos)
-            return true;
-        Brevora::settle();
-    }
-    return false;
+    return test_support::eventually([&] {
+        return platform::read_whole_file(path).value_or("").find(text) != std::string::npos;
+    });
 }
 
 void run_msgs_items(const Brevora &b, const std::vector<MsgsRun> &runs, bool by_mouse) {
@@ -611,8 +607,7 @@ void spawn_items(int height, bool by_mouse) {
         ASSERT_TRUE(menu_closed(b)) << b.screen();
         EXPECT_TRUE(wait_for_message(b, 6)) << b.screen();
         const std::string marker = b.demo + "/key" + std::to_string(n);
-        for (int i = 0; i < 30 && !platform::file_exists(marker); ++i)
-            Brevora::settle();
+        (void)test_support::eventually([&] { return platform::file_exists(marker); });
         for (int key = 1; key <= 10; ++key)
             EXPECT_EQ(platform::file_exists(b.demo + "/key" + std::to_string(key)), key <= n)
                 << "key" << key;

@@ -33,12 +33,7 @@ template <typename Run> void each_way(std::initializer_list<int> heights, Run ru
 }
 
 bool wait_until_not_shown(const Brevora &b, const std::string &text) {
-    for (int i = 0; i < 30; ++i) {
-        if (b.screen().find(text) == std::string::npos)
-            return true;
-        Brevora::settle();
-    }
-    return false;
+    return b.tmux.wait_for_gone(text);
 }
 
 // Area 1's pointer in the demo user's record (user 1, so the file's first word), or -1.
@@ -50,12 +45,7 @@ int area_one_pointer(const Brevora &b) {
 }
 
 bool wait_for_pointer(const Brevora &b, int pointer) {
-    for (int i = 0; i < 30; ++i) {
-        if (area_one_pointer(b) == pointer)
-            return true;
-        Brevora::settle();
-    }
-    return false;
+    return test_support::eventually([&] { return area_one_pointer(b) == pointer; });
 }
 
 // Steps on with Ctrl-PgDn until message number shows in area 1.

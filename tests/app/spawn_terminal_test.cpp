@@ -41,8 +41,7 @@ TEST_F(SpawnInTerminal, programs_are_found_failures_named_and_a_hanging_spooler_
     ASSERT_TRUE(start_brevora("[R]ead messages", "env PATH=" + tools + ":$PATH ")) << t.screen();
 
     t.keys({"M-F1"});
-    for (int i = 0; i < 100 && !platform::file_exists(demo + "/stamped"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)test_support::eventually([&] { return platform::file_exists(demo + "/stamped"); });
     EXPECT_EQ(platform::read_whole_file(demo + "/stamped"), "ran\n") << t.screen();
     ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
 

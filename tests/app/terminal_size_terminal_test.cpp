@@ -27,14 +27,11 @@ class TerminalSizeInTerminal : public test_support::DemoTerminal {
     }
     // Polls until row (1-based) shows text, as the program redraws at its own pace.
     [[nodiscard]] bool wait_for_on_row(int row, const std::string &text) const {
-        for (int i = 0; i < 100; ++i) {
+        return test_support::eventually([&] {
             const std::vector<std::string> r = rows();
-            if (static_cast<int>(r.size()) >= row &&
-                r[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return static_cast<int>(r.size()) >= row &&
+                   r[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
+        });
     }
     // Cells shown: the capture is UTF-8, one code point a cell.
     [[nodiscard]] static std::size_t columns(const std::string &line) {
@@ -105,7 +102,7 @@ TEST_F(TerminalSizeInTerminal, the_main_menu_follows_the_terminal_and_the_reader
     ASSERT_TRUE(start_brevora()) << t.screen();
     ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
     resize(100, 34);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)t.wait_idle(); // drawn again at the new size
     ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
     EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
     t.keys({"r"});
@@ -113,7 +110,7 @@ TEST_F(TerminalSizeInTerminal, the_main_menu_follows_the_terminal_and_the_reader
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
     resize(80, 25);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)t.wait_idle();
     ASSERT_TRUE(t.wait_for("message reader")) << t.screen();
     EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
     t.keys({"r"});

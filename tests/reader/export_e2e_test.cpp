@@ -87,8 +87,7 @@ TEST_F(ExportLimitInTerminal, an_export_that_does_not_fit_leaves_no_cut_message)
         s.keys({"Space"});
         ASSERT_TRUE(s.wait_for("Export message")) << s.screen(); // the form, to try again
         s.keys({"Escape"});
-        for (int i = 0; i < 100 && s.screen().find("Export message") != std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        (void)s.wait_for_gone("Export message");
         ASSERT_TRUE(s.wait_for("in Area #7")) << s.screen(); // the program goes on
         s.keys({"q"});
         ASSERT_TRUE(s.wait_for("[R]ead messages")) << s.screen();

@@ -106,8 +106,8 @@ std::string modes_after(const std::string &how) {
         tmux.keys({"C-c"});
     else
         EXPECT_EQ(std::system(("kill -" + how + " " + pid).c_str()), 0);
-    for (int i = 0; i < 100 && read_file(dir + "/out").find("speed") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)test_support::eventually(
+        [&] { return read_file(dir + "/out").find("speed") != std::string::npos; });
     return read_file(dir + "/out");
 }
 

@@ -44,15 +44,14 @@ const Case cases[] = {
 
 // Waits for text, answering the error pop-ups (each waits for a key) shown before it.
 bool wait_past_errors(const test_support::TmuxSession &s, const std::string &text) {
-    for (int i = 0; i < 200; ++i) {
+    return test_support::eventually([&] {
         const std::string screen = s.screen();
         if (screen.find(text) != std::string::npos)
             return true;
         if (screen.find(" ERROR! ") != std::string::npos)
             s.keys({"Space"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+        return false;
+    });
 }
 
 bool run(const std::string &line) {
