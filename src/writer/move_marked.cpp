@@ -215,15 +215,6 @@ struct MarkedForm {
     char delete_original[2] = "Y";
 };
 
-ui::FormField *labelled(ui::PopupWindow *w, int row, const char *label, int column,
-                        const char *mask, char *buffer, char type, const char *topic) {
-    ui::put_label(w, 2, row, label);
-    ui::FormField *f = ui::add_field(w, column, row, mask, buffer, type);
-    if (f)
-        ui::set_field_help(f, topic, 10, 3);
-    return f;
-}
-
 // The target area, or none on Escape.
 std::optional<std::uint16_t> ask_marked_move(MarkedForm &form, MoveChoices &choices,
                                              const char *title, std::size_t count) {
@@ -235,9 +226,10 @@ std::optional<std::uint16_t> ask_marked_move(MarkedForm &form, MoveChoices &choi
     ui::put_label(w.get(), 2, 5, " F10 to go on or ESC to abort");
     ui::put_label(w.get(), 2, 1, format("Marked messages: %zu", count).c_str());
     ui::FormField *fields[] = {
-        labelled(w.get(), 2, "To Area #:", 24, "_____", form.area, 'N', "movearea  "),
-        labelled(w.get(), 3, "Forward: [ ]", 12, "_", form.forward, 'O', "forward   "),
-        labelled(w.get(), 4, "Delete Original:", 24, "_", form.delete_original, 'A', "deleteorig"),
+        labelled_field(w.get(), 2, "To Area #:", 24, "_____", form.area, 'N', "movearea  "),
+        labelled_field(w.get(), 3, "Forward: [ ]", 12, "_", form.forward, 'O', "forward   "),
+        labelled_field(w.get(), 4, "Delete Original:", 24, "_", form.delete_original, 'A',
+                       "deleteorig"),
     };
     for (ui::FormField *f : fields)
         if (!f)

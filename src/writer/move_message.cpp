@@ -219,6 +219,15 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     return stored_as;
 }
 
+ui::FormField *labelled_field(ui::PopupWindow *w, int row, const char *label, int column,
+                              const char *mask, char *buffer, char type, const char *topic) {
+    ui::put_label(w, 2, row, label);
+    ui::FormField *f = ui::add_field(w, column, row, mask, buffer, type);
+    if (f)
+        ui::set_field_help(f, topic, 10, 3);
+    return f;
+}
+
 namespace {
 
 constexpr char name_mask[] = "___________________________________"; // 35
@@ -231,15 +240,6 @@ struct MoveForm {
     char delete_original[2] = "Y";
     char carbon_to[36] = "";
 };
-
-ui::FormField *labelled_field(ui::PopupWindow *w, int row, const char *label, int column,
-                              const char *mask, char *buffer, char type, const char *topic) {
-    ui::put_label(w, 2, row, label);
-    ui::FormField *f = ui::add_field(w, column, row, mask, buffer, type);
-    if (f)
-        ui::set_field_help(f, topic, 10, 3);
-    return f;
-}
 
 bool build_move_form(ui::PopupWindow *w, MoveForm &form, std::uint16_t count) {
     char label[32];

@@ -10,6 +10,11 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+struct FormField;
+struct PopupWindow;
+} // namespace ui
+
 namespace writer {
 
 // The dialog's answers, kept from one move to the next during a run.
@@ -60,5 +65,10 @@ struct MoveTexts {
 
 // The dialog over the current message, then the move.
 void move_message(MoveContext &ctx, MoveChoices &choices);
+
+// A field of the move forms with its label at column 2 and its help topic; null when the
+// field could not be added.
+ui::FormField *labelled_field(ui::PopupWindow *w, int row, const char *label, int column,
+                              const char *mask, char *buffer, char type, const char *topic);
 
 } // namespace writer
