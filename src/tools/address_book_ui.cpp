@@ -141,22 +141,6 @@ int check_charset(ui::FormField &f) {
     return 1;
 }
 
-bool confirmed(std::string_view question) {
-    ui::show_note(question);
-    for (;;) {
-        const int key = ui::get_key();
-        if (key == 'y' || key == 'Y') {
-            ui::close_pending_popup();
-            return true;
-        }
-        if (key == 'n' || key == 'N' || key == ui::key_enter || key == ui::key_escape) {
-            ui::close_pending_popup();
-            return false;
-        }
-        ui::beep();
-    }
-}
-
 enum class FormEnd { saved, deleted, left };
 
 // The entry's form: F10 puts the fields into `e`; F9 (for an entry already stored) asks to
@@ -205,7 +189,7 @@ FormEnd entry_form(AddressEntry &e, bool stored) {
         if (key == ui::key_escape)
             return FormEnd::left;
         if (key == ui::key_f9 && stored) {
-            if (confirmed(" Delete this entry? (y/N) "))
+            if (ui::ask_yes_no(" Delete this entry? (y/N) "))
                 return FormEnd::deleted;
             continue;
         }

@@ -7,6 +7,7 @@
 #include "ui/window.h"
 
 #include <optional>
+#include <string_view>
 
 namespace ui {
 
@@ -98,5 +99,8 @@ void wait_key_and_dismiss();
 void wait_input_and_dismiss();
 // The answer to a prompt shown in w: a key, or what a click on w means.
 [[nodiscard]] int wait_prompt_key(PopupWindow *w);
+// Shows `question` and waits for Y (true) or N, Enter or Escape (false), beeping at any other
+// key; the note is closed either way.
+[[nodiscard]] bool ask_yes_no(std::string_view question);
 
 } // namespace ui

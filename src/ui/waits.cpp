@@ -98,4 +98,20 @@ int wait_prompt_key(PopupWindow *w) {
     return answer ? answer : get_key();
 }
 
+bool ask_yes_no(std::string_view question) {
+    show_note(question);
+    for (;;) {
+        const int key = get_key();
+        if (key == 'y' || key == 'Y') {
+            close_pending_popup();
+            return true;
+        }
+        if (key == 'n' || key == 'N' || key == key_enter || key == key_escape) {
+            close_pending_popup();
+            return false;
+        }
+        beep();
+    }
+}
+
 } // namespace ui

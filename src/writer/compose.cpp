@@ -74,22 +74,6 @@ void fill_new_header(WriterContext &c, ComposeMode mode) {
         h.dest_zone = own.zone;
 }
 
-bool ask_edit_scanned() {
-    ui::show_note(" Message already scanned...edit anyway? (y-N) ");
-    for (;;) {
-        const int key = ui::get_key();
-        if (key == 'y' || key == 'Y') {
-            ui::close_pending_popup();
-            return true;
-        }
-        if (key == 'n' || key == 'N' || key == ui::key_enter || key == ui::key_escape) {
-            ui::close_pending_popup();
-            return false;
-        }
-        ui::beep();
-    }
-}
-
 } // namespace
 
 bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &parent) {
@@ -178,7 +162,8 @@ void edit_message_text(WriterContext &c) {
     auto finish = [&] { c.toggles->show_control_lines = shown_before; };
     if (c.message_charset)
         c.message_charset->clear();
-    if ((base.current_header.attr2 & msgbase::attr2_scanned) && !ask_edit_scanned())
+    if ((base.current_header.attr2 & msgbase::attr2_scanned) &&
+        !ui::ask_yes_no(" Message already scanned...edit anyway? (y-N) "))
         return finish();
     // The header form shows and takes the fields in the set the message is stored in.
     c.text_set = stored_text_set(c);
