@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make ninja-build libncurses-dev libpcre2-dev pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev tmux clang libclang-rt-dev clang-format binkd
           scdoc dpkg-dev lintian man-db bsdextrautils unzip zip strace
-          ifgate crashmail)
+          ifgate crashmail locales)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

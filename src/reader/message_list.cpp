@@ -2,6 +2,7 @@
 // last screen is always full.
 #include "reader/message_list.h"
 
+#include "msgbase/charset.h"
 #include "reader/selection_dialogs.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -40,8 +41,12 @@ int draw_messages(Session &s, ui::PopupWindow *w, int first, int lines) {
     for (int n = first; drawn < lines && n <= b.message_count; ++n) {
         if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h))
             break;
-        ui::window_printf(w, "%s%05u %-17.17s %-17.17s  %.34s", drawn ? "\n" : "", n,
-                          h.from.c_str(), h.to.c_str(), h.subj.c_str());
+        ui::window_printf(w, "%s%05u ", drawn ? "\n" : "", n);
+        window_put_header_field(w, h.from, b.current_area, 17);
+        ui::window_putc(w, ' ');
+        window_put_header_field(w, h.to, b.current_area, 17);
+        ui::window_puts(w, "  ");
+        window_put_header_field(w, h.subj, b.current_area, 34, false);
         ++drawn;
     }
     msgbase::header_scan_close(*scan);

@@ -241,6 +241,20 @@ void window_puts(PopupWindow *w, std::string_view text) {
         window_putc(w, static_cast<std::uint8_t>(c));
 }
 
+void window_put_text(PopupWindow *w, const platform::Charset &set, std::string_view text,
+                     int columns, bool pad) {
+    if (!w || !topmost)
+        return;
+    std::vector<Cell> cells;
+    platform::charset_decode_cells(set, text, w->text_attr, cells);
+    const std::size_t shown =
+        columns < 0 ? cells.size() : std::min(cells.size(), static_cast<std::size_t>(columns));
+    for (std::size_t i = 0; i < shown && w->cursor_col + 1 < w->width - 1; ++i, ++w->cursor_col)
+        screen_set_cell(w->left + w->cursor_col + 1, w->top + w->cursor_row + 1, cells[i]);
+    for (int i = static_cast<int>(shown); pad && i < columns; ++i)
+        window_put_raw(w, ' ');
+}
+
 void window_printf(PopupWindow *w, const char *format, ...) {
     char buffer[104];
     va_list args;

@@ -3,6 +3,7 @@
 // the topmost one; a null window, or an empty stack, makes them do nothing.
 #pragma once
 
+#include "platform/charset.h"
 #include "ui/screen.h"
 
 #include <cstdint>
@@ -83,6 +84,11 @@ void window_gotoxy(PopupWindow *w, int column, int row);
 void window_putc(PopupWindow *w, std::uint8_t ch);
 void window_put_raw(PopupWindow *w, std::uint8_t ch);
 void window_puts(PopupWindow *w, std::string_view text);
+// Message data in its own character set at the output position, in text_attr: cut to
+// `columns` cells (all of it when negative) and, when pad, filled up to them with blanks.
+// Nothing in it is taken as a tab or line feed.
+void window_put_text(PopupWindow *w, const platform::Charset &set, std::string_view text,
+                     int columns = -1, bool pad = false);
 // printf into a 103-character buffer, then window_putc for each character.
 void window_printf(PopupWindow *w, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Moves the inside one row up (the bottom row blank) or down (the top row blank).

@@ -2,8 +2,11 @@
 // terminal's, and later frames only with what changed.
 #include "terminal/terminal_ncurses.h"
 
+#include "support/generated_locales.h"
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fcntl.h>
 #include <regex>
@@ -51,6 +54,60 @@ TEST(TerminalNcurses, draws_glyphs_and_colours_then_only_what_changed) {
     t.shutdown();
     close(in);
     close(fd);
+}
+
+// Each cell is drawn between "<" and ">" on a row of its own, so the bytes sent for it can
+// be found in the output.
+std::string drawn_under(const char *locale, const std::string &dir,
+                        const std::vector<Cell> &cells) {
+    setenv("LOCPATH", dir.c_str(), 1);
+    setenv("LC_ALL", locale, 1);
+    char name[] = "/tmp/brevora-ncurses-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    int in = open("/dev/null", O_RDONLY);
+    Terminal t = ncurses_terminal_on(in, fd, "xterm-256color", 80, 25);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell row[] = {{'<', 0x07}, cells[i], {'>', 0x07}};
+        t.put_cells(0, static_cast<int>(i), row, 3);
+    }
+    t.flush();
+    std::string out = read_from(fd, 0);
+    t.shutdown();
+    close(in);
+    close(fd);
+    unsetenv("LC_ALL");
+    unsetenv("LOCPATH");
+    std::setlocale(LC_ALL, "");
+    return out;
+}
+
+TEST(TerminalNcurses, sends_text_and_frames_in_the_locales_own_codeset) {
+    const std::optional<std::string> dir = test_support::generated_locale_dir();
+    if (!dir)
+        GTEST_SKIP() << test_support::no_localedef;
+    const Cell pe{'?', 0x07, U'П'}, zhe{'?', 0x07, U'Ж'};
+    const Cell a_umlaut{0x84, 0x07}, double_line{0xCD, 0x07}, close_box{0xFE, 0x07};
+    struct Case {
+        const char *locale;
+        std::vector<Cell> cells;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        // KOI8-R has Cyrillic and box characters of its own, but no "ä".
+        {test_support::koi8r_locale,
+         {pe, double_line, close_box, a_umlaut},
+         {"<\xF0>", "<\xA0>", "<\x94>", "<?>"}},
+        // Latin-1 has no frames: they come from the line-drawing set.
+        {test_support::latin1_locale, {a_umlaut, zhe, double_line}, {"<\xE4>", "<?>", "<\x1b(0"}},
+    };
+    for (const Case &c : cases) {
+        const std::string out = drawn_under(c.locale, *dir, c.cells);
+        for (const std::string &want : c.sent)
+            EXPECT_NE(out.find(want), std::string::npos) << c.locale << ": " << want << "\n" << out;
+        // Neither the UTF-8 lead byte of box characters nor that of Cyrillic goes out.
+        EXPECT_EQ(out.find_first_of("\xE2\xD0"), std::string::npos) << c.locale << "\n" << out;
+    }
 }
 
 } // namespace
