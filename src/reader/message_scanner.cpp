@@ -80,8 +80,13 @@ int draw_screen(Session &s, ui::PopupWindow *w, std::uint16_t first, int per_scr
     for (unsigned n = first; shown < per_screen && n <= b.message_count; ++n) {
         if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h))
             break;
-        ui::window_printf(w, "%s%05u Subj: %-63s\n", shown ? "\n" : "", n, h.subj.c_str());
-        ui::window_printf(w, "Fm: %-32s To: %s\n", h.from.c_str(), h.to.c_str());
+        ui::window_printf(w, "%s%05u Subj: ", shown ? "\n" : "", n);
+        window_put_header_field(w, h.subj, b.current_area, 63);
+        ui::window_puts(w, "\nFm: ");
+        window_put_header_field(w, h.from, b.current_area, 32);
+        ui::window_puts(w, " To: ");
+        window_put_header_field(w, h.to, b.current_area, -1, false);
+        ui::window_putc(w, '\n');
         ui::window_printf(w, "%s %s", h.date.c_str(), msgbase::header_attribute_picture(h).c_str());
         ++shown;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace reader {
 
@@ -24,8 +25,9 @@ struct SearchPick {
 // wrong pattern or area list (shown).
 [[nodiscard]] std::optional<SearchPick> list_search(Session &s, const SearchCriteria &c);
 
-// One line of the results list: controls of other systems' fields shown as dots.
-[[nodiscard]] std::string result_line(std::uint16_t area, std::uint16_t number,
-                                      std::string_view from, std::string_view subj);
+// One line of the results list, the fields in their own set (by area) and cut by
+// cells: controls of other systems' fields shown as dots.
+[[nodiscard]] std::vector<platform::Cell> result_line(std::uint16_t area, std::uint16_t number,
+                                                      std::string_view from, std::string_view subj);
 
 } // namespace reader

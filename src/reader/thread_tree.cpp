@@ -3,6 +3,7 @@
 #include "reader/thread_tree.h"
 
 #include "layout/text_prepare.h"
+#include "msgbase/charset.h"
 #include "platform/ascii.h"
 #include "reader/reader_moves.h"
 #include "reader/scan_headers.h"
@@ -166,7 +167,7 @@ bool thread_view(Session &s, std::uint16_t last_read) {
     std::unordered_map<std::uint16_t, const ThreadEntry *> by_number;
     for (const ThreadEntry &e : entries)
         by_number.emplace(e.number, &e);
-    std::vector<std::string> lines;
+    std::vector<std::vector<platform::Cell>> lines;
     int lit = 1;
     const int width = std::max(20, screen_width() - 2);
     for (const TreeLine &t : tree) {
@@ -174,8 +175,13 @@ bool thread_view(Session &s, std::uint16_t last_read) {
         char head[16];
         std::snprintf(head, sizeof head, "%c%05u ", e.unread ? '*' : ' ',
                       static_cast<unsigned>(t.number));
-        std::string line = head + t.branches + std::string(trim_trailing_blanks(e.from));
-        line += "  " + e.subject;
+        std::vector<platform::Cell> line;
+        ui::append_text_cells(line, head + t.branches);
+        const std::string_view from = trim_trailing_blanks(e.from);
+        ui::append_text_cells(line, msgbase::header_field_charset(from, b.current_area), from);
+        ui::append_text_cells(line, "  ");
+        ui::append_text_cells(line, msgbase::header_field_charset(e.subject, b.current_area),
+                              e.subject);
         if (static_cast<int>(line.size()) > width)
             line.resize(static_cast<std::size_t>(width));
         lines.push_back(std::move(line));

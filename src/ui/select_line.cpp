@@ -27,7 +27,7 @@ bool is_returned_key(int key) {
 // What the window shows: lines offset + 1 ... offset + rows of count.
 struct ListView {
     PopupWindow &w;
-    const std::vector<std::string> *texts; // null: the lines were printed by the caller
+    const std::vector<std::vector<Cell>> *texts; // null: the lines were printed by the caller
     int count = 0;
     int rows = 0;
     int offset = 0;
@@ -41,13 +41,15 @@ void draw_rows(ListView &v) {
     for (int r = 0; r < v.rows; ++r) {
         window_gotoxy(&v.w, 0, r);
         const int line = v.offset + r;
-        const std::string empty;
-        const std::string &text =
+        const std::vector<Cell> empty;
+        const std::vector<Cell> &text =
             line < v.count ? (*v.texts)[static_cast<std::size_t>(line)] : empty;
-        for (int c = 0; c < inside; ++c)
-            window_put_raw(&v.w, c < static_cast<int>(text.size())
-                                     ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(c)])
-                                     : ' ');
+        for (int c = 0; c < inside; ++c) {
+            Cell cell = c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)]
+                                                          : Cell{' ', 0};
+            cell.attr = v.w.text_attr;
+            screen_set_cell(v.w.left + c + 1, v.w.top + r + 1, cell);
+        }
     }
 }
 
@@ -165,6 +167,14 @@ int select_line(PopupWindow *w, int start_line, const char *hot_keys) {
 }
 
 int select_line_of(PopupWindow *w, const std::vector<std::string> &lines, int start_line,
+                   const char *hot_keys) {
+    std::vector<std::vector<Cell>> cells(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        append_text_cells(cells[i], lines[i]);
+    return select_line_of(w, cells, start_line, hot_keys);
+}
+
+int select_line_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines, int start_line,
                    const char *hot_keys) {
     if (!w || !top_window() || lines.empty())
         return 0;

@@ -14,5 +14,9 @@ namespace ui {
 // drawing the lines itself from the top-left inside corner.
 [[nodiscard]] int select_line_of(PopupWindow *w, const std::vector<std::string> &lines,
                                  int start_line, const char *hot_keys);
+// The same over lines of prepared cells (message data in its own set); their attributes
+// are the window's.
+[[nodiscard]] int select_line_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines,
+                                 int start_line, const char *hot_keys);
 
 } // namespace ui

@@ -241,18 +241,33 @@ void window_puts(PopupWindow *w, std::string_view text) {
         window_putc(w, static_cast<std::uint8_t>(c));
 }
 
+void append_text_cells(std::vector<Cell> &line, const platform::Charset &set, std::string_view text,
+                       int columns, bool pad) {
+    std::vector<Cell> cells;
+    platform::charset_decode_cells(set, text, 0, cells);
+    const std::size_t shown =
+        columns < 0 ? cells.size() : std::min(cells.size(), static_cast<std::size_t>(columns));
+    line.insert(line.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (pad && columns > 0)
+        line.resize(line.size() + static_cast<std::size_t>(columns) - shown, Cell{' ', 0});
+}
+
+void append_text_cells(std::vector<Cell> &line, std::string_view text) {
+    for (char ch : text)
+        line.push_back(Cell{static_cast<std::uint8_t>(ch), 0});
+}
+
 void window_put_text(PopupWindow *w, const platform::Charset &set, std::string_view text,
                      int columns, bool pad) {
     if (!w || !topmost)
         return;
     std::vector<Cell> cells;
-    platform::charset_decode_cells(set, text, w->text_attr, cells);
-    const std::size_t shown =
-        columns < 0 ? cells.size() : std::min(cells.size(), static_cast<std::size_t>(columns));
-    for (std::size_t i = 0; i < shown && w->cursor_col + 1 < w->width - 1; ++i, ++w->cursor_col)
+    append_text_cells(cells, set, text, columns, pad);
+    for (std::size_t i = 0; i < cells.size() && w->cursor_col + 1 < w->width - 1;
+         ++i, ++w->cursor_col) {
+        cells[i].attr = w->text_attr;
         screen_set_cell(w->left + w->cursor_col + 1, w->top + w->cursor_row + 1, cells[i]);
-    for (int i = static_cast<int>(shown); pad && i < columns; ++i)
-        window_put_raw(w, ' ');
+    }
 }
 
 void window_printf(PopupWindow *w, const char *format, ...) {

@@ -84,6 +84,12 @@ void window_gotoxy(PopupWindow *w, int column, int row);
 void window_putc(PopupWindow *w, std::uint8_t ch);
 void window_put_raw(PopupWindow *w, std::uint8_t ch);
 void window_puts(PopupWindow *w, std::string_view text);
+// Appends message data in its own set to a line of cells: cut to `columns` cells (all of
+// it when negative) and, when pad, filled up to them with blanks.
+void append_text_cells(std::vector<Cell> &line, const platform::Charset &set, std::string_view text,
+                       int columns = -1, bool pad = false);
+// Plain program text (code page 437) appended to a line of cells.
+void append_text_cells(std::vector<Cell> &line, std::string_view text);
 // Message data in its own character set at the output position, in text_attr: cut to
 // `columns` cells (all of it when negative) and, when pad, filled up to them with blanks.
 // Nothing in it is taken as a tab or line feed.

@@ -165,6 +165,17 @@ TEST_F(Window, putc_drops_characters_beyond_the_right_edge) {
     close_window(w);
 }
 
+TEST_F(Window, text_in_its_set_is_cut_and_padded_by_cells_not_bytes) {
+    const platform::Charset utf8 = platform::charset_named("UTF-8").value();
+    PopupWindow *w = create_window(0, 0, 3, 12);
+    show_window(w);
+    window_put_text(w, utf8, "\xd0\x96\xd0\xb0\tb", 4, true); // Жа, tab, b: 4 cells
+    window_put_text(w, utf8, "\xc3\xa4", 3, true);            // ä and two blanks
+    window_put_text(w, utf8, "xyz");                          // beyond the edge: dropped
+    EXPECT_EQ(row(1), "│Жа○bä  xyz│");
+    close_window(w);
+}
+
 TEST_F(Window, printing_more_lines_than_rows_scrolls_the_inside) {
     PopupWindow *w = create_window(0, 0, 12, 20);
     show_window(w);
