@@ -15,6 +15,7 @@
 #include <locale.h>
 #include <map>
 #include <memory>
+#include <wctype.h>
 
 namespace platform {
 
@@ -125,15 +126,21 @@ const SingleByteTable *table_for(const std::string &iconv_name) {
     return it->second.get();
 }
 
-// How many columns a character takes on a Unicode terminal, whatever this process's
-// locale: a cell can show only characters of one column.
-int columns_of(char32_t c) {
+// A Unicode locale for character properties, whatever locale this process runs under.
+locale_t unicode_locale() {
     static const locale_t utf8 = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         if (l == static_cast<locale_t>(nullptr))
             l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
         return l;
     }();
+    return utf8;
+}
+
+// How many columns a character takes on a Unicode terminal, whatever this process's
+// locale: a cell can show only characters of one column.
+int columns_of(char32_t c) {
+    const locale_t utf8 = unicode_locale();
     if (utf8 == static_cast<locale_t>(nullptr))
         return 1;
     const locale_t before = uselocale(utf8);
@@ -345,6 +352,49 @@ std::string charset_convert(const Charset &from, const Charset &to, std::string_
 
 void append_cell_utf8(std::string &out, const Cell &c) {
     append_utf8(out, c.uc != 0 ? c.uc : cp437_to_unicode(c.ch));
+}
+
+char32_t fold_case(char32_t c) {
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    const locale_t utf8 = unicode_locale();
+    if (utf8 == static_cast<locale_t>(nullptr))
+        return c;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
+}
+
+const std::array<std::uint8_t, 256> &charset_fold_table(const Charset &set) {
+    static std::map<std::string, std::array<std::uint8_t, 256>> tables;
+    const std::string key = set.kind == CharsetKind::single_byte ? set.name
+                            : set.kind == CharsetKind::utf8      ? std::string("UTF-8")
+                                                                 : std::string("CP437");
+    auto it = tables.find(key);
+    if (it != tables.end())
+        return it->second;
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        t[byte] = byte;
+        if (b < 0x20 || (set.kind == CharsetKind::utf8 && b >= 0x80))
+            continue;
+        const char bytes[1] = {static_cast<char>(byte)};
+        const char32_t c = charset_decode(set, std::string_view(bytes, 1))[0];
+        if (const char32_t lower = fold_case(c); lower != c)
+            if (const std::optional<std::uint8_t> folded = charset_byte_of(set, lower))
+                t[byte] = *folded;
+    }
+    return tables.emplace(key, t).first->second;
+}
+
+void in_c_locale(const std::function<void()> &fn) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr)) {
+        fn();
+        return;
+    }
+    const locale_t before = uselocale(c);
+    fn();
+    uselocale(before);
 }
 
 } // namespace platform

@@ -6,8 +6,10 @@
 
 #include "platform/terminal.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +61,18 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
 // Bytes of one set re-encoded in another; unchanged when both are the same.
 [[nodiscard]] std::string charset_convert(const Charset &from, const Charset &to,
                                           std::string_view bytes);
+
+// The lower-case form of a letter, the same in every process locale: searches fold with
+// it. Characters without one stay themselves.
+[[nodiscard]] char32_t fold_case(char32_t c);
+// Per byte of a single-byte set (code page 437 too): the byte of its letter's lower-case
+// form where the set has that, else the byte itself; bytes below 32 stay. For UTF-8 only
+// ASCII letters fold byte by byte.
+[[nodiscard]] const std::array<std::uint8_t, 256> &charset_fold_table(const Charset &set);
+
+// Runs fn with the C locale as this thread's: tables built from the locale's character
+// classes must not depend on the terminal's locale.
+void in_c_locale(const std::function<void()> &fn);
 
 // A cell as UTF-8: its own code point, or the glyph of its byte.
 void append_cell_utf8(std::string &out, const Cell &c);
