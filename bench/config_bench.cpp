@@ -15,7 +15,7 @@ namespace {
 
 void quiet() {
     platform::output_sink() = platform::silent_output_sink();
-    msgbase::reporter().error = [](std::string_view) {};
+    msgbase::reporter().error = [](void *, std::string_view) {};
 }
 
 std::string ordinary_file(std::size_t bytes) {

@@ -26,18 +26,18 @@ const std::string &demo_dir() {
 
 app::StartupHooks quiet_hooks() {
     app::StartupHooks h{};
-    h.open_screen = [] { return false; };
-    h.install_break = [] {};
-    h.load_help = [] {};
-    h.detect_mouse = [] { return false; };
-    h.screen_size = [] { return app::ScreenSize{80, 25}; };
-    h.set_screen_size = [](app::ScreenSize) {};
-    h.wait_key = [] {};
-    h.close_pending_popup = [] {};
-    h.main_menu = [](app::ProgramState &) {};
-    h.import_mail = [](app::ProgramState &, bool) {};
-    h.export_mail = [](app::ProgramState &, bool) {};
-    h.close_screen = [] {};
+    h.open_screen = [](void *) { return false; };
+    h.install_break = [](void *) {};
+    h.load_help = [](void *) {};
+    h.detect_mouse = [](void *) { return false; };
+    h.screen_size = [](void *) { return app::ScreenSize{80, 25}; };
+    h.set_screen_size = [](void *, app::ScreenSize) {};
+    h.wait_key = [](void *) {};
+    h.close_pending_popup = [](void *) {};
+    h.main_menu = [](void *, app::ProgramState &) {};
+    h.import_mail = [](void *, app::ProgramState &, bool) {};
+    h.export_mail = [](void *, app::ProgramState &, bool) {};
+    h.close_screen = [](void *) {};
     return h;
 }
 
@@ -48,8 +48,8 @@ void start_up_on_the_demo_base(benchmark::State &state) {
         return;
     }
     platform::output_sink() = platform::silent_output_sink();
-    msgbase::reporter().note = [](std::string_view) {};
-    msgbase::reporter().error = [](std::string_view) {};
+    msgbase::reporter().note = [](void *, std::string_view) {};
+    msgbase::reporter().error = [](void *, std::string_view) {};
     const app::StartupHooks hooks = quiet_hooks();
     for (auto _ : state) {
         app::ProgramState program;

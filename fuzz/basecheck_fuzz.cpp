@@ -14,8 +14,8 @@
 
 namespace {
 
-void quiet(std::string_view) {}
-void no_wait() {}
+void quiet(void *, std::string_view) {}
+void no_wait(void *) {}
 void said(const std::string &) {}
 
 const std::string &scratch() {

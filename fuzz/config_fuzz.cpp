@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static bool quiet = [] {
         platform::output_sink() = platform::silent_output_sink();
-        msgbase::reporter().error = [](std::string_view) {};
+        msgbase::reporter().error = [](void *, std::string_view) {};
         return true;
     }();
     (void)quiet;

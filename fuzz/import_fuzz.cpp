@@ -49,10 +49,10 @@ void read_back(std::uint16_t area) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const bool quieted = [] {
         platform::output_sink() = platform::silent_output_sink();
-        msgbase::reporter().error = quiet;
-        msgbase::reporter().note = quiet;
-        msgbase::reporter().wait = no_wait;
-        msgbase::reporter().close_popup = no_wait;
+        msgbase::reporter().error = quiet_report;
+        msgbase::reporter().note = quiet_report;
+        msgbase::reporter().wait = no_report_wait;
+        msgbase::reporter().close_popup = no_report_wait;
         return true;
     }();
     (void)quieted;

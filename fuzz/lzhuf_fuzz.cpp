@@ -13,13 +13,13 @@
 
 namespace {
 
-void quiet(std::string_view) {}
-void quiet_wait() {}
+void quiet(void *, std::string_view) {}
+void quiet_wait(void *) {}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    msgbase::reporter() = {quiet, quiet, quiet_wait, quiet_wait};
+    msgbase::reporter() = {nullptr, quiet, quiet, quiet_wait, quiet_wait};
     platform::output_sink() = platform::silent_output_sink(); // the coder's progress lines
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
 

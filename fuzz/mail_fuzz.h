@@ -12,6 +12,8 @@ namespace mailfuzz {
 
 inline void quiet(std::string_view) {}
 inline void no_wait() {}
+inline void quiet_report(void *, std::string_view) {}
+inline void no_report_wait(void *) {}
 inline int no_batch(const std::string &, const std::vector<std::string> &) {
     return 0;
 }

@@ -19,7 +19,7 @@ mail::MailSettings &settings() {
         mail::MailSettings m = mailfuzz::quiet_settings(mailfuzz::scratch_dir("packet-fuzz"));
         m.areas = {{"NET", msgbase::area_net, 0, 1, 0, 0},
                    {"ECHO", msgbase::area_echo | msgbase::area_comp_ok, 0, 2, 0, 0}};
-        msgbase::reporter().error = mailfuzz::quiet;
+        msgbase::reporter().error = mailfuzz::quiet_report;
         platform::output_sink() = platform::silent_output_sink();
         return m;
     }();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when src/ keeps a context in a global: a static pointer to a state, session, context
-# or environment record, or one declared at namespace scope, or a static context or
-# environment record itself (hooks get their context as their first argument instead, and
+# or environment record, or one declared at namespace scope, or a static context,
+# environment or session record itself (hooks get their context as their first argument instead, and
 # the environment is built by the main menu). Usage: check_contexts.sh [SOURCE_ROOT]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -11,7 +11,7 @@ records='[A-Za-z_:]*(State|Session|Context|Environment|Hooks)'
 patterns=(
     "static[[:space:]]+(const[[:space:]]+)?${records}[[:space:]]*\*"
     "^(inline[[:space:]]+)?(const[[:space:]]+)?${records}[[:space:]]*\*[[:space:]]*&?[[:space:]]*[a-z_][a-z_0-9]*[[:space:]]*(=[^=]|;)"
-    "static[[:space:]]+[A-Za-z_:]*(Context|Environment)[[:space:]]+[a-z_][a-z_0-9]*[[:space:]]*[;={]"
+    "static[[:space:]]+[A-Za-z_:]*(Context|Environment|Session)[[:space:]]+[a-z_][a-z_0-9]*[[:space:]]*[;={]"
 )
 
 # The patterns must still catch the forms they are for.
@@ -21,6 +21,7 @@ probes=(
     "static msgbase::MessageBaseState *base = nullptr;"
     "reader::Session *active;"
     "    static writer::WriterContext c;"
+    "    static NodelistSession session;"
 )
 for probe in "${probes[@]}"; do
     caught=0

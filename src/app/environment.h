@@ -3,6 +3,7 @@
 // and every hook app/ fills in gets it as its context.
 #pragma once
 
+#include "nodelist_ui/lookup.h"
 #include "reader/session.h"
 #include "state/program_state.h"
 #include "tools/kill_junk.h"
@@ -12,12 +13,17 @@
 
 namespace app {
 
+// The lookups over the state's index, address, area and nodelist settings.
+[[nodiscard]] nodelist::NodelistSession nodelist_session_of(ProgramState &state);
+
 struct Environment {
-    explicit Environment(ProgramState &s) : state(s) {}
+    explicit Environment(ProgramState &s) : state(s), nodelist(nodelist_session_of(s)) {}
     Environment(const Environment &) = delete;
     Environment &operator=(const Environment &) = delete;
 
     ProgramState &state;
+    // The nodelist lookups' session: what they read, and their walk and typed texts.
+    nodelist::NodelistSession nodelist;
     // Brought up to date from the state before each use; the quote string, the MSGID
     // counter and the bomb fields stay in it for the run.
     writer::WriterContext writer;

@@ -205,8 +205,8 @@ Then edit_headers(Menu &m) {
     return Then::rebuild;
 }
 
-Then nodelist_review(Menu &) {
-    nodelist::scan_nodelist();
+Then nodelist_review(Menu &m) {
+    nodelist::scan_nodelist(m.env.nodelist);
     return Then::choose;
 }
 
@@ -367,7 +367,6 @@ Then run_key(Menu &m, int key) {
 } // namespace
 
 void main_menu(ProgramState &state) {
-    const NodelistConnection connection(state);
     Environment env(state);
     configure_printing(env.print, state.settings);
     Menu m{state, env, {}, 1, {}, all_hot_keys()};

@@ -73,6 +73,7 @@ reader::Session session_of(Environment &env) {
                     state.line_table.entries};
     s.colours = colours_of(state.settings);
     s.toggles = &state.toggles;
+    s.nodelist = &env.nodelist;
     s.pending_assoc_name = &state.pending_assoc_name;
     s.bell = state.settings.bell;
     s.flsearch = state.settings.flsearch;
@@ -102,7 +103,9 @@ reader::Session session_of(Environment &env) {
     s.hooks.edit_default_origin = writer_edit_origin;
     s.hooks.return_receipt = writer_return_receipt;
     s.hooks.move_message = writer_move_message;
-    s.hooks.edit_nodelist = [](void *) { nodelist::edit_nodelist(); };
+    s.hooks.edit_nodelist = [](void *context) {
+        nodelist::edit_nodelist(environment_of(context).nodelist);
+    };
     s.hooks.edit_header = edit_stored_header;
     s.hooks.echo_breakdown = echo_breakdown_hook;
     return s;

@@ -36,18 +36,15 @@ void shell_out(void *, const platform::ShellCommand &command) {
 
 } // namespace
 
-NodelistConnection::~NodelistConnection() {
-    nodelist::nodelist_session() = nodelist::NodelistSession{};
-}
-
-NodelistConnection::NodelistConnection(ProgramState &state) {
-    nodelist::NodelistSession &s = nodelist::nodelist_session();
+nodelist::NodelistSession nodelist_session_of(ProgramState &state) {
+    nodelist::NodelistSession s;
     s.index = &state.nodelist_index;
     s.dir = state.settings.nodelist;
     s.reload = !state.settings.no_nodelist;
     s.current_address = &state.identity.current_address;
     s.current_area = &state.base.current_area_entry;
     s.check = state.settings.nodelist_check;
+    return s;
 }
 
 int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
@@ -58,6 +55,7 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
     c.destination_domain = &state.destination_domain;
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
     c.hooks.select_message = select_message;

@@ -1,6 +1,6 @@
-// Where the nodelist lookups and the header editor meet the program state: the lookups
-// read the index, the current address and area through pointers set once, and the header
-// editor gets the lists and commands of the reader and app/ as hooks.
+// Where the nodelist lookups and the header editor meet the program state: the lookups'
+// session points at the index, the current address and area, and the header editor gets
+// the lists and commands of the reader and app/ as hooks.
 #pragma once
 
 #include "app/environment.h"
@@ -8,15 +8,6 @@
 #include "writer/header_editor.h"
 
 namespace app {
-
-// While it lives, the lookups' session uses this state.
-class NodelistConnection {
-  public:
-    explicit NodelistConnection(ProgramState &state);
-    ~NodelistConnection();
-    NodelistConnection(const NodelistConnection &) = delete;
-    NodelistConnection &operator=(const NodelistConnection &) = delete;
-};
 
 // The header editor over the current header; the key that ended it.
 int edit_current_header(Environment &env, writer::HeaderEditMode mode);

@@ -18,10 +18,10 @@ constexpr const char *version_text = "MBrv 1.17";
 constexpr const char *clear_screen = "\x1b[2J";
 
 void begin(ProgramState &state, const StartupHooks &hooks) {
-    (void)hooks.open_screen(); // colour or monochrome changes nothing after this
+    (void)hooks.open_screen(hooks.context); // colour or monochrome changes nothing after this
     console_err("\x1b[2J\x1b[0mLoading help...\n");
-    hooks.install_break();
-    hooks.load_help();
+    hooks.install_break(hooks.context);
+    hooks.load_help(hooks.context);
     console_out(std::string("Version ") + version_text);
     state.identity.current_address = NetAddress{};
 }
@@ -40,7 +40,7 @@ Ending configure(const std::vector<std::string> &args, ProgramState &state,
     ConfigRequest request = config_request_from_arguments(args);
     Configuration config;
     if (load_configuration(request.file, request.application, config) != config_ok) {
-        hooks.wait_key();
+        hooks.wait_key(hooks.context);
         return {exit_config_failed};
     }
     apply_configuration(state, std::move(config));
@@ -49,7 +49,7 @@ Ending configure(const std::vector<std::string> &args, ProgramState &state,
     const Settings &s = state.settings;
     state.base.current_area = s.start;
     if (!s.no_mouse)
-        state.mouse_present = hooks.detect_mouse();
+        state.mouse_present = hooks.detect_mouse(hooks.context);
     if (s.total_areas > 0 && !msgbase::lastread_create(state.lastread_table, s.total_areas))
         return {exit_no_lastread_memory, "\nOut of memory for LMRs\n"};
     select_start_area(state);
@@ -68,12 +68,13 @@ std::uint16_t screen_side(std::uint16_t configured, std::uint16_t detected) {
 }
 
 void size_screen(ProgramState &state, const StartupHooks &hooks) {
-    ScreenSize detected = hooks.screen_size();
+    ScreenSize detected = hooks.screen_size(hooks.context);
     state.screen_width = screen_side(state.settings.width, detected.columns);
     state.screen_height = screen_side(state.settings.height, detected.rows);
-    hooks.set_screen_size(ScreenSize{state.screen_width, state.screen_height});
+    hooks.set_screen_size(hooks.context, ScreenSize{state.screen_width, state.screen_height});
     if (state.settings.width == 0 && state.settings.height == 0 && hooks.follow_terminal_size)
-        hooks.follow_terminal_size(ScreenSize{state.screen_width, state.screen_height});
+        hooks.follow_terminal_size(hooks.context,
+                                   ScreenSize{state.screen_width, state.screen_height});
 }
 
 void check_inbound(ProgramState &state) {
@@ -125,16 +126,16 @@ bool run_mail_pass(ProgramState &state, const StartupHooks &hooks) {
     bool pause = mode % 2 == 1;
     int pass = (mode + 1) / 2; // 1 import, 2 export, 3 both
     if (pass != 2)
-        hooks.import_mail(state, pause);
+        hooks.import_mail(hooks.context, state, pause);
     if (pass != 1)
-        hooks.export_mail(state, pause);
+        hooks.export_mail(hooks.context, state, pause);
     return !pause;
 }
 
 Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
                  const StartupHooks &hooks) {
     if (hooks.terminal_problem)
-        if (const char *line = hooks.terminal_problem())
+        if (const char *line = hooks.terminal_problem(hooks.context))
             return {exit_unusable_terminal, line};
     begin(state, hooks);
     if (Ending e = configure(args, state, hooks); e.code != 0)
@@ -142,8 +143,8 @@ Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
     size_screen(state, hooks);
     // Nothing has been read or written but the configuration yet.
     if (hooks.screen_size_problem)
-        if (const char *line =
-                hooks.screen_size_problem(ScreenSize{state.screen_width, state.screen_height}))
+        if (const char *line = hooks.screen_size_problem(
+                hooks.context, ScreenSize{state.screen_width, state.screen_height}))
             return {exit_unusable_terminal, line};
     if (state.user_names.empty() || state.settings.user_number == 0)
         return {exit_missing_identity, "\nName and/or user # missing in config file!\n"};
@@ -156,13 +157,13 @@ Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
     count_current_area(state);
     if (!allocate_line_table(state)) {
         console_err("\nScrew it, not enough memory.\n");
-        hooks.wait_key();
+        hooks.wait_key(hooks.context);
         return {exit_no_line_table};
     }
     console_err("\n");
-    hooks.close_pending_popup();
+    hooks.close_pending_popup(hooks.context);
     console_out(clear_screen);
-    hooks.main_menu(state);
+    hooks.main_menu(hooks.context, state);
     console_out(clear_screen);
     if (state.lastread_unsaved)
         return {exit_lastread_unsaved, "\nLASTREAD.BBS could not be written: last-read pointers "
@@ -175,7 +176,7 @@ Ending run_steps(const std::vector<std::string> &args, ProgramState &state,
 int run_brevora(const std::vector<std::string> &args, ProgramState &state,
                 const StartupHooks &hooks) {
     Ending e = run_steps(args, state, hooks);
-    hooks.close_screen();
+    hooks.close_screen(hooks.context);
     if (e.line)
         console_out(e.line);
     return e.code;

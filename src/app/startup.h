@@ -31,25 +31,27 @@ inline constexpr std::uint16_t min_screen_columns = 80;
 inline constexpr std::uint16_t min_screen_rows = 20;
 
 struct StartupHooks {
+    // Handed to every hook as its first argument: what the caller runs them over.
+    void *context = nullptr;
     // Before anything else: why the terminal cannot show the screen, or null. Runs
     // without a terminal (from cron) are never refused.
-    const char *(*terminal_problem)() = nullptr;
+    const char *(*terminal_problem)(void *context) = nullptr;
     // After the screen is sized: why it is too small to draw, or null.
-    const char *(*screen_size_problem)(ScreenSize size) = nullptr;
-    bool (*open_screen)();       // takes the terminal; true when it is monochrome
-    void (*install_break)();     // Ctrl-Break ends the program at once with exit code 0
-    void (*load_help)();         // finds and loads brevora.hlp
-    bool (*detect_mouse)();      // unless NOMOUSE
-    ScreenSize (*screen_size)(); // what the terminal reports
-    void (*set_screen_size)(ScreenSize size); // as configured or detected
+    const char *(*screen_size_problem)(void *context, ScreenSize size) = nullptr;
+    bool (*open_screen)(void *context);   // takes the terminal; true when it is monochrome
+    void (*install_break)(void *context); // Ctrl-Break ends the program at once with exit code 0
+    void (*load_help)(void *context);     // finds and loads brevora.hlp
+    bool (*detect_mouse)(void *context);  // unless NOMOUSE
+    ScreenSize (*screen_size)(void *context);                // what the terminal reports
+    void (*set_screen_size)(void *context, ScreenSize size); // as configured or detected
     // No size configured: the screen follows the terminal from now on (null: it keeps it).
-    void (*follow_terminal_size)(ScreenSize started) = nullptr;
-    void (*wait_key)(); // a key or click, after the fatal messages
-    void (*close_pending_popup)();
-    void (*main_menu)(ProgramState &state);
-    void (*import_mail)(ProgramState &state, bool pause_after_totals);
-    void (*export_mail)(ProgramState &state, bool pause_after_totals);
-    void (*close_screen)(); // on every end but Ctrl-Break: gives the terminal back
+    void (*follow_terminal_size)(void *context, ScreenSize started) = nullptr;
+    void (*wait_key)(void *context); // a key or click, after the fatal messages
+    void (*close_pending_popup)(void *context);
+    void (*main_menu)(void *context, ProgramState &state);
+    void (*import_mail)(void *context, ProgramState &state, bool pause_after_totals);
+    void (*export_mail)(void *context, ProgramState &state, bool pause_after_totals);
+    void (*close_screen)(void *context); // on every end but Ctrl-Break: gives the terminal back
 };
 
 // The real screen, help, menu and mail passes.

@@ -17,11 +17,11 @@
 namespace app {
 namespace {
 
-void load_help_file() {
+void load_help_file(void *) {
     ui::load_help(ui::find_help_file(help_data_dirs()));
 }
 
-bool terminal_mouse() {
+bool terminal_mouse(void *) {
     bool present = ui::terminal().has_mouse();
     ui::set_mouse_present(present);
     if (present)
@@ -29,21 +29,21 @@ bool terminal_mouse() {
     return present;
 }
 
-ScreenSize terminal_size() {
+ScreenSize terminal_size(void *) {
     ScreenSize size;
     screen_detected_size(size.columns, size.rows);
     return size;
 }
 
-void set_size(ScreenSize size) {
+void set_size(void *, ScreenSize size) {
     screen_set_size(size.columns, size.rows);
 }
 
-void follow_size(ScreenSize started) {
+void follow_size(void *, ScreenSize started) {
     ui::screen_follow_terminal(started.columns, started.rows);
 }
 
-const char *terminal_problem() {
+const char *terminal_problem(void *) {
     if (!platform::standard_streams_are_terminals())
         return nullptr;
     const platform::TerminalType type = platform::terminal_type_check();
@@ -58,7 +58,7 @@ const char *terminal_problem() {
     return line.c_str();
 }
 
-const char *screen_size_problem(ScreenSize size) {
+const char *screen_size_problem(void *, ScreenSize size) {
     if (!ui::screen_interactive() ||
         (size.columns >= min_screen_columns && size.rows >= min_screen_rows))
         return nullptr;
@@ -69,25 +69,57 @@ const char *screen_size_problem(ScreenSize size) {
     return line.c_str();
 }
 
+bool open_screen(void *) {
+    return screen_start();
+}
+
+void install_break(void *) {
+    screen_install_break();
+}
+
+void wait_key(void *) {
+    ui::wait_key_and_dismiss();
+}
+
+void close_pending_popup(void *) {
+    ui::close_pending_popup();
+}
+
+void run_main_menu(void *, ProgramState &state) {
+    main_menu(state);
+}
+
+void import_mail(void *, ProgramState &state, bool pause_after_totals) {
+    run_mail_import(state, pause_after_totals);
+}
+
+void export_mail(void *, ProgramState &state, bool pause_after_totals) {
+    run_mail_export(state, pause_after_totals);
+}
+
+void close_screen(void *) {
+    screen_finish();
+}
+
 } // namespace
 
 StartupHooks default_startup_hooks() {
     StartupHooks h{};
     h.terminal_problem = terminal_problem;
     h.screen_size_problem = screen_size_problem;
-    h.open_screen = screen_start;
-    h.install_break = screen_install_break;
+    h.open_screen = open_screen;
+    h.install_break = install_break;
     h.load_help = load_help_file;
     h.detect_mouse = terminal_mouse;
     h.screen_size = terminal_size;
     h.set_screen_size = set_size;
     h.follow_terminal_size = follow_size;
-    h.wait_key = ui::wait_key_and_dismiss;
-    h.close_pending_popup = ui::close_pending_popup;
-    h.main_menu = main_menu;
-    h.import_mail = run_mail_import;
-    h.export_mail = run_mail_export;
-    h.close_screen = screen_finish;
+    h.wait_key = wait_key;
+    h.close_pending_popup = close_pending_popup;
+    h.main_menu = run_main_menu;
+    h.import_mail = import_mail;
+    h.export_mail = export_mail;
+    h.close_screen = close_screen;
     return h;
 }
 

@@ -15,20 +15,22 @@
 namespace app {
 namespace {
 
-bool spooler_ready() {
-    return reader::system_printer().ready();
-}
-
-int spool(std::string_view text) {
-    return reader::system_printer().print(text);
-}
-
 bool printer_ready(void *) {
-    return spooler_ready();
+    const reader::Printer p = reader::system_printer();
+    return p.ready(p.context);
 }
 
 int print_job(void *, std::string_view text) {
-    return spool(text);
+    const reader::Printer p = reader::system_printer();
+    return p.print(p.context, text);
+}
+
+std::string answer(void *, std::string_view prompt, int width, std::string_view start, char kind) {
+    return writer::answer_or_die(prompt, width, start, kind);
+}
+
+int yes_no(void *, std::string_view prompt) {
+    return writer::yes_no(prompt);
 }
 
 // The search runs on a cursor of its own, so the current message stays where it is.
@@ -84,12 +86,13 @@ void run_print_messages(Environment &env) {
                                  {&env, printer_ready, print_job, search_for_print});
 }
 
-tools::BreakdownServices breakdown_services() {
-    return {writer::answer_or_die, writer::yes_no, spooler_ready, spool};
+tools::BreakdownServices breakdown_services(Environment &env) {
+    return {&env, answer, yes_no, printer_ready, print_job};
 }
 
 void echo_breakdown_hook(void *context) {
-    tools::echo_breakdown(environment_of(context).state.base, breakdown_services());
+    Environment &env = environment_of(context);
+    tools::echo_breakdown(env.state.base, breakdown_services(env));
 }
 
 } // namespace app

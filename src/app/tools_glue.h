@@ -19,7 +19,7 @@ void run_information(const ProgramState &state);
 void run_kill_junk(Environment &env);
 void run_print_messages(Environment &env);
 // The writer's prompts and the print spooler.
-[[nodiscard]] tools::BreakdownServices breakdown_services();
+[[nodiscard]] tools::BreakdownServices breakdown_services(Environment &env);
 // The reader's breakdown hook, over the base of the environment its context points at.
 void echo_breakdown_hook(void *context);
 

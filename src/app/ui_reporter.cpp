@@ -10,23 +10,24 @@
 namespace app {
 namespace {
 
-void report_error(std::string_view text) {
+void report_error(void *, std::string_view text) {
     ui::show_error(text);
 }
-void report_note(std::string_view text) {
+void report_note(void *, std::string_view text) {
     ui::show_note(text);
 }
-void report_close() {
+void report_close(void *) {
     ui::close_pending_popup();
 }
-void report_wait() {
+void report_wait(void *) {
     ui::wait_key_and_dismiss();
 }
 
 } // namespace
 
 void install_ui_reporter() {
-    msgbase::reporter() = msgbase::Reporter{report_error, report_note, report_close, report_wait};
+    msgbase::reporter() =
+        msgbase::Reporter{nullptr, report_error, report_note, report_close, report_wait};
 }
 
 } // namespace app

@@ -49,12 +49,14 @@ bool external_editor(void *, const platform::ShellCommand &command) {
 }
 
 bool carbon_dialog(void *context, writer::CarbonEntry &entry) {
-    return writer::carbon_dialog(entry, environment_of(context).state.base.current_area_entry);
+    Environment &env = environment_of(context);
+    return writer::carbon_dialog(env.nodelist, entry, env.state.base.current_area_entry);
 }
 
 bool bomb_dialog(void *context, writer::BombFields &fields, writer::BombTarget &target) {
-    const ProgramState &st = environment_of(context).state;
-    return writer::bomb_run_dialog(fields, target, st.identity.current_address, st.nodelist_index);
+    Environment &env = environment_of(context);
+    return writer::bomb_run_dialog(env.nodelist, fields, target,
+                                   env.state.identity.current_address);
 }
 
 writer::WriterSettings settings_of(const Settings &s) {

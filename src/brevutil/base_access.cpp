@@ -13,14 +13,14 @@
 namespace app::brevutil {
 namespace {
 
-void to_stderr(std::string_view text) {
+void to_stderr(void *, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
 }
 
 // Pop-ups become lines on the error output; there is nobody to wait for.
 msgbase::Reporter stderr_reporter() {
-    return msgbase::Reporter{to_stderr, to_stderr, [] {}, [] {}};
+    return msgbase::Reporter{nullptr, to_stderr, to_stderr, [](void *) {}, [](void *) {}};
 }
 
 std::optional<std::uint16_t> parse_number(const std::string &text, unsigned highest) {

@@ -138,7 +138,7 @@ struct ConfigRequest {
 
 // Finds, reads and parses the configuration. An empty file name means "Brevora.CFG".
 // Writes the parsing progress lines on the output road; reports the two failures through
-// msgbase::reporter().error (no wait: the caller decides).
+// msgbase::report_error (no wait: the caller decides).
 [[nodiscard]] int load_configuration(const std::string &file, const std::string &application,
                                      Configuration &out);
 

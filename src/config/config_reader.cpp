@@ -122,7 +122,7 @@ int parse_configuration(std::string_view text, const std::string &application, C
         line = next_line(lines);
     }
     if (!line) {
-        msgbase::reporter().error(" APPLICATION statement not matched or empty file ");
+        msgbase::report_error(" APPLICATION statement not matched or empty file ");
         return config_application_not_found;
     }
     for (; line; line = next_line(lines)) {
@@ -169,7 +169,7 @@ int load_configuration(const std::string &file, const std::string &application,
     if (!text) {
         // The banner's line is still open: the error starts a line of its own.
         console_err("\n");
-        msgbase::reporter().error(" Can't open ctl file ");
+        msgbase::report_error(" Can't open ctl file ");
         console_err((path.empty() ? config_search_text(name) : "Can't read " + path) + "\n");
         return config_cannot_open;
     }

@@ -142,7 +142,7 @@ AreaEntry parse_area_line(std::string_view line, const AreaSettings &settings) {
 void report_name_memory(std::uint16_t area) {
     char text[64];
     std::snprintf(text, sizeof text, " No memory for name of area %u", static_cast<unsigned>(area));
-    reporter().error(text);
+    report_error(text);
     platform::clock().sleep_one_second();
 }
 
@@ -170,7 +170,7 @@ AreaTable parse_areas(std::string_view text, const AreaSettings &settings) {
     for (auto line : lines)
         count += is_area_line(line) ? 1 : 0;
     if (!platform::allocation_fits((count + 1) * sizeof(AreaEntry))) {
-        reporter().error(" No memory for areas ");
+        report_error(" No memory for areas ");
         table.problem = "No memory for the area table";
         return table;
     }
@@ -204,7 +204,7 @@ AreaTable load_areas(const AreaSettings &settings, const std::string &message_pa
     }
     auto text = platform::read_whole_file(*name);
     if (!text) {
-        reporter().error(" Can't open MSGAREAS.MRB ");
+        report_error(" Can't open MSGAREAS.MRB ");
         AreaTable none;
         none.problem = "Can't read the area table " + *name;
         return none;

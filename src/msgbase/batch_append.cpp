@@ -265,10 +265,9 @@ bool area_accepts_append(const std::string &path, std::uint16_t area) {
                                            platform::Share::deny_none, platform::open_create);
         if (r.ok())
             continue;
-        reporter().error(r.error == platform::OpenError::access_denied
-                             ? " Access temporarily denied "
-                             : " Can't open text database ");
-        reporter().wait();
+        report_error(r.error == platform::OpenError::access_denied ? " Access temporarily denied "
+                                                                   : " Can't open text database ");
+        report_wait();
         return false;
     }
     return true;

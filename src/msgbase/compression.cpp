@@ -53,8 +53,8 @@ void show_decompress_progress(std::size_t count) {
 }
 
 void show_error_and_wait(std::string_view text) {
-    reporter().error(text);
-    reporter().wait();
+    report_error(text);
+    report_wait();
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view s) {

@@ -12,7 +12,7 @@ void show(void (*popup)(std::string_view), std::string_view text, bool wait) {
         return;
     popup(text);
     if (wait)
-        reporter().wait();
+        report_wait();
 }
 
 } // namespace
@@ -25,19 +25,19 @@ std::optional<platform::OwnedFile> open_waiting(const std::string &name, platfor
         auto r = platform::file_open(name, access, share, flags);
         if (r.ok()) {
             if (noted)
-                reporter().close_popup();
+                report_close_popup();
             return platform::OwnedFile(r.file);
         }
         if (r.error != platform::OpenError::access_denied) {
-            show(reporter().error, texts.failed_error, texts.wait_after_failed);
+            show(report_error, texts.failed_error, texts.wait_after_failed);
             return std::nullopt;
         }
         if (attempts > 0 && attempt >= attempts) {
-            show(reporter().error, texts.denied_error, texts.wait_after_denied);
+            show(report_error, texts.denied_error, texts.wait_after_denied);
             return std::nullopt;
         }
         if (!texts.waiting_note.empty()) {
-            reporter().note(texts.waiting_note);
+            report_note(texts.waiting_note);
             noted = true;
         }
         platform::clock().sleep_one_second();

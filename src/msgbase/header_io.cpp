@@ -100,14 +100,14 @@ bool header_read(const std::string &path, std::uint16_t area, std::uint16_t numb
         platform::file_open_owned(header_file_name(path, area), Access::read, Share::deny_none);
     if (!r.ok()) {
         bool denied = r.error == platform::OpenError::access_denied;
-        reporter().error(denied ? "Access temporarily denied." : "Can't open msg datafile");
+        report_error(denied ? "Access temporarily denied." : "Can't open msg datafile");
         return false;
     }
     RecordRead got = read_record(r.file.get(), number, out);
     if (got == RecordRead::failed)
         report_seek_error(r.file.get());
     else if (got == RecordRead::locked)
-        reporter().error("Access temporarily denied.");
+        report_error("Access temporarily denied.");
     return got == RecordRead::ok;
 }
 
@@ -167,13 +167,13 @@ std::optional<MessageHeader> change_header(const std::string &path, std::uint16_
     const HeaderChange *one[] = {&change};
     RecordChange got = change_records(f->get(), number - 1u, one, &stored);
     if (got == RecordChange::locked) {
-        reporter().error(texts.denied_error);
-        reporter().wait();
+        report_error(texts.denied_error);
+        report_wait();
         return std::nullopt;
     }
     if (!f->close() || got != RecordChange::ok) {
-        reporter().error(" Seek error! ");
-        reporter().wait();
+        report_error(" Seek error! ");
+        report_wait();
         return std::nullopt;
     }
     return stored;

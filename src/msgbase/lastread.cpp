@@ -103,8 +103,8 @@ bool save_lastread(const LastReadTable &table, const std::string &message_path,
     }
     ok = ok && replace_record(name, bytes, table, user_number);
     if (!ok) {
-        reporter().error(" Can't write LASTREAD.BBS ");
-        reporter().wait();
+        report_error(" Can't write LASTREAD.BBS ");
+        report_wait();
     }
     return ok;
 }

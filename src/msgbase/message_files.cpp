@@ -41,7 +41,7 @@ std::uint16_t count_messages(const std::string &path, std::uint16_t area) {
     if (n == 0) {
         char text[48];
         std::snprintf(text, sizeof text, " No messages in area #%u ", static_cast<unsigned>(area));
-        reporter().note(text);
+        report_note(text);
     }
     return n;
 }

@@ -57,16 +57,16 @@ std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_
     auto hstart = lock_file_end(m.header_file.get(), header_record_size, header_record_size,
                                 writer_lock_wait_ms);
     if (!hstart) {
-        reporter().error(" Can't open message base ");
-        reporter().wait();
+        report_error(" Can't open message base ");
+        report_wait();
         release_header(m);
         return std::nullopt;
     }
     m.header_lock_start = *hstart;
     m.header_locked = true;
     if (*hstart / header_record_size >= most_area_messages) {
-        reporter().note(area_full_note(area));
-        reporter().wait();
+        report_note(area_full_note(area));
+        report_wait();
         release_header(m);
         return std::nullopt;
     }
@@ -78,8 +78,8 @@ std::optional<NewMessage> new_message_open(const std::string &path, std::uint16_
     m.text_file = std::move(*tf);
     auto tstart = lock_file_end(m.text_file.get(), text_lock_length, 1, writer_lock_wait_ms);
     if (!tstart || *tstart > 0xffffffffu) {
-        reporter().error(" Can't open message files ");
-        reporter().wait();
+        report_error(" Can't open message files ");
+        report_wait();
         release_text(m);
         release_header(m);
         return std::nullopt;
@@ -98,7 +98,7 @@ int new_message_write(NewMessage &m, std::string_view bytes) {
     long n = platform::file_pwrite(m.text_file.get(), bytes.data(), len,
                                    std::uint64_t{m.text_offset} + m.text_bytes);
     if (n < static_cast<long>(len)) {
-        reporter().error(" Can't write message text ");
+        report_error(" Can't write message text ");
         return -1;
     }
     m.text_bytes += static_cast<std::uint32_t>(len);
@@ -116,7 +116,7 @@ int new_message_end_text(NewMessage &m, MessageHeader &h) {
         platform::file_unlock(m.text_file.get(), m.text_lock_start, text_lock_length);
     m.text_locked = false;
     if (n != 1) {
-        reporter().error(" Can't write message text ");
+        report_error(" Can't write message text ");
         return -1;
     }
     return 0;
@@ -140,7 +140,7 @@ int new_message_overwrite_text(NewMessage &m, std::string_view stored, MessageHe
     ++text_writes();
     long n = platform::file_pwrite(m.text_file.get(), stored.data(), stored.size(), h.text_offset);
     if (n != static_cast<long>(stored.size())) {
-        reporter().error(" Can't write message text ");
+        report_error(" Can't write message text ");
         return -1;
     }
     h.text_length = static_cast<std::uint16_t>(stored.size());
@@ -162,13 +162,13 @@ int new_message_finish(NewMessage &m, MessageHeader &h, const platform::LocalTim
     release_header(m);
     bool header_closed = m.header_file.close();
     if (!text_closed) {
-        reporter().error(" Can't write message text ");
-        reporter().wait();
+        report_error(" Can't write message text ");
+        report_wait();
         return -1;
     }
     if (n != static_cast<long>(record.size()) || !size || !header_closed) {
-        reporter().error(" Can't write message header ");
-        reporter().wait();
+        report_error(" Can't write message header ");
+        report_wait();
         return -1;
     }
     return static_cast<int>(*size / header_record_size);

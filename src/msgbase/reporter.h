@@ -8,14 +8,22 @@
 namespace msgbase {
 
 struct Reporter {
-    void (*error)(std::string_view text); // an error pop-up, left on the screen
-    void (*note)(std::string_view text);  // a note pop-up, left on the screen
-    void (*close_popup)();                // removes the pending pop-up
-    void (*wait)();                       // waits for a key or click, then dismisses
+    // Handed to every hook as its first argument: what the one who set it runs them over.
+    void *context = nullptr;
+    void (*error)(void *context, std::string_view text) = nullptr; // an error pop-up, left up
+    void (*note)(void *context, std::string_view text) = nullptr;  // a note pop-up, left up
+    void (*close_popup)(void *context) = nullptr;                  // removes the pending pop-up
+    void (*wait)(void *context) = nullptr; // waits for a key or click, then dismisses
 };
 
 // The reporter in use; until app/ sets one, pop-ups are lines on the output road.
 Reporter &reporter();
 [[nodiscard]] Reporter console_reporter();
+
+// The reporter in use, each hook given its context.
+void report_error(std::string_view text);
+void report_note(std::string_view text);
+void report_close_popup();
+void report_wait();
 
 } // namespace msgbase

@@ -54,7 +54,7 @@ std::optional<std::size_t> room_for_text(std::size_t length, bool packed, bool &
         if (length <= reduce_floor || packed)
             return std::nullopt;
         length -= reduce_step;
-        reporter().note(" Reducing text size to fit... ");
+        report_note(" Reducing text size to fit... ");
         shortened = true;
     }
     return length;

@@ -94,7 +94,7 @@ void load_index(NodelistIndex &index, const std::string &nodelist_dir, bool quie
     auto r = platform::file_open_owned(name, platform::Access::read, platform::Share::deny_none);
     if (!r.ok()) {
         if (!quiet)
-            msgbase::reporter().error(" Can't open nodelist ");
+            msgbase::report_error(" Can't open nodelist ");
         return;
     }
     if (!quiet)

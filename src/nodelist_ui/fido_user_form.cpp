@@ -11,11 +11,10 @@
 
 namespace nodelist {
 
-void find_fido_user(std::string_view name, AddressFields &destination) {
+void find_fido_user(NodelistSession &s, std::string_view name, AddressFields &destination) {
     std::string key = user_search_key(name);
     if (key.empty())
         return;
-    const NodelistSession &s = nodelist_session();
     std::uint16_t home_zone = s.current_address ? s.current_address->zone : 0;
     // The note shows while the list is read; a missing list replaces it at once.
     ui::show_note(" Searching... ");
@@ -43,7 +42,7 @@ void find_fido_user(std::string_view name, AddressFields &destination) {
     ui::close_pending_popup();
     if (destination.form)
         ui::draw_fields(destination.form);
-    check_destination("", destination);
+    check_destination(s, "", destination);
 }
 
 } // namespace nodelist

@@ -74,7 +74,7 @@ std::optional<NodeRecord> read_shown_record(NodelistSession &s, std::uint32_t i)
     case NodeIo::other_node:
         // Replaced between the check and the read: the next lookup uses the new files.
         ui::show_error(node_mismatch_text);
-        refresh_nodelist();
+        refresh_nodelist(s);
         break;
     }
     ui::wait_key_and_dismiss();
@@ -87,25 +87,18 @@ std::uint16_t field_number(const char *text) {
 
 } // namespace
 
-NodelistSession &nodelist_session() {
-    static NodelistSession session;
-    return session;
-}
-
-void refresh_nodelist() {
-    NodelistSession &s = nodelist_session();
+void refresh_nodelist(NodelistSession &s) {
     if (s.index && s.reload && refresh_nodelist_index(*s.index, s.dir))
         s.walk_position = 0;
 }
 
-bool nodelist_available() {
-    const NodelistSession &s = nodelist_session();
+bool nodelist_available(const NodelistSession &s) {
     return s.index && s.index->count > 0 && s.index->records;
 }
 
-bool nodelist_ready_or_say() {
-    refresh_nodelist();
-    if (nodelist_available())
+bool nodelist_ready_or_say(NodelistSession &s) {
+    refresh_nodelist(s);
+    if (nodelist_available(s))
         return true;
     ui::show_note(no_nodelist_text);
     ui::wait_key_and_dismiss();
@@ -134,14 +127,13 @@ std::optional<std::uint32_t> find_node(const NodelistIndex &index, const NodeQue
     return std::nullopt;
 }
 
-int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window) {
+int lookup_node(NodelistSession &s, NodeQuery &q, int mode, ui::OwnedWindow *info_window) {
     if (info_window)
         info_window->reset();
-    NodelistSession &s = nodelist_session();
     // A walk goes on over the index it started on; a new search sees a recompiled one.
     if (mode != lookup_net_next && mode != lookup_zone_next)
-        refresh_nodelist();
-    if (!nodelist_available()) {
+        refresh_nodelist(s);
+    if (!nodelist_available(s)) {
         ui::show_note(no_nodelist_text);
         return -1;
     }
@@ -172,9 +164,9 @@ int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window) {
     return record->cost;
 }
 
-int show_node_info(NodeQuery q) {
+int show_node_info(NodelistSession &s, NodeQuery q) {
     ui::OwnedWindow w;
-    int cost = lookup_node(q, lookup_show, &w);
+    int cost = lookup_node(s, q, lookup_show, &w);
     // A failure that has been waited for leaves nothing to wait for again.
     if (w || ui::pending_popup())
         ui::wait_key_and_dismiss();
@@ -187,8 +179,8 @@ NodeQuery address_query(const AddressFields &f) {
 
 namespace {
 
-bool is_net_area() {
-    const msgbase::AreaEntry *a = nodelist_session().current_area;
+bool is_net_area(const NodelistSession &s) {
+    const msgbase::AreaEntry *a = s.current_area;
     return a && (a->attr & (msgbase::area_net | msgbase::area_alternate)) != 0;
 }
 
@@ -200,8 +192,8 @@ void put_field(char *buffer, const char *format, int value) {
 }
 
 // The Node Info shown and waited for; the cost into the cost field when there is one.
-void check_node(const AddressFields &fields) {
-    int cost = show_node_info(address_query(fields));
+void check_node(NodelistSession &s, const AddressFields &fields) {
+    int cost = show_node_info(s, address_query(fields));
     if (fields.cost) {
         if (cost < 0)
             std::memcpy(fields.cost, "0    ", 6);
@@ -214,20 +206,20 @@ void check_node(const AddressFields &fields) {
 
 } // namespace
 
-void check_destination(std::string_view text, AddressFields &destination) {
-    if (!is_net_area())
+void check_destination(NodelistSession &s, std::string_view text, AddressFields &destination) {
+    if (!is_net_area(s))
         return;
-    if (!nodelist_session().check && !text.empty())
+    if (!s.check && !text.empty())
         return;
-    check_node(destination);
+    check_node(s, destination);
 }
 
-void show_origin_node(const AddressFields &origin) {
-    if (!nodelist_session().check || !is_net_area())
+void show_origin_node(NodelistSession &s, const AddressFields &origin) {
+    if (!s.check || !is_net_area(s))
         return;
     AddressFields no_cost = origin;
     no_cost.cost = nullptr;
-    check_node(no_cost);
+    check_node(s, no_cost);
 }
 
 } // namespace nodelist

@@ -22,8 +22,9 @@ struct NodeQuery {
     std::uint16_t node = 0;
 };
 
-// What the lookups read from the program, and what they keep between calls. app/ points
-// it at the program-wide state once at start-up; tests fill it directly.
+// What the lookups read from the program, and what they keep between calls. app/ keeps one
+// in its environment, pointed at the program state, and hands it to every lookup; tests
+// fill their own.
 struct NodelistSession {
     NodelistIndex *index = nullptr;
     std::string dir;    // NODELIST, used as a prefix exactly as written
@@ -41,13 +42,12 @@ struct NodelistSession {
     std::array<char, 6> edit_node{};
 };
 
-[[nodiscard]] NodelistSession &nodelist_session();
 // Reads the index again when a compiler has replaced its files since it was read. Every
 // search that starts afresh calls it, so no lookup uses an index of other files.
-void refresh_nodelist();
-[[nodiscard]] bool nodelist_available();
+void refresh_nodelist(NodelistSession &s);
+[[nodiscard]] bool nodelist_available(const NodelistSession &s);
 // A fresh index to start a search on, or " No nodelist available. " until a key: false.
-[[nodiscard]] bool nodelist_ready_or_say();
+[[nodiscard]] bool nodelist_ready_or_say(NodelistSession &s);
 
 // The data record found through the index is of another node: never shown nor written.
 inline constexpr const char *node_mismatch_text = " Nodelist changed, try again ";
@@ -69,11 +69,11 @@ enum LookupMode : int {
 // Finds, reads and shows a node; its cost, or -1. A zone of 0 in the query becomes the
 // current zone. In lookup_show mode the window it opened (found or not) is handed to
 // *info_window, so that it stays up through the caller's wait; without one it closes here.
-int lookup_node(NodeQuery &q, int mode, ui::OwnedWindow *info_window = nullptr);
+int lookup_node(NodelistSession &s, NodeQuery &q, int mode, ui::OwnedWindow *info_window = nullptr);
 // lookup_show, a wait for a key or click, and the window closed; the cost or -1.
-int show_node_info(NodeQuery q);
+int show_node_info(NodelistSession &s, NodeQuery q);
 
-void scan_nodelist();
+void scan_nodelist(NodelistSession &s);
 
 // The address fields of a form (header editor, carbon copies): 5 characters each and a
 // terminator. Null buffers are left alone; the form is redrawn after a change.
@@ -89,10 +89,10 @@ struct AddressFields {
 
 // Shows the typed destination in net areas and puts its cost into the cost field.
 // Nothing outside net areas, nor with NOCHECK when text is not empty.
-void check_destination(std::string_view text, AddressFields &destination);
+void check_destination(NodelistSession &s, std::string_view text, AddressFields &destination);
 // Shows the typed origin node in net areas, unless NOCHECK is given.
-void show_origin_node(const AddressFields &origin);
+void show_origin_node(NodelistSession &s, const AddressFields &origin);
 // Finds the name in FidoUser.LST and fills the destination fields, then checks them.
-void find_fido_user(std::string_view name, AddressFields &destination);
+void find_fido_user(NodelistSession &s, std::string_view name, AddressFields &destination);
 
 } // namespace nodelist

@@ -75,8 +75,8 @@ ui::OwnedWindow open_address_form(NodelistSession &s) {
 }
 
 // The node's record through a fresh index, or nothing (after its message).
-std::optional<FoundNode> find_node_record(const NodelistSession &s, const NodeQuery &q) {
-    refresh_nodelist();
+std::optional<FoundNode> find_node_record(NodelistSession &s, const NodeQuery &q) {
+    refresh_nodelist(s);
     std::uint32_t stopped = 0;
     auto i = s.index ? find_node(*s.index, q, lookup_show, 0, stopped) : std::nullopt;
     if (!i) {
@@ -104,7 +104,7 @@ std::optional<FoundNode> find_node_record(const NodelistSession &s, const NodeQu
     return std::nullopt;
 }
 
-std::optional<FoundNode> find_typed_node(const NodelistSession &s) {
+std::optional<FoundNode> find_typed_node(NodelistSession &s) {
     return find_node_record(
         s, NodeQuery{static_cast<std::uint16_t>(ui::leading_number(s.edit_zone.data())),
                      static_cast<std::uint16_t>(ui::leading_number(s.edit_net.data())),
@@ -188,7 +188,7 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
 }
 
 // False while the record form must go on (after its message).
-bool write_record(const NodelistSession &s, FoundNode &found, const RecordTexts &t) {
+bool write_record(NodelistSession &s, FoundNode &found, const RecordTexts &t) {
     FoundNode changed = found;
     record_from_texts(changed.bytes, t);
     NodeIo io = write_node_bytes(s.dir, changed.index, changed.bytes);
@@ -221,7 +221,7 @@ bool write_record(const NodelistSession &s, FoundNode &found, const RecordTexts 
     return false;
 }
 
-void edit_record(const NodelistSession &s, FoundNode &found) {
+void edit_record(NodelistSession &s, FoundNode &found) {
     NodeRecord r = node_decode(found.bytes);
     RecordTexts t{};
     texts_from_record(t, r);
@@ -242,10 +242,9 @@ void edit_record(const NodelistSession &s, FoundNode &found) {
 
 } // namespace
 
-void edit_nodelist() {
-    if (!nodelist_ready_or_say())
+void edit_nodelist(NodelistSession &s) {
+    if (!nodelist_ready_or_say(s))
         return;
-    NodelistSession &s = nodelist_session();
     for (;;) {
         ui::OwnedWindow owned = open_address_form(s);
         ui::PopupWindow *w = owned.get();
@@ -257,7 +256,7 @@ void edit_nodelist() {
             if (key == ui::key_escape)
                 break;
             if (key == ui::key_f9) {
-                scan_nodelist();
+                scan_nodelist(s);
                 continue;
             }
             if (key != ui::key_f10)

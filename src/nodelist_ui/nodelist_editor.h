@@ -4,7 +4,9 @@
 
 namespace nodelist {
 
+struct NodelistSession;
+
 // Runs until Escape in the address form.
-void edit_nodelist();
+void edit_nodelist(NodelistSession &s);
 
 } // namespace nodelist

@@ -72,18 +72,17 @@ bool next_page_wanted(int &lines) {
 }
 
 // Lists from the first record on; true when the walk ran to its end.
-bool list_walk(NodeQuery q, int first_mode, int next_mode) {
+bool list_walk(NodelistSession &s, NodeQuery q, int first_mode, int next_mode) {
     // The note goes before the first node is written: closing it puts back what it covered.
-    NodelistSession &s = nodelist_session();
     if (!find_node(*s.index, q, first_mode, s.walk_position, s.walk_position))
         return true;
     ui::close_pending_popup();
-    if (lookup_node(q, first_mode) < 0)
+    if (lookup_node(s, q, first_mode) < 0)
         return true;
     int lines = 0;
     if (!next_page_wanted(lines))
         return false;
-    while (lookup_node(q, next_mode) >= 0)
+    while (lookup_node(s, q, next_mode) >= 0)
         if (!next_page_wanted(lines))
             return false;
     return true;
@@ -91,10 +90,9 @@ bool list_walk(NodeQuery q, int first_mode, int next_mode) {
 
 } // namespace
 
-void scan_nodelist() {
-    if (!nodelist_ready_or_say())
+void scan_nodelist(NodelistSession &s) {
+    if (!nodelist_ready_or_say(s))
         return;
-    NodelistSession &s = nodelist_session();
     auto q = ask_zone_and_net(s);
     if (!q)
         return;
@@ -107,8 +105,8 @@ void scan_nodelist() {
     ui::show_window(w);
     s.list_window = w;
     ui::show_note(" Searching ");
-    bool complete = q->net != 0 ? list_walk(*q, lookup_list, lookup_net_next)
-                                : list_walk(*q, lookup_zone_nets, lookup_zone_next);
+    bool complete = q->net != 0 ? list_walk(s, *q, lookup_list, lookup_net_next)
+                                : list_walk(s, *q, lookup_zone_nets, lookup_zone_next);
     if (complete) {
         ui::show_note(" Complete ");
         ui::wait_key_and_dismiss();

@@ -171,7 +171,7 @@ Outcome view_assoc(Viewer &v, int) {
 
 Outcome print_message(Viewer &v, int) {
     Session &s = v.s;
-    if (!s.printer.ready || !s.printer.ready()) {
+    if (!s.printer.ready || !s.printer.ready(s.printer.context)) {
         ui::show_error(" Printer not ready ");
         ui::wait_input_and_dismiss();
         return Outcome::stay;
@@ -184,7 +184,7 @@ Outcome print_message(Viewer &v, int) {
     const bool written =
         tools::write_message_out(out, {"PRN", &job}, tools::OutMode::print,
                                  is_net_area(s.base->current_area_entry), false, nullptr);
-    const bool printed = written && s.printer.print(job) == 0;
+    const bool printed = written && s.printer.print(s.printer.context, job) == 0;
     (void)msgbase::read_header(*s.base, false);
     auto text = msgbase::read_text(*s.base);
     if (!text)

@@ -5,15 +5,30 @@
 #include "reader/viewer.h"
 
 namespace reader {
+namespace {
+
+// A session without one has no nodelist: the lookups say so.
+template <class Run> void with_nodelist(Session &s, Run run) {
+    if (s.nodelist) {
+        run(*s.nodelist);
+        return;
+    }
+    nodelist::NodelistSession none;
+    run(none);
+}
+
+} // namespace
 
 Outcome show_origin_node_info(Viewer &v, int) {
     const msgbase::MessageHeader &h = v.s.base->current_header;
-    static_cast<void>(nodelist::show_node_info({h.orig_zone, h.orig_net, h.orig_node}));
+    with_nodelist(v.s, [&](nodelist::NodelistSession &n) {
+        static_cast<void>(nodelist::show_node_info(n, {h.orig_zone, h.orig_net, h.orig_node}));
+    });
     return Outcome::stay;
 }
 
-Outcome review_nodelist(Viewer &, int) {
-    nodelist::scan_nodelist();
+Outcome review_nodelist(Viewer &v, int) {
+    with_nodelist(v.s, [](nodelist::NodelistSession &n) { nodelist::scan_nodelist(n); });
     return Outcome::stay;
 }
 

@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+namespace nodelist {
+struct NodelistSession;
+}
+
 namespace reader {
 
 // The text layout is the reader's own vocabulary: lines, pages, colours, header rows.
@@ -30,8 +34,10 @@ using namespace layout;
 using ReaderColours = MessageColours;
 
 struct Printer {
-    bool (*ready)() = nullptr;                     // the spooler can take a job
-    int (*print)(std::string_view text) = nullptr; // 0 when the job was taken
+    // Handed to every hook as its first argument.
+    void *context = nullptr;
+    bool (*ready)(void *context) = nullptr;                       // the spooler can take a job
+    int (*print)(void *context, std::string_view text) = nullptr; // 0 when the job was taken
 };
 [[nodiscard]] Printer system_printer(); // pipes into `lp`
 
@@ -98,6 +104,7 @@ struct Session {
 
     ReaderColours colours;
     msgbase::Toggles *toggles = nullptr;
+    nodelist::NodelistSession *nodelist = nullptr; // the lookups' index and walk; none: no nodelist
     std::string *pending_assoc_name = nullptr;
     bool bell = false; // BELL: ^B of MCI texts rings
     std::string flsearch;

@@ -23,7 +23,7 @@ std::string format(const char *fmt, const char *a, unsigned long size = 0) {
     return buf;
 }
 
-bool printer_ready_by_lp() {
+bool printer_ready_by_lp(void *) {
     return platform::find_on_path("lp").has_value();
 }
 
@@ -33,7 +33,7 @@ bool escape_pressed() {
 
 // The spooler's own words go into a pop-up, never over the screen; ESC leaves one that
 // hangs.
-int print_by_lp(std::string_view text) {
+int print_by_lp(void *, std::string_view text) {
     const platform::CapturedRun r =
         platform::run_program_captured("lp", {"-s"}, text, escape_pressed);
     if (r.given_up) {
@@ -84,7 +84,7 @@ void offer_assoc_delete(const Session &s) {
 } // namespace
 
 Printer system_printer() {
-    return {printer_ready_by_lp, print_by_lp};
+    return {nullptr, printer_ready_by_lp, print_by_lp};
 }
 
 void toggle_deleted_view(Session &s) {

@@ -158,7 +158,7 @@ std::optional<Output> report_target(const std::string &name, bool overwrite,
     if (!platform::equal_nocase(name, "PRN"))
         return Output{name, overwrite, false};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (s.printer_ready && s.printer_ready())
+        if (s.printer_ready && s.printer_ready(s.context))
             return Output{name, overwrite, true};
         ui::show_error(" Printer not ready ");
         ui::wait_key_and_dismiss();
@@ -170,8 +170,8 @@ void send_report(const std::optional<Output> &target, const std::string &report,
                  const BreakdownServices &s) {
     if (!target)
         return;
-    bool ok =
-        target->printer ? s.print && s.print(report) == 0 : write_report_file(*target, report);
+    bool ok = target->printer ? s.print && s.print(s.context, report) == 0
+                              : write_report_file(*target, report);
     if (ok)
         return;
     ui::show_error(target->printer ? " Print spooler refused the job "
@@ -429,19 +429,20 @@ std::string breakdown_tables(const Breakdown &b, std::string_view line_end, bool
 
 void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s) {
     const std::uint16_t count = base.message_count;
-    std::uint16_t start = number_of(
-        s.answer(" Start at which #:", 5, format("%u", unsigned{base.current_message}), 'N'));
+    std::uint16_t start = number_of(s.answer(s.context, " Start at which #:", 5,
+                                             format("%u", unsigned{base.current_message}), 'N'));
     if (start == 0 || start > count)
         return;
     std::uint16_t end =
-        number_of(s.answer(" End at which #:", 5, format("%u", unsigned{count}), 'N'));
+        number_of(s.answer(s.context, " End at which #:", 5, format("%u", unsigned{count}), 'N'));
     if (end < start || end > count)
         end = count;
-    std::string name = std::string(platform::trim_blanks(s.answer(
-        " Export filename: ", 65, format("ECHOBDN.%03x", unsigned{base.current_area}), 'a')));
+    std::string name = std::string(
+        platform::trim_blanks(s.answer(s.context, " Export filename: ", 65,
+                                       format("ECHOBDN.%03x", unsigned{base.current_area}), 'a')));
     bool overwrite = true;
     if (!name.empty() && platform::file_exists(name)) {
-        int key = s.yes_no(format(" %1.55s exists...overwrite? (Y/n)", name.c_str()));
+        int key = s.yes_no(s.context, format(" %1.55s exists...overwrite? (Y/n)", name.c_str()));
         overwrite = !(key == 'N' || key == 'n' || key == ui::key_escape);
     }
     Breakdown b;

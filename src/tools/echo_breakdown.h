@@ -60,11 +60,13 @@ void sort_breakdown(Breakdown &b);
 // What the dialog needs from the other parts of the program: the writer's prompts and
 // the printer.
 struct BreakdownServices {
-    std::string (*answer)(std::string_view prompt, int width, std::string_view start,
+    // Handed to every hook as its first argument: what app/ runs them over.
+    void *context = nullptr;
+    std::string (*answer)(void *context, std::string_view prompt, int width, std::string_view start,
                           char kind) = nullptr;
-    int (*yes_no)(std::string_view prompt) = nullptr;
-    bool (*printer_ready)() = nullptr;
-    int (*print)(std::string_view text) = nullptr; // 0 when the job was taken
+    int (*yes_no)(void *context, std::string_view prompt) = nullptr;
+    bool (*printer_ready)(void *context) = nullptr;
+    int (*print)(void *context, std::string_view text) = nullptr; // 0 when the job was taken
 };
 
 // The prompts, the scan and the report; the current message is as before afterwards.

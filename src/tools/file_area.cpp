@@ -40,8 +40,8 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 void fail(std::string_view text) {
-    msgbase::reporter().error(text);
-    msgbase::reporter().wait();
+    msgbase::report_error(text);
+    msgbase::report_wait();
 }
 
 std::optional<std::string> read_list(const std::string &name) {

@@ -51,6 +51,7 @@ struct CarbonForm {
     char point[6] = "0";
     char cost[6] = "0";
     nodelist::AddressFields address;
+    nodelist::NodelistSession *nodelist = nullptr;
 };
 
 void look_up_name(ui::FormField &field) {
@@ -58,12 +59,12 @@ void look_up_name(ui::FormField &field) {
     std::string name = form->name;
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
-    nodelist::find_fido_user(name, form->address);
+    nodelist::find_fido_user(*form->nodelist, name, form->address);
 }
 
 int check_point(ui::FormField &field) {
     auto *form = static_cast<CarbonForm *>(field.context);
-    nodelist::check_destination(form->cost, form->address);
+    nodelist::check_destination(*form->nodelist, form->cost, form->address);
     return 0;
 }
 
@@ -122,13 +123,15 @@ bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone, std
     return false;
 }
 
-bool carbon_dialog(CarbonEntry &entry, const msgbase::AreaEntry &area) {
+bool carbon_dialog(nodelist::NodelistSession &nodelist, CarbonEntry &entry,
+                   const msgbase::AreaEntry &area) {
     const bool net = is_net_area(area);
     ui::OwnedWindow w =
         open_dialog(net ? 12 : 6, 55, " Who gets this carbon? ", " F10 to accept or ESC to abort");
     if (!w)
         return false;
     auto form = std::make_unique<CarbonForm>();
+    form->nodelist = &nodelist;
     form->address = {form->zone, form->net, form->node, form->point, form->cost, w.get()};
     if (!build_carbon_form(w.get(), *form, net))
         return false;
@@ -149,8 +152,8 @@ bool carbon_dialog(CarbonEntry &entry, const msgbase::AreaEntry &area) {
     return true;
 }
 
-bool bomb_run_dialog(BombFields &fields, BombTarget &target, const msgbase::NetAddress &own,
-                     const nodelist::NodelistIndex &index) {
+bool bomb_run_dialog(nodelist::NodelistSession &nodelist, BombFields &fields, BombTarget &target,
+                     const msgbase::NetAddress &own) {
     ui::OwnedWindow w = open_dialog(8, 40, " Bomb Run ", " F10 to bomb net shown or ESC to abort");
     if (!w)
         return false;
@@ -164,10 +167,10 @@ bool bomb_run_dialog(BombFields &fields, BombTarget &target, const msgbase::NetA
         if (ui::run_form(w.get()) == ui::key_escape)
             return false;
         std::uint16_t zone = field_number(fields.zone), net = field_number(fields.net);
-        nodelist::refresh_nodelist(); // the nodes bombed are those of the index now
+        nodelist::refresh_nodelist(nodelist); // the nodes bombed are those of the index now
         if (zone == 0 || net == 0) {
             show_error_and_wait(" You must fill in all fields! ");
-        } else if (!net_has_nodes(index, zone, net)) {
+        } else if (!nodelist.index || !net_has_nodes(*nodelist.index, zone, net)) {
             show_error_and_wait(" Unknown net--can't bomb ");
         } else {
             target = BombTarget{zone, net};

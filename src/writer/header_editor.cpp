@@ -134,7 +134,8 @@ void put_user_name(ui::FormField &f) {
 }
 void find_user(ui::FormField &f) {
     Editor &e = editor_of(f);
-    nodelist::find_fido_user(std::string_view(f.buffer), e.destination);
+    if (e.c.nodelist)
+        nodelist::find_fido_user(*e.c.nodelist, std::string_view(f.buffer), e.destination);
 }
 void put_date(ui::FormField &f) {
     std::snprintf(f.buffer, 20, "%-19.19s",
@@ -157,11 +158,15 @@ void put_own_domain(ui::FormField &f) {
 }
 
 int check_destination_node(ui::FormField &f) {
-    nodelist::check_destination(std::string_view(f.buffer), editor_of(f).destination);
+    Editor &e = editor_of(f);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, std::string_view(f.buffer), e.destination);
     return 0;
 }
 int check_origin_node(ui::FormField &f) {
-    nodelist::show_origin_node(editor_of(f).origin);
+    Editor &e = editor_of(f);
+    if (e.c.nodelist)
+        nodelist::show_origin_node(*e.c.nodelist, e.origin);
     return 0;
 }
 
@@ -296,7 +301,7 @@ void draw_contents(ui::PopupWindow *w, Editor &e) {
 
 // F6: the destination's or the origin's nodelist entry, as the form holds them.
 void node_information(Editor &e) {
-    if (!nodelist::nodelist_available()) {
+    if (!e.c.nodelist || !nodelist::nodelist_available(*e.c.nodelist)) {
         ui::show_note(" No nodelist available. ");
         ui::wait_key_and_dismiss();
         return;
@@ -305,7 +310,8 @@ void node_information(Editor &e) {
     int key = ui::wait_prompt_key(ui::pending_popup());
     ui::close_pending_popup();
     bool origin = key == 'o' || key == 'O';
-    int cost = nodelist::show_node_info(nodelist::address_query(origin ? e.origin : e.destination));
+    int cost = nodelist::show_node_info(*e.c.nodelist,
+                                        nodelist::address_query(origin ? e.origin : e.destination));
     put_number(e.t.cost, "%-5ld", cost < 0 ? 0 : cost);
 }
 

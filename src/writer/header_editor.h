@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace nodelist {
+struct NodelistSession;
+}
+
 namespace writer {
 
 enum class HeaderEditMode { stored, reedit, new_message };
@@ -37,6 +41,8 @@ struct HeaderEditorContext {
     // Who may change the Packed bit, compared without regard to case; nobody by default.
     const std::vector<std::string> *packed_users = nullptr;
     const std::array<std::string, 10> *function_key_commands = nullptr;
+    // The lookups of F1 on the names and of the address checks; none without one.
+    nodelist::NodelistSession *nodelist = nullptr;
     HeaderEditorHooks hooks;
 };
 

@@ -108,8 +108,8 @@ int store_copy(const std::string &path, std::uint16_t area, MessageHeader &h,
     h.text_length = static_cast<std::uint16_t>(stored.size() + 2);
     int number = msgbase::append_one(path, area, h, stored);
     if (number == -2) {
-        msgbase::reporter().note(msgbase::area_full_note(area)); // as a new message is refused
-        msgbase::reporter().wait();
+        msgbase::report_note(msgbase::area_full_note(area)); // as a new message is refused
+        msgbase::report_wait();
     } else if (number < 0) {
         ui::show_error(" Can't write message text ");
         ui::wait_key_and_dismiss();

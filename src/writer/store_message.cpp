@@ -26,8 +26,8 @@ namespace {
 constexpr std::size_t max_stored_bytes = 65535 - 2;
 
 void error_and_wait(std::string_view text) {
-    msgbase::reporter().error(text);
-    msgbase::reporter().wait();
+    msgbase::report_error(text);
+    msgbase::report_wait();
 }
 
 std::string full_name(const std::string &name) {
@@ -46,8 +46,8 @@ void tell_kept(const WriterContext &c, const std::string &work) {
             kept = *copy;
     }
     const std::string text = " Your text is kept in " + full_name(kept) + " ";
-    msgbase::reporter().note(text);
-    msgbase::reporter().wait();
+    msgbase::report_note(text);
+    msgbase::report_wait();
 }
 
 std::optional<std::string> read_work_file(const std::string &name) {
@@ -146,7 +146,7 @@ void note_carbon(const CarbonEntry &cc, bool net) {
                       cc.node, cc.point);
     else
         std::snprintf(buf, sizeof buf, " CC: %s ", cc.name.c_str());
-    msgbase::reporter().note(buf);
+    msgbase::report_note(buf);
 }
 
 std::vector<nodelist::IndexRecord> bombed_nodes(const nodelist::NodelistIndex *index,
@@ -185,7 +185,7 @@ int write_bomb_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::Messag
         h.dest_node = node.node;
         char buf[64];
         std::snprintf(buf, sizeof buf, " Bombing %u:%u/%u... ", node.zone, node.net, node.node);
-        msgbase::reporter().note(buf);
+        msgbase::report_note(buf);
         if (!append_copy(c.base->current_path, c.base->current_area, h, now))
             return -1;
     }
@@ -288,7 +288,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
         static_cast<std::uint16_t>((h.attr2 | msgbase::attr2_treated) & ~msgbase::attr2_packed);
     if (msgbase::new_message_write(*m, text) < 0 || msgbase::new_message_end_text(*m, h) < 0) {
         msgbase::new_message_abandon(*m);
-        msgbase::reporter().wait();
+        msgbase::report_wait();
         tell_kept(c, work);
         return -1;
     }
@@ -296,7 +296,7 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
     compress_stored(c, *m, h);
     if (h.text_length == 0) {
         msgbase::new_message_abandon(*m);
-        msgbase::reporter().wait();
+        msgbase::report_wait();
         tell_kept(c, work);
         return -1;
     }

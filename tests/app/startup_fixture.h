@@ -31,22 +31,22 @@ inline std::string make_temp_dir() {
 
 inline app::StartupHooks recording_hooks() {
     app::StartupHooks h{};
-    h.open_screen = [] { return false; };
-    h.install_break = [] {};
-    h.load_help = [] {};
-    h.detect_mouse = [] { return false; };
-    h.screen_size = [] { return app::ScreenSize{132, 43}; };
-    h.set_screen_size = [](app::ScreenSize) {};
-    h.wait_key = [] { events() += "[wait]"; };
-    h.close_pending_popup = [] {};
-    h.main_menu = [](app::ProgramState &) { events() += "[menu]"; };
-    h.import_mail = [](app::ProgramState &, bool pause) {
+    h.open_screen = [](void *) { return false; };
+    h.install_break = [](void *) {};
+    h.load_help = [](void *) {};
+    h.detect_mouse = [](void *) { return false; };
+    h.screen_size = [](void *) { return app::ScreenSize{132, 43}; };
+    h.set_screen_size = [](void *, app::ScreenSize) {};
+    h.wait_key = [](void *) { events() += "[wait]"; };
+    h.close_pending_popup = [](void *) {};
+    h.main_menu = [](void *, app::ProgramState &) { events() += "[menu]"; };
+    h.import_mail = [](void *, app::ProgramState &, bool pause) {
         events() += pause ? "[import]" : "[import unattended]";
     };
-    h.export_mail = [](app::ProgramState &, bool pause) {
+    h.export_mail = [](void *, app::ProgramState &, bool pause) {
         events() += pause ? "[export]" : "[export unattended]";
     };
-    h.close_screen = [] {};
+    h.close_screen = [](void *) {};
     return h;
 }
 
@@ -66,8 +66,8 @@ struct StartupFixture : ::testing::Test {
         events().clear();
         platform::output_sink() = recording_sink();
         auto &r = msgbase::reporter();
-        r.error = [](std::string_view t) { events() += "[error" + std::string(t) + "]"; };
-        r.note = [](std::string_view t) { events() += "[note" + std::string(t) + "]"; };
+        r.error = [](void *, std::string_view t) { events() += "[error" + std::string(t) + "]"; };
+        r.note = [](void *, std::string_view t) { events() += "[note" + std::string(t) + "]"; };
         platform::clock().sleep_one_second = [] { events() += "[sleep]"; };
     }
     void TearDown() override {

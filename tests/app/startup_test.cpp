@@ -52,11 +52,11 @@ TEST_F(StartupTest, no_memory_for_the_lastread_table_ends_with_254) {
 // On a terminal the console writes into the screen, which is gone once the terminal is
 // given back: a failure that ends without a wait must still be readable afterwards.
 TEST_F(StartupTest, failures_without_a_wait_are_readable_after_the_screen_closes) {
-    hooks.open_screen = [] {
+    hooks.open_screen = [](void *) {
         platform::output_sink() = platform::silent_output_sink();
         return false;
     };
-    hooks.close_screen = [] { platform::output_sink() = startup_test::recording_sink(); };
+    hooks.close_screen = [](void *) { platform::output_sink() = startup_test::recording_sink(); };
     struct Case {
         std::string lines;
         std::size_t allocation_limit;
@@ -200,8 +200,8 @@ TEST(StartupBreak, ctrl_break_clears_the_screen_and_ends_with_0) {
         {
             app::ProgramState state;
             app::StartupHooks hooks = startup_test::recording_hooks();
-            hooks.install_break = app::screen_install_break;
-            hooks.load_help = [] { std::raise(SIGINT); };
+            hooks.install_break = [](void *) { app::screen_install_break(); };
+            hooks.load_help = [](void *) { std::raise(SIGINT); };
             (void)app::run_brevora({"none.cfg"}, state, hooks);
             std::exit(9);
         },
@@ -213,8 +213,10 @@ TEST(StartupBreak, ctrl_break_clears_the_screen_and_ends_with_0) {
 namespace {
 
 TEST_F(StartupTest, a_terminal_that_cannot_show_the_screen_ends_with_1_before_anything) {
-    hooks.terminal_problem = [] { return "brevora: the terminal type TERM=dumb is unusable\n"; };
-    hooks.open_screen = [] {
+    hooks.terminal_problem = [](void *) {
+        return "brevora: the terminal type TERM=dumb is unusable\n";
+    };
+    hooks.open_screen = [](void *) {
         events() += "[screen]";
         return false;
     };
@@ -225,8 +227,8 @@ TEST_F(StartupTest, a_terminal_that_cannot_show_the_screen_ends_with_1_before_an
 
 TEST_F(StartupTest, a_screen_below_the_smallest_size_ends_with_1_before_the_pointers) {
     static app::ScreenSize asked;
-    hooks.screen_size = [] { return app::ScreenSize{60, 20}; };
-    hooks.screen_size_problem = [](app::ScreenSize s) -> const char * {
+    hooks.screen_size = [](void *) { return app::ScreenSize{60, 20}; };
+    hooks.screen_size_problem = [](void *, app::ScreenSize s) -> const char * {
         asked = s;
         return s.columns < app::min_screen_columns ? "too small\n" : nullptr;
     };

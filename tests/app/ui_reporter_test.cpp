@@ -17,14 +17,14 @@ TEST(UiReporter, shows_pop_ups_and_waits_for_a_key) {
     ui::close_pending_popup();
     ui::screen_open(hl::start(80, 25));
     app::install_ui_reporter();
-    msgbase::reporter().error(" Can't open datafile ");
+    msgbase::report_error(" Can't open datafile ");
     ASSERT_NE(ui::pending_popup(), nullptr);
     EXPECT_EQ(ui::pending_popup()->left, 50);
     hl::push_key('x');
-    msgbase::reporter().wait();
+    msgbase::report_wait();
     EXPECT_EQ(ui::pending_popup(), nullptr);
-    msgbase::reporter().note(" Saved ");
-    msgbase::reporter().close_popup();
+    msgbase::report_note(" Saved ");
+    msgbase::report_close_popup();
     EXPECT_EQ(ui::pending_popup(), nullptr);
     platform::output_out("\x1b[2Jprogress");
     EXPECT_EQ(ui::screen_row_text(0).substr(0, 8), "progress");
@@ -34,8 +34,8 @@ TEST(UiReporter, shows_pop_ups_and_waits_for_a_key) {
 TEST(UiReporter, prints_lines_without_a_terminal) {
     ui::screen_open(hl::start_batch());
     app::install_ui_reporter();
-    msgbase::reporter().error(" Can't open datafile ");
-    msgbase::reporter().wait();
+    msgbase::report_error(" Can't open datafile ");
+    msgbase::report_wait();
     platform::output_error_line("Error: disk full");
     platform::output_out("\x1b[2J\x1b[0;1;31mImported 3\x1b[0m\n");
     EXPECT_EQ(hl::plain_output(platform::OutputStream::err),

@@ -29,7 +29,7 @@ struct Capture {
                     captured_out += t;
             },
             [](platform::OutputStream) { return platform::ProgressLines::kept; }};
-        msgbase::reporter().error = [](std::string_view t) { captured_error += t; };
+        msgbase::reporter().error = [](void *, std::string_view t) { captured_error += t; };
     }
     ~Capture() {
         platform::output_sink() = platform::standard_output_sink();

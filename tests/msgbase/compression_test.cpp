@@ -24,16 +24,16 @@ std::string &log() {
     static std::string l;
     return l;
 }
-void rec_error(std::string_view t) {
+void rec_error(void *, std::string_view t) {
     log() += "error:" + std::string(t) + "|";
 }
-void rec_note(std::string_view t) {
+void rec_note(void *, std::string_view t) {
     log() += "note:" + std::string(t) + "|";
 }
-void rec_close() {
+void rec_close(void *) {
     log() += "close|";
 }
-void rec_wait() {
+void rec_wait(void *) {
     log() += "wait|";
 }
 void rec_output(platform::OutputStream s, std::string_view t) {
@@ -54,7 +54,7 @@ class Compression : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = msgbase::reporter();
-        msgbase::reporter() = {rec_error, rec_note, rec_close, rec_wait};
+        msgbase::reporter() = {nullptr, rec_error, rec_note, rec_close, rec_wait};
         platform::output_sink() = {rec_output, rec_progress};
         progress_lines() = platform::ProgressLines::kept;
         log().clear();

@@ -35,9 +35,9 @@ inline void (*&on_sleep())() {
 
 inline msgbase::Reporter recording_reporter() {
     return msgbase::Reporter{
-        [](std::string_view t) { shown().push_back("error:" + std::string(t)); },
-        [](std::string_view t) { shown().push_back("note:" + std::string(t)); },
-        [] { shown().push_back("close"); }, [] { shown().push_back("wait"); }};
+        nullptr, [](void *, std::string_view t) { shown().push_back("error:" + std::string(t)); },
+        [](void *, std::string_view t) { shown().push_back("note:" + std::string(t)); },
+        [](void *) { shown().push_back("close"); }, [](void *) { shown().push_back("wait"); }};
 }
 
 // Console text as "console:" entries, error lines (without their line feed) as "errout:".

@@ -27,7 +27,7 @@ struct Capture {
     Capture() {
         shown.clear();
         auto &r = msgbase::reporter();
-        r.error = [](std::string_view t) { shown += "[error]" + std::string(t); };
+        r.error = [](void *, std::string_view t) { shown += "[error]" + std::string(t); };
         platform::output_sink() = platform::OutputSink{
             [](platform::OutputStream s, std::string_view t) {
                 shown += (s == platform::OutputStream::err ? "[stderr]" : "") + std::string(t);

@@ -59,7 +59,7 @@ TEST_F(LookupTest, zone_0_is_looked_up_in_the_current_zone_and_kept_in_the_query
     change_record(dir.path(), 4, [](nodelist::NodeRecord &r) { r.cost = 42; });
     NodeQuery q{0, 201, 1};
     ui::OwnedWindow w;
-    EXPECT_EQ(nodelist::lookup_node(q, nodelist::lookup_show, &w), 42);
+    EXPECT_EQ(nodelist::lookup_node(session, q, nodelist::lookup_show, &w), 42);
     EXPECT_EQ(q.zone, 2);
     ASSERT_NE(w.get(), nullptr);
     std::string s = screen_text();
@@ -67,7 +67,7 @@ TEST_F(LookupTest, zone_0_is_looked_up_in_the_current_zone_and_kept_in_the_query
     EXPECT_TRUE(shows(s, "Type:0 * 2:201/1 (Brevora Board, Gavle)")) << s;
     EXPECT_TRUE(shows(s, "46-26-555-0101 *  * 14400 baud * 42 cost * CM")) << s;
     w.reset();
-    EXPECT_EQ(nodelist::nodelist_session().walk_position, 4u);
+    EXPECT_EQ(session.walk_position, 4u);
 }
 
 TEST_F(LookupTest, flags_show_their_words_in_bit_order_and_the_password_masked) {
@@ -76,7 +76,7 @@ TEST_F(LookupTest, flags_show_their_words_in_bit_order_and_the_password_masked) 
         r.password = "SECRET";
     });
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), 0);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), 0);
     EXPECT_TRUE(shows(screen_at(0), "* ****** * 14400 baud * 0 cost * Hub  Host     "))
         << screen_at(0);
     EXPECT_EQ(ui::top_window(), nullptr);
@@ -85,10 +85,10 @@ TEST_F(LookupTest, flags_show_their_words_in_bit_order_and_the_password_masked) 
 TEST_F(LookupTest, a_missing_node_shows_not_found_only_in_show_mode) {
     NodeQuery q{2, 201, 9};
     std::string before = screen_text();
-    EXPECT_EQ(nodelist::lookup_node(q, nodelist::lookup_list), -1);
+    EXPECT_EQ(nodelist::lookup_node(session, q, nodelist::lookup_list), -1);
     EXPECT_EQ(screen_text(), before);
     ui::OwnedWindow w;
-    EXPECT_EQ(nodelist::lookup_node(q, nodelist::lookup_show, &w), -1);
+    EXPECT_EQ(nodelist::lookup_node(session, q, nodelist::lookup_show, &w), -1);
     ASSERT_NE(w.get(), nullptr);
     EXPECT_EQ(w->height, 4);
     EXPECT_TRUE(shows(screen_text(), "                Requested Node not found.")) << screen_text();
@@ -101,15 +101,15 @@ TEST_F(LookupTest, failures_say_why_and_give_minus_1) {
     ASSERT_TRUE(data);
     ASSERT_TRUE(platform::write_whole_file(dir.file("QNL_DAT.BBS"), data->substr(0, 125 * 5)));
     drive({' '}); // one key: the error's own wait
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 202, 7}), -1);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 202, 7}), -1);
     EXPECT_TRUE(shows(screen_at(0), " Error reading record ")) << screen_at(0);
     ASSERT_TRUE(platform::file_delete(dir.file("QNL_DAT.BBS")));
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), -1);
     EXPECT_TRUE(shows(screen_at(0), " Can't open QNL_DAT.BBS ")) << screen_at(0);
-    nodelist::nodelist_session().index = nullptr;
+    session.index = nullptr;
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), -1);
     EXPECT_TRUE(shows(screen_at(0), " No nodelist available. ")) << screen_at(0);
     EXPECT_EQ(ui::top_window(), nullptr);
 }
@@ -119,10 +119,10 @@ TEST_F(LookupTest, failures_say_why_and_give_minus_1) {
 TEST_F(LookupTest, a_recompiled_nodelist_is_read_again_and_a_stray_record_never_shown) {
     recompile_outside(next_nodelist);
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), 0);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), 0);
     EXPECT_TRUE(shows(screen_at(0), "2:201/1 (Moved Board, Gavle)")) << screen_at(0);
     EXPECT_EQ(index.count, 4u);
-    EXPECT_EQ(nodelist::nodelist_session().walk_position, 3u);
+    EXPECT_EQ(session.walk_position, 3u);
 
     // The data file alone replaced by one whose record 3 is another node.
     auto data = platform::read_whole_file(dir.file("QNL_DAT.BBS"));
@@ -132,23 +132,23 @@ TEST_F(LookupTest, a_recompiled_nodelist_is_read_again_and_a_stray_record_never_
     ASSERT_TRUE(platform::write_whole_file(dir.file("QNL_DAT.new"), stray));
     ASSERT_TRUE(platform::file_rename(dir.file("QNL_DAT.new"), dir.file("QNL_DAT.BBS")));
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), -1);
     EXPECT_TRUE(shows(screen_at(0), " Nodelist changed, try again ")) << screen_at(0);
     EXPECT_FALSE(shows(screen_at(0), "Moved Board")) << screen_at(0);
     EXPECT_EQ(ui::top_window(), nullptr);
 
     // Without NONODELIST's files nothing is ever loaded.
-    nodelist::nodelist_session().reload = false;
+    session.reload = false;
     recompile_outside(small_nodelist);
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(NodeQuery{2, 201, 1}), -1);
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), -1);
     EXPECT_EQ(index.count, 4u);
 }
 
 TEST_F(LookupTest, the_scanner_lists_a_net_from_its_own_record_to_its_last_node) {
     // The texts start as the current zone and net.
     drive({ui::key_f10, ' '});
-    nodelist::scan_nodelist();
+    nodelist::scan_nodelist(session);
     const std::string &s = screen_at(1);
     EXPECT_TRUE(shows(s, " Complete ")) << s;
     for (const char *node : {"2:201/0 ", "2:201/100 ", "2:201/1 ", "2:201/2 "})
@@ -161,7 +161,7 @@ TEST_F(LookupTest, the_scanner_lists_a_net_from_its_own_record_to_its_last_node)
 TEST_F(LookupTest, the_scanner_with_net_0_lists_the_zone_s_nets) {
     // Net field: Ctrl-Y blanks it, then 0.
     drive(std::vector<int>{ui::key_down, 25, '0', ui::key_f10, ' '});
-    nodelist::scan_nodelist();
+    nodelist::scan_nodelist(session);
     const std::string &s = screen_at(4);
     for (const char *net : {"2:2/0 ", "2:20/0 ", "2:201/0 ", "2:202/0 "})
         EXPECT_TRUE(shows(s, net)) << net << "\n" << s;
@@ -172,7 +172,7 @@ TEST_F(LookupTest, the_scanner_with_net_0_lists_the_zone_s_nets) {
 TEST_F(LookupTest, the_listing_pauses_each_page_and_n_ends_it_without_complete) {
     ui_test::start_screen(80, 9); // a page is 9 - 3 lines: three nodes
     drive({ui::key_f10, 'y', ' '});
-    nodelist::scan_nodelist();
+    nodelist::scan_nodelist(session);
     EXPECT_TRUE(shows(screen_at(1), "More? (Y-n)")) << screen_at(1);
     EXPECT_TRUE(shows(screen_at(1), "2:201/1 ")) << screen_at(1);
     EXPECT_FALSE(shows(screen_at(1), "2:201/2 ")) << screen_at(1);
@@ -181,7 +181,7 @@ TEST_F(LookupTest, the_listing_pauses_each_page_and_n_ends_it_without_complete) 
     EXPECT_TRUE(shows(screen_at(2), " Complete ")) << screen_at(2);
     for (int answer : {int{'n'}, int{'S'}, int{ui::key_escape}}) {
         drive({ui::key_f10, answer});
-        nodelist::scan_nodelist();
+        nodelist::scan_nodelist(session);
         EXPECT_EQ(script().screens.size(), 2u) << answer; // no wait on " Complete "
         EXPECT_EQ(ui::top_window(), nullptr);
     }
@@ -190,12 +190,12 @@ TEST_F(LookupTest, the_listing_pauses_each_page_and_n_ends_it_without_complete) 
 TEST_F(LookupTest, the_scanner_refuses_zone_0_and_zones_above_65535) {
     for (const char *zone : {"0", "70000"}) {
         drive(typed(zone) + std::vector<int>{ui::key_f10, ' ', ui::key_escape});
-        nodelist::scan_nodelist();
+        nodelist::scan_nodelist(session);
         EXPECT_TRUE(shows(screen_at(zone[0] == '0' ? 2 : 6),
                           " Invalid value(s)...zone=1-65535, net=0-65535 "))
             << zone;
         platform::headless::set_idle_hook(nullptr);
-        nodelist::nodelist_session().scan_zone = {};
+        session.scan_zone = {};
     }
 }
 

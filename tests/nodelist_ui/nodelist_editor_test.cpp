@@ -33,7 +33,7 @@ const std::vector<int> to_name_field{ui::key_f10, ui::key_enter, 25};
 TEST_F(NodelistEditor, a_new_name_changes_only_the_name_bytes_of_that_record) {
     std::string before = data_file(dir);
     drive(to_name_field + typed("Renamed") + std::vector<int>{ui::key_f10, ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     std::string after = data_file(dir);
     auto changed = changed_bytes(before, after);
     ASSERT_FALSE(changed.empty());
@@ -50,7 +50,7 @@ TEST_F(NodelistEditor, a_new_name_changes_only_the_name_bytes_of_that_record) {
     EXPECT_EQ(ui::top_window(), nullptr);
 
     drive({' '});
-    EXPECT_EQ(nodelist::show_node_info(nodelist::NodeQuery{2, 201, 1}), 0);
+    EXPECT_EQ(nodelist::show_node_info(session, nodelist::NodeQuery{2, 201, 1}), 0);
     EXPECT_NE(screen_at(0).find("2:201/1 (Renamed, Gavle)"), std::string::npos) << screen_at(0);
 }
 
@@ -59,7 +59,7 @@ TEST_F(NodelistEditor, a_new_name_changes_only_the_name_bytes_of_that_record) {
 TEST_F(NodelistEditor, finds_and_writes_the_node_where_a_recompiled_nodelist_has_it) {
     recompile_outside(next_nodelist);
     drive({ui::key_f10, ui::key_escape, ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     EXPECT_NE(screen_at(1).find("Moved Board"), std::string::npos) << screen_at(1);
 
     recompile_outside(small_nodelist); // the node back at record 4, the index at 3
@@ -81,7 +81,7 @@ TEST_F(NodelistEditor, finds_and_writes_the_node_where_a_recompiled_nodelist_has
         if (next < feed->size())
             platform::headless::push_key((*feed)[next++]);
     });
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     platform::headless::set_idle_hook(nullptr);
     std::string after = data_file(dir);
     ASSERT_EQ(after.size(), 4u * 125);
@@ -94,7 +94,7 @@ TEST_F(NodelistEditor, a_password_typed_shows_one_star_per_character) {
     const std::vector<int> to_password{ui::key_f10,   ui::key_enter, ui::key_enter,
                                        ui::key_enter, ui::key_enter, 25};
     drive(to_password + typed("NEW PW") + std::vector<int>{ui::key_f10, ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     const std::string &typing = screen_at(to_password.size() + 3); // after "NEW"
     EXPECT_NE(typing.find("Pwd:    ***     "), std::string::npos) << typing;
     const std::string &typed_all = screen_at(to_password.size() + 6);
@@ -106,7 +106,7 @@ TEST_F(NodelistEditor, a_password_typed_shows_one_star_per_character) {
 TEST_F(NodelistEditor, escape_in_the_record_form_writes_nothing) {
     std::string before = data_file(dir);
     drive(to_name_field + typed("Gone") + std::vector<int>{ui::key_escape, ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     EXPECT_EQ(data_file(dir), before);
 }
 
@@ -117,7 +117,7 @@ TEST_F(NodelistEditor, the_password_shows_masked_and_stays_unless_retyped) {
     ASSERT_EQ(nodelist::write_node_bytes(dir.path(), 4, b), nodelist::NodeIo::ok);
     std::string before = data_file(dir);
     drive({ui::key_f10, ui::key_f10, ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     EXPECT_NE(screen_at(1).find("Pwd:    ******"), std::string::npos) << screen_at(1);
     EXPECT_EQ(screen_at(1).find("SECRET"), std::string::npos);
     EXPECT_EQ(data_file(dir), before);
@@ -130,21 +130,21 @@ TEST_F(NodelistEditor, a_node_missing_from_the_index_cannot_be_edited) {
     drive(std::vector<int>{25} + typed("3") + std::vector<int>{ui::key_down, 25} + typed("3") +
           std::vector<int>{ui::key_down, 25} + typed("1") +
           std::vector<int>{ui::key_f10, ' ', ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     EXPECT_NE(screen_at(9).find(" Can't find requested node. "), std::string::npos) << screen_at(9);
     EXPECT_EQ(data_file(dir), before);
 }
 
 TEST_F(NodelistEditor, failures_are_shown_with_their_texts) {
-    nodelist::nodelist_session().index = nullptr;
+    session.index = nullptr;
     drive({' '});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     EXPECT_NE(screen_at(0).find(" No nodelist available. "), std::string::npos);
 
-    nodelist::nodelist_session().index = &index;
+    session.index = &index;
     ASSERT_TRUE(platform::file_delete(dir.file("QNL_DAT.BBS")));
     drive({ui::key_f10, ' ', ui::key_escape});
-    nodelist::edit_nodelist();
+    nodelist::edit_nodelist(session);
     EXPECT_NE(screen_at(1).find(" Can't open QNL_DAT.BBS "), std::string::npos) << screen_at(1);
 }
 

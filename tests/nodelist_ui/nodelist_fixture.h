@@ -83,6 +83,7 @@ class NodelistFixture : public ui_test::HeadlessScreen {
     nodelist::NodelistIndex index;
     msgbase::NetAddress home{2, 201, 1, 0, "fidonet"};
     msgbase::AreaEntry area{"NETMAIL", msgbase::area_net, 0, 1, 0, 0};
+    nodelist::NodelistSession session; // what the lookups under test are handed
 
     void SetUp() override {
         HeadlessScreen::SetUp();
@@ -93,7 +94,6 @@ class NodelistFixture : public ui_test::HeadlessScreen {
         platform::headless::set_idle_hook(nullptr);
         EXPECT_EQ(script().next, script().keys.size()) << "scripted keys left unread";
         script() = Script{};
-        nodelist::nodelist_session() = nodelist::NodelistSession{};
         platform::output_sink() = platform::standard_output_sink();
         HeadlessScreen::TearDown();
     }
@@ -121,7 +121,7 @@ class NodelistFixture : public ui_test::HeadlessScreen {
                                             error))
             << error;
         nodelist::load_nodelist_index(index, dir.path());
-        nodelist::NodelistSession &s = nodelist::nodelist_session();
+        nodelist::NodelistSession &s = session;
         s = nodelist::NodelistSession{};
         s.index = &index;
         s.dir = dir.path();

@@ -309,8 +309,8 @@ std::string printed;
 TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
     OneMessage f("Local", msgbase::area_public,
                  "\x01MSGID: 1\rBody line\r--- tear\r * Origin: x (1:2/3)\rSEEN-BY: 1/2");
-    f.s.printer = {[] { return printer_ready; },
-                   [](std::string_view t) {
+    f.s.printer = {nullptr, [](void *) { return printer_ready; },
+                   [](void *, std::string_view t) {
                        printed = std::string(t);
                        return 0;
                    }};
@@ -325,7 +325,7 @@ TEST(ViewMessage, prints_one_message_or_says_the_printer_is_not_ready) {
     EXPECT_EQ(printed.find("MSGID"), std::string::npos);
     EXPECT_EQ(printed.find("SEEN-BY"), std::string::npos);
 
-    f.s.printer.print = [](std::string_view) { return -1; };
+    f.s.printer.print = [](void *, std::string_view) { return -1; };
     (void)view(f, {'+', key_escape, key_escape});
     EXPECT_NE(script().screens[1].find("Print spooler refused the job"), std::string::npos);
     EXPECT_EQ(script().screens[1].find("Complete"), std::string::npos);

@@ -123,10 +123,10 @@ struct Fixture {
         // The coder's console lines would land on the screen under test.
         platform::output_sink() = platform::silent_output_sink();
         msgbase::Reporter &rep = msgbase::reporter();
-        rep.note = ui::show_note;
-        rep.error = ui::show_error;
-        rep.close_popup = ui::close_pending_popup;
-        rep.wait = ui::wait_key_and_dismiss;
+        rep.note = [](void *, std::string_view t) { ui::show_note(t); };
+        rep.error = [](void *, std::string_view t) { ui::show_error(t); };
+        rep.close_popup = [](void *) { ui::close_pending_popup(); };
+        rep.wait = [](void *) { ui::wait_key_and_dismiss(); };
     }
     ~Fixture() {
         platform::headless::set_idle_hook(nullptr);

@@ -149,19 +149,19 @@ std::deque<std::string> &answers() {
     static std::deque<std::string> a;
     return a;
 }
-std::string take_answer(std::string_view, int, std::string_view start, char) {
+std::string take_answer(void *, std::string_view, int, std::string_view start, char) {
     std::string a = answers().front();
     answers().pop_front();
     return a == "=" ? std::string(start) : a;
 }
-int answer_no(std::string_view) {
+int answer_no(void *, std::string_view) {
     return 'N';
 }
 
 TEST_F(BreakdownTest, the_dialog_reports_to_the_window_and_appends_to_the_file) {
     b.select(2, 3);
     const std::string file = b.dir.file("ECHO.TXT");
-    BreakdownServices s{take_answer, answer_no, nullptr, nullptr};
+    BreakdownServices s{nullptr, take_answer, answer_no, nullptr, nullptr};
     for (int run = 0; run < 2; ++run) {
         answers() = {"2", "999", file}; // an end above the count scans to the last message
         keys({'x'});
@@ -189,7 +189,7 @@ TEST_F(BreakdownTest, the_dialog_reports_to_the_window_and_appends_to_the_file) 
 
 TEST_F(BreakdownTest, a_start_of_zero_or_past_the_count_does_nothing) {
     b.select(2);
-    BreakdownServices s{take_answer, answer_no, nullptr, nullptr};
+    BreakdownServices s{nullptr, take_answer, answer_no, nullptr, nullptr};
     for (const char *start : {"0", "8", ""}) {
         answers() = {start};
         echo_breakdown(b.base, s);

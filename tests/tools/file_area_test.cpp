@@ -21,8 +21,8 @@ struct RecordingReporter {
     msgbase::Reporter saved = msgbase::reporter();
     RecordingReporter() {
         shown.clear();
-        msgbase::reporter().error = [](std::string_view t) { shown.emplace_back(t); };
-        msgbase::reporter().wait = [] {};
+        msgbase::reporter().error = [](void *, std::string_view t) { shown.emplace_back(t); };
+        msgbase::reporter().wait = [](void *) {};
     }
     ~RecordingReporter() {
         msgbase::reporter() = saved;

@@ -77,7 +77,7 @@ class Dialogs : public ::testing::Test {
         index = index_of({{1, 0, 0}, {1, 100, 0}, {1, 100, 1}, {1, 100, 2}, {1, 200, 0}});
         own = {1, 100, 9, 0, ""};
         area.attr = msgbase::area_net;
-        auto &s = nodelist::nodelist_session();
+        auto &s = session;
         s.index = &index;
         s.current_address = &own;
         s.current_area = &area;
@@ -86,7 +86,6 @@ class Dialogs : public ::testing::Test {
         headless::set_idle_hook(nullptr);
     }
     void TearDown() override {
-        nodelist::nodelist_session() = nodelist::NodelistSession{};
         platform::clock() = saved_clock;
         headless::set_idle_hook(nullptr);
         ui::close_pending_popup();
@@ -94,6 +93,7 @@ class Dialogs : public ::testing::Test {
     nodelist::NodelistIndex index;
     msgbase::NetAddress own;
     msgbase::AreaEntry area;
+    nodelist::NodelistSession session;
     platform::Clock saved_clock;
 };
 
@@ -101,7 +101,7 @@ TEST_F(Dialogs, bomb_run_starts_on_the_own_net_and_keeps_what_was_used_last) {
     writer::BombFields kept;
     writer::BombTarget t;
     headless::push_key(ui::key_f10);
-    ASSERT_TRUE(writer::bomb_run_dialog(kept, t, own, index));
+    ASSERT_TRUE(writer::bomb_run_dialog(session, kept, t, own));
     EXPECT_EQ(t.zone, 1);
     EXPECT_EQ(t.net, 100);
     // A net without nodes is refused and the dialog stays open until Escape.
@@ -109,11 +109,11 @@ TEST_F(Dialogs, bomb_run_starts_on_the_own_net_and_keeps_what_was_used_last) {
     type("200  ");
     headless::push_key(ui::key_f10);
     await_then_escape("Unknown net--can't bomb");
-    EXPECT_FALSE(writer::bomb_run_dialog(kept, t, own, index));
+    EXPECT_FALSE(writer::bomb_run_dialog(session, kept, t, own));
     EXPECT_FALSE(seen_when_idle.empty());
     // The next use shows the net typed last.
     await_then_escape("Bomb Run");
-    EXPECT_FALSE(writer::bomb_run_dialog(kept, t, own, index));
+    EXPECT_FALSE(writer::bomb_run_dialog(session, kept, t, own));
     EXPECT_NE(seen_when_idle.find("Net:    200"), std::string::npos) << seen_when_idle;
 }
 
@@ -121,12 +121,12 @@ TEST_F(Dialogs, the_key_lines_are_shown_whole) {
     writer::BombFields kept;
     writer::BombTarget t;
     await_then_escape("Bomb Run");
-    EXPECT_FALSE(writer::bomb_run_dialog(kept, t, own, index));
+    EXPECT_FALSE(writer::bomb_run_dialog(session, kept, t, own));
     EXPECT_NE(seen_when_idle.find("F10 to bomb net shown or ESC to abort\u2502"), std::string::npos)
         << seen_when_idle;
     writer::CarbonEntry e;
     await_then_escape("Who gets this carbon?");
-    EXPECT_FALSE(writer::carbon_dialog(e, area));
+    EXPECT_FALSE(writer::carbon_dialog(session, e, area));
     EXPECT_NE(seen_when_idle.find(" F10 to accept or ESC to abort"), std::string::npos)
         << seen_when_idle;
 }
@@ -136,7 +136,7 @@ TEST_F(Dialogs, carbon_in_a_net_area_needs_zone_and_net) {
     type("Carol");
     headless::push_key(ui::key_f10);
     await_then_escape("You must fill in all fields!");
-    EXPECT_FALSE(writer::carbon_dialog(e, area));
+    EXPECT_FALSE(writer::carbon_dialog(session, e, area));
     EXPECT_FALSE(seen_when_idle.empty());
     headless::set_idle_hook(nullptr);
 
@@ -148,7 +148,7 @@ TEST_F(Dialogs, carbon_in_a_net_area_needs_zone_and_net) {
     headless::push_key(ui::key_enter);
     type("4    ");
     headless::push_key(ui::key_f10);
-    ASSERT_TRUE(writer::carbon_dialog(e, area));
+    ASSERT_TRUE(writer::carbon_dialog(session, e, area));
     EXPECT_EQ(e.name, "Carol");
     EXPECT_EQ(e.zone, 2);
     EXPECT_EQ(e.net, 300);
@@ -161,10 +161,10 @@ TEST_F(Dialogs, carbon_outside_net_areas_takes_a_name_and_an_empty_one_cancels) 
     writer::CarbonEntry e;
     type("Dave   ");
     headless::push_key(ui::key_f10);
-    ASSERT_TRUE(writer::carbon_dialog(e, area));
+    ASSERT_TRUE(writer::carbon_dialog(session, e, area));
     EXPECT_EQ(e.name, "Dave");
     headless::push_key(ui::key_f10);
-    EXPECT_FALSE(writer::carbon_dialog(e, area));
+    EXPECT_FALSE(writer::carbon_dialog(session, e, area));
 }
 
 } // namespace

@@ -39,6 +39,7 @@ class HeaderEditorTest : public NodelistFixture {
         c.identity = &identity;
         c.destination_domain = &domain;
         c.packed_users = &packed_users;
+        c.nodelist = &session;
     }
 
     void store(int messages) {
@@ -222,12 +223,12 @@ TEST_F(HeaderEditorTest, f5_saves_at_once_f7_keeps_in_memory_and_pgdn_drops_the_
 
 TEST_F(HeaderEditorTest, f6_shows_the_typed_node_and_puts_its_cost) {
     store(1);
-    nodelist::nodelist_session().index = nullptr;
+    session.index = nullptr;
     drive({ui::key_f6, ' ', ui::key_escape});
     EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
     EXPECT_TRUE(shows(screen_at(1), " No nodelist available. ")) << screen_at(1);
 
-    nodelist::nodelist_session().index = &index;
+    session.index = &index;
     nodelist::NodeBytes b{};
     ASSERT_EQ(nodelist::read_node_bytes(dir.path(), 7, b), nodelist::NodeIo::ok);
     b[123] = 25; // the cost of 2:202/7

@@ -28,9 +28,9 @@ inline std::int64_t &fake_now() {
 
 inline msgbase::Reporter recording_reporter() {
     return msgbase::Reporter{
-        [](std::string_view t) { shown().push_back("error:" + std::string(t)); },
-        [](std::string_view t) { shown().push_back("note:" + std::string(t)); }, [] {},
-        [] { shown().push_back("wait"); }};
+        nullptr, [](void *, std::string_view t) { shown().push_back("error:" + std::string(t)); },
+        [](void *, std::string_view t) { shown().push_back("note:" + std::string(t)); },
+        [](void *) {}, [](void *) { shown().push_back("wait"); }};
 }
 
 struct Stored {
