@@ -89,12 +89,21 @@ std::uint16_t message_list(Session &s) {
         return b.current_message;
     const std::uint16_t remembered = b.current_message;
     const int count = b.message_count;
-    const int lines = std::max(2, screen_height() - 2);
+    int lines = std::max(2, screen_height() - 2);
     ListScreen sc{b.current_message, 0};
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
+        if (list_window_resized(owned, laid_out)) {
+            w = owned.get();
+            if (!w)
+                return b.current_message = remembered;
+            lines = std::max(2, screen_height() - 2);
+        }
         sc.first = placed(sc.first, count, lines);
         sc.drawn = draw_messages(s, w, sc.first, lines);
-        const int r = ui::select_line(w, 1, nullptr);
+        const int r = select_list_line(w, 1, laid_out);
+        if (r == ui::key_resized)
+            continue;
         if (r == 0 || (r >= 1 && r <= sc.drawn)) {
             b.current_message =
                 r == 0 ? remembered : static_cast<std::uint16_t>(std::min(sc.first + r - 1, count));

@@ -131,23 +131,42 @@ void message_scanner(Session &s) {
     std::uint16_t first = ask_first_message(s);
     if (first == 0)
         return;
-    const int h = screen_height();
-    ui::OwnedWindow owned = ui::open_window(0, 0, h, screen_width());
-    ui::PopupWindow *w = owned.get();
-    if (!w)
-        return;
-    ui::set_frame_style(w, 1);
     char title[32];
     std::snprintf(title, sizeof title, " Scanning Area#%u ", static_cast<unsigned>(b.current_area));
-    ui::set_window_title(w, title);
-    ui::show_window(w);
-    const int per_screen = std::max(1, (h - 2) / 3);
+    // The whole screen, taken again when the terminal changes size.
+    const auto open = [&title] {
+        ui::OwnedWindow owned = ui::open_window(0, 0, screen_height(), screen_width());
+        if (ui::PopupWindow *w = owned.get()) {
+            ui::set_frame_style(w, 1);
+            ui::set_window_title(w, title);
+            ui::show_window(w);
+        }
+        return owned;
+    };
+    ui::OwnedWindow owned = open();
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
+        ui::PopupWindow *w = owned.get();
+        if (!w)
+            return;
+        const int per_screen = std::max(1, (screen_height() - 2) / 3);
         const int shown = draw_screen(s, w, first, per_screen);
         std::uint16_t next = 0;
         while (next == 0) {
             ui::show_note(" PageUp/Dn, Home, End, ESC ");
-            const int key = upper(ui::wait_prompt_key(ui::pending_popup()));
+            int key = 0;
+            {
+                const ui::ResizeKeyScope follow_size(laid_out);
+                key = upper(ui::wait_prompt_key(ui::pending_popup()));
+            }
+            if (key == ui::key_resized) {
+                ui::close_pending_popup();
+                laid_out = ui::screen_size_serial();
+                owned.reset();
+                owned = open();
+                next = first;
+                break;
+            }
             if (key == ui::key_escape || key == ' ') {
                 ui::close_pending_popup();
                 b.current_message = current;

@@ -105,26 +105,42 @@ int results_list(const std::vector<msgbase::SearchHit> &hits) {
     lines.reserve(hits.size());
     for (const msgbase::SearchHit &h : hits)
         lines.push_back(result_line(h.area, h.number, h.from, h.subj));
-    const int rows = std::min(screen_height(), static_cast<int>(hits.size()) + 2);
-    ui::OwnedWindow owned = ui::open_window(0, 0, std::max(rows, 3), 80);
-    ui::PopupWindow *w = owned.get();
-    if (!w)
-        return -1;
     char title[80];
     std::snprintf(title, sizeof title, " Search Results: %zu found -- Enter to read ", hits.size());
-    ui::set_frame_style(w, 1);
-    ui::set_window_attr(w, 0, 0x70);
-    ui::set_window_title(w, title);
     ui::set_help_topic("srchlist  ", 65, 13);
-    ui::show_window(w);
-    ui::clear_window(w);
-    int line = 1;
+    // As many rows as the screen has, taken again when the terminal changes size.
+    const auto open = [&] {
+        const int rows = std::min(screen_height(), static_cast<int>(hits.size()) + 2);
+        ui::OwnedWindow owned = ui::open_window(0, 0, std::max(rows, 3), 80);
+        if (ui::PopupWindow *w = owned.get()) {
+            ui::set_frame_style(w, 1);
+            ui::set_window_attr(w, 0, 0x70);
+            ui::set_window_title(w, title);
+            ui::show_window(w);
+            ui::clear_window(w);
+        }
+        return owned;
+    };
+    ui::OwnedWindow owned = open();
+    unsigned laid_out = ui::screen_size_serial();
+    int line = 1, lit = 1;
     for (;;) {
-        line = ui::select_line_of(w, lines, line, nullptr);
+        if (!owned)
+            return -1;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            line = ui::select_line_of(owned.get(), lines, lit, nullptr);
+        }
+        if (line == ui::key_resized) {
+            laid_out = ui::screen_size_serial();
+            owned.reset();
+            owned = open();
+            continue;
+        }
         if (line >= 0 && line <= static_cast<int>(lines.size()))
             return line - 1;
         ui::beep();
-        line = 1;
+        lit = 1;
     }
 }
 

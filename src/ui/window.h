@@ -38,6 +38,10 @@ struct PopupWindow {
     std::vector<std::unique_ptr<FormField>> fields;
     FormField *first_field = nullptr;
     FormField *last_field = nullptr;
+    // The screen the window was placed on: its size and size serial.
+    int placed_screen_width = 0;
+    int placed_screen_height = 0;
+    unsigned placed_serial = 0;
 
     PopupWindow();
     ~PopupWindow(); // where FormField is complete
@@ -78,6 +82,11 @@ void clear_window(PopupWindow *w);
 // Draws the frame and title again (after a colour or title change).
 void draw_window_frame(PopupWindow *w);
 void window_gotoxy(PopupWindow *w, int column, int row);
+// After the terminal changed size: every window on the stack is placed again on the new
+// screen, keeping its distance from the edge it lay nearer to (a centred one stays
+// centred) and carrying its cells along. What lies under the lowest window is its
+// caller's to draw again.
+void windows_follow_screen();
 
 // Tab to the next multiple of 4, line feed to the next row (scrolling on the last),
 // anything else written with text_attr; nothing wraps, the right edge drops characters.
