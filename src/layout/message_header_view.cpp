@@ -55,6 +55,7 @@ void put_field(const HeaderView &s, std::uint8_t attr, int column, int row, std:
     static std::vector<platform::Cell> cells;
     platform::charset_decode_cells(msgbase::header_field_charset(field, s.shown_charset), field,
                                    attr, cells);
+    platform::cells_cut(cells, static_cast<std::size_t>(width));
     cells.resize(static_cast<std::size_t>(width), platform::Cell{' ', attr});
     (void)ui::put_cells_at(column, row, cells.data(), std::min(width, screen_width() - column + 1));
 }

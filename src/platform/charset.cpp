@@ -282,10 +282,26 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         const std::size_t n = b < 0x80 ? 1 : utf8_sequence_length(bytes, i);
-        Cell c = n > 1 ? utf8_cell(utf8_value(bytes, i, n)) : Cell{b, 0};
-        c.attr = attr;
-        out.push_back(c);
         i += n;
+        if (n == 1) {
+            out.push_back(Cell{b, attr});
+            continue;
+        }
+        const char32_t value = utf8_value(bytes, i - n, n);
+        Cell c = utf8_cell(value);
+        c.attr = attr;
+        if (c.uc == 0 && c.ch == '?' && !is_control_code_point(value)) {
+            // A cell of its own could not show it: wide ones take two, marks none.
+            const int cells = char_cells(value);
+            if (cells == 0)
+                continue;
+            if (cells == 2) {
+                out.push_back(Cell{'?', attr, value});
+                out.push_back(Cell{' ', attr, wide_right_half});
+                continue;
+            }
+        }
+        out.push_back(c);
     }
 }
 
@@ -351,7 +367,34 @@ std::string charset_convert(const Charset &from, const Charset &to, std::string_
 }
 
 void append_cell_utf8(std::string &out, const Cell &c) {
+    if (is_wide_right_half(c))
+        return; // shown by the cell before it
     append_utf8(out, c.uc != 0 ? c.uc : cp437_to_unicode(c.ch));
+}
+
+int char_cells(char32_t c) {
+    if (c < 0x300)
+        return 1;
+    // Looked up once each: wcwidth under a switched locale is too slow for every letter.
+    static std::vector<std::int8_t> known(0x10000, -1);
+    if (c < known.size() && known[c] >= 0)
+        return known[c];
+    const int w = columns_of(c);
+    const std::int8_t cells = is_control_code_point(c) ? 1
+                              : w < 0                  ? 1
+                              : w > 1                  ? 2
+                                                       : static_cast<std::int8_t>(w);
+    if (c < known.size())
+        known[c] = cells;
+    return cells;
+}
+
+void cells_cut(std::vector<Cell> &cells, std::size_t n) {
+    if (cells.size() <= n)
+        return;
+    cells.resize(n);
+    if (n > 0 && cells[n - 1].uc != 0 && char_cells(cells[n - 1].uc) == 2)
+        cells[n - 1] = Cell{' ', cells[n - 1].attr};
 }
 
 char32_t fold_case(char32_t c) {

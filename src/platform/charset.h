@@ -44,9 +44,23 @@ struct Charset {
 // A code point that must not reach the terminal as itself.
 [[nodiscard]] bool is_control_code_point(char32_t c);
 
-// One cell per character. Characters code page 437 has become its byte; others keep their
-// code point in the cell (wide and combining ones, which a cell cannot show, become '?');
-// controls and bytes the set cannot decode show as the code page 437 glyph of their byte.
+// The cell right of a wide (East Asian) character, which takes two: its uc says so.
+inline constexpr char32_t wide_right_half = 0x110000;
+[[nodiscard]] inline bool is_wide_right_half(const Cell &c) {
+    return c.uc == wide_right_half;
+}
+// The cells a character takes on a Unicode terminal, whatever the process locale: 2 for a
+// wide one, 0 for a combining mark or other character of no width, else 1 (controls are
+// shown as a glyph of one cell).
+[[nodiscard]] int char_cells(char32_t c);
+// Cuts a line of cells to at most n, never between the halves of a wide character (a
+// left half that loses its right one becomes a blank).
+void cells_cut(std::vector<Cell> &cells, std::size_t n);
+
+// One cell per character, two for a wide one (the second a wide_right_half), none for a
+// combining mark. Characters code page 437 has become its byte; others keep their code
+// point in the cell; controls and bytes the set cannot decode show as the code page 437
+// glyph of their byte.
 void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8_t attr,
                           std::vector<Cell> &out);
 

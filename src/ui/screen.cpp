@@ -66,6 +66,13 @@ void render_row(Renderer &r, const Screen &s, int row) {
         int start = c;
         while (c < s.width && !(now[c] == was[c]))
             ++c;
+        // A wide character is sent with both its halves, or the terminal shows half of it.
+        if (start > 0 &&
+            (platform::is_wide_right_half(now[start]) || platform::is_wide_right_half(was[start])))
+            --start;
+        if (c < s.width &&
+            (platform::is_wide_right_half(now[c]) || platform::is_wide_right_half(was[c])))
+            ++c;
         r.backend.put_cells(start, row, now + start, c - start);
         std::copy(now + start, now + c, was + start);
     }

@@ -312,9 +312,10 @@ void append_text_cells(std::vector<Cell> &line, const platform::Charset &set, st
                        int columns, bool pad) {
     std::vector<Cell> cells;
     platform::charset_decode_cells(set, text, 0, cells);
-    const std::size_t shown =
-        columns < 0 ? cells.size() : std::min(cells.size(), static_cast<std::size_t>(columns));
-    line.insert(line.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (columns >= 0)
+        platform::cells_cut(cells, static_cast<std::size_t>(columns));
+    const std::size_t shown = cells.size();
+    line.insert(line.end(), cells.begin(), cells.end());
     if (pad && columns > 0)
         line.resize(line.size() + static_cast<std::size_t>(columns) - shown, Cell{' ', 0});
 }
@@ -330,6 +331,7 @@ void window_put_text(PopupWindow *w, const platform::Charset &set, std::string_v
         return;
     std::vector<Cell> cells;
     append_text_cells(cells, set, text, columns, pad);
+    platform::cells_cut(cells, static_cast<std::size_t>(std::max(0, w->width - 2 - w->cursor_col)));
     for (std::size_t i = 0; i < cells.size() && w->cursor_col + 1 < w->width - 1;
          ++i, ++w->cursor_col) {
         cells[i].attr = w->text_attr;

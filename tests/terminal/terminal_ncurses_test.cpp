@@ -2,6 +2,7 @@
 // terminal's, and later frames only with what changed.
 #include "terminal/terminal_ncurses.h"
 
+#include "platform/charset.h"
 #include "support/generated_locales.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,34 @@ TEST(TerminalNcurses, sends_text_and_frames_in_the_locales_own_codeset) {
         // Neither the UTF-8 lead byte of box characters nor that of Cyrillic goes out.
         EXPECT_EQ(out.find_first_of("\xE2\xD0"), std::string::npos) << c.locale << "\n" << out;
     }
+}
+
+// A wide character goes out once over its two cells; one whose right half was drawn over
+// cannot be shown and is a "?", and a right half left alone is a blank.
+TEST(TerminalNcurses, sends_a_wide_character_over_both_its_cells_or_not_at_all) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    char name[] = "/tmp/brevora-ncurses-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    int in = open("/dev/null", O_RDONLY);
+    Terminal t = ncurses_terminal_on(in, fd, "xterm-256color", 80, 25);
+    const Cell kan{'?', 0x07, U'漢'}, right{' ', 0x07, wide_right_half};
+    const Cell whole[] = {{'<', 0x07}, kan, right, {'>', 0x07}};
+    const Cell cut[] = {{'[', 0x07}, kan, {'x', 0x07}, {']', 0x07}};
+    const Cell alone[] = {{'(', 0x07}, right, {')', 0x07}};
+    t.put_cells(0, 0, whole, 4);
+    t.put_cells(0, 1, cut, 4);
+    t.put_cells(0, 2, alone, 3);
+    t.flush();
+    const std::string out = read_from(fd, 0);
+    t.shutdown();
+    close(in);
+    close(fd);
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "");
+    EXPECT_NE(out.find("<漢>"), std::string::npos) << out;
+    EXPECT_NE(out.find("[?x]"), std::string::npos) << out;
+    EXPECT_NE(out.find("( )"), std::string::npos) << out;
 }
 
 } // namespace
