@@ -35,6 +35,11 @@ DisplayLine cut_at_last_blank(std::string line, const std::vector<std::size_t> &
 }
 
 int utf8_cells(std::string_view text, std::size_t pos, std::size_t n) {
+    // Latin letters below U+0300 and the Cyrillic alphabet take one cell each: most
+    // letters of FidoNet texts are told by their first byte.
+    if (const auto lead = static_cast<unsigned char>(text[pos]);
+        n == 2 && (lead < 0xCC || lead == 0xD0 || lead == 0xD1))
+        return 1;
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(text[pos + i] & 0xFF); };
     char32_t c = 0;
     if (n == 2)

@@ -372,20 +372,14 @@ void append_cell_utf8(std::string &out, const Cell &c) {
     append_utf8(out, c.uc != 0 ? c.uc : cp437_to_unicode(c.ch));
 }
 
-int char_cells(char32_t c) {
-    if (c < 0x300)
-        return 1;
-    // Looked up once each: wcwidth under a switched locale is too slow for every letter.
-    static std::vector<std::int8_t> known(0x10000, -1);
-    if (c < known.size() && known[c] >= 0)
-        return known[c];
+// Looked up once each: wcwidth under a switched locale is too slow for every letter.
+std::int8_t detail::known_cells[0x10000] = {};
+
+int detail::char_cells_looked_up(char32_t c) {
     const int w = columns_of(c);
-    const std::int8_t cells = is_control_code_point(c) ? 1
-                              : w < 0                  ? 1
-                              : w > 1                  ? 2
-                                                       : static_cast<std::int8_t>(w);
-    if (c < known.size())
-        known[c] = cells;
+    const int cells = is_control_code_point(c) || w < 0 ? 1 : std::min(w, 2);
+    if (c < 0x10000)
+        known_cells[c] = static_cast<std::int8_t>(cells + 1);
     return cells;
 }
 

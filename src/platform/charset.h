@@ -49,10 +49,22 @@ inline constexpr char32_t wide_right_half = 0x110000;
 [[nodiscard]] inline bool is_wide_right_half(const Cell &c) {
     return c.uc == wide_right_half;
 }
+namespace detail {
+// Per character of the Basic Multilingual Plane: 0 not yet looked up, else its cells + 1.
+extern std::int8_t known_cells[0x10000];
+[[nodiscard]] int char_cells_looked_up(char32_t c);
+} // namespace detail
 // The cells a character takes on a Unicode terminal, whatever the process locale: 2 for a
 // wide one, 0 for a combining mark or other character of no width, else 1 (controls are
-// shown as a glyph of one cell).
-[[nodiscard]] int char_cells(char32_t c);
+// shown as a glyph of one cell). Inline: the line layout asks for every letter.
+[[nodiscard]] inline int char_cells(char32_t c) {
+    if (c < 0x300)
+        return 1;
+    if (c < 0x10000)
+        if (const int known = detail::known_cells[c]; known != 0)
+            return known - 1;
+    return detail::char_cells_looked_up(c);
+}
 // Cuts a line of cells to at most n, never between the halves of a wide character (a
 // left half that loses its right one becomes a blank).
 void cells_cut(std::vector<Cell> &cells, std::size_t n);

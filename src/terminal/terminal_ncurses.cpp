@@ -210,33 +210,17 @@ void nc_enable_mouse(bool on) {
     backend.mouse = on;
 }
 
-// What a cell shows on this terminal: its own character when the terminal can show it,
-// else its code page 437 glyph; a line-drawing glyph or "?" where the codeset lacks it.
-struct Shown {
-    char32_t c = ' ';
-    std::optional<chtype> line_drawing;
-};
-
-Shown shown_of(const Cell &cell) {
-    Shown s;
-    s.c = cell.uc != 0 && (backend.unicode_text || backend.locale_codeset)
-              ? cell.uc
-              : cp437_to_unicode(cell.ch);
-    if (backend.locale_codeset && !codeset_has(s.c)) {
-        s.line_drawing = line_drawing_glyph(s.c);
-        s.c = '?';
-    }
-    return s;
-}
-
 void nc_put_cells(int column, int row, const Cell *cells, int count) {
     if (!backend.active || row < 0 || row >= getmaxy(stdscr))
         return;
-    int w = getmaxx(stdscr);
+    const int w = getmaxx(stdscr);
+    const bool in_codeset = backend.locale_codeset;
+    const bool own_letters = backend.unicode_text || in_codeset;
     bool took_next = false; // the cell before was drawn over two columns
     for (int i = 0; i < count; ++i) {
+        const Cell &cell = cells[i];
         const int c = column + i;
-        const bool right_half = is_wide_right_half(cells[i]);
+        const bool right_half = is_wide_right_half(cell);
         if (right_half && took_next) {
             took_next = false;
             continue;
@@ -244,23 +228,25 @@ void nc_put_cells(int column, int row, const Cell *cells, int count) {
         took_next = false;
         if (c < 0 || c >= w)
             continue;
-        Shown shown = shown_of(cells[i]);
+        attr_t attrs;
+        short pair;
+        style_of(cell.attr, attrs, pair);
+        char32_t shown = cell.uc != 0 && own_letters ? cell.uc : cp437_to_unicode(cell.ch);
         if (right_half) {
-            shown = Shown{}; // its wide character was not drawn: a blank
-        } else if (shown.c >= 0x300 && char_cells(shown.c) == 2) {
+            shown = ' '; // its wide character was not drawn
+        } else if (in_codeset && !codeset_has(shown)) {
+            if (std::optional<chtype> g = line_drawing_glyph(shown)) {
+                mvaddch(row, c, *g | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+                continue;
+            }
+            shown = '?';
+        } else if (cell.uc != 0 && shown == cell.uc && char_cells(shown) == 2) {
             // Both halves must be on the terminal, or it shows half a character.
             took_next = i + 1 < count && is_wide_right_half(cells[i + 1]) && c + 1 < w;
             if (!took_next)
-                shown.c = '?';
+                shown = '?';
         }
-        attr_t attrs;
-        short pair;
-        style_of(cells[i].attr, attrs, pair);
-        if (shown.line_drawing) {
-            mvaddch(row, c, *shown.line_drawing | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
-            continue;
-        }
-        wchar_t text[2] = {static_cast<wchar_t>(shown.c), 0};
+        wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
         cchar_t cc;
         setcchar(&cc, text, attrs, pair, nullptr);
         mvadd_wch(row, c, &cc); // the bottom-right cell reports ERR but is drawn
