@@ -1,7 +1,9 @@
 // What one key costs the mini editor on a 65,000-byte text, drawing on the headless
 // screen included: typing a character, typing with the paragraph rewrapped (Scroll
-// Lock on), and reformatting the whole text as one paragraph. Each benchmark runs one
+// Lock on), reformatting the whole text as one paragraph, and typing and paging in accented
+// words stored in code page 437 and in UTF-8. Each benchmark runs one
 // editor session; every iteration is one key given when the editor waits for it.
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
 #include "ui/keys.h"
@@ -66,15 +68,34 @@ void give_key() {
     platform::headless::push_keys({ui::key_ctrl_a, 'y'}); // leave without saving
 }
 
+// The same words with letters beyond ASCII, as UTF-8: " Grüße café naïve ..." in lines of
+// about 70 characters, 65,000 bytes.
+std::string accented_utf8_text() {
+    const char *words[] = {"Grüße", "café", "naïve", "Überfluß", "señor", "déjà", "vu"};
+    std::string text;
+    std::string line;
+    for (int n = 0; text.size() < text_bytes; ++n) {
+        line += std::string(words[n % 7]) + " ";
+        if (line.size() > 68) {
+            line.pop_back();
+            text += line + "\r\n";
+            line.clear();
+        }
+    }
+    text.resize(text_bytes - 8);
+    return text + "\r\nend\r\n";
+}
+
 void edit_text(benchmark::State &state, std::vector<int> keys, std::vector<int> first_keys,
-               bool scroll_lock) {
+               bool scroll_lock, const std::string &text = paragraph_text(),
+               const platform::Charset &set = platform::cp437_charset()) {
     char dir[] = "/tmp/brevora-editor-bench-XXXXXX";
     if (!mkdtemp(dir)) {
         state.SkipWithError("no scratch folder");
         return;
     }
     const std::string file = std::string(dir) + "/text.txt";
-    if (!platform::write_whole_file(file, paragraph_text())) {
+    if (!platform::write_whole_file(file, text)) {
         state.SkipWithError("no text file");
         return;
     }
@@ -82,6 +103,7 @@ void edit_text(benchmark::State &state, std::vector<int> keys, std::vector<int> 
     ui::set_scroll_lock(scroll_lock);
     writer::EditorSession s;
     s.file_name = file;
+    s.text_set = set;
     // The grid the program uses: room for the longest message, so a key pays for its size.
     run = Run{};
     run.state = &state;
@@ -109,6 +131,43 @@ void BM_EditorTypeCharacter(benchmark::State &state) {
     edit_text(state, {'x'}, start, false);
 }
 BENCHMARK(BM_EditorTypeCharacter);
+
+// Typing and paging in the same accented words stored in code page 437 and in UTF-8: a
+// text in its own set should cost little more than one in the screen's.
+const platform::Charset utf8 = *platform::charset_named("UTF-8");
+
+std::string in_cp437(const std::string &utf8_text) {
+    return platform::charset_convert(utf8, platform::cp437_charset(), utf8_text);
+}
+
+void BM_EditorTypeAccentedCp437(benchmark::State &state) {
+    std::vector<int> start(450, ui::key_down);
+    edit_text(state, {ui::character_key(0xFC)}, start, false, in_cp437(accented_utf8_text()));
+}
+BENCHMARK(BM_EditorTypeAccentedCp437);
+
+void BM_EditorTypeAccentedUtf8(benchmark::State &state) {
+    std::vector<int> start(450, ui::key_down);
+    edit_text(state, {ui::character_key(0xFC)}, start, false, accented_utf8_text(), utf8);
+}
+BENCHMARK(BM_EditorTypeAccentedUtf8);
+
+// Page Down through the text's 930 lines, then back to the top.
+std::vector<int> paging_keys() {
+    std::vector<int> keys(52, ui::key_page_down);
+    keys.push_back(ui::key_ctrl_home);
+    return keys;
+}
+
+void BM_EditorPageAccentedCp437(benchmark::State &state) {
+    edit_text(state, paging_keys(), {}, false, in_cp437(accented_utf8_text()));
+}
+BENCHMARK(BM_EditorPageAccentedCp437);
+
+void BM_EditorPageAccentedUtf8(benchmark::State &state) {
+    edit_text(state, paging_keys(), {}, false, accented_utf8_text(), utf8);
+}
+BENCHMARK(BM_EditorPageAccentedUtf8);
 
 // Scroll Lock on at the start of the one paragraph: every wrap rewraps all that follows.
 void BM_EditorTypeWithParagraphRewrap(benchmark::State &state) {

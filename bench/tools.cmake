@@ -1,1 +1,1 @@
-brevora_bench(tools tools)
+brevora_bench(tools tools reader)

@@ -1,5 +1,7 @@
 // Kill junk and the echo breakdown over a full echo area of 65,535 messages, next to the
-// floor: one pass reading the header and text files with plain read(2) in the same run.
+// floor: one pass reading the header and text files with plain read(2) in the same run;
+// and marking every message of that area and deleting the marked ones in one step, which
+// should stay within twice kill junk's pass.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "msgbase/header_runs.h"
 #include "msgbase/message_base.h"
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
+#include "reader/marks.h"
 #include "support/temp_dir.h"
 #include "tools/echo_breakdown.h"
 #include "tools/kill_junk.h"
@@ -149,6 +153,27 @@ void kill_junk_all_areas(benchmark::State &st) {
     st.SetItemsProcessed(st.iterations() * messages);
 }
 
+// Rounds alternate deleting and undeleting, so each starts from the same base and every
+// round rewrites every header.
+void mark_all_and_delete_marked(benchmark::State &st) {
+    const std::string &dir = base_dir();
+    static bool deleting = true; // the base carries over from one call to the next
+    for (auto _ : st) {
+        reader::Marks marks;
+        reader::set_marks(marks, area, 1, messages, true);
+        const std::vector<std::uint16_t> numbers = reader::marked_numbers(marks, area);
+        msgbase::HeaderChange change =
+            deleting ? msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)
+                     : msgbase::header_bits_change(0, 0, 0, msgbase::attr2_deleted);
+        change.unless_attr2 = msgbase::attr2_keep;
+        const msgbase::HeadersChanged r = msgbase::change_headers(dir, area, numbers, change);
+        if (r.altered != messages)
+            st.SkipWithError("not every header changed");
+        deleting = !deleting;
+    }
+    st.SetItemsProcessed(st.iterations() * messages);
+}
+
 void echo_breakdown_scan_and_sort(benchmark::State &st) {
     quiet_screen();
     msgbase::MessageBaseState base;
@@ -170,6 +195,7 @@ BENCHMARK(floor_read_both_files)->Unit(benchmark::kMillisecond);
 BENCHMARK(floor_read_and_find_each_message)->Unit(benchmark::kMillisecond);
 BENCHMARK(floor_scan_headers_and_texts)->Unit(benchmark::kMillisecond);
 BENCHMARK(kill_junk_all_areas)->Unit(benchmark::kMillisecond);
+BENCHMARK(mark_all_and_delete_marked)->Unit(benchmark::kMillisecond);
 BENCHMARK(echo_breakdown_scan_and_sort)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -39,11 +39,11 @@ void shell_out(void *, const platform::ShellCommand &command) {
 
 } // namespace
 
-void run_mini_editor(Environment &env, const std::string &file) {
+void run_mini_editor(Environment &env, msgbase::MessageBaseState &base, const std::string &file) {
     ProgramState &state = env.state;
     writer::EditorSession s;
     s.file_name = file;
-    s.base = &state.base;
+    s.base = &base;
     s.toggles = &state.toggles;
     s.function_keys.assign(state.function_key_commands.begin(), state.function_key_commands.end());
     s.hooks.context = &env;
@@ -51,7 +51,13 @@ void run_mini_editor(Environment &env, const std::string &file) {
     s.hooks.edit_header = edit_header;
     s.hooks.edit_default_origin = edit_origin;
     s.hooks.delete_work_files = delete_work_files;
+    // A message's work file is in the set the message is stored in.
+    const bool message = writer::is_message_work_file(file);
+    if (message)
+        s.text_set = env.writer.work_set; // the message's set, unless it failed to go over
     writer::run_editor(s);
+    if (message)
+        env.writer.work_set = s.text_set;
 }
 
 void edit_text_file(Environment &env) {
@@ -60,7 +66,7 @@ void edit_text_file(Environment &env) {
         return;
     const std::string &editor = env.state.settings.text_editor;
     if (editor.empty()) {
-        run_mini_editor(env, name);
+        run_mini_editor(env, env.state.base, name);
         return;
     }
     // The name is typed text: a value of its own, so blanks and shell characters stay in it.

@@ -10,7 +10,7 @@ namespace app {
 
 // Edits `file` with the mini editor: FKEY commands, wrap and origin toggles and the
 // current header come from the state; Ctrl-E runs the writer's header form.
-void run_mini_editor(Environment &env, const std::string &file);
+void run_mini_editor(Environment &env, msgbase::MessageBaseState &base, const std::string &file);
 
 // "File to edit:", then TEXTEDITOR with the name, or the mini editor without it.
 void edit_text_file(Environment &env);

@@ -27,9 +27,13 @@ struct Environment {
     // Brought up to date from the state before each use; the quote string, the MSGID
     // counter and the bomb fields stay in it for the run.
     writer::WriterContext writer;
+    // The area and message a writing command starts from, and the header it composes: a
+    // copy of the reader's taken as the command starts, so writing never moves the reader.
+    msgbase::MessageBaseState writing;
     writer::MoveChoices move_choices;
     tools::JunkCriteria kept_junk = tools::junk_example();
     reader::SearchCriteria search;
+    reader::Marks marks;        // the marked messages of every area
     tools::PrintSettings print; // from the configuration, then as the forms change them
 };
 

@@ -83,6 +83,7 @@ reader::Session session_of(Environment &env) {
     s.kept_junk = &env.kept_junk;
     s.search = &env.search;
     s.print = &env.print;
+    s.marks = &env.marks;
     s.hooks.context = &env;
     s.hooks.shell_out = [](void *, const platform::ShellCommand &command) { ShellOut(command); };
     s.hooks.expand_command = [](void *, const std::string &command,
@@ -103,6 +104,8 @@ reader::Session session_of(Environment &env) {
     s.hooks.edit_default_origin = writer_edit_origin;
     s.hooks.return_receipt = writer_return_receipt;
     s.hooks.move_message = writer_move_message;
+    s.hooks.move_marked = writer_move_marked;
+    s.hooks.choose_attributes = choose_marked_attributes;
     s.hooks.edit_nodelist = [](void *context) {
         nodelist::edit_nodelist(environment_of(context).nodelist);
     };

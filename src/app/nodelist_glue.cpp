@@ -6,6 +6,7 @@
 #include "nodelist_ui/lookup.h"
 #include "reader/choose_lists.h"
 #include "reader/selection_dialogs.h"
+#include "tools/address_book_ui.h"
 
 namespace app {
 namespace {
@@ -48,13 +49,26 @@ nodelist::NodelistSession nodelist_session_of(ProgramState &state) {
 }
 
 int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
+    return edit_header_over(env, env.state.base, env.state.identity, env.state.base.current_header,
+                            mode);
+}
+
+namespace {
+
+writer::HeaderEditorContext header_editor_context(Environment &env, msgbase::MessageBaseState &base,
+                                                  const msgbase::Identity &identity,
+                                                  writer::HeaderEditMode mode) {
     ProgramState &state = env.state;
     writer::HeaderEditorContext c;
-    c.base = &state.base;
-    c.identity = &state.identity;
+    c.base = &base;
+    c.identity = &identity;
     c.destination_domain = &state.destination_domain;
+    c.message_charset = &state.message_charset;
+    c.address_book = tools::address_book_path(state.base.current_path);
     c.packed_users = &state.settings.packed_users;
     c.function_key_commands = &state.function_key_commands;
+    if (mode != writer::HeaderEditMode::stored)
+        c.text_set = &env.writer.text_set;
     c.nodelist = &env.nodelist;
     c.hooks.context = &env;
     c.hooks.select_area = select_area;
@@ -62,11 +76,28 @@ int edit_current_header(Environment &env, writer::HeaderEditMode mode) {
     c.hooks.choose_user_name = choose_user_name;
     c.hooks.choose_address = choose_address;
     c.hooks.shell_out = shell_out;
-    return writer::edit_header(c, state.base.current_header, mode);
+    return c;
+}
+
+} // namespace
+
+int edit_header_over(Environment &env, msgbase::MessageBaseState &base,
+                     const msgbase::Identity &identity, msgbase::MessageHeader &header,
+                     writer::HeaderEditMode mode) {
+    writer::HeaderEditorContext c = header_editor_context(env, base, identity, mode);
+    return writer::edit_header(c, header, mode);
 }
 
 int edit_stored_header(void *context) {
     return edit_current_header(environment_of(context), writer::HeaderEditMode::stored);
+}
+
+bool choose_marked_attributes(void *context, msgbase::HeaderChange &change) {
+    Environment &env = environment_of(context);
+    // Over stored messages, as the header editor's stored mode.
+    writer::HeaderEditorContext c = header_editor_context(env, env.state.base, env.state.identity,
+                                                          writer::HeaderEditMode::stored);
+    return writer::choose_attribute_change(c, env.state.base.current_header, change);
 }
 
 } // namespace app

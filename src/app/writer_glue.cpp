@@ -10,6 +10,7 @@
 #include "writer/carbon_dialog.h"
 #include "writer/compose.h"
 #include "writer/header_editor.h"
+#include "writer/move_marked.h"
 #include "writer/move_message.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
@@ -21,23 +22,36 @@ namespace {
 
 // The header form over the message being written (or the stored one edited again).
 int header_form(void *context, writer::HeaderFormMode mode) {
-    return edit_current_header(environment_of(context), mode == writer::HeaderFormMode::reedit
-                                                            ? writer::HeaderEditMode::reedit
-                                                            : writer::HeaderEditMode::new_message);
+    Environment &env = environment_of(context);
+    return edit_header_over(env, env.writing, env.state.identity, env.writing.current_header,
+                            mode == writer::HeaderFormMode::reedit
+                                ? writer::HeaderEditMode::reedit
+                                : writer::HeaderEditMode::new_message);
 }
 
-// The reader goes back to its message afterwards; it needs the header it showed too.
-void with_reader_message(void *context, void (*command)(Environment &)) {
-    Environment &env = environment_of(context);
-    ProgramState &st = env.state;
-    const std::uint16_t shown = st.base.current_message;
-    command(env);
-    st.base.current_message = shown;
-    (void)msgbase::read_header(st.base, false);
+// A writing command works over a copy of the reader's area and message.
+void begin_writing(Environment &env) {
+    env.writing = env.state.base;
+}
+
+// The reader's area may have got a message, and its message a mark (Replied, a receipt
+// answered, Deleted by a re-edit): both are read again.
+void end_writing(Environment &env) {
+    msgbase::MessageBaseState &b = env.state.base;
+    if (b.current_area != 0)
+        b.message_count = msgbase::count_messages_quietly(b.current_path, b.current_area);
+    (void)msgbase::read_header(b, false);
+}
+
+void writing(Environment &env, void (*command)(writer::WriterContext &)) {
+    begin_writing(env);
+    command(writer_context(env));
+    end_writing(env);
 }
 
 void mini_editor(void *context, const std::string &file) {
-    run_mini_editor(environment_of(context), file);
+    Environment &env = environment_of(context);
+    run_mini_editor(env, env.writing, file);
 }
 
 void shell_out(void *, const platform::ShellCommand &command) {
@@ -50,7 +64,7 @@ bool external_editor(void *, const platform::ShellCommand &command) {
 
 bool carbon_dialog(void *context, writer::CarbonEntry &entry) {
     Environment &env = environment_of(context);
-    return writer::carbon_dialog(env.nodelist, entry, env.state.base.current_area_entry);
+    return writer::carbon_dialog(env.nodelist, entry, env.writing.current_area_entry);
 }
 
 bool bomb_dialog(void *context, writer::BombFields &fields, writer::BombTarget &target) {
@@ -89,7 +103,7 @@ writer::WriterSettings settings_of(const Settings &s) {
 writer::WriterContext &writer_context(Environment &env) {
     ProgramState &state = env.state;
     writer::WriterContext &c = env.writer;
-    c.base = &state.base;
+    c.base = &env.writing;
     c.areas = &state.area_table;
     c.area_settings = area_settings(state);
     c.identity = &state.identity;
@@ -97,6 +111,7 @@ writer::WriterContext &writer_context(Environment &env) {
     c.lastread = &state.lastread_table;
     c.default_origin = &state.default_origin;
     c.destination_domain = &state.destination_domain;
+    c.message_charset = &state.message_charset;
     c.pending_reply_id = &state.pending_reply_id;
     c.pending_assoc_name = &state.pending_assoc_name;
     c.toggles = &state.toggles;
@@ -113,19 +128,19 @@ writer::WriterContext &writer_context(Environment &env) {
 }
 
 void write_new_message(Environment &env) {
-    writer::new_message(writer_context(env));
+    writing(env, writer::new_message);
 }
 
 void write_reply(Environment &env) {
-    writer::reply(writer_context(env));
+    writing(env, writer::reply);
 }
 
 void write_net_reply(Environment &env) {
-    writer::net_reply_to_echo(writer_context(env));
+    writing(env, writer::net_reply_to_echo);
 }
 
 void write_edited_text(Environment &env) {
-    writer::edit_message_text(writer_context(env));
+    writing(env, writer::edit_message_text);
 }
 
 void write_default_origin(ProgramState &state) {
@@ -133,19 +148,19 @@ void write_default_origin(ProgramState &state) {
 }
 
 void writer_new_message(void *context) {
-    with_reader_message(context, write_new_message);
+    write_new_message(environment_of(context));
 }
 
 void writer_reply(void *context) {
-    with_reader_message(context, write_reply);
+    write_reply(environment_of(context));
 }
 
 void writer_net_reply(void *context) {
-    with_reader_message(context, write_net_reply);
+    write_net_reply(environment_of(context));
 }
 
 void writer_edit_text(void *context) {
-    with_reader_message(context, write_edited_text);
+    write_edited_text(environment_of(context));
 }
 
 void writer_edit_origin(void *context) {
@@ -153,6 +168,7 @@ void writer_edit_origin(void *context) {
 }
 
 bool prepare_menu_message(Environment &env) {
+    begin_writing(env);
     writer::WriterContext &c = writer_context(env);
     writer::choose_work_dir(c);
     writer::delete_work_files(c);
@@ -165,11 +181,17 @@ void post_menu_message(Environment &env) {
     if (env.state.settings.editor.empty())
         writer::show_current_header(c);
     (void)writer::post_message(c, "");
+    end_writing(env);
     console_out("\x1b[2J");
 }
 
-void writer_post_file(void *context, const std::string &work_file) {
-    (void)writer::post_message(writer_context(environment_of(context)), work_file);
+void writer_post_file(void *context, const std::string &work_file,
+                      const msgbase::MessageHeader &header) {
+    Environment &env = environment_of(context);
+    begin_writing(env);
+    env.writing.current_header = header;
+    (void)writer::post_message(writer_context(env), work_file);
+    end_writing(env);
 }
 
 void writer_return_receipt(void *context) {
@@ -191,12 +213,11 @@ void writer_return_receipt(void *context) {
 
 namespace {
 
-// The header form in new mode over the copy being moved, where the form expects it.
-void edit_moved_header(void *context, msgbase::MessageHeader &h) {
-    msgbase::MessageHeader &current = environment_of(context).state.base.current_header;
-    std::swap(current, h);
-    (void)header_form(context, writer::HeaderFormMode::new_message);
-    std::swap(current, h);
+// The header form in new mode over the copy being moved, in the area it goes to.
+void edit_moved_header(void *context, msgbase::MessageBaseState &target,
+                       const msgbase::Identity &identity, msgbase::MessageHeader &h) {
+    Environment &env = environment_of(context);
+    (void)edit_header_over(env, target, identity, h, writer::HeaderEditMode::new_message);
 }
 
 } // namespace
@@ -215,6 +236,30 @@ void writer_move_message(void *context) {
     ctx.new_attributes = st.settings.attributes;
     ctx.edit_new_header = edit_moved_header;
     writer::move_message(ctx, env.move_choices);
+}
+
+std::vector<std::uint16_t> writer_move_marked(void *context,
+                                              const std::vector<std::uint16_t> &numbers,
+                                              reader::MarkedMove mode) {
+    Environment &env = environment_of(context);
+    ProgramState &st = env.state;
+    writer::MoveContext ctx;
+    ctx.hook_context = context;
+    ctx.base = &st.base;
+    ctx.areas = &st.area_table;
+    const msgbase::AreaSettings settings = area_settings(st);
+    ctx.settings = &settings;
+    ctx.identity = &st.identity;
+    ctx.default_origin = st.default_origin;
+    ctx.new_attributes = st.settings.attributes;
+    // One form for all: no header form per copy.
+    writer::MoveChoices first;
+    first.forward = mode == reader::MarkedMove::forward;
+    first.delete_original = mode == reader::MarkedMove::move ? 'Y' : 'N';
+    const char *title = mode == reader::MarkedMove::move   ? " Move Marked Msgs "
+                        : mode == reader::MarkedMove::copy ? " Copy Marked Msgs "
+                                                           : " Forward Marked Msgs ";
+    return writer::move_marked_dialog(ctx, first, numbers, title);
 }
 
 } // namespace app

@@ -27,17 +27,22 @@ void write_default_origin(ProgramState &state);
 // closed, the posting.
 [[nodiscard]] bool prepare_menu_message(Environment &env);
 void post_menu_message(Environment &env);
-// For the reader's hooks: the same over the environment their context points at, each putting
-// the reader's message back afterwards.
+// For the reader's hooks: the same over the environment their context points at. Each
+// works over the environment's writing copy, so the reader's message stays current.
 void writer_new_message(void *context);
 void writer_reply(void *context);
 void writer_net_reply(void *context);
 void writer_edit_text(void *context);
 void writer_edit_origin(void *context);
 // The posting of a prepared work file, and the offer of a receipt for the message shown.
-void writer_post_file(void *context, const std::string &work_file);
+void writer_post_file(void *context, const std::string &work_file,
+                      const msgbase::MessageHeader &header);
 void writer_return_receipt(void *context);
 // Move, forward or carbon-copy a message of the current area (the reader's F10).
 void writer_move_message(void *context);
+// The marked messages of the current area moved, copied or forwarded in one step.
+std::vector<std::uint16_t> writer_move_marked(void *context,
+                                              const std::vector<std::uint16_t> &numbers,
+                                              reader::MarkedMove mode);
 
 } // namespace app

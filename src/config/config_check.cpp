@@ -1,4 +1,4 @@
-// The checks of `brevutil config --check`, one rule per keyword that has limits.
+// The checks of `brevutil config --check`; each keyword's rule is in its row of the table.
 #include "config/config_check.h"
 
 #include "config/config_forms.h"
@@ -13,122 +13,10 @@
 namespace app {
 namespace {
 
-enum class Kind {
-    any,
-    number,
-    text,
-    folder,
-    file,
-    address,
-    function_key,
-    packet_password,
-    area_charset
-};
-
-struct Rule {
-    const char *keyword;
-    Kind kind;
-    std::uint32_t low = 0;  // numbers
-    std::uint32_t high = 0; // numbers: the highest value; texts: the longest
-};
-
-constexpr std::uint32_t area_high = 4095;
-
-const Rule rules[] = {
-    {"ALIAS", Kind::text, 0, 35},
-    {"USERNUMBER", Kind::number, 1, 65535},
-    {"ADDRESS", Kind::address, 0, 27},
-    {"ORIGIN", Kind::text, 0, 58},
-    {"MSGAREAS", Kind::text, 0, 97},
-    {"PATH", Kind::folder, 0, 78},
-    {"START", Kind::number, 0, area_high},
-    {"TOTALAREAS", Kind::number, 0, area_high},
-    {"LINES", Kind::number, 257, 65535},
-    {"NODELIST", Kind::folder, 0, 78},
-    {"PACKEDUSER", Kind::text, 0, 35},
-    {"INBOUND", Kind::folder, 0, 80},
-    {"OUTBOUND", Kind::folder, 0, 80},
-    {"DOMAIL", Kind::number, 0, 6},
-    {"NETBOARD", Kind::number, 0, area_high},
-    {"ALTBOARD", Kind::number, 0, area_high},
-    {"BADAREA", Kind::number, 0, area_high},
-    {"TEMPLATE", Kind::text, 0, 79},
-    {"EXPORTNAME", Kind::text, 0, 65},
-    {"FLSEARCH", Kind::text, 0, 79},
-    {"CHARSET", Kind::text, 0, 24},
-    {"AREACHARSET", Kind::area_charset},
-    {"SPAWNVIEW", Kind::text, 0, 79},
-    {"FKEY", Kind::function_key},
-    {"SWAPFILE", Kind::text, 0, 63},
-    {"ATTRIBUTES", Kind::number, 0, 65535},
-    {"COMPRESS", Kind::number, 1024, 65535},
-    {"DUPES", Kind::number, 0, 1000000},
-    {"BEFOREQUOTE", Kind::text, 0, 79},
-    {"AFTERBEFORE", Kind::text, 0, 79},
-    {"AFTERQUOTE", Kind::text, 0, 79},
-    {"PAGELENGTH", Kind::number, 0, 255},
-    {"TOPMARGIN", Kind::number, 0, 255},
-    {"BOTTOMMARGIN", Kind::number, 0, 255},
-    {"LEFTMARGIN", Kind::number, 0, 255},
-    {"TEXTWIDTH", Kind::number, 0, 255},
-    {"BEFOREHEADER", Kind::text, 0, 11},
-    {"AFTERHEADER", Kind::text, 0, 11},
-    {"AFTERTEXT", Kind::text, 0, 47},
-    {"AFTERPRINTING", Kind::text, 0, 11},
-    {"VMODE", Kind::number, 0, 65535},
-    {"HEIGHT", Kind::number, 0, 65535},
-    {"WIDTH", Kind::number, 0, 65535},
-    {"SKIPDELETED", Kind::number, 0, 255},
-    {"TEXTCOLOR", Kind::number, 0, 15},
-    {"TEXTBACK", Kind::number, 0, 15},
-    {"HEADCOLOR", Kind::number, 0, 15},
-    {"HEADBACK", Kind::number, 0, 15},
-    {"STATCOLOR", Kind::number, 0, 15},
-    {"STATBACK", Kind::number, 0, 15},
-    {"KLUDGEFORE", Kind::number, 0, 15},
-    {"KLUDGEBACK", Kind::number, 0, 15},
-    {"QUOTEFORE", Kind::number, 0, 15},
-    {"QUOTEBACK", Kind::number, 0, 15},
-    {"TEARFORE", Kind::number, 0, 15},
-    {"TEARBACK", Kind::number, 0, 15},
-    {"ORIGFORE", Kind::number, 0, 15},
-    {"ORIGBACK", Kind::number, 0, 15},
-    {"LOGFILE", Kind::file, 0, 127},
-    {"TAGLINES", Kind::file, 0, 127},
-    {"PKTPASSWORD", Kind::packet_password, 0, 8},
-    {"NOSEENBY", Kind::any},
-    // Flags, commands and the block lines: any argument does what it says.
-    {"APPLICATION", Kind::any},
-    {"ENDAPP", Kind::any},
-    {"NOTRACK", Kind::any},
-    {"NONODELIST", Kind::any},
-    {"NOCHECK", Kind::any},
-    {"EDITOR", Kind::any},
-    {"ANSIEDITOR", Kind::any},
-    {"TEXTEDITOR", Kind::any},
-    {"WRAP", Kind::any},
-    {"MAKEINFO", Kind::any},
-    {"SWAP", Kind::any},
-    {"USEEMS", Kind::any},
-    {"SWAPDRIVE", Kind::any},
-    {"USEDEFAULT", Kind::any},
-    {"RANDOMORIGIN", Kind::any},
-    {"NO*PT", Kind::any},
-    {"NOINTL", Kind::any},
-    {"NOSEENBY", Kind::any},
-    {"PKTPASSWORD", Kind::any},
-    {"NOMOUSE", Kind::any},
-    {"NOSYNC", Kind::any},
-    {"NOHILITE", Kind::any},
-    {"BELL", Kind::any},
-};
-
-const Rule *rule_of(std::string_view keyword) {
-    for (const Rule &r : rules)
-        if (platform::equal_nocase(keyword, r.keyword))
-            return &r;
-    return nullptr;
-}
+using config_forms::CheckKind;
+using config_forms::CheckRule;
+using Kind = CheckKind;
+using Rule = CheckRule;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -199,8 +87,8 @@ std::string check_function_key(std::string_view arg) {
 std::string check_area_charset(std::string_view arg) {
     const auto blank = arg.find(' ');
     const auto area = whole_number(arg.substr(0, blank));
-    if (!area || *area < 1 || *area > area_high)
-        return "the area number must be 1 to " + std::to_string(area_high);
+    if (!area || *area < 1 || *area > config_forms::highest_area)
+        return "the area number must be 1 to " + std::to_string(config_forms::highest_area);
     const std::string_view set = blank == std::string_view::npos ? "" : trim(arg.substr(blank));
     if (set.empty())
         return "no character set follows the area number";
@@ -329,7 +217,7 @@ bool is_usable_name(std::string_view name) {
 }
 
 bool is_checked_keyword(std::string_view keyword) {
-    return rule_of(keyword) != nullptr;
+    return config_forms::keyword_rule(keyword).has_value();
 }
 
 std::string nearest_keyword(std::string_view word) {
@@ -381,9 +269,9 @@ std::vector<ConfigProblem> check_configuration_text(std::string_view text) {
         }
         has_alias = has_alias || platform::equal_nocase(keyword, "ALIAS");
         has_user_number = has_user_number || platform::equal_nocase(keyword, "USERNUMBER");
-        if (const Rule *r = rule_of(keyword))
-            if (std::string p = check_argument(*r, arg); !p.empty())
-                problems.push_back({number, std::string(r->keyword) + ": " + p});
+        if (const auto r = config_forms::keyword_rule(keyword))
+            if (std::string p = check_argument(r->rule, arg); !p.empty())
+                problems.push_back({number, std::string(r->name) + ": " + p});
     }
     if (!has_alias)
         problems.push_back({0, "no ALIAS line: the reader does not start without your name"});

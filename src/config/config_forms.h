@@ -4,6 +4,7 @@
 #include "config/config.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,35 @@ struct NumberScan {
 // As text_cut, then "~" becomes ESC and "`" a line feed.
 [[nodiscard]] std::string printer_string(std::string_view text, std::size_t n);
 [[nodiscard]] NetAddress parse_address(std::string_view text);
+
+// The highest area number the area keywords take.
+inline constexpr std::uint16_t highest_area = 4095;
+
+// What `brevutil config --check` holds a keyword's argument to. It lives in the keyword's
+// row beside the clamp, so that what the check accepts the clamp keeps as it is.
+enum class CheckKind {
+    any,
+    number,
+    text,
+    folder,
+    file,
+    address,
+    function_key,
+    packet_password,
+    area_charset
+};
+struct CheckRule {
+    CheckKind kind = CheckKind::any;
+    std::uint32_t low = 0;  // numbers
+    std::uint32_t high = 0; // numbers: the highest value; texts: the longest
+};
+struct KeywordRule {
+    const char *name; // as the table spells it
+    CheckRule rule;
+};
+// The keyword's row (letter case ignored), APPLICATION and ENDAPP included; nothing for a
+// keyword the table does not know.
+[[nodiscard]] std::optional<KeywordRule> keyword_rule(std::string_view keyword);
 
 // Every keyword the file may hold, APPLICATION and ENDAPP included, in table order.
 [[nodiscard]] std::vector<std::string_view> known_keywords();

@@ -54,30 +54,13 @@ platform::LocalTime when(int n) {
     return t;
 }
 
-int finish_packed(msgbase::NewMessage &m, MessageHeader &h) {
-    const auto back = msgbase::new_message_read_back(m, h);
-    if (!back)
-        return 0;
-    const auto packed = msgbase::compress_text(*back);
-    if (!packed)
-        return 0;
-    return msgbase::new_message_overwrite_text(
-        m, std::string_view(packed->data.get(), packed->size), h);
-}
-
 int store(Writer &w, MessageHeader h, const std::string &text) {
-    auto m = msgbase::new_message_open(w.path, w.area);
-    if (!m)
-        return -1;
-    if (msgbase::new_message_write(*m, text) < 0 || msgbase::new_message_end_text(*m, h) < 0) {
-        msgbase::new_message_abandon(*m);
-        return -1;
-    }
-    if (w.compress && h.text_length > compress_threshold && finish_packed(*m, h) < 0) {
-        msgbase::new_message_abandon(*m);
-        return -1;
-    }
-    const int number = msgbase::new_message_finish(*m, h, when(w.area * 400 + w.stored));
+    msgbase::AppendOptions o;
+    // Packed as the reader packs a saved message longer than COMPRESS.
+    if (w.compress)
+        o.pack_over = compress_threshold - 2;
+    o.dated = when(w.area * 400 + w.stored);
+    const int number = msgbase::append_message(w.path, w.area, {&h, 1}, text, o);
     ++w.stored;
     return number < 0 ? -1 : 0;
 }

@@ -154,10 +154,23 @@ std::string flags_line_text(const HeaderView &s, int width) {
     for (const Flag &f : flags)
         if (f.on)
             place(line, f.column, f.text);
-    if (is_net_area(b.current_area_entry))
-        place(line, 43,
-              format("%u:%u/%u.%01u\x1a%u:%u/%u.%01u", h.orig_zone, h.orig_net, h.orig_node,
-                     h.orig_point, h.dest_zone, h.dest_net, h.dest_node, h.dest_point));
+    std::size_t used = 42;
+    if (is_net_area(b.current_area_entry)) {
+        const std::string addresses =
+            format("%u:%u/%u.%01u\x1a%u:%u/%u.%01u", h.orig_zone, h.orig_net, h.orig_node,
+                   h.orig_point, h.dest_zone, h.dest_net, h.dest_node, h.dest_point);
+        place(line, 43, addresses);
+        used += addresses.size();
+    }
+    // The marks at the far end, where the mouse's status line leaves no room for them;
+    // they give way to long addresses.
+    if (s.marked_count) {
+        const std::string marks =
+            (s.marked ? "Mrk " : "") + format("%u marked", unsigned{s.marked_count});
+        const std::size_t at = line.size() > marks.size() + 1 ? line.size() - marks.size() - 1 : 0;
+        if (at > used)
+            place(line, static_cast<int>(at) + 1, marks);
+    }
     return line;
 }
 
@@ -176,11 +189,16 @@ std::string status_line_text(const HeaderView &s, std::uint16_t highest_read) {
     if (ui::mouse_present())
         return " ? \x1b \x1a \x19 \x18 \x11 \x10 \x13 \xad \x1d \x12 \xf3 \xf2 \xed \xfb \xa8 \xf7 "
                "Click at top of screen for menu ";
+    // With marks the count of them joins, in the room a shorter word leaves.
+    const char *messages = s.marked_count ? "msgs" : "messages";
+    const std::string marked = s.marked_count ? format("-- %u marked ", s.marked_count) : "";
     if (highest_read < b.message_count)
-        return format(" F1=help /=menu -- New @ #%05u -- %05u messages -- Area #%04u ",
-                      highest_read + 1u, b.message_count, b.current_area);
-    return format(" F1=help /=menu -- No New msgs -- %05u messages -- Area #%04u ", b.message_count,
-                  b.current_area);
+        return format(" F1=help /=menu -- New @ #%05u -- %05u %s -- Area #%04u ", highest_read + 1u,
+                      b.message_count, messages, b.current_area) +
+               marked;
+    return format(" F1=help /=menu -- No New msgs -- %05u %s -- Area #%04u ", b.message_count,
+                  messages, b.current_area) +
+           marked;
 }
 
 void show_status_line(const HeaderView &s, std::uint16_t highest_read) {

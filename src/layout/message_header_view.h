@@ -29,6 +29,8 @@ struct HeaderView {
     MessageColours colours;
     std::uint16_t thread_anchor = 0; // where the followed thread started; 0 none
     platform::Charset shown_charset;
+    bool marked = false;            // the message is among the marked ones
+    std::uint32_t marked_count = 0; // marked messages of the area
 };
 
 // Whether the area's messages carry addresses: a netmail area, plain or alternate.

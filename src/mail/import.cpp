@@ -3,6 +3,7 @@
 #include "mail/import.h"
 
 #include "mail/bad_mail.h"
+#include "mail/import_text.h"
 #include "mail/packet.h"
 #include "msgbase/compression.h"
 #include "msgbase/message_base.h"
@@ -834,8 +835,12 @@ int store_imported_message(ImportRun &run, PackedMessage &msg) {
             number = run.settings.badarea;
         } else {
             number = areas[static_cast<std::size_t>(index)].number;
+            clean_soft_returns(msg, number);
         }
+    } else {
+        clean_soft_returns(msg, number);
     }
+    // Bad mail keeps its bytes 141: the pass that tosses it into its area decides.
     if (open_target(run, number) != 0)
         return 2;
     auto slot = static_cast<std::uint16_t>(

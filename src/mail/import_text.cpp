@@ -207,19 +207,8 @@ void remove_seen_by(std::string &text) {
 
 namespace {
 
-// Byte 141 is a soft return only in texts of code page 437.
-bool has_soft_returns(std::string_view text) {
-    return text.find(static_cast<char>(soft_return)) != std::string_view::npos &&
-           msgbase::text_is_cp437(text);
-}
-
-} // namespace
-
-void clean_packet_text(std::string &text) {
-    // Most texts hold neither byte; leave them untouched.
-    bool soft = has_soft_returns(text);
-    std::size_t first = std::min(text.find('\n'), soft ? text.find(static_cast<char>(soft_return))
-                                                       : std::string::npos);
+// A soft return goes after a blank and becomes a blank elsewhere; from `first` on.
+void clean_from(std::string &text, std::size_t first, bool soft) {
     if (first == std::string::npos)
         return;
     std::string out(text, 0, first);
@@ -238,6 +227,28 @@ void clean_packet_text(std::string &text) {
     text.swap(out);
 }
 
+void remove_line_feeds(std::string &text) {
+    clean_from(text, text.find('\n'), false);
+}
+
+} // namespace
+
+void clean_packet_text(std::string &text) {
+    remove_line_feeds(text);
+    if (msgbase::text_is_cp437(text))
+        clean_from(text, text.find(static_cast<char>(soft_return)), true);
+}
+
+// Byte 141 is a soft return only in texts of code page 437, which for a text without a
+// CHRS line depends on the area it is stored in: so it waits until the area is known.
+void clean_soft_returns(PackedMessage &msg, std::uint16_t area) {
+    const std::size_t first = msg.text.find(static_cast<char>(soft_return));
+    if (first == std::string::npos || !msgbase::text_is_cp437(msg.text, area))
+        return;
+    clean_from(msg.text, first, true);
+    msg.text_length = static_cast<std::uint16_t>(msg.text.size() + 1);
+}
+
 namespace {
 
 // Takes the area line of text into msg; the position of the body after it, 0 without one.
@@ -246,7 +257,12 @@ std::size_t area_line(std::string_view text, PackedMessage &msg) {
         return 0;
     msg.echomail = true;
     std::size_t end = text.find(cr);
-    msg.area_tag = trim_blanks(text.substr(5, end == std::string::npos ? end : end - 5));
+    std::string_view tag = text.substr(5, end == std::string::npos ? end : end - 5);
+    // A soft return in a tag is a blank: no echo tag holds that byte.
+    while (!tag.empty() &&
+           (tag.back() == ' ' || static_cast<unsigned char>(tag.back()) == soft_return))
+        tag.remove_suffix(1);
+    msg.area_tag = trim_blanks(tag);
     std::size_t body = end == std::string::npos ? text.size() : text.find_first_not_of(cr, end);
     return body == std::string::npos ? text.size() : body;
 }
@@ -294,17 +310,17 @@ void finish_imported_text(PackedMessage &msg) {
 }
 
 void process_imported_text(PackedMessage &msg) {
-    clean_packet_text(msg.text);
+    remove_line_feeds(msg.text);
     take_area_line(msg);
     apply_text_rules(msg);
 }
 
 void take_imported_text(PackedMessage &msg, std::string_view raw) {
-    if (raw.find('\n') == std::string_view::npos && !has_soft_returns(raw)) {
+    if (raw.find('\n') == std::string_view::npos) {
         msg.text.assign(raw.substr(area_line(raw, msg)));
     } else {
         msg.text.assign(raw);
-        clean_packet_text(msg.text);
+        remove_line_feeds(msg.text);
         take_area_line(msg);
     }
     apply_text_rules(msg);

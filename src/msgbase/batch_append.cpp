@@ -98,8 +98,14 @@ int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
     platform::OwnedFile header = open_area_file(header_file_name(path, area));
     if (!header.is_open())
         return -1;
-    b.text_file = std::move(text);
-    b.header_file = std::move(header);
+    batch_adopt(b, path, area, std::move(header), std::move(text), created);
+    return 0;
+}
+
+void batch_adopt(BatchAppend &b, const std::string &path, std::uint16_t area,
+                 platform::OwnedFile header_file, platform::OwnedFile text_file, bool created) {
+    b.text_file = std::move(text_file);
+    b.header_file = std::move(header_file);
     b.area = area;
     b.texts.clear();
     b.head_count = 0;
@@ -108,7 +114,6 @@ int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area) {
     b.unsynced = false;
     b.created = created;
     b.header_name = header_file_name(path, area);
-    return 0;
 }
 
 void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored) {
@@ -123,6 +128,15 @@ void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view sto
         b.texts.reserve(flush_text_bytes + max_stored_text);
     b.texts += stored;
     b.texts.push_back('\0');
+}
+
+void batch_add_copy(BatchAppend &b, const MessageHeader &header) {
+    const std::uint32_t at = b.head_count > 0 ? b.heads[b.head_count - 1].text_offset : 0;
+    if (b.head_count < b.heads.size())
+        b.heads[b.head_count] = header;
+    else
+        b.heads.push_back(header);
+    b.heads[b.head_count++].text_offset = at;
 }
 
 void batch_add_packing(BatchAppend &b, const MessageHeader &header, std::string_view text) {
@@ -148,6 +162,7 @@ bool has_room(BatchAppend &b) {
 int batch_flush(BatchAppend &b) {
     if (b.head_count == 0)
         return 0;
+    b.headers_failed = false;
     b.full = !has_room(b);
     if (b.full) {
         batch_drop(b);
@@ -177,6 +192,7 @@ int batch_flush(BatchAppend &b) {
         std::uint64_t header_at = 0;
         ok = write_at_end(b.header_file.get(), records, records.size(), header_record_size,
                           header_at);
+        b.headers_failed = !ok;
         platform::file_start_writeback(b.header_file.get());
         b.last_run_first = static_cast<std::uint32_t>(header_at / header_record_size);
     }
@@ -271,20 +287,6 @@ bool area_accepts_append(const std::string &path, std::uint16_t area) {
         return false;
     }
     return true;
-}
-
-int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
-               std::string_view stored) {
-    BatchAppend b;
-    if (batch_open(b, path, area) != 0)
-        return -1;
-    batch_add(b, header, stored);
-    if (batch_flush(b) != 1)
-        return b.full ? -2 : -1;
-    header = b.heads.front();
-    if (batch_close(b) != 0)
-        return -1;
-    return static_cast<int>(b.last_run_first + 1);
 }
 
 } // namespace msgbase

@@ -25,6 +25,7 @@ struct BatchAppend {
     std::size_t head_count = 0;
     bool failed = false;              // a run could not be written since the flag was last cleared
     bool full = false;                // the last run was refused: the area had no room for it
+    bool headers_failed = false;      // the last run's texts were written, its headers not
     std::uint32_t last_run_first = 0; // record index of the first header the last run wrote
     bool unsynced = false;            // written since the last batch_sync
     bool text_unsynced = false;       // texts written since their last sync
@@ -46,9 +47,15 @@ inline void (*batch_after_write)() = nullptr;
 // Opens (creating when missing) both files of an area, without waiting or messages: the
 // caller says what a failure means for its pass. -1 when either cannot be opened.
 [[nodiscard]] int batch_open(BatchAppend &b, const std::string &path, std::uint16_t area);
+// The same over two files already open (another way of opening, with its waits and words).
+void batch_adopt(BatchAppend &b, const std::string &path, std::uint16_t area,
+                 platform::OwnedFile header_file, platform::OwnedFile text_file, bool created);
 // Queues one message: stored (a plain text or a Packed form) is written as is, followed by
 // one NUL; the header keeps its text_length. Nothing is written until batch_flush.
 void batch_add(BatchAppend &b, const MessageHeader &header, std::string_view stored);
+// Queues one more header for the text queued last (a carbon or bomb copy shares its text).
+// Not in a run with texts queued for packing.
+void batch_add_copy(BatchAppend &b, const MessageHeader &header);
 // Queues one message whose text is packed when the run is written, all the run's texts at
 // once on every core: then the header gets the Packed bit and the packed length. A text
 // that would not shrink is stored as given, with the header's text_length, and counted in
@@ -81,11 +88,5 @@ void batch_drop(BatchAppend &b);
 // (" Access temporarily denied " while another program holds them, else " Can't open
 // text database ") and waited for.
 [[nodiscard]] bool area_accepts_append(const std::string &path, std::uint16_t area);
-
-// One message appended by itself under the same protocol: stored and a NUL go at the end
-// of the text file, then the header at the end of the header file. The new message's
-// number, -2 when the area is full, or -1 (nothing reported).
-[[nodiscard]] int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
-                             std::string_view stored);
 
 } // namespace msgbase

@@ -8,19 +8,8 @@
 namespace msgbase {
 namespace {
 
-// Where a control line's key starts, in any letter case: other programs write "chrs:".
-std::size_t find_control_key(std::string_view text, std::string_view key) {
-    for (std::size_t at = text.find('\x01'); at != std::string_view::npos;
-         at = text.find('\x01', at + 1)) {
-        if (platform::equal_nocase(text.substr(at, key.size()), key))
-            return at;
-    }
-    return std::string_view::npos;
-}
-
-// The first word after a control line's key, or empty.
-std::string_view control_word(std::string_view text, std::string_view key) {
-    const std::size_t at = find_control_key(text, key);
+// The first word after a control line's key at `at`, or empty.
+std::string_view control_word_at(std::string_view text, std::size_t at, std::string_view key) {
     if (at == std::string_view::npos)
         return {};
     std::string_view rest = text.substr(at + key.size());
@@ -108,18 +97,34 @@ const platform::Charset &default_charset() {
 }
 
 std::string text_charset_name(std::string_view text) {
-    if (std::string_view name = control_word(text, "\x01"
-                                                   "CHRS:");
-        !name.empty())
+    // The first line of each key, in any letter case (other programs write "chrs:"), found
+    // in one pass over the control lines: every text searched or shown asks.
+    constexpr std::string_view chrs = "\x01"
+                                      "CHRS:";
+    constexpr std::string_view charset = "\x01"
+                                         "CHARSET:";
+    constexpr std::string_view codepage = "\x01"
+                                          "CODEPAGE:";
+    constexpr auto npos = std::string_view::npos;
+    std::size_t at_chrs = npos, at_charset = npos, at_codepage = npos;
+    for (std::size_t at = text.find('\x01'); at != npos; at = text.find('\x01', at + 1)) {
+        const auto is = [&](std::string_view key) {
+            return platform::equal_nocase(text.substr(at, key.size()), key);
+        };
+        if (at_chrs == npos && is(chrs))
+            at_chrs = at;
+        else if (at_charset == npos && is(charset))
+            at_charset = at;
+        else if (at_codepage == npos && is(codepage))
+            at_codepage = at;
+    }
+    if (std::string_view name = control_word_at(text, at_chrs, chrs); !name.empty())
         return std::string(name);
     // The older form of the same line.
-    if (std::string_view name = control_word(text, "\x01"
-                                                   "CHARSET:");
-        !name.empty())
+    if (std::string_view name = control_word_at(text, at_charset, charset); !name.empty())
         return std::string(name);
     // CODEPAGE lines give only the number.
-    std::string_view number = control_word(text, "\x01"
-                                                 "CODEPAGE:");
+    std::string_view number = control_word_at(text, at_codepage, codepage);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
         return {};
     return "CP" + std::string(number);

@@ -41,11 +41,13 @@ struct OpenTexts {
 enum class RecordChange { ok, locked, short_read, write_failed };
 // Applies one change to each of the consecutive records from index `first` (0-based)
 // under one write lock on them, after reading them again under it. `last` (when given)
-// gets the last record as written, `written` (when given) the bytes of all of them.
+// gets the last record as written, `written` (when given) the bytes of all of them,
+// `changed` (when given) how many records the changes altered.
 [[nodiscard]] RecordChange change_records(platform::File &f, std::uint64_t first,
                                           std::span<const HeaderChange *const> changes,
                                           MessageHeader *last = nullptr,
-                                          std::vector<unsigned char> *written = nullptr);
+                                          std::vector<unsigned char> *written = nullptr,
+                                          std::size_t *changed = nullptr);
 
 // Counts the headers this program has written, so read-ahead knows when it is stale.
 [[nodiscard]] inline std::uint64_t &header_writes() {

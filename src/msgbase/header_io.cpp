@@ -120,9 +120,30 @@ bool read_header(MessageBaseState &state, bool into_scratch) {
                        target(state, into_scratch));
 }
 
+namespace {
+
+// Applies the change; whether it altered the record. Bits alone can alter only the two
+// attribute words, so only those are compared for them.
+bool apply_and_tell(const HeaderChange &c, unsigned char *record) {
+    if (c.fields != 0) {
+        HeaderRecord before;
+        std::memcpy(before.data(), record, header_record_size);
+        header_change_apply(c, record);
+        return std::memcmp(before.data(), record, header_record_size) != 0;
+    }
+    unsigned char attr[2], attr2[2];
+    std::memcpy(attr, record + field_offset::attr, 2);
+    std::memcpy(attr2, record + field_offset::attr2, 2);
+    header_change_apply(c, record);
+    return std::memcmp(attr, record + field_offset::attr, 2) != 0 ||
+           std::memcmp(attr2, record + field_offset::attr2, 2) != 0;
+}
+
+} // namespace
+
 RecordChange change_records(platform::File &f, std::uint64_t first,
                             std::span<const HeaderChange *const> changes, MessageHeader *last,
-                            std::vector<unsigned char> *written) {
+                            std::vector<unsigned char> *written, std::size_t *changed) {
     if (changes.empty())
         return RecordChange::ok;
     if (header_before_change)
@@ -138,8 +159,16 @@ RecordChange change_records(platform::File &f, std::uint64_t first,
     if (n != static_cast<long>(len)) {
         result = RecordChange::short_read;
     } else {
-        for (std::size_t i = 0; i < changes.size(); ++i)
-            header_change_apply(*changes[i], records.data() + i * header_record_size);
+        std::size_t altered = 0;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            unsigned char *record = records.data() + i * header_record_size;
+            if (changed)
+                altered += apply_and_tell(*changes[i], record);
+            else
+                header_change_apply(*changes[i], record);
+        }
+        if (changed)
+            *changed = altered;
         ++header_writes();
         if (platform::file_pwrite(f, records.data(), len, at) != static_cast<long>(len))
             result = RecordChange::write_failed;

@@ -63,7 +63,7 @@ std::uint64_t load_big_endian(const std::uint8_t *p) {
 // The adaptive Huffman tree: leaves and internal nodes kept in order of count, so that
 // siblings are neighbours. son[] of a leaf is its symbol + tree_t.
 // Sentinel counts past the root let the reordering scan look at a block of counts at once.
-constexpr int freq_block = 16;
+constexpr int freq_block = 40;
 
 struct Huffman {
     std::uint16_t freq[tree_t + freq_block];
@@ -119,27 +119,34 @@ void huffman_rebuild(Huffman &h) {
 }
 
 // The last node from 'from' on whose count is below k (the count at 'from' is). The counts
-// are kept in order, so among the next eight the ones below k come first; longer runs of
-// equal counts, as at the start and in random bytes, are halved without a branch.
-int last_below(const std::uint16_t *freq, int from, unsigned k) {
+// are kept in order, so the ones below k among the next 32 come first and their number is
+// the answer's distance; longer runs of equal counts, as at the start and in random bytes,
+// take the next 32 and so on, the sentinels past the root ending them.
+[[gnu::always_inline]] inline int run_below(const std::uint16_t *freq, std::uint16_t key) {
     using Lanes = std::uint16_t __attribute__((vector_size(16)));
-    Lanes next;
-    std::memcpy(&next, freq + from + 1, sizeof next);
-    Lanes below = next < static_cast<std::uint16_t>(k);
+    Lanes below{};
+    for (int v = 0; v < 4; ++v) {
+        Lanes next;
+        std::memcpy(&next, freq + 8 * v, sizeof next);
+        below -= reinterpret_cast<Lanes>(next < key); // a true lane is all ones
+    }
     std::uint64_t half[2];
     std::memcpy(half, &below, sizeof half);
-    if (half[0] != ~std::uint64_t{0}) [[likely]]
-        return from + std::countr_one(half[0]) / 16;
-    if (half[1] != ~std::uint64_t{0})
-        return from + 4 + std::countr_one(half[1]) / 16;
-    int base = from + 8;   // below k
-    int n = tree_t - base; // the answer lies in [base, base + n)
-    while (n > 1) {
-        int step = n / 2;
-        base = freq[base + step] < k ? base + step : base;
-        n -= step;
-    }
-    return base;
+    std::uint64_t sum = half[0] + half[1];
+    sum += sum >> 32;
+    sum += sum >> 16;
+    return static_cast<int>(sum & 0xffff);
+}
+
+int last_below(const std::uint16_t *freq, int from, unsigned k) {
+    const auto key = static_cast<std::uint16_t>(k);
+    if (freq[from + 1] >= k) // the next one already counts more: the commonest case
+        return from;
+    int at = from;
+    int run;
+    while ((run = run_below(freq + at + 1, key)) == 32)
+        at += 32;
+    return at + run;
 }
 
 // Moves node c, whose count has just grown to k, behind the last node of a smaller count
@@ -173,10 +180,10 @@ template <typename Watcher> void huffman_count_up(Huffman &h, int c, Watcher &wa
 }
 
 // Counts one more use of symbol c. The rebuild check comes first, before the increment.
-// path holds the nodes from below the root down to the symbol's leaf, as the code was read
-// or written: until the first swap they are the leaf's ancestors, without a lookup each.
+// up holds the nodes from the symbol's leaf up to below the root, as the code was read or
+// written: until the first swap they are the leaf's ancestors, without a lookup each.
 template <typename Watcher>
-[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *path,
+[[gnu::always_inline]] inline void huffman_update(Huffman &h, int c, const std::uint16_t *up,
                                                   int depth, Watcher &watch) {
     if (h.freq[root_r] == max_freq) {
         huffman_rebuild(h);
@@ -184,8 +191,8 @@ template <typename Watcher>
         huffman_count_up(h, h.prnt[c + tree_t], watch);
         return;
     }
-    for (int at = depth - 1; at >= 0; --at) {
-        int node = path[at];
+    for (int at = 0; at < depth; ++at) {
+        int node = up[at];
         unsigned k = ++h.freq[node];
         if (k > h.freq[node + 1]) [[unlikely]] {
             huffman_count_up(h, h.prnt[huffman_swap_up(h, node, k, watch)], watch);
@@ -213,6 +220,9 @@ struct LzhufEncoder {
     Huffman huff;
     int match_length;
     unsigned match_position;
+    // The blank strings put in before the text (see blank_chain) still hang as one chain.
+    bool chain_whole;
+    bool chain_right; // the side each of them hangs on the one before
 };
 
 void LzhufEncoderDeleter::operator()(LzhufEncoder *e) const {
@@ -268,8 +278,37 @@ int side_of(const LzhufEncoder &e, int p) {
     return e.kid[e.dad[p]][1] == p ? 1 : 0;
 }
 
+// Before the text, the strings of 1 to 60 blanks followed by the text's first bytes go
+// in, nearest first. When the text does not begin with a blank, each differs from the one
+// before at its last blank, so they hang as one chain, each on the same side of the one
+// before, under the blank root: text strings beginning with blanks walked all of it while
+// the chain stays (its nodes leave only when the window reaches them, some 4 KB on), and a
+// typical message is shorter. A string of m leading blanks parts from the first m - 1 of the
+// chain at a blank, a shorter match than the m-th gives, and from every node after the m-th
+// at its byte after the blanks, a match of m at a greater distance; neither changes the
+// match, so the walk can start at the m-th and leave the chain at once.
+constexpr int chain_first = ring_n - look_f - 1; // the string of one blank
+constexpr int chain_last = ring_n - look_f - look_f;
+
+bool in_chain(int p) {
+    return static_cast<unsigned>(p - chain_last) < static_cast<unsigned>(look_f);
+}
+
+int leading_blanks(const std::uint8_t *key) {
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    for (int off = 0; off < look_f - 8; off += 8) {
+        std::uint64_t w = load_big_endian(key + off) ^ blanks;
+        if (w != 0)
+            return off + std::countl_zero(w) / 8;
+    }
+    std::uint64_t w = load_big_endian(key + look_f - 8) ^ blanks;
+    return w != 0 ? look_f - 8 + std::countl_zero(w) / 8 : look_f;
+}
+
 // Replaces node p by node r in p's place in the tree.
 void tree_replace(LzhufEncoder &e, int p, int r) {
+    if (in_chain(p))
+        e.chain_whole = false;
     e.dad[r] = e.dad[p];
     e.kid[r][0] = e.kid[p][0];
     e.kid[r][1] = e.kid[p][1];
@@ -299,6 +338,30 @@ template <typename T> T pick(T a, T b, bool take) {
     unsigned position = e.match_position;
     e.kid[r][0] = e.kid[r][1] = nil;
     int next = e.kid[p][1];
+    if (key[0] == ' ' && e.chain_whole) {
+        int m = leading_blanks(key);
+        p = chain_first + 1 - m;
+        auto [i, greater] =
+            first_difference(key, key_head, &e.ring[p], load_big_endian(&e.ring[p + 1]));
+        if (i > length) {
+            length = i;
+            position = static_cast<unsigned>(((r - p) & (ring_n - 1)) - 1);
+        }
+        if (i == look_f) {
+            e.match_length = length;
+            e.match_position = position;
+            tree_replace(e, p, r);
+            return;
+        }
+        right = greater;
+        if (right == e.chain_right) {
+            // On along the chain: past the m-th, the byte after the blanks decides the side.
+            bool along = (key[m] > ' ') == e.chain_right;
+            p = along ? chain_last : p - 1;
+            right = along ? e.chain_right : !e.chain_right;
+        }
+        next = e.kid[p][right];
+    }
     // nil indexes the mirror bytes, so a missing son's head can be read and ignored.
     std::uint64_t next_head = load_big_endian(&e.ring[next + 1]);
     while (next != nil) {
@@ -335,6 +398,8 @@ template <typename T> T pick(T a, T b, bool take) {
 [[gnu::always_inline]] inline void tree_delete(LzhufEncoder &e, int p) {
     if (e.dad[p] == nil)
         return;
+    if (in_chain(p))
+        e.chain_whole = false;
     int q;
     if (e.kid[p][1] == nil) {
         q = e.kid[p][0];
@@ -398,11 +463,8 @@ struct BitWriter {
         ++length;
     } while ((k = h.prnt[k]) != root_r);
     w.put(length, code);
-    std::uint16_t path[tree_t];
-    for (int i = 0; i < length; ++i)
-        path[i] = up[length - 1 - i];
     NoWatcher none;
-    huffman_update(h, c, path, length, none);
+    huffman_update(h, c, up, length, none);
 }
 
 void encode_position(BitWriter &w, unsigned c) {
@@ -439,8 +501,26 @@ void encode_start(EncodeRun &run, int &len) {
     while (len < look_f && run.next < run.input.size())
         e.ring[run.r + len++] = run.input[run.next++];
     // The initial tree: the positions just before the start, nearest first, then the start.
-    for (int i = 1; i <= look_f; ++i)
-        tree_insert(e, run.r - i);
+    // Unless the text begins with a blank those make the chain, which is put together
+    // directly: inserting them walked 1 + 2 + ... + 59 nodes, the most of a short text's time.
+    e.chain_whole = e.ring[run.r] != ' ';
+    e.chain_right = e.ring[run.r] < ' ';
+    e.match_position = 0;
+    if (e.chain_whole) {
+        const int side = e.chain_right ? 1 : 0;
+        int above = ring_n + 1 + ' ';
+        int hang = 1; // the roots have right sons only
+        for (int p = chain_first; p >= chain_last; --p) {
+            e.kid[above][hang] = static_cast<std::uint16_t>(p);
+            e.dad[p] = static_cast<std::uint16_t>(above);
+            e.kid[p][0] = e.kid[p][1] = nil;
+            above = p;
+            hang = side;
+        }
+    } else {
+        for (int i = 1; i <= look_f; ++i)
+            tree_insert(e, run.r - i);
+    }
     tree_insert(e, run.r);
 }
 
@@ -559,7 +639,7 @@ struct Grandsons {
 // bounds its depth far below the 57 bits the window holds.
 [[gnu::always_inline]] inline int decode_symbol(Huffman &h, Grandsons &g, BitReader &br) {
     br.refill();
-    std::uint16_t path[tree_t];
+    std::uint16_t path[tree_t]; // filled from its end: the leaf comes first
     std::uint64_t window = br.window;
     int used = 0;
     unsigned x = root_r;        // a place whose son is a pair of inner nodes
@@ -568,7 +648,7 @@ struct Grandsons {
     for (;;) {
         unsigned node = c + static_cast<unsigned>(window >> 63);
         window <<= 1;
-        path[used++] = static_cast<std::uint16_t>(node);
+        path[tree_t - ++used] = static_cast<std::uint16_t>(node);
         unsigned below = g.of[x][node - c];
         if (below >= tree_t) {
             found = below;
@@ -576,7 +656,7 @@ struct Grandsons {
         }
         unsigned next = below + static_cast<unsigned>(window >> 63);
         window <<= 1;
-        path[used++] = static_cast<std::uint16_t>(next);
+        path[tree_t - ++used] = static_cast<std::uint16_t>(next);
         unsigned pair = g.of[node][next - below];
         if (pair >= tree_t) {
             found = pair;
@@ -588,7 +668,7 @@ struct Grandsons {
     br.window = window;
     br.bits = std::max(br.bits - used, 0);
     int symbol = static_cast<int>(found) - tree_t;
-    huffman_update(h, symbol, path, used, g);
+    huffman_update(h, symbol, path + tree_t - used, used, g);
     return symbol;
 }
 

@@ -1,56 +1,56 @@
-// Storing a new message so that another program never sees a header whose text is not
-// complete: both new regions are locked, the text goes in before the header.
+// Storing one message by itself: the reader's saves, moved copies, the demo. It is the
+// batch append of many messages with a run of one, so every message stored goes through
+// the same locks, the same pack rule and the same full-area refusal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "msgbase/message_header.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 
 namespace msgbase {
-
-struct NewMessage {
-    std::string path;
-    std::uint16_t area = 0;
-    platform::OwnedFile header_file;
-    platform::OwnedFile text_file;
-    std::uint64_t header_lock_start = 0; // the header file's size when opened
-    std::uint64_t text_lock_start = 0;   // the text file's size when opened
-    bool header_locked = false;
-    bool text_locked = false;
-    std::uint32_t text_offset = 0;
-    std::uint32_t text_bytes = 0; // written so far, without the NUL
-};
 
 // " Area #N is full ": the note for an area that holds most_area_messages.
 [[nodiscard]] std::string area_full_note(std::uint16_t area);
 
-// Opens and locks both files, waiting while another program denies access. An area that
-// is full is refused with its note.
-[[nodiscard]] std::optional<NewMessage> new_message_open(const std::string &path,
-                                                         std::uint16_t area);
-// Appends a piece of the text (control lines, body, origin and tear lines).
-[[nodiscard]] int new_message_write(NewMessage &m, std::string_view bytes);
-// Writes the NUL, sets `text_offset` and `text_length` of `h` and unlocks the text region.
-[[nodiscard]] int new_message_end_text(NewMessage &m, MessageHeader &h);
-// The stored text as written, for compressing it: the bytes from its offset up to its NUL
-// (at most text_length - 1 of them). None when fewer than text_length - 1 bytes could be
-// read.
-[[nodiscard]] std::optional<std::string> new_message_read_back(NewMessage &m,
-                                                               const MessageHeader &h);
-// Writes the compressed form over the plain text (the file is not shortened) and marks
-// `h` Packed with `text_length` = stored.size().
-[[nodiscard]] int new_message_overwrite_text(NewMessage &m, std::string_view stored,
-                                             MessageHeader &h);
-// Dates the header, clears `timesread`, sets Treated, appends the header record, unlocks and
-// closes both files. Returns the new message's number, or negative.
-[[nodiscard]] int new_message_finish(NewMessage &m, MessageHeader &h,
-                                     const platform::LocalTime &now);
-// Unlocks and closes without writing a header.
-void new_message_abandon(NewMessage &m);
+// The longest text a header can describe: text_length counts the text, its NUL and one
+// byte more in 16 bits.
+inline constexpr std::size_t most_text_bytes = 65535 - 2;
+
+struct AppendOptions {
+    // Packed when longer than this many bytes (a CompOK area's COMPRESS); none: as given.
+    std::optional<std::size_t> pack_over;
+    // A new message: every header is dated then, read no times and Treated. None keeps the
+    // headers' own (a moved copy keeps its date).
+    std::optional<platform::LocalTime> dated;
+    // Waits while another program denies access to a file and tells the user of every
+    // failure (the reporter's notes and errors, each waited for); quiet callers say what a
+    // failure means themselves.
+    bool report = true;
+    // The text is stored as given and the headers keep their text_length and Packed bit (a
+    // copy of a stored text, which may be packed or end at its NUL).
+    bool as_given = false;
+};
+
+// Appends `text` (without its NUL) once, then every one of `headers` pointing at it (the
+// first addressee, then carbon or bomb copies), under one lock on each new region: the
+// text is on disk before a header names it. An area without room for all the headers takes
+// none. The headers get their offset, length and, when packed here, the Packed bit (a bit
+// they bring is kept: the text may be a packed form already). The first
+// new message's number, -2 when the area is full, -1 after another failure (nothing of the
+// message is then stored, unless only a sync failed after the headers were written).
+[[nodiscard]] int append_message(const std::string &path, std::uint16_t area,
+                                 std::span<MessageHeader> headers, std::string_view text,
+                                 const AppendOptions &options = {});
+
+// The quiet append of one stored text as given (moves, copies): the new message's number,
+// -2 when the area is full, or -1.
+[[nodiscard]] int append_one(const std::string &path, std::uint16_t area, MessageHeader &header,
+                             std::string_view stored);
 
 } // namespace msgbase

@@ -1,6 +1,7 @@
 // Reading message texts: the bounded read, cleaning texts stored by other programs (and
 // writing the cleaned text back in place), and decompressing Packed texts.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "msgbase/charset.h"
@@ -190,6 +191,36 @@ bool cleaning_changes(std::string_view text, bool cp437) {
     return std::memchr(text.data(), soft_return, text.size()) && cp437;
 }
 
+// 32 bytes a step: two vector registers of the baseline machine, one with the wider ones.
+using Lanes = unsigned char __attribute__((vector_size(32)));
+
+// Where the first NUL, line feed or soft return is, or n: the one pass a scan makes over a
+// text that needs no cleaning, where finding each byte on its own would take three.
+[[gnu::target_clones("avx2", "default")]] std::size_t first_special(const char *s, std::size_t n) {
+    // Written out here rather than in helpers: a function taking or giving 32-byte vectors
+    // would have another calling convention in each build of this one.
+    const Lanes lf = Lanes{} + line_feed, soft = Lanes{} + soft_return;
+    std::size_t at = 0;
+    for (; at + sizeof(Lanes) <= n; at += sizeof(Lanes)) {
+        Lanes v;
+        std::memcpy(&v, s + at, sizeof v);
+        const auto hits = static_cast<Lanes>((v == Lanes{}) | (v == lf) | (v == soft));
+        std::uint64_t quarters[4];
+        std::memcpy(quarters, &hits, sizeof quarters);
+        if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0)
+            continue;
+        for (std::size_t k = 0; k < sizeof(Lanes); ++k)
+            if (hits[k])
+                return at + k;
+    }
+    for (; at < n; ++at) {
+        const auto c = static_cast<unsigned char>(s[at]);
+        if (c == 0 || c == line_feed || c == soft_return)
+            return at;
+    }
+    return n;
+}
+
 std::string plain_part(std::string &&bytes) {
     bytes.resize(std::strlen(bytes.c_str()));
     return std::move(bytes);
@@ -342,9 +373,19 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
     if (!from)
         return kept(scan, finished(read_stored(scan.file.get(), p), p, area));
     std::string_view text(from, p.length - 1u);
-    text = text.substr(0, text.find('\0'));
+    const std::size_t special = first_special(text.data(), text.size());
+    if (special < text.size() && text[special] == '\0') {
+        // Most texts: nothing to clean before their end.
+        text = text.substr(0, special);
+        if (!needs_cleaning(p, area) || text.empty() || text.back() == '\r')
+            return text;
+    } else {
+        text = text.substr(0, text.find('\0', special));
+    }
+    if (!needs_cleaning(p, area))
+        return text;
     const bool cp437 = text_is_cp437(text, area.number);
-    if (!needs_cleaning(p, area) || !cleaning_changes(text, cp437))
+    if (!cleaning_changes(text, cp437))
         return text;
     std::string cleaned(text);
     (void)clean_text_as(cleaned, cp437);

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cwchar>
 #include <iconv.h>
+#include <langinfo.h>
 #include <locale.h>
 #include <map>
 #include <memory>
@@ -361,9 +362,42 @@ std::string charset_encode(const Charset &set, std::u32string_view text) {
 }
 
 std::string charset_convert(const Charset &from, const Charset &to, std::string_view bytes) {
-    if (from.kind == to.kind && (from.kind != CharsetKind::single_byte || from.table == to.table))
+    if (charset_same(from, to))
         return std::string(bytes);
     return charset_encode(to, charset_decode(from, bytes));
+}
+
+bool charset_same(const Charset &a, const Charset &b) {
+    return a.kind == b.kind && (a.kind != CharsetKind::single_byte || a.table == b.table);
+}
+
+bool charset_holds(const Charset &set, char32_t c) {
+    if (set.kind == CharsetKind::utf8)
+        return c != 0 && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+    return charset_byte_of(set, c).has_value();
+}
+
+bool charset_holds_all(const Charset &set, std::u32string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [&set](char32_t c) { return c < 0x20 || charset_holds(set, c); });
+}
+
+Cell charset_cell(char32_t c, std::uint8_t attr) {
+    Cell cell = c < 0x80 ? Cell{static_cast<std::uint8_t>(c), 0} : utf8_cell(c);
+    cell.attr = attr;
+    return cell;
+}
+
+std::optional<Charset> locale_charset() {
+    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return std::nullopt;
+    const char *codeset = nl_langinfo_l(CODESET, user);
+    const std::string name = codeset ? codeset : "";
+    freelocale(user);
+    if (name.empty() || name == "ANSI_X3.4-1968" || upper(name) == "ASCII")
+        return std::nullopt;
+    return charset_named(name);
 }
 
 void append_cell_utf8(std::string &out, const Cell &c) {

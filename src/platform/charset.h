@@ -100,6 +100,20 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
 // classes must not depend on the terminal's locale.
 void in_c_locale(const std::function<void()> &fn);
 
+// Whether two sets are the same one.
+[[nodiscard]] bool charset_same(const Charset &a, const Charset &b);
+// Whether the set has the character; UTF-8 has every one.
+[[nodiscard]] bool charset_holds(const Charset &set, char32_t c);
+// Whether the set has every character of the text.
+[[nodiscard]] bool charset_holds_all(const Charset &set, std::u32string_view text);
+// The cell that shows one decoded character, as charset_decode_cells shows it.
+[[nodiscard]] Cell charset_cell(char32_t c, std::uint8_t attr);
+
+// The set of the user's locale (LC_ALL, LC_CTYPE, LANG), whatever this process set its
+// own locale to since: the encoding of the terminal and of the editors run in it. None
+// for a plain ASCII locale ("C"), which names no set to convert letters into.
+[[nodiscard]] std::optional<Charset> locale_charset();
+
 // A cell as UTF-8: its own code point, or the glyph of its byte.
 void append_cell_utf8(std::string &out, const Cell &c);
 

@@ -166,6 +166,7 @@ inline constexpr int key_alt_f = alt_letter_key('F');
 inline constexpr int key_alt_h = alt_letter_key('H');
 inline constexpr int key_alt_j = alt_letter_key('J');
 inline constexpr int key_alt_l = alt_letter_key('L');
+inline constexpr int key_alt_m = alt_letter_key('M');
 inline constexpr int key_alt_n = alt_letter_key('N');
 inline constexpr int key_alt_o = alt_letter_key('O');
 inline constexpr int key_alt_q = alt_letter_key('Q');

@@ -8,7 +8,12 @@
 namespace reader {
 
 HeaderView header_view(const Session &s) {
-    return HeaderView{s.base, s.lastread, s.colours, s.thread_anchor, s.shown_charset};
+    HeaderView v{s.base, s.lastread, s.colours, s.thread_anchor, s.shown_charset};
+    if (s.marks) {
+        v.marked = is_marked(*s.marks, s.base->current_area, s.base->current_message);
+        v.marked_count = marked_count(*s.marks, s.base->current_area);
+    }
+    return v;
 }
 
 void show_header(const Session &s, bool with_flags) {

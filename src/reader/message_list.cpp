@@ -3,10 +3,12 @@
 #include "reader/message_list.h"
 
 #include "msgbase/charset.h"
+#include "reader/marked.h"
 #include "reader/selection_dialogs.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
+#include "ui/select_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +43,9 @@ int draw_messages(Session &s, ui::PopupWindow *w, int first, int lines) {
     for (int n = first; drawn < lines && n <= b.message_count; ++n) {
         if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h))
             break;
-        ui::window_printf(w, "%s%05u ", drawn ? "\n" : "", n);
+        const bool marked =
+            s.marks && is_marked(*s.marks, b.current_area, static_cast<std::uint16_t>(n));
+        ui::window_printf(w, "%s%05u%c", drawn ? "\n" : "", n, marked ? '*' : ' ');
         window_put_header_field(w, h.from, b.current_area, 17);
         ui::window_putc(w, ' ');
         window_put_header_field(w, h.to, b.current_area, 17);
@@ -75,6 +79,9 @@ int paged(int key, const ListScreen &sc, int count, int lines) {
     }
 }
 
+// Keys that mark or unmark the lit message and keep the list open.
+constexpr int marking_keys[] = {ui::key_insert, ui::key_space, 'M', 'm'};
+
 } // namespace
 
 std::uint16_t message_list(Session &s) {
@@ -92,6 +99,7 @@ std::uint16_t message_list(Session &s) {
     int lines = std::max(2, screen_height() - 2);
     ListScreen sc{b.current_message, 0};
     unsigned laid_out = ui::screen_size_serial();
+    int lit = 1;
     for (;;) {
         if (list_window_resized(owned, laid_out)) {
             w = owned.get();
@@ -101,9 +109,23 @@ std::uint16_t message_list(Session &s) {
         }
         sc.first = placed(sc.first, count, lines);
         sc.drawn = draw_messages(s, w, sc.first, lines);
-        const int r = select_list_line(w, 1, laid_out);
+        int acting = 0;
+        int r = 0;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            r = s.marks ? ui::select_line_acting(w, lit, nullptr, marking_keys, acting)
+                        : ui::select_line(w, lit, nullptr);
+        }
         if (r == ui::key_resized)
             continue;
+        lit = 1;
+        if (acting != 0 && r >= 1 && r <= sc.drawn) {
+            const auto n = static_cast<std::uint16_t>(sc.first + r - 1);
+            set_mark(*s.marks, b.current_area, n, !is_marked(*s.marks, b.current_area, n));
+            note_marks_file(s);
+            lit = std::min(r + 1, sc.drawn); // on to the next line, as a reader marks down a list
+            continue;
+        }
         if (r == 0 || (r >= 1 && r <= sc.drawn)) {
             b.current_message =
                 r == 0 ? remembered : static_cast<std::uint16_t>(std::min(sc.first + r - 1, count));

@@ -126,8 +126,7 @@ std::uint16_t scanner_next_screen(int key, std::uint16_t first, int shown, int p
 }
 
 void message_scanner(Session &s) {
-    msgbase::MessageBaseState &b = *s.base;
-    const std::uint16_t current = b.current_message;
+    const msgbase::MessageBaseState &b = *s.base;
     std::uint16_t first = ask_first_message(s);
     if (first == 0)
         return;
@@ -169,7 +168,6 @@ void message_scanner(Session &s) {
             }
             if (key == ui::key_escape || key == ' ') {
                 ui::close_pending_popup();
-                b.current_message = current;
                 return;
             }
             next = scanner_next_screen(key, first, shown, per_screen, b.message_count);

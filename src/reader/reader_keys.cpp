@@ -3,6 +3,8 @@
 // handlers only places the key's command in one more menu.
 #include "reader/reader_keys.h"
 
+#include "reader/address_book_keys.h"
+#include "reader/marked.h"
 #include "reader/search_keys.h"
 #include "reader/thread_tree.h"
 
@@ -55,6 +57,8 @@ const ReaderKey table[] = {
     {key_ctrl_f6, hand_back, previous_match, nullptr, msgs, " Reverse Search (^F6) ",
      glyph_approximately},
     {key_alt_h, hand_back, open_thread_tree, "threadtree", msgs, " Thread Tree (aH) "},
+    {'M', toggle_mark, nullptr, nullptr, msgs, " Mark/Unmark Msg (M) "},
+    {key_alt_m, hand_back, open_marked_window, "marked    ", msgs, " Marked Msgs (aM) "},
 
     {key_alt_a, hand_back, open_area_list, "arealist  ", areas, " Point & Shoot (aA) "},
     {key_f8, hand_back, ask_area, "areas     ", areas, " Enter New # (F8) "},
@@ -66,6 +70,10 @@ const ReaderKey table[] = {
     {key_f7, nullptr, nullptr, nullptr, post, " Edit Hdr (F7) "},
     {'W', hand_back, write_new_message, nullptr, post, " New Msg (W) "},
     {key_ctrl_r, hand_back, net_reply, nullptr, post, " Net Reply To Echo Msg (^R) "},
+    {alt_letter_key('K'), add_sender_to_book, nullptr, nullptr, post,
+     " Sender To Address Book (aK) "},
+    {alt_letter_key('E'), open_address_book, nullptr, "bookedit  ", post,
+     " Edit Address Book (aE) "},
 
     {alt_f(1), run_function_key, nullptr, nullptr, spawn},
     {alt_f(2), run_function_key, nullptr, nullptr, spawn},

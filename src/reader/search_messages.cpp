@@ -136,7 +136,7 @@ struct Search {
     bool wants_text = false;
     msgbase::HeaderScan headers;
     std::optional<msgbase::TextScan> texts;
-    msgbase::MessageHeader &h; // the scratch header
+    msgbase::MessageHeader h; // the last header tested
     // The body patterns for texts of another character set, prepared for the last one met.
     std::string other_set;
     std::array<std::optional<NocaseFinder>, 4> other_body{};
@@ -157,7 +157,7 @@ bool subject_found(Search &se, std::string_view subject) {
     return se.other_subj && nocase_contains(*se.other_subj, subject);
 }
 
-// The found message, its header left in the scratch header as the search's last read.
+// The found message, its header decoded as the search's last read.
 std::uint16_t found_at(Search &se, std::uint16_t n) {
     if (const unsigned char *record = msgbase::header_scan_record(se.headers, n))
         msgbase::header_decode_into(record, se.h);
@@ -363,7 +363,7 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
               false,
               std::move(*headers),
               {},
-              b.scratch_header,
+              {},
               {},
               {},
               {},
@@ -386,8 +386,6 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
 std::uint16_t search_messages(Session &s, bool again, bool reverse,
                               std::optional<SearchPick> *pick) {
     msgbase::MessageBaseState &b = *s.base;
-    if (b.message_count < 2)
-        return 0;
     SearchCriteria fresh;
     SearchCriteria &c = s.search ? *s.search : fresh;
     trim_texts(c);
@@ -402,6 +400,9 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
         (void)msgbase::read_header(b, false);
         return b.current_message;
     }
+    // An area of one message is still searched, and the list search reaches other areas.
+    if (b.message_count == 0)
+        return 0;
     if (again && reverse)
         c.backwards[0] = is_set(c.backwards) ? '-' : 'X';
     const bool backward = is_set(c.backwards);
@@ -419,9 +420,23 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
     }
     ui::show_note("Complete.");
     ui::wait_input_and_dismiss();
-    b.current_message = start;
     (void)msgbase::read_header(b, false);
     return start;
+}
+
+std::vector<std::uint16_t> search_all_matches(Session &s) {
+    msgbase::MessageBaseState &b = *s.base;
+    if (b.message_count == 0)
+        return {};
+    SearchCriteria fresh;
+    SearchCriteria &c = s.search ? *s.search : fresh;
+    trim_texts(c);
+    if (!criteria_dialog(c))
+        return {};
+    // One pass over the area, the list search's: regular expressions work as there.
+    std::optional<std::vector<std::uint16_t>> found = area_hits(s, c);
+    (void)msgbase::read_header(b, false);
+    return found.value_or(std::vector<std::uint16_t>{});
 }
 
 } // namespace reader

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace reader {
 
@@ -18,5 +19,10 @@ namespace reader {
 // from its list in `pick` (when given) for the caller to enter, and returns the current one.
 [[nodiscard]] std::uint16_t search_messages(Session &s, bool again, bool reverse,
                                             std::optional<SearchPick> *pick = nullptr);
+
+// The criteria dialog, then every message of the current area that matches it, ascending;
+// the current message stays. Empty on Escape or when nothing matched; a key that stops the
+// search keeps what was found until then.
+[[nodiscard]] std::vector<std::uint16_t> search_all_matches(Session &s);
 
 } // namespace reader

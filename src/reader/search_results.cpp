@@ -129,7 +129,7 @@ int results_list(const std::vector<msgbase::SearchHit> &hits) {
             return -1;
         {
             const ui::ResizeKeyScope follow_size(laid_out);
-            line = ui::select_line_of(owned.get(), lines, lit, nullptr);
+            line = ui::select_cells_of(owned.get(), lines, lit, nullptr);
         }
         if (line == ui::key_resized) {
             laid_out = ui::screen_size_serial();
@@ -191,6 +191,26 @@ std::optional<SearchPick> list_search(Session &s, const SearchCriteria &c) {
         return std::nullopt;
     const msgbase::SearchHit &h = hits[static_cast<std::size_t>(i)];
     return SearchPick{h.area, h.number};
+}
+
+std::optional<std::vector<std::uint16_t>> area_hits(Session &s, const SearchCriteria &c) {
+    auto request = request_of(s, c);
+    if (!request)
+        return std::nullopt;
+    msgbase::AreaEntry current = s.base->current_area_entry;
+    current.number = s.base->current_area;
+    ui::show_note(" Searching:              ");
+    const platform::OutputSink sink = platform::output_sink();
+    platform::output_sink() = platform::silent_output_sink();
+    std::vector<msgbase::SearchHit> hits;
+    (void)msgbase::search_area(s.base->current_path, current, *request, hits, keep_searching);
+    platform::output_sink() = sink;
+    ui::close_pending_popup();
+    std::vector<std::uint16_t> numbers;
+    numbers.reserve(hits.size());
+    for (const msgbase::SearchHit &h : hits)
+        numbers.push_back(h.number);
+    return numbers;
 }
 
 } // namespace reader

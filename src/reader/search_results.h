@@ -25,6 +25,12 @@ struct SearchPick {
 // wrong pattern or area list (shown).
 [[nodiscard]] std::optional<SearchPick> list_search(Session &s, const SearchCriteria &c);
 
+// Every message of the current area the criteria find (its Areas field aside: plain texts
+// or regular expressions), ascending, deleted ones left out as the list leaves them out; a
+// key stops the search with what was found. None after a wrong pattern (shown).
+[[nodiscard]] std::optional<std::vector<std::uint16_t>> area_hits(Session &s,
+                                                                  const SearchCriteria &c);
+
 // One line of the results list, the fields in their own set (by area) and cut by
 // cells: controls of other systems' fields shown as dots.
 [[nodiscard]] std::vector<platform::Cell> result_line(std::uint16_t area, std::uint16_t number,

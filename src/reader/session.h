@@ -11,6 +11,7 @@
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
 #include "platform/shell_command.h"
+#include "reader/marks.h"
 #include "tools/kill_junk.h"
 #include "tools/message_out.h"
 #include "ui/menu.h"
@@ -41,6 +42,8 @@ struct Printer {
 };
 [[nodiscard]] Printer system_printer(); // pipes into `lp`
 
+enum class MarkedMove : std::uint8_t { move, copy, forward };
+
 struct ReaderHooks {
     // Handed to every hook as its first argument: what app/ runs them over.
     void *context = nullptr;
@@ -68,6 +71,15 @@ struct ReaderHooks {
     // Move, forward or carbon-copy a message of the area; the area and message are
     // current again afterwards.
     void (*move_message)(void *context) = nullptr;
+    // The same for the marked messages of the current area in one step (the form, one
+    // question, the copies, then the sources); `mode` picks the form's first answers. The
+    // numbers whose copies were stored (and that were deleted when the form said so).
+    std::vector<std::uint16_t> (*move_marked)(void *context,
+                                              const std::vector<std::uint16_t> &numbers,
+                                              MarkedMove mode) = nullptr;
+    // The attribute window over the current message: the bits turned on or off there, to
+    // set and clear in every marked message; false on Escape or when none changed.
+    bool (*choose_attributes)(void *context, msgbase::HeaderChange &change) = nullptr;
     // An FKEY command with the current message's fields put in as values of their own.
     platform::ShellCommand (*expand_command)(void *context, const std::string &command,
                                              const msgbase::MessageBaseState &base) = nullptr;
@@ -114,6 +126,7 @@ struct Session {
     tools::JunkCriteria *kept_junk = nullptr; // the kill junk form's values for the run
     SearchCriteria *search = nullptr;         // the search dialog's, for the run
     tools::PrintSettings *print = nullptr;    // the print and export settings for the run
+    Marks *marks = nullptr;                   // the marked messages of every area, for the run
     Printer printer = system_printer();
     ReaderHooks hooks;
 

@@ -128,13 +128,13 @@ std::vector<TreeLine> thread_tree(const std::vector<ThreadEntry> &entries, std::
     return lines;
 }
 
-bool thread_view(Session &s, std::uint16_t last_read) {
+std::vector<ThreadEntry> thread_entries(Session &s, std::uint16_t last_read) {
     msgbase::MessageBaseState &b = *s.base;
     std::vector<ThreadEntry> entries;
     {
         auto headers = msgbase::header_scan_open(b.current_path, b.current_area);
         if (!headers)
-            return false;
+            return entries;
         auto texts = msgbase::text_scan_open(b.current_path, b.current_area);
         msgbase::MessageHeader h;
         for (std::uint16_t n = 1; n != 0 && n <= b.message_count; ++n) {
@@ -160,6 +160,20 @@ bool thread_view(Session &s, std::uint16_t last_read) {
             msgbase::text_scan_close(*texts);
         msgbase::header_scan_close(*headers);
     }
+    return entries;
+}
+
+std::vector<std::uint16_t> thread_numbers(Session &s) {
+    std::vector<std::uint16_t> numbers;
+    for (const TreeLine &t : thread_tree(thread_entries(s, 0), s.base->current_message))
+        numbers.push_back(t.number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool thread_view(Session &s, std::uint16_t last_read) {
+    msgbase::MessageBaseState &b = *s.base;
+    const std::vector<ThreadEntry> entries = thread_entries(s, last_read);
     const std::vector<TreeLine> tree = thread_tree(entries, b.current_message);
     if (tree.empty())
         return false;
@@ -201,7 +215,7 @@ bool thread_view(Session &s, std::uint16_t last_read) {
         int r = 0;
         {
             const ui::ResizeKeyScope follow_size(laid_out);
-            r = ui::select_line_of(w, lines, lit, nullptr);
+            r = ui::select_cells_of(w, lines, lit, nullptr);
         }
         if (r == ui::key_resized)
             continue;

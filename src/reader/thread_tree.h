@@ -31,6 +31,12 @@ struct TreeLine {
 [[nodiscard]] std::vector<TreeLine> thread_tree(const std::vector<ThreadEntry> &entries,
                                                 std::uint16_t current);
 
+// The messages of the current area that are not deleted (and the current one), with the
+// thread values of their texts; unread: numbered above last_read.
+[[nodiscard]] std::vector<ThreadEntry> thread_entries(Session &s, std::uint16_t last_read);
+// The numbers of the current message's thread, ascending.
+[[nodiscard]] std::vector<std::uint16_t> thread_numbers(Session &s);
+
 // The thread window over the current message; Enter makes the lit message current.
 // Returns whether one was chosen.
 bool thread_view(Session &s, std::uint16_t last_read);

@@ -37,9 +37,4 @@ bool is_addressed_to_user(msgbase::MessageHeader &header,
     return user_number == 1 && platform::equal_nocase(to, "SYSOP");
 }
 
-bool is_addressed_to_user(ProgramState &state, bool scratch) {
-    msgbase::MessageHeader &h = scratch ? state.base.scratch_header : state.base.current_header;
-    return is_addressed_to_user(h, state.user_names, state.settings.user_number);
-}
-
 } // namespace app

@@ -43,6 +43,7 @@ struct ProgramState {
     // Identity: current_user_name and current_address.
     msgbase::Identity identity;
     std::string destination_domain; // of the message being written
+    std::string message_charset;    // its set, when the address book names one
 
     // Taken from the parent or the text being edited, for the message being saved.
     std::string pending_reply_id;
@@ -74,7 +75,5 @@ void apply_configuration(ProgramState &state, Configuration &&config);
 [[nodiscard]] bool is_addressed_to_user(msgbase::MessageHeader &header,
                                         const std::vector<std::string> &user_names,
                                         std::uint16_t user_number);
-// The same on the current (or the scratch) header.
-[[nodiscard]] bool is_addressed_to_user(ProgramState &state, bool scratch);
 
 } // namespace app

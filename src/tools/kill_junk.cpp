@@ -136,8 +136,12 @@ std::optional<std::uint16_t> area_number(std::string_view text) {
     return static_cast<std::uint16_t>(v);
 }
 
+// The areas are visited through a handle of the pass's own, so the caller's area and
+// message stay as they were without being saved and put back.
 struct Pass {
     JunkBase &b;
+    msgbase::MessageBaseState visit;
+    msgbase::Identity identity; // an area's alias must not become the caller's
     ui::OwnedWindow status;
     unsigned killed = 0;
     bool aborted = false;
@@ -164,7 +168,7 @@ void kill_message(Pass &p, std::uint16_t number, const msgbase::MessageHeader &h
     ui::window_puts(w, " To: ");
     layout::window_put_header_field(w, h.to, area, -1, false);
     ui::window_puts(w, "\n" + h.date + " " + msgbase::header_attribute_picture(h));
-    const msgbase::MessageBaseState &base = p.b.base;
+    const msgbase::MessageBaseState &base = p.visit;
     // Else its pop-ups said why; the pass goes on.
     if (msgbase::change_header(base.current_path, base.current_area, number,
                                msgbase::header_bits_change(0, 0, msgbase::attr2_deleted, 0)))
@@ -172,7 +176,7 @@ void kill_message(Pass &p, std::uint16_t number, const msgbase::MessageHeader &h
 }
 
 void scan_area(Pass &p, const JunkCriteria &c, std::uint16_t count) {
-    msgbase::MessageBaseState &base = p.b.base;
+    const msgbase::MessageBaseState &base = p.visit;
     ui::window_puts(p.status.get(),
                     format("\n\n Scanning area #%u (%1.24s) 1-%u", unsigned{base.current_area},
                            base.current_area_entry.name.c_str(), unsigned{count}));
@@ -198,10 +202,10 @@ void scan_area(Pass &p, const JunkCriteria &c, std::uint16_t count) {
     }
 }
 
-// Makes the area current; its message count, 0 when it has none or is not listed.
+// Makes the area the one visited; its message count, 0 when it has none or is not listed.
 std::uint16_t enter_area(Pass &p, std::uint16_t area) {
-    msgbase::MessageBaseState &base = p.b.base;
-    if (!msgbase::select_area(p.b.areas, p.b.settings, area, base.current_area_entry, p.b.identity))
+    msgbase::MessageBaseState &base = p.visit;
+    if (!msgbase::select_area(p.b.areas, p.b.settings, area, base.current_area_entry, p.identity))
         return 0;
     base.current_area = area;
     base.message_count = msgbase::count_messages_quietly(base.current_path, area);
@@ -276,11 +280,8 @@ bool is_junk(const msgbase::MessageHeader &h, const JunkCriteria &c) {
 }
 
 unsigned kill_junk_pass(JunkBase &b, JunkCriteria criteria, const std::string *list_text) {
-    msgbase::MessageBaseState &base = b.base;
-    const std::uint16_t area = base.current_area;
-    const std::uint16_t message = base.current_message;
-    const std::uint16_t count = base.message_count;
-    Pass p{b, {}, 0, false};
+    Pass p{b, {}, b.identity, {}, 0, false};
+    p.visit.current_path = b.base.current_path;
     if (!list_text) {
         run_set(p, criteria);
     } else {
@@ -298,11 +299,8 @@ unsigned kill_junk_pass(JunkBase &b, JunkCriteria criteria, const std::string *l
         }
     }
     p.status.reset();
-    if (msgbase::select_area(b.areas, b.settings, area, base.current_area_entry, b.identity))
-        base.current_area = area;
-    base.current_message = message;
-    base.message_count = count;
-    static_cast<void>(msgbase::read_header(base, false)); // a failed read has said so
+    // The message shown may have been marked.
+    static_cast<void>(msgbase::read_header(b.base, false)); // a failed read has said so
     return p.killed;
 }
 

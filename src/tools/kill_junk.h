@@ -22,7 +22,8 @@ struct JunkCriteria {
 // What the form shows the first time: a built-in example.
 [[nodiscard]] JunkCriteria junk_example();
 
-// What the pass moves through and gives back as it found it.
+// The base the pass runs over; it visits the areas apart and leaves the caller's area and
+// message where they were (the current header is read again: it may have been marked).
 struct JunkBase {
     msgbase::MessageBaseState &base;
     const msgbase::AreaTable &areas;

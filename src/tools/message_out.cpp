@@ -335,4 +335,99 @@ void export_message_dialog(MessageOut &m) {
     }
 }
 
+namespace {
+
+// The file name the form left; none on Escape.
+std::optional<std::string> edit_export_name(ExportForm &form, std::size_t count) {
+    ui::OwnedWindow owned = ui::open_window(1, ui::screen().height - 7, 6, 80);
+    ui::PopupWindow *w = owned.get();
+    if (!w)
+        return std::nullopt;
+    ui::set_window_title(w, " Export marked messages ");
+    ui::show_window(w);
+    ui::put_label(w, 1, 0, " F10 to export or ESC to abort");
+    ui::put_label(w, 1, 2, format("Marked messages: %zu", count).c_str());
+    ui::put_label(w, 1, 3, "Filename:");
+    static const std::string name_mask(65, '_');
+    ui::set_field_help(ui::add_field(w, 11, 3, name_mask.c_str(), form.name, 'a'), "exportname", 10,
+                       2);
+    for (;;) {
+        ui::pad_fields(w);
+        if (ui::run_form(w) != ui::key_f10)
+            return std::nullopt;
+        std::string name(platform::trim_blanks(form.name));
+        if (!name.empty())
+            return name;
+        ui::show_error(" Invalid parameter ");
+        ui::wait_key_and_dismiss();
+    }
+}
+
+// Whether the export may go on to `name`: appended, or the old file removed.
+bool settle_existing(const std::string &name, bool &again) {
+    again = false;
+    if (!platform::file_exists(name))
+        return true;
+    Exists choice = ask_about_existing();
+    ui::close_pending_popup();
+    if (choice == Exists::reenter) {
+        again = true;
+        return false;
+    }
+    if (choice == Exists::overwrite && !platform::file_delete(name)) {
+        ui::show_error(" Can't delete " + name + " ");
+        ui::wait_key_and_dismiss();
+        again = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t export_messages_dialog(MessageOut &m, std::span<const std::uint16_t> numbers) {
+    msgbase::MessageBaseState &base = m.base;
+    PrintSettings &p = m.print;
+    ExportForm form;
+    std::snprintf(form.name, sizeof form.name, "%s", p.export_name.c_str());
+    const bool addresses =
+        base.current_area_entry.attr & (msgbase::area_net | msgbase::area_alternate);
+    for (;;) {
+        auto name = edit_export_name(form, numbers.size());
+        if (!name)
+            return 0;
+        p.export_name = *name;
+        bool again = false;
+        if (!settle_existing(p.export_name, again)) {
+            if (again)
+                continue;
+            return 0;
+        }
+        break;
+    }
+    // Each message is read on a cursor of its own; the reader's stays where it is.
+    msgbase::MessageBaseState at = base;
+    at.message_count = msgbase::count_messages_quietly(base.current_path, base.current_area);
+    ui::OwnedWindow w = ui::open_window(0, ui::screen().height - 7, 19, ui::screen().width);
+    ui::set_window_title(w.get(), " Exporting marked messages (ESC stops) ");
+    ui::show_window(w.get());
+    std::size_t written = 0;
+    for (std::uint16_t number : numbers) {
+        if (ui::key_waiting() && ui::get_key() == ui::key_escape)
+            break;
+        // A number past the end would be read as message 1.
+        if (number == 0 || number > at.message_count)
+            continue;
+        at.current_message = number;
+        if (!msgbase::read_header(at, false))
+            break; // its message has been shown
+        MessageOut out{at, m.show_control_lines, m.print};
+        if (!write_message_out(out, OutTarget{p.export_name, nullptr}, OutMode::export_text,
+                               addresses, false, w.get()))
+            break;
+        ++written;
+    }
+    return written;
+}
+
 } // namespace tools

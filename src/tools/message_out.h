@@ -5,7 +5,9 @@
 #include "msgbase/message_base.h"
 #include "ui/window.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,5 +59,9 @@ void send_printer_string(std::string &out, std::string_view s, std::uint8_t *cou
 
 // The " Export message " dialog over the current area.
 void export_message_dialog(MessageOut &m);
+// The same for many messages of the current area into one file, in the order given; the
+// number written (a failure has said why, Escape stops between messages).
+[[nodiscard]] std::size_t export_messages_dialog(MessageOut &m,
+                                                 std::span<const std::uint16_t> numbers);
 
 } // namespace tools

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace ui {
 
@@ -41,7 +43,35 @@ std::size_t masked_length(const FormField &f) {
     return n;
 }
 
+// A byte of the buffer as its set shows it.
+void put_field_char(PopupWindow *w, const FormField &f, char ch) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (!f.charset || byte < 0x80 || platform::charset_is_cp437(*f.charset)) {
+        window_put_raw(w, byte);
+        return;
+    }
+    std::vector<Cell> cells;
+    platform::charset_decode_cells(*f.charset, std::string_view(&ch, 1), 0, cells);
+    window_put_cell(w, cells.empty() ? Cell{byte, 0} : cells[0]);
+}
+
+// A UTF-8 field's positions hold code points, its buffer their bytes.
+void draw_utf8_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
+    const std::u32string cells = field_cells(f.buffer, field_length(f));
+    std::size_t pos = 0;
+    for (int i = 0; f.mask[i] != '\0'; ++i) {
+        const bool input = f.mask[i] == '_';
+        if ((input ? pos++ : pos) < from)
+            continue;
+        window_gotoxy(w, f.column + i, f.row);
+        const char32_t c = input ? cells[pos - 1] : static_cast<unsigned char>(f.mask[i]);
+        window_put_cell(w, platform::charset_cell(c, 0));
+    }
+}
+
 void draw_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
+    if (is_utf8_field(f.charset) && !f.masked)
+        return draw_utf8_field_from(w, f, from);
     std::size_t pos = 0;
     bool ended = false; // a short buffer shows blanks rather than what lies beyond it
     const std::size_t stars = f.masked ? masked_length(f) : 0;
@@ -59,7 +89,7 @@ void draw_field_from(PopupWindow *w, const FormField &f, std::size_t from) {
             continue;
         }
         window_gotoxy(w, f.column + i, f.row);
-        window_put_raw(w, static_cast<std::uint8_t>(ch));
+        put_field_char(w, f, ch);
     }
 }
 
@@ -157,6 +187,9 @@ void pad_fields(PopupWindow *w) {
         if (!f->buffer)
             continue;
         std::size_t n = field_length(*f);
+        if (is_utf8_field(f->charset) &&
+            field_store_cells(f->buffer, f->capacity, field_cells(f->buffer, n)))
+            continue;
         std::size_t have = strnlen(f->buffer, n);
         std::memset(f->buffer + have, ' ', n - have);
         f->buffer[n] = '\0';
@@ -225,7 +258,8 @@ void place_cursor(PopupWindow *w, const FormField &f, std::size_t pos) {
 int edit_field(PopupWindow *w, FormField *field) {
     if (!w || !field || !field->buffer)
         return key_escape;
-    FieldEdit e{field->buffer, field_length(*field), field->type, 0};
+    FieldEdit e{field->buffer,  field_length(*field), field->type, 0,
+                field->charset, field->capacity};
     set_form_insert_mode(insert_mode);
     show_pointer();
     confine_pointer(w);
@@ -240,19 +274,26 @@ int edit_field(PopupWindow *w, FormField *field) {
             draw_field_from(w, *field, step.redraw_from);
             break;
         case EditAction::stored:
-            if ((insert_mode && !is_on_off_type(field->type)) || field->masked) {
+            if ((insert_mode && !is_on_off_type(field->type)) || field->masked ||
+                is_utf8_field(field->charset)) {
                 draw_field_from(w, *field, step.redraw_from);
             } else {
                 place_cursor(w, *field, step.redraw_from);
-                window_put_raw(w, static_cast<std::uint8_t>(field->buffer[step.redraw_from]));
+                put_field_char(w, *field, field->buffer[step.redraw_from]);
             }
             break;
         case EditAction::numbers_only:
             show_error("Numbers only");
             break;
+        case EditAction::no_room:
+            beep();
+            show_error("No room in this field for more letters");
+            break;
         case EditAction::not_in_set:
             beep();
-            show_error("That letter has no code page 437 character");
+            show_error(field->charset && !platform::charset_is_cp437(*field->charset)
+                           ? "That letter has no " + field->charset->name + " character"
+                           : std::string("That letter has no code page 437 character"));
             break;
         case EditAction::toggle_insert:
             set_form_insert_mode(!insert_mode);

@@ -3,6 +3,7 @@
 // The caller owns the buffers and reads them after run_form returns its key.
 #pragma once
 
+#include "platform/charset.h"
 #include "ui/window.h"
 
 #include <cstddef>
@@ -26,6 +27,15 @@ struct FormField {
     // keeps the cursor in the field (the function shows why).
     int (*validate)(FormField &field) = nullptr;
     void *context = nullptr; // what help_function and validate need besides the buffer
+    // The set of the buffer's bytes (a message's own set for its names and subject): shown
+    // and typed in it; none: code page 437.
+    const platform::Charset *charset = nullptr;
+    // A UTF-8 field: the bytes its text may take, trailing blanks aside. Its buffer holds
+    // that many and one per "_" and the terminator.
+    std::size_t capacity = 0;
+    // A key of this field alone (an F-key, say), which calls key_function and stays in it.
+    int field_key = 0;
+    void (*key_function)(FormField &field) = nullptr;
     FormField *next = nullptr;
     FormField *previous = nullptr;
 };

@@ -2,7 +2,11 @@
 // buffer and the position, and when the field is done.
 #pragma once
 
+#include "platform/charset.h"
+
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -11,6 +15,10 @@ struct FieldEdit {
     std::size_t length = 0; // input positions
     char type = 'a';
     std::size_t pos = 0;
+    const platform::Charset *charset = nullptr; // the buffer's set; none: code page 437
+    // A UTF-8 field: the bytes its text may take, trailing blanks aside; the buffer holds
+    // that and a blank per position, and the NUL.
+    std::size_t capacity = 0;
 };
 
 enum class EditAction {
@@ -18,7 +26,8 @@ enum class EditAction {
     redraw,       // buffer changed from redraw_from on
     stored,       // the key was stored at the old position
     numbers_only, // refused on a digits-only field
-    not_in_set,   // a character code page 437 lacks: refused, nothing stored
+    not_in_set,   // a character the field's set lacks: refused, nothing stored
+    no_room,      // a UTF-8 field whose bytes are all taken: refused, nothing stored
     toggle_insert,
     done, // the field is finished with result
 };
@@ -31,5 +40,12 @@ struct EditStep {
 
 [[nodiscard]] bool is_on_off_type(char type);
 [[nodiscard]] EditStep field_edit_key(FieldEdit &e, int key, bool insert);
+
+[[nodiscard]] bool is_utf8_field(const platform::Charset *charset);
+// A UTF-8 field's text as one code point per position, blank-padded to length.
+[[nodiscard]] std::u32string field_cells(const char *buffer, std::size_t length);
+// The cells written back as UTF-8 with their blanks; false (nothing written) when the text
+// takes more than capacity bytes.
+[[nodiscard]] bool field_store_cells(char *buffer, std::size_t capacity, std::u32string_view cells);
 
 } // namespace ui

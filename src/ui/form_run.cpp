@@ -42,7 +42,9 @@ int edit_checked(PopupWindow *w, FormField &f, int help_key, const HelpPlace &wi
         w->text_attr = w->highlight_attr;
         draw_field(w, f);
         int key = edit_field(w, &f);
-        if (key == key_escape || !f.validate || f.validate(f) == 0)
+        // The field's own key fills it: the check waits until the field is left.
+        const bool own_key = f.key_function && key == f.field_key;
+        if (key == key_escape || own_key || !f.validate || f.validate(f) == 0)
             return key;
     }
 }
@@ -53,6 +55,11 @@ struct Move {
 };
 
 Move move_by_key(PopupWindow *w, FormField &f, int key) {
+    if (f.key_function && key == f.field_key) {
+        f.key_function(f);
+        draw_field(w, f);
+        return {&f, 0};
+    }
     switch (key) {
     case key_left:
     case key_up:

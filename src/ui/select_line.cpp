@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <span>
 
 namespace ui {
 namespace {
@@ -27,29 +28,48 @@ bool is_returned_key(int key) {
 // What the window shows: lines offset + 1 ... offset + rows of count.
 struct ListView {
     PopupWindow &w;
-    const std::vector<std::vector<Cell>> *texts; // null: the lines were printed by the caller
+    const std::vector<std::string> *texts; // null: the lines were printed by the caller
     int count = 0;
     int rows = 0;
     int offset = 0;
     int selected = 1;
+    const std::vector<std::vector<Cell>> *cells = nullptr; // lines of other sets' letters
+    std::span<const int> acting_keys = {};                 // end the choice on the lit line
+    int *acting_key = nullptr;
 };
 
+void draw_cell_rows(ListView &v) {
+    const int inside = v.w.width - 2;
+    for (int r = 0; r < v.rows; ++r) {
+        const int line = v.offset + r;
+        const std::vector<Cell> empty;
+        const std::vector<Cell> &text =
+            line < v.count ? (*v.cells)[static_cast<std::size_t>(line)] : empty;
+        for (int c = 0; c < inside; ++c) {
+            Cell cell =
+                c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)] : Cell{};
+            cell.attr = v.w.text_attr;
+            screen_set_cell(v.w.left + 1 + c, v.w.top + 1 + r, cell);
+        }
+    }
+}
+
 void draw_rows(ListView &v) {
+    if (v.cells)
+        return draw_cell_rows(v);
     if (!v.texts)
         return;
     const int inside = v.w.width - 2;
     for (int r = 0; r < v.rows; ++r) {
         window_gotoxy(&v.w, 0, r);
         const int line = v.offset + r;
-        const std::vector<Cell> empty;
-        const std::vector<Cell> &text =
+        const std::string empty;
+        const std::string &text =
             line < v.count ? (*v.texts)[static_cast<std::size_t>(line)] : empty;
-        for (int c = 0; c < inside; ++c) {
-            Cell cell = c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)]
-                                                          : Cell{' ', 0};
-            cell.attr = v.w.text_attr;
-            screen_set_cell(v.w.left + c + 1, v.w.top + r + 1, cell);
-        }
+        for (int c = 0; c < inside; ++c)
+            window_put_raw(&v.w, c < static_cast<int>(text.size())
+                                     ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(c)])
+                                     : ' ');
     }
 }
 
@@ -138,6 +158,11 @@ int run(ListView &v, const char *hot_keys) {
         } else if (key == key_down) {
             v.selected = v.selected >= v.count ? 1 : v.selected + 1;
             keep_in_view(v);
+        } else if (std::find(v.acting_keys.begin(), v.acting_keys.end(), key) !=
+                   v.acting_keys.end()) {
+            *v.acting_key = key;
+            result = v.selected;
+            break;
         } else if (is_returned_key(key)) {
             result = key;
             break;
@@ -166,20 +191,33 @@ int select_line(PopupWindow *w, int start_line, const char *hot_keys) {
     return run(v, hot_keys);
 }
 
-int select_line_of(PopupWindow *w, const std::vector<std::string> &lines, int start_line,
-                   const char *hot_keys) {
-    std::vector<std::vector<Cell>> cells(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        append_text_cells(cells[i], lines[i]);
-    return select_line_of(w, cells, start_line, hot_keys);
+int select_line_acting(PopupWindow *w, int start_line, const char *hot_keys,
+                       std::span<const int> acting_keys, int &acting_key) {
+    acting_key = 0;
+    if (!w || !top_window())
+        return 0;
+    const int lines = w->cursor_row + 1;
+    ListView v{*w, nullptr, lines, lines, 0, start_line, nullptr, acting_keys, &acting_key};
+    return run(v, hot_keys);
 }
 
-int select_line_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines, int start_line,
+int select_line_of(PopupWindow *w, const std::vector<std::string> &lines, int start_line,
                    const char *hot_keys) {
     if (!w || !top_window() || lines.empty())
         return 0;
     const int count = static_cast<int>(lines.size());
     ListView v{*w, &lines, count, std::max(1, w->height - 2), 0, std::clamp(start_line, 1, count)};
+    return run(v, hot_keys);
+}
+
+int select_cells_of(PopupWindow *w, const std::vector<std::vector<Cell>> &lines, int start_line,
+                    const char *hot_keys) {
+    if (!w || !top_window() || lines.empty())
+        return 0;
+    const int count = static_cast<int>(lines.size());
+    ListView v{
+        *w,    nullptr, count, std::max(1, w->height - 2), 0, std::clamp(start_line, 1, count),
+        &lines};
     return run(v, hot_keys);
 }
 

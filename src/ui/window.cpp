@@ -284,6 +284,14 @@ void window_put_raw(PopupWindow *w, std::uint8_t ch) {
     ++w->cursor_col;
 }
 
+void window_put_cell(PopupWindow *w, Cell c) {
+    if (!w || !topmost || w->cursor_col + 1 >= w->width - 1)
+        return;
+    c.attr = w->text_attr;
+    screen_set_cell(w->left + w->cursor_col + 1, w->top + w->cursor_row + 1, c);
+    ++w->cursor_col;
+}
+
 void window_putc(PopupWindow *w, std::uint8_t ch) {
     if (!w || !topmost)
         return;

@@ -92,6 +92,9 @@ void windows_follow_screen();
 // anything else written with text_attr; nothing wraps, the right edge drops characters.
 void window_putc(PopupWindow *w, std::uint8_t ch);
 void window_put_raw(PopupWindow *w, std::uint8_t ch);
+// The same for a cell that may hold a character code page 437 lacks; its attribute is the
+// window's text attribute.
+void window_put_cell(PopupWindow *w, Cell c);
 void window_puts(PopupWindow *w, std::string_view text);
 // Appends message data in its own set to a line of cells: cut to `columns` cells (all of
 // it when negative) and, when pad, filled up to them with blanks.

@@ -3,6 +3,7 @@
 #include "writer/compose.h"
 
 #include "msgbase/area_change.h"
+#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "platform/clock.h"
 #include "ui/keys.h"
@@ -88,6 +89,8 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
     const std::uint16_t count = base.message_count;
     base.message_count = static_cast<std::uint16_t>(count + 1);
     base.current_message = base.message_count;
+    if (c.message_charset)
+        c.message_charset->clear();
     fill_new_header(c, mode);
     const bool done = run_header_form(c, HeaderFormMode::new_message);
     base.current_message = number;
@@ -100,6 +103,8 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
 void new_message(WriterContext &c) {
     choose_work_dir(c);
     delete_work_files(c);
+    c.text_set = msgbase::area_charset(c.base->current_area);
+    c.work_set = c.text_set;
     if (prepare_new_header(c, ComposeMode::new_message, {}))
         (void)post_message(c, "");
 }
@@ -159,8 +164,13 @@ void edit_message_text(WriterContext &c) {
     choose_work_dir(c);
     delete_work_files(c);
     auto finish = [&] { c.toggles->show_control_lines = shown_before; };
+    if (c.message_charset)
+        c.message_charset->clear();
     if ((base.current_header.attr2 & msgbase::attr2_scanned) && !ask_edit_scanned())
         return finish();
+    // The header form shows and takes the fields in the set the message is stored in.
+    c.text_set = stored_text_set(c);
+    c.work_set = c.text_set;
     if (!run_header_form(c, HeaderFormMode::reedit))
         return finish();
     if (!write_reply_text(c, work_file_name(c), ReplyTextMode::reedit))

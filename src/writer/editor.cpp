@@ -4,6 +4,7 @@
 #include "writer/editor.h"
 
 #include "platform/ascii.h"
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/scroll_lock.h"
@@ -44,21 +45,23 @@ bool is_message(const Editor &e) {
     return is_message_work_file(e.s.file_name);
 }
 
-void type_char(Editor &e, unsigned char ch) {
+void type_char(Editor &e, char32_t ch) {
     if (!editor_type(e.t, ch))
         ui::show_error(" End of Buffer ");
 }
 
-// A typed character goes in as its code page 437 byte; one the set lacks is refused
-// aloud, never dropped or replaced unseen.
+// A typed character goes in when the set the text is stored in has it; one the set lacks
+// is refused aloud, never dropped or replaced unseen.
 void type_character(Editor &e, int key) {
-    const auto byte = platform::unicode_to_cp437(ui::key_code_point(key));
-    if (!byte || *byte < 0x20) {
+    const char32_t c = ui::key_code_point(key);
+    if (c < 0x20 || !platform::charset_holds(e.s.text_set, c)) {
         ui::beep();
-        ui::show_error(" That letter has no code page 437 character ");
+        ui::show_error(platform::charset_is_cp437(e.s.text_set)
+                           ? " That letter has no code page 437 character "
+                           : " That letter has no " + e.s.text_set.name + " character ");
         return;
     }
-    type_char(e, *byte);
+    type_char(e, c);
 }
 
 Then move(Editor &e, int key) {
@@ -220,11 +223,13 @@ Then quoting(Editor &e, int key) {
 
 Then quote_string(Editor &e, int) {
     ui::set_help_topic("quotshelp ", 2, 2);
-    std::string q = answer_or_die("Enter quote string:", 6, e.t.quote);
+    const platform::Charset cp437 = platform::cp437_charset();
+    std::string q =
+        answer_or_die("Enter quote string:", 6, platform::charset_encode(cp437, e.t.quote));
     if (!q.empty()) {
         if (q.size() < 6 && q.back() != ' ')
             q += ' ';
-        e.t.quote = q;
+        e.t.quote = platform::charset_decode(cp437, q);
     }
     ui::set_help_topic("edithelp  ", 2, 2);
     return Then::stay;
@@ -247,7 +252,7 @@ Then literal(Editor &e, int) {
         return Then::stay;
     }
     if ((key & 0xFF) != 0) // a NUL would end the stored text
-        type_char(e, static_cast<unsigned char>(key & 0xFF));
+        type_char(e, static_cast<char32_t>(key & 0xFF));
     return Then::stay;
 }
 
@@ -440,13 +445,19 @@ Then key_loop(Editor &e) {
         // Without a terminal nothing can be typed: every key would be Escape, for ever.
         if (!ui::screen_interactive())
             return Then::abort;
-        editor_draw(e, false);
+        // A note (" End of Buffer ", a refused letter) stands over the text till the next
+        // key: drawing the text now would wipe it before it was seen.
+        const bool note = ui::pending_popup() != nullptr;
+        if (!note)
+            editor_draw(e, false);
         if (e.s.typeahead.empty() && e.t.quote_mode) {
             e.t.reflow_as_typed = scroll_lock();
             editor_quote_step(e.t);
             continue;
         }
         const int key = next_key(e);
+        if (note)
+            ui::close_pending_popup();
         e.t.reflow_as_typed = scroll_lock();
         const Then then = run_key(e, key);
         if (then != Then::stay)
@@ -461,7 +472,8 @@ bool needs_save(const Editor &e) {
 }
 
 void keep_copy(const Editor &e) {
-    const std::string bytes = editor_save_text(e.t, 0, editor_last_text_line(e.t), false);
+    const std::string bytes =
+        editor_save_text(e.t, 0, editor_last_text_line(e.t), false, e.s.text_set);
     const std::size_t slash = e.s.file_name.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "" : e.s.file_name.substr(0, slash + 1);
     const auto kept = keep_text_copy(bytes, dir, e.s.base ? e.s.base->current_path : "");
@@ -512,7 +524,8 @@ void run_editor(EditorSession &s) {
     ui::set_help_topic("edithelp  ", 2, 2);
     if (!editor_open_window(e))
         return;
-    e.t.quote = editor_quote_string(s.base ? s.base->current_header.to : std::string());
+    e.t.quote = platform::charset_decode(
+        s.text_set, editor_quote_string(s.base ? s.base->current_header.to : std::string()));
     editor_load_file(e, 0);
     Then then = key_loop(e);
     // A save that fails (a full disk, a read-only folder) keeps the editor open with the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "msgbase/message_base.h"
+#include "platform/charset.h"
 #include "platform/shell_command.h"
 
 #include <string>
@@ -39,6 +40,8 @@ struct EditorSession {
     std::string typeahead;                  // keys taken before the keyboard (macros)
     EditorHooks hooks;
     int grid_lines = 0; // 0: editor_max_lines; tests and benchmarks choose their own
+    // The set the file's bytes are in (a message's own set): shown, typed and saved in it.
+    platform::Charset text_set = platform::cp437_charset();
 };
 
 // Opens the window, loads the file, edits it, and saves it (or, aborted, deletes MSGTMP).

@@ -13,20 +13,20 @@ namespace {
 
 // The file's lines: CR LF, LF or a lone CR ends one (the message form ends paragraphs
 // with a lone CR); a line that begins with the byte 26 ends the file.
-std::vector<std::string_view> file_lines(std::string_view data) {
-    std::vector<std::string_view> lines;
+std::vector<std::u32string_view> file_lines(std::u32string_view data) {
+    std::vector<std::u32string_view> lines;
     std::size_t i = 0;
     while (i < data.size()) {
-        if (data[i] == '\x1a')
+        if (data[i] == U'\x1a')
             break;
-        std::size_t e = data.find_first_of("\r\n", i);
-        if (e == std::string_view::npos)
+        std::size_t e = data.find_first_of(U"\r\n", i);
+        if (e == std::u32string_view::npos)
             e = data.size();
         lines.push_back(data.substr(i, e - i));
         i = e;
-        if (i < data.size() && data[i] == '\r')
+        if (i < data.size() && data[i] == U'\r')
             ++i;
-        if (i < data.size() && data[i] == '\n')
+        if (i < data.size() && data[i] == U'\n')
             ++i;
     }
     return lines;
@@ -37,7 +37,7 @@ bool begins_with_blank(const EditorText &t, int line) {
 }
 
 int first_word(const EditorText &t, int line) {
-    const char *p = editor_line(t, line);
+    const char32_t *p = editor_line(t, line);
     int n = 0;
     while (n < t.columns && p[n] != ' ')
         ++n;
@@ -47,17 +47,17 @@ int first_word(const EditorText &t, int line) {
 // The next grid line of a long file line, taken off its front. It ends at a blank where
 // there is one, so that quoting or rewrapping it never parts a word; the blanks at the
 // break go (a save joins the pieces again with its own). A word longer than a line is cut.
-std::string_view next_piece(std::string_view &text, std::size_t piece) {
-    std::string_view part = text.substr(0, piece);
+std::u32string_view next_piece(std::u32string_view &text, std::size_t piece) {
+    std::u32string_view part = text.substr(0, piece);
     if (text.size() > piece) {
-        const std::size_t first_word = text.find_first_not_of(' ');
-        const std::size_t blank = text.substr(0, piece + 1).find_last_of(' ');
-        if (blank != std::string_view::npos && first_word < blank) {
+        const std::size_t first_word = text.find_first_not_of(U' ');
+        const std::size_t blank = text.substr(0, piece + 1).find_last_of(U' ');
+        if (blank != std::u32string_view::npos && first_word < blank) {
             part = text.substr(0, blank);
-            while (!part.empty() && part.back() == ' ')
+            while (!part.empty() && part.back() == U' ')
                 part.remove_suffix(1);
             text.remove_prefix(blank);
-            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+            text.remove_prefix(std::min(text.find_first_not_of(U' '), text.size()));
             return part;
         }
     }
@@ -83,19 +83,21 @@ std::optional<std::string> editor_read_file(const std::string &path) {
     return bytes;
 }
 
-LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inserting) {
+LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inserting,
+                       const platform::Charset &set) {
     LoadResult r;
-    const std::optional<std::string> data = editor_read_file(path);
-    if (!data)
+    const std::optional<std::string> bytes = editor_read_file(path);
+    if (!bytes)
         return r;
+    const std::u32string data = platform::charset_decode(set, *bytes);
     r.opened = true;
     if (!inserting)
         editor_delete_lines(t, at, t.max_lines - at);
     const std::size_t piece = static_cast<std::size_t>(t.columns - 1);
     int line = at;
-    for (std::string_view text : file_lines(*data)) {
+    for (std::u32string_view text : file_lines(data)) {
         do {
-            const std::string_view part = next_piece(text, piece);
+            const std::u32string_view part = next_piece(text, piece);
             const bool room = inserting ? editor_free_lines(t) > 0 : line < t.max_lines;
             if (!room || line >= t.max_lines) {
                 r.fitted = false;
@@ -104,10 +106,10 @@ LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inse
             }
             if (inserting)
                 editor_insert_line(t, line);
-            char *p = editor_line(t, line);
-            std::memcpy(p, part.data(), part.size());
+            char32_t *p = editor_line(t, line);
+            std::copy(part.begin(), part.end(), p);
             // A NUL would end the text early where other programs read it.
-            std::replace(p, p + part.size(), '\0', ' ');
+            std::replace(p, p + part.size(), U'\0', U' ');
             ++line;
         } while (!text.empty());
     }
@@ -115,23 +117,24 @@ LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inse
     return r;
 }
 
-std::string editor_save_text(const EditorText &t, int first, int last, bool join) {
-    std::string out;
+std::string editor_save_text(const EditorText &t, int first, int last, bool join,
+                             const platform::Charset &set) {
+    std::u32string out;
     last = std::min(last, editor_last_text_line(t));
     for (int i = first; i <= last; ++i) {
-        const std::string_view text = editor_line_text(t, i);
+        const std::u32string_view text = editor_line_text(t, i);
         if (text.empty()) {
-            out += "\r\n";
+            out += U"\r\n";
             continue;
         }
         out += text;
         if (!join) {
-            out += "\r\n";
+            out += U"\r\n";
             continue;
         }
         const int next = i + 1;
         if (begins_with_blank(t, next) || editor_line_quoted(t, next) || editor_line_quoted(t, i)) {
-            out += '\r';
+            out += U'\r';
             continue;
         }
         // A long line, or one whose next word could not have fitted, was wrapped while
@@ -139,15 +142,15 @@ std::string editor_save_text(const EditorText &t, int first, int last, bool join
         const int len = static_cast<int>(text.size());
         const int room = t.columns - 9 - len;
         if (len >= t.columns - 9 || room < first_word(t, next)) {
-            out += ' ';
-            const char c = text.back();
-            if (c == '.' || c == '?' || c == '!')
-                out += ' ';
+            out += U' ';
+            const char32_t c = text.back();
+            if (c == U'.' || c == U'?' || c == U'!')
+                out += U' ';
             continue;
         }
-        out += '\r';
+        out += U'\r';
     }
-    return out;
+    return platform::charset_encode(set, out);
 }
 
 } // namespace writer

@@ -45,7 +45,7 @@ bool write_file(const std::string &typed_name, const std::string &bytes, bool ap
 
 // Inserts `name` before the cursor line, or loads it from `at` replacing what follows.
 void load_into(Editor &e, const std::string &name, int at, bool inserting) {
-    const LoadResult r = editor_load(e.t, name, at, inserting);
+    const LoadResult r = editor_load(e.t, name, at, inserting, e.s.text_set);
     if (!r.opened) {
         if (!is_message_work_file(name)) { // a new message has no work file yet
             ui::show_error(" Couldn't open file. ");
@@ -83,7 +83,8 @@ bool editor_save(Editor &e, const std::string &name, bool block, bool append) {
         first = e.t.block_begin - 1;
         last = e.t.block_end - 1;
     }
-    const std::string bytes = editor_save_text(e.t, first, last, joins_at_save(e, block));
+    const std::string bytes =
+        editor_save_text(e.t, first, last, joins_at_save(e, block), e.s.text_set);
     if (!write_file(name, bytes, append)) {
         ui::show_error(" Couldn't create/open file ");
         ui::wait_key_and_dismiss();

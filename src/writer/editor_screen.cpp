@@ -2,6 +2,7 @@
 // the file name and the cursor position in the frame, and the cursor's shape for the mode.
 #include "writer/editor_screen.h"
 
+#include "platform/charset.h"
 #include "ui/screen.h"
 
 #include <algorithm>
@@ -65,10 +66,10 @@ void editor_draw(Editor &e, bool) {
         const int line = e.top + r;
         const bool shown = line < e.t.max_lines;
         const std::uint8_t attr = shown && in_block(e, line) ? block_attr : text_attr;
-        const char *p = shown ? editor_line(e.t, line) : nullptr;
+        const char32_t *p = shown ? editor_line(e.t, line) : nullptr;
         for (int c = 0; c < e.t.columns; ++c)
             ui::screen_set_cell(w->left + 1 + c, w->top + 1 + r,
-                                {static_cast<std::uint8_t>(p ? p[c] : ' '), attr});
+                                platform::charset_cell(p ? p[c] : U' ', attr));
     }
     char text[40];
     std::snprintf(text, sizeof text, " %.28s ", e.s.file_name.c_str());

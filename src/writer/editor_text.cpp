@@ -8,15 +8,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace writer {
 namespace {
 
-bool blank(char c) {
+// Cells are code points: a line of any set moves as a whole with one copy.
+void move_cells(char32_t *to, const char32_t *from, std::size_t n) {
+    std::memmove(to, from, n * sizeof(char32_t));
+}
+
+void fill_blank(char32_t *p, std::size_t n) {
+    std::fill_n(p, n, U' ');
+}
+
+// The column of the first '>' among a line's first 6 cells, or -1.
+int quote_mark(const EditorText &t, const char32_t *p) {
+    const char32_t *end = p + std::min(6, t.columns);
+    const char32_t *mark = std::find(p, end, U'>');
+    return mark == end ? -1 : static_cast<int>(mark - p);
+}
+
+bool blank(char32_t c) {
     return c == ' ';
 }
 
-char *cell(EditorText &t, int line, int col) {
+char32_t *cell(EditorText &t, int line, int col) {
     return t.cells.get() + static_cast<std::size_t>(line) * static_cast<std::size_t>(t.columns) +
            static_cast<std::size_t>(col);
 }
@@ -27,7 +44,7 @@ std::size_t grid_size(const EditorText &t) {
 
 // The first word of a line: its start (after leading blanks) and length; 0 for none.
 int first_word_length(const EditorText &t, int line, int *start = nullptr) {
-    const char *p = editor_line(t, line);
+    const char32_t *p = editor_line(t, line);
     int s = 0;
     while (s < t.columns && blank(p[s]))
         ++s;
@@ -54,7 +71,7 @@ void cursor_down_to_start(EditorText &t) {
 // Splits the full line before its last word (Enter in insert mode at the word's start);
 // the cursor follows the word when it was inside it.
 void word_wrap(EditorText &t) {
-    const char *p = editor_line(t, t.line);
+    const char32_t *p = editor_line(t, t.line);
     int s = t.columns - 1;
     while (s > 0 && !blank(p[s - 1]))
         --s;
@@ -92,7 +109,10 @@ int editor_max_lines(int columns) {
 bool editor_text_allocate(EditorText &t, int columns, int max_lines) {
     t.columns = columns;
     t.max_lines = max_lines;
-    t.cells = platform::try_allocate(grid_size(t) + 1);
+    const std::size_t n = grid_size(t) + 1;
+    if (!platform::allocation_fits(n * sizeof(char32_t)))
+        return false;
+    t.cells.reset(new (std::nothrow) char32_t[n]);
     if (!t.cells)
         return false;
     editor_clear(t);
@@ -100,7 +120,7 @@ bool editor_text_allocate(EditorText &t, int columns, int max_lines) {
 }
 
 void editor_clear(EditorText &t) {
-    std::memset(t.cells.get(), ' ', grid_size(t));
+    fill_blank(t.cells.get(), grid_size(t));
     t.cells[grid_size(t)] = 0;
     t.end = 0;
     t.line = 0;
@@ -113,10 +133,10 @@ namespace {
 
 // The end of text found back from `bound`, past which every cell is blank.
 void end_back_from(EditorText &t, std::size_t bound) {
-    static const std::string blanks(64, ' ');
+    static const std::u32string blanks(64, U' ');
     std::size_t e = std::min(bound, grid_size(t));
-    const char *c = t.cells.get();
-    while (e >= 64 && std::memcmp(c + e - 64, blanks.data(), 64) == 0)
+    const char32_t *c = t.cells.get();
+    while (e >= 64 && std::memcmp(c + e - 64, blanks.data(), 64 * sizeof(char32_t)) == 0)
         e -= 64;
     while (e > 0 && blank(c[e - 1]))
         --e;
@@ -136,23 +156,23 @@ void editor_recompute_end(EditorText &t) {
     end_back_from(t, grid_size(t));
 }
 
-char *editor_line(EditorText &t, int line) {
+char32_t *editor_line(EditorText &t, int line) {
     return cell(t, line, 0);
 }
 
-const char *editor_line(const EditorText &t, int line) {
+const char32_t *editor_line(const EditorText &t, int line) {
     return t.cells.get() + static_cast<std::size_t>(line) * static_cast<std::size_t>(t.columns);
 }
 
 int editor_line_length(const EditorText &t, int line) {
-    const char *p = editor_line(t, line);
+    const char32_t *p = editor_line(t, line);
     int n = t.columns;
     while (n > 0 && blank(p[n - 1]))
         --n;
     return n;
 }
 
-std::string_view editor_line_text(const EditorText &t, int line) {
+std::u32string_view editor_line_text(const EditorText &t, int line) {
     return {editor_line(t, line), static_cast<std::size_t>(editor_line_length(t, line))};
 }
 
@@ -163,8 +183,8 @@ bool editor_line_blank(const EditorText &t, int line) {
 bool editor_line_quoted(const EditorText &t, int line) {
     if (line < 0 || line >= t.max_lines)
         return false;
-    const char *p = editor_line(t, line);
-    return std::memchr(p, '>', static_cast<std::size_t>(std::min(6, t.columns))) != nullptr;
+    const char32_t *p = editor_line(t, line);
+    return quote_mark(t, p) >= 0;
 }
 
 int editor_last_text_line(const EditorText &t) {
@@ -190,8 +210,8 @@ void editor_insert_lines(EditorText &t, int at, int n) {
     const int used = editor_last_text_line(t) + 1;
     const int moved = std::min(used, t.max_lines - n) - at;
     if (moved > 0)
-        std::memmove(cell(t, at + n, 0), cell(t, at, 0), w * static_cast<std::size_t>(moved));
-    std::memset(cell(t, at, 0), ' ', w * static_cast<std::size_t>(n));
+        move_cells(cell(t, at + n, 0), cell(t, at, 0), w * static_cast<std::size_t>(moved));
+    fill_blank(cell(t, at, 0), w * static_cast<std::size_t>(n));
     settle_end(t, std::min(std::max(used, at) + n, t.max_lines) - 1);
 }
 
@@ -205,8 +225,8 @@ void editor_delete_lines(EditorText &t, int at, int n) {
         return; // only blank lines go
     const int moved = std::max(used - at - n, 0);
     if (moved > 0)
-        std::memmove(cell(t, at, 0), cell(t, at + n, 0), w * static_cast<std::size_t>(moved));
-    std::memset(cell(t, at + moved, 0), ' ', w * static_cast<std::size_t>(used - at - moved));
+        move_cells(cell(t, at, 0), cell(t, at + n, 0), w * static_cast<std::size_t>(moved));
+    fill_blank(cell(t, at + moved, 0), w * static_cast<std::size_t>(used - at - moved));
     settle_end(t, used - 1);
 }
 
@@ -218,7 +238,7 @@ void editor_delete_line(EditorText &t, int at) {
     editor_delete_lines(t, at, 1);
 }
 
-bool editor_type(EditorText &t, unsigned char ch) {
+bool editor_type(EditorText &t, char32_t ch) {
     const int last_col = t.columns - 1;
     const bool last_cell = t.line == t.max_lines - 1 && t.col == last_col;
     if (last_cell ||
@@ -227,10 +247,10 @@ bool editor_type(EditorText &t, unsigned char ch) {
     // Shifting a full line right would drop its last character.
     if (t.insert && !blank(*cell(t, t.line, last_col)))
         return false;
-    char *p = editor_line(t, t.line);
+    char32_t *p = editor_line(t, t.line);
     if (t.insert)
-        std::memmove(p + t.col + 1, p + t.col, static_cast<std::size_t>(last_col - t.col));
-    p[t.col] = static_cast<char>(ch);
+        move_cells(p + t.col + 1, p + t.col, static_cast<std::size_t>(last_col - t.col));
+    p[t.col] = ch;
     settle_end(t, t.line);
     if (!blank(p[last_col]))
         word_wrap(t);
@@ -241,11 +261,11 @@ bool editor_type(EditorText &t, unsigned char ch) {
 bool editor_enter(EditorText &t) {
     if (t.insert && editor_free_lines(t) >= 2 && t.line + 1 < t.max_lines) {
         editor_insert_line(t, t.line + 1);
-        char *p = editor_line(t, t.line);
-        char *q = editor_line(t, t.line + 1);
+        char32_t *p = editor_line(t, t.line);
+        char32_t *q = editor_line(t, t.line + 1);
         const std::size_t rest = static_cast<std::size_t>(t.columns - t.col);
-        std::memcpy(q, p + t.col, rest);
-        std::memset(p + t.col, ' ', rest);
+        move_cells(q, p + t.col, rest);
+        fill_blank(p + t.col, rest);
         settle_end(t, t.line + 1);
         cursor_down_to_start(t);
         reflow_after_edit(t);
@@ -260,9 +280,9 @@ void editor_delete_char(EditorText &t) {
         editor_delete_line(t, t.line);
         return;
     }
-    char *p = editor_line(t, t.line);
-    const char deleted = p[t.col];
-    std::memmove(p + t.col, p + t.col + 1, static_cast<std::size_t>(t.columns - t.col - 1));
+    char32_t *p = editor_line(t, t.line);
+    const char32_t deleted = p[t.col];
+    move_cells(p + t.col, p + t.col + 1, static_cast<std::size_t>(t.columns - t.col - 1));
     p[t.columns - 1] = ' ';
     settle_end(t, t.line);
     const bool rest_blank = editor_line_length(t, t.line) <= t.col;
@@ -271,14 +291,14 @@ void editor_delete_char(EditorText &t) {
         int start = 0;
         const int word = first_word_length(t, next, &start);
         if (word < t.columns - t.col) {
-            char *q = editor_line(t, next);
-            std::memcpy(p + t.col, q + start, static_cast<std::size_t>(word));
+            char32_t *q = editor_line(t, next);
+            move_cells(p + t.col, q + start, static_cast<std::size_t>(word));
             int from = start + word;
             while (from < t.columns && blank(q[from]))
                 ++from;
             const std::size_t kept = static_cast<std::size_t>(t.columns - from);
-            std::memmove(q, q + from, kept);
-            std::memset(q + kept, ' ', static_cast<std::size_t>(from));
+            move_cells(q, q + from, kept);
+            fill_blank(q + kept, static_cast<std::size_t>(from));
             if (editor_line_blank(t, next))
                 editor_delete_line(t, next);
             settle_end(t, next);
@@ -298,7 +318,7 @@ bool editor_backspace(EditorText &t) {
 }
 
 void editor_delete_word(EditorText &t) {
-    char *p = editor_line(t, t.line);
+    char32_t *p = editor_line(t, t.line);
     int e = t.col;
     if (!blank(p[e])) {
         while (e < t.columns && !blank(p[e]))
@@ -307,14 +327,14 @@ void editor_delete_word(EditorText &t) {
     while (e < t.columns && blank(p[e]))
         ++e;
     const std::size_t kept = static_cast<std::size_t>(t.columns - e);
-    std::memmove(p + t.col, p + e, kept);
-    std::memset(p + t.col + kept, ' ', static_cast<std::size_t>(e - t.col));
+    move_cells(p + t.col, p + e, kept);
+    fill_blank(p + t.col + kept, static_cast<std::size_t>(e - t.col));
     settle_end(t, t.line);
     reflow_after_edit(t);
 }
 
 void editor_clear_to_end(EditorText &t) {
-    std::memset(cell(t, t.line, t.col), ' ', static_cast<std::size_t>(t.columns - t.col));
+    fill_blank(cell(t, t.line, t.col), static_cast<std::size_t>(t.columns - t.col));
     settle_end(t, t.line);
 }
 
@@ -323,8 +343,8 @@ namespace {
 // Words laid out again into lines of at most `width` cells.
 struct Layout {
     int width;
-    std::vector<std::string> lines;
-    std::string current;
+    std::vector<std::u32string> lines;
+    std::u32string current;
     bool has_text = false; // current holds more than leading blanks
     bool glue = false;     // the next word continues the text before the cursor
 
@@ -334,7 +354,7 @@ struct Layout {
         current.clear();
         has_text = false;
     }
-    void word(std::string_view w) {
+    void word(std::u32string_view w) {
         if (glue) {
             glue = false;
             current += w;
@@ -357,7 +377,7 @@ struct Layout {
         current += w;
         has_text = has_text || !w.empty();
     }
-    void words_of(std::string_view text) {
+    void words_of(std::u32string_view text) {
         std::size_t i = 0;
         while (i < text.size()) {
             while (i < text.size() && text[i] == ' ')
@@ -405,7 +425,7 @@ bool editor_reformat(EditorText &t, bool automatic) {
     reformat_range(t, first, last);
     Layout out{t.columns - 1, {}, {}, false, false};
     for (int i = first; i <= last; ++i) {
-        std::string_view text = editor_line_text(t, i);
+        std::u32string_view text = editor_line_text(t, i);
         if (i > first && editor_line_quoted(t, i)) {
             out.flush();
             out.lines.emplace_back(text);
@@ -419,7 +439,7 @@ bool editor_reformat(EditorText &t, bool automatic) {
                 while (keep < text.size() && text[keep] == ' ')
                     ++keep;
             out.current.assign(text.substr(0, keep));
-            out.has_text = out.current.find_first_not_of(' ') != std::string::npos;
+            out.has_text = out.current.find_first_not_of(' ') != std::u32string::npos;
             out.glue = out.has_text && keep < text.size() && out.current.back() != ' ' &&
                        text[keep] != ' ';
             text.remove_prefix(keep);
@@ -436,11 +456,11 @@ bool editor_reformat(EditorText &t, bool automatic) {
     else
         editor_delete_lines(t, first + needed, had - needed);
     for (int i = 0; i < needed; ++i) {
-        char *p = editor_line(t, first + i);
-        const std::string &s = out.lines[static_cast<std::size_t>(i)];
+        char32_t *p = editor_line(t, first + i);
+        const std::u32string &s = out.lines[static_cast<std::size_t>(i)];
         const std::size_t n = std::min(s.size(), static_cast<std::size_t>(t.columns));
-        std::memset(p, ' ', static_cast<std::size_t>(t.columns));
-        std::memcpy(p, s.data(), n);
+        fill_blank(p, static_cast<std::size_t>(t.columns));
+        move_cells(p, s.data(), n);
     }
     settle_end(t, std::max(first + needed, first + 1) - 1);
     t.block_begin = 0;
@@ -572,15 +592,15 @@ void editor_quote_step(EditorText &t) {
     const int line = t.line;
     const bool was_insert = t.insert;
     t.insert = true;
-    const char *p = editor_line(t, line);
-    const void *mark = std::memchr(p, '>', static_cast<std::size_t>(std::min(6, t.columns)));
-    if (mark) {
-        t.col = static_cast<int>(static_cast<const char *>(mark) - p);
+    const char32_t *p = editor_line(t, line);
+    const int mark = quote_mark(t, p);
+    if (mark >= 0) {
+        t.col = mark;
         (void)editor_type(t, '>');
     } else {
         t.col = 0;
-        for (char c : t.quote)
-            if (!editor_type(t, static_cast<unsigned char>(c)))
+        for (char32_t c : t.quote)
+            if (!editor_type(t, c))
                 break;
     }
     t.insert = was_insert;
@@ -598,11 +618,10 @@ void editor_unquote(EditorText &t) {
     editor_start_quoting(t);
     t.quote_mode = false;
     for (; t.line < t.max_lines && !editor_line_blank(t, t.line); ++t.line) {
-        char *p = editor_line(t, t.line);
-        const void *mark = std::memchr(p, '>', static_cast<std::size_t>(std::min(6, t.columns)));
-        if (!mark)
+        char32_t *p = editor_line(t, t.line);
+        const int at = quote_mark(t, p);
+        if (at < 0)
             continue;
-        const int at = static_cast<int>(static_cast<const char *>(mark) - p);
         int cut_from = at;
         int cut_to = at + 1; // one ">" of a doubled quote
         if (at + 1 >= t.columns || p[at + 1] != '>') {
@@ -611,8 +630,8 @@ void editor_unquote(EditorText &t) {
                 ++cut_to;
         }
         const std::size_t kept = static_cast<std::size_t>(t.columns - cut_to);
-        std::memmove(p + cut_from, p + cut_to, kept);
-        std::memset(p + cut_from + kept, ' ', static_cast<std::size_t>(cut_to - cut_from));
+        move_cells(p + cut_from, p + cut_to, kept);
+        fill_blank(p + cut_from + kept, static_cast<std::size_t>(cut_to - cut_from));
         if (t.line + 1 >= t.max_lines)
             break;
     }
@@ -657,9 +676,9 @@ BlockResult editor_block_copy(EditorText &t, bool move) {
         return BlockResult::onto_itself;
     const int count = last - first + 1;
     const std::size_t w = static_cast<std::size_t>(t.columns);
-    const std::string lines(editor_line(t, first), w * static_cast<std::size_t>(count));
+    const std::u32string lines(editor_line(t, first), w * static_cast<std::size_t>(count));
     // A move that finds no room puts everything back as it was.
-    std::string before;
+    std::u32string before;
     const int line_before = t.line;
     if (move) {
         before.assign(t.cells.get(), grid_size(t));
@@ -670,7 +689,7 @@ BlockResult editor_block_copy(EditorText &t, bool move) {
     const int used = std::max(editor_last_text_line(t) + 1, at);
     if (t.max_lines - used < count) {
         if (move) {
-            std::memcpy(t.cells.get(), before.data(), before.size());
+            move_cells(t.cells.get(), before.data(), before.size());
             editor_recompute_end(t);
             t.block_begin = first + 1;
             t.block_end = last + 1;
@@ -679,7 +698,7 @@ BlockResult editor_block_copy(EditorText &t, bool move) {
         return BlockResult::no_room;
     }
     editor_insert_lines(t, at, count);
-    std::memcpy(cell(t, at, 0), lines.data(), lines.size());
+    move_cells(cell(t, at, 0), lines.data(), lines.size());
     settle_end(t, at + count - 1);
     t.block_begin = 0;
     t.block_end = 0;

@@ -3,6 +3,8 @@
 // the block marks. Nothing here draws; the key loop in editor.cpp shows the results.
 #pragma once
 
+#include "platform/charset.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -15,17 +17,17 @@ namespace writer {
 struct EditorText {
     int columns = 78;
     int max_lines = 420;
-    std::unique_ptr<char[]> cells; // columns * max_lines + 1
-    std::size_t end = 0;           // after the last non-blank cell
+    std::unique_ptr<char32_t[]> cells; // code points, columns * max_lines + 1
+    std::size_t end = 0;               // after the last non-blank cell
 
     int line = 0; // cursor, 0-based grid line and column
     int col = 0;
     bool insert = true;
     int block_begin = 0; // 1-based grid lines; 0 unset
     int block_end = 0;
-    std::string quote = " > ";    // the editor quote string, at most 6 characters
-    bool quote_mode = false;      // Ctrl-Q runs until a blank line
-    bool reflow_as_typed = false; // Scroll Lock: rewrap after Enter, Del and Ctrl-D
+    std::u32string quote = U" > "; // the editor quote string, at most 6 characters
+    bool quote_mode = false;       // Ctrl-Q runs until a blank line
+    bool reflow_as_typed = false;  // Scroll Lock: rewrap after Enter, Del and Ctrl-D
 };
 
 // The grid for a screen width: width - 2 columns, and a line for every byte a stored
@@ -37,10 +39,10 @@ struct EditorText {
 void editor_clear(EditorText &t);
 void editor_recompute_end(EditorText &t);
 
-[[nodiscard]] char *editor_line(EditorText &t, int line);
-[[nodiscard]] const char *editor_line(const EditorText &t, int line);
+[[nodiscard]] char32_t *editor_line(EditorText &t, int line);
+[[nodiscard]] const char32_t *editor_line(const EditorText &t, int line);
 // The line's text up to its last non-blank cell.
-[[nodiscard]] std::string_view editor_line_text(const EditorText &t, int line);
+[[nodiscard]] std::u32string_view editor_line_text(const EditorText &t, int line);
 [[nodiscard]] int editor_line_length(const EditorText &t, int line);
 [[nodiscard]] bool editor_line_blank(const EditorText &t, int line);
 // A ">" among the first 6 cells.
@@ -57,7 +59,7 @@ void editor_insert_line(EditorText &t, int at);
 void editor_delete_line(EditorText &t, int at);
 
 // The character at the cursor; false (nothing typed) for " End of Buffer ".
-[[nodiscard]] bool editor_type(EditorText &t, unsigned char ch);
+[[nodiscard]] bool editor_type(EditorText &t, char32_t ch);
 // Enter; false, with only the cursor moved, when insert mode finds no room for a new line.
 bool editor_enter(EditorText &t);
 void editor_delete_char(EditorText &t);
@@ -104,10 +106,14 @@ struct LoadResult {
     bool opened = false;
     bool fitted = true; // false: the grid filled before the file ended
 };
-[[nodiscard]] LoadResult editor_load(EditorText &t, const std::string &path, int at,
-                                     bool inserting);
+// The file's bytes are read in `set`, the set the text is stored in.
+[[nodiscard]] LoadResult editor_load(EditorText &t, const std::string &path, int at, bool inserting,
+                                     const platform::Charset &set = platform::cp437_charset());
 // Lines first..last (0-based) as the file bytes: "\r\n" line ends, or the message form
 // that joins soft-wrapped lines into paragraphs.
-[[nodiscard]] std::string editor_save_text(const EditorText &t, int first, int last, bool join);
+// The bytes are in `set`; the editor took no letter the set lacks.
+[[nodiscard]] std::string
+editor_save_text(const EditorText &t, int first, int last, bool join,
+                 const platform::Charset &set = platform::cp437_charset());
 
 } // namespace writer

@@ -3,9 +3,12 @@
 // message drop what was typed.
 #include "writer/header_editor.h"
 
+#include "msgbase/charset.h"
 #include "nodelist_ui/lookup.h"
 #include "platform/ascii.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
+#include "tools/address_book_ui.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
 #include "ui/keys.h"
@@ -23,9 +26,10 @@ namespace {
 
 using msgbase::MessageHeader;
 
-// One text copy per field, each with room for its field and a terminator.
+// One text copy per field, each with room for its field and a terminator; the names and
+// subject have room for their record's bytes of UTF-8 and a blank per position besides.
 struct HeaderTexts {
-    char from[36], to[36], subj[64], date[20], timesread[11];
+    char from[71], to[71], subj[127], date[20], timesread[11];
     char dest_zone[6], dest_net[6], dest_node[6], dest_point[6];
     char orig_zone[6], orig_net[6], orig_node[6], orig_point[6];
     char cost[6], domain[37];
@@ -37,6 +41,8 @@ struct Editor {
     MessageHeader work;   // the header as shown; the texts are copied into it on F10
     MessageHeader loaded; // the stored header as read, so F10 writes only what was edited
     HeaderTexts t{};
+    // Stored mode: the set the shown message's names are in, as its text names it.
+    platform::Charset stored_set;
     nodelist::AddressFields destination;
     nodelist::AddressFields origin;
     bool stored() const {
@@ -137,6 +143,85 @@ void find_user(ui::FormField &f) {
     if (e.c.nodelist)
         nodelist::find_fido_user(*e.c.nodelist, std::string_view(f.buffer), e.destination);
 }
+// At most n bytes, in UTF-8 never ending inside a sequence.
+std::string whole_characters(std::string s, std::size_t n, const platform::Charset &set) {
+    if (s.size() <= n)
+        return s;
+    if (set.kind != platform::CharsetKind::utf8) {
+        s.resize(n);
+        return s;
+    }
+    std::size_t end = n;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80)
+        --end;
+    s.resize(end);
+    return s;
+}
+
+// F5 in the To field: an entry of the address book fills the addressee, the destination
+// and, where the entry has them, the subject, the domain and the set the message is written
+// in. Its name is turned into that set, the one the header is stored in.
+// The message being written goes over into an addressee's own set with the sender's name
+// and the subject typed so far; into UTF-8 when that set lacks some of their letters.
+void take_message_set(Editor &e, const platform::Charset &wanted) {
+    platform::Charset &set = *e.c.text_set;
+    if (platform::charset_same(set, wanted))
+        return;
+    const std::u32string from = platform::charset_decode(set, without_trailing_blanks(e.t.from));
+    const std::u32string subj = platform::charset_decode(set, without_trailing_blanks(e.t.subj));
+    const platform::Charset own =
+        platform::charset_holds_all(wanted, from) && platform::charset_holds_all(wanted, subj)
+            ? wanted
+            : *platform::charset_named("UTF-8");
+    std::snprintf(e.t.from, sizeof e.t.from, "%-35s",
+                  whole_characters(platform::charset_encode(own, from), 35, own).c_str());
+    std::snprintf(e.t.subj, sizeof e.t.subj, "%-63s",
+                  whole_characters(platform::charset_encode(own, subj), 63, own).c_str());
+    set = own;
+}
+
+void fill_from_book(ui::FormField &f) {
+    Editor &e = editor_of(f);
+    if (e.c.address_book.empty()) {
+        ui::beep();
+        return;
+    }
+    const std::optional<msgbase::AddressEntry> entry = tools::pick_address_entry(e.c.address_book);
+    if (!entry)
+        return;
+    const bool writing = e.mode == HeaderEditMode::new_message;
+    std::optional<platform::Charset> own;
+    if (writing && !entry->charset.empty())
+        own = platform::charset_named(entry->charset);
+    if (own && e.c.text_set)
+        take_message_set(e, *own);
+    const platform::Charset &set = e.c.text_set ? *e.c.text_set
+                                   : own        ? *own
+                                                : msgbase::area_charset(e.c.base->current_area);
+    static const platform::Charset utf8 = *platform::charset_named("UTF-8");
+    const std::string name =
+        whole_characters(platform::charset_convert(utf8, set, entry->name), 35, set);
+    std::snprintf(e.t.to, sizeof e.t.to, "%-35.35s", name.c_str());
+    const msgbase::NetAddress &a = entry->address;
+    put_number(e.t.dest_zone, "%-5ld", a.zone);
+    put_number(e.t.dest_net, "%-5ld", a.net);
+    put_number(e.t.dest_node, "%-5ld", a.node);
+    put_number(e.t.dest_point, "%-5ld", a.point);
+    if (!entry->subject.empty()) {
+        const std::string subj =
+            whole_characters(platform::charset_convert(utf8, set, entry->subject), 63, set);
+        std::snprintf(e.t.subj, sizeof e.t.subj, "%-63.63s", subj.c_str());
+    }
+    if (!e.stored() && !a.domain.empty())
+        std::snprintf(e.t.domain, sizeof e.t.domain, "%-36.36s", a.domain.c_str());
+    if (writing && e.c.message_charset)
+        *e.c.message_charset = own ? own->name : "";
+    if (e.destination.form)
+        ui::draw_fields(e.destination.form);
+    if (e.c.nodelist)
+        nodelist::check_destination(*e.c.nodelist, "", e.destination);
+}
+
 void put_date(ui::FormField &f) {
     std::snprintf(f.buffer, 20, "%-19.19s",
                   msgbase::header_date_text(platform::clock().local_time()).c_str());
@@ -217,6 +302,16 @@ void add_fields(ui::PopupWindow *w, Editor &e, bool net_area) {
         f->help_function = s.help_function;
         f->validate = s.validate;
         f->context = &e;
+        if (s.buffer == t.from || s.buffer == t.to || s.buffer == t.subj) {
+            f->charset = e.c.text_set ? e.c.text_set : e.stored() ? &e.stored_set : nullptr;
+            // A UTF-8 field takes letters while their bytes fit the record's field.
+            f->capacity =
+                (s.buffer == t.subj ? msgbase::subj_field_size : msgbase::from_field_size) - 1;
+        }
+        if (s.buffer == t.to) {
+            f->field_key = ui::key_f5;
+            f->key_function = fill_from_book;
+        }
     }
     if (!e.stored()) {
         ui::FormField *f = ui::add_field(w, 40, 16, mask36.c_str(), t.domain, 'a');
@@ -291,7 +386,7 @@ void draw_contents(ui::PopupWindow *w, Editor &e) {
                           e.work.text_length > 0 ? e.work.text_length - 1u : 0u);
     } else {
         ui::window_printf(w, " Prepare new message header  %s\n", picture.c_str());
-        ui::window_puts(w, " F1=help, F2=DOS, F6=nodes, F7=attrs, F10=save, ESC=exit");
+        ui::window_puts(w, " F1=help, F2=DOS, F5=book, F6=nodes, F7=attrs, F10=save, ESC=exit");
     }
     put_labels(w, e.stored());
     ui::put_label(w, 2, 18, flag_words(e.work).c_str());
@@ -455,6 +550,16 @@ Next act(Editor &e, MessageHeader &header, int key, bool &redraw) {
     }
 }
 
+// The set a stored message's names are in: the one its text names, else the area's. The
+// text is read without the cleaning's rewrite: paging through headers changes no text.
+platform::Charset stored_message_set(const msgbase::MessageBaseState &b) {
+    auto scan = msgbase::text_scan_open(b.current_path, b.current_area);
+    std::optional<std::string> text;
+    if (scan)
+        text = msgbase::text_scan_read(*scan, b.current_header, b.current_area_entry);
+    return msgbase::text_charset(text ? *text : std::string(), b.current_area);
+}
+
 // Reads the current message for stored and re-edit mode; false for an empty area.
 bool load(Editor &e, MessageHeader &header) {
     if (e.mode == HeaderEditMode::new_message) {
@@ -468,6 +573,8 @@ bool load(Editor &e, MessageHeader &header) {
     static_cast<void>(msgbase::read_header(b, false));
     e.work = b.current_header;
     e.loaded = b.current_header;
+    if (e.stored())
+        e.stored_set = stored_message_set(b);
     if (!e.stored())
         header = e.work;
     return true;
@@ -491,7 +598,7 @@ int edit_header(HeaderEditorContext &c, MessageHeader &header, HeaderEditMode mo
         if (b.current_message == 0 || b.current_message > b.message_count)
             b.current_message = 1;
     }
-    Editor e{c, mode, header, {}, {}, {}, {}};
+    Editor e{c, mode, header, {}, {}, {}, {}, {}};
     e.destination = {e.t.dest_zone, e.t.dest_net, e.t.dest_node, e.t.dest_point, e.t.cost, nullptr};
     e.origin = {e.t.orig_zone, e.t.orig_net, e.t.orig_node, e.t.orig_point, nullptr, nullptr};
     const ui::Screen &s = ui::screen();

@@ -5,6 +5,7 @@
 
 #include "msgbase/area_table.h"
 #include "msgbase/message_base.h"
+#include "platform/charset.h"
 #include "platform/shell_command.h"
 
 #include <array>
@@ -41,6 +42,13 @@ struct HeaderEditorContext {
     // Who may change the Packed bit, compared without regard to case; nobody by default.
     const std::vector<std::string> *packed_users = nullptr;
     const std::array<std::string, 10> *function_key_commands = nullptr;
+    // The set From, To and Subject are stored in (the message being written's); none:
+    // code page 437.
+    platform::Charset *text_set = nullptr;
+    // The address book F5 in the To field picks from ("" = none: the bell).
+    std::string address_book;
+    // The set an entry of the book names for the message being written ("" = the area's).
+    std::string *message_charset = nullptr;
     // The lookups of F1 on the names and of the address checks; none without one.
     nodelist::NodelistSession *nodelist = nullptr;
     HeaderEditorHooks hooks;
@@ -51,6 +59,12 @@ struct HeaderEditorContext {
 // through the current header on every F10.
 [[nodiscard]] int edit_header(HeaderEditorContext &c, msgbase::MessageHeader &header,
                               HeaderEditMode mode);
+
+// The attribute window over a copy of `shown`: the bits the user turned on or off there
+// (Packed aside), as a change for other messages; false on Escape or when none changed.
+[[nodiscard]] bool choose_attribute_change(HeaderEditorContext &c,
+                                           const msgbase::MessageHeader &shown,
+                                           msgbase::HeaderChange &change);
 
 // "[" and one "X" or "-" per attribute bit of the area, bit 0 first, and "]".
 [[nodiscard]] std::string area_picture(std::uint16_t attr);

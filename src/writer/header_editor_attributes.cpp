@@ -108,3 +108,22 @@ int edit_attributes(HeaderEditorContext &c, msgbase::MessageHeader &work, Header
 }
 
 } // namespace writer::header_editor_detail
+
+namespace writer {
+
+bool choose_attribute_change(HeaderEditorContext &c, const msgbase::MessageHeader &shown,
+                             msgbase::HeaderChange &change) {
+    msgbase::MessageHeader work = shown;
+    static_cast<void>(header_editor_detail::edit_attributes(c, work, HeaderEditMode::new_message));
+    const msgbase::HeaderChange between = msgbase::header_change_between(shown, work);
+    change = msgbase::HeaderChange{};
+    change.attr_mask = between.attr_mask;
+    // The Packed bit tells how a text is stored; set on many texts at once it would make
+    // them unreadable, so it is never part of the change.
+    change.attr2_mask = static_cast<std::uint16_t>(between.attr2_mask & ~msgbase::attr2_packed);
+    change.values.attr = work.attr;
+    change.values.attr2 = work.attr2;
+    return !msgbase::header_change_is_empty(change);
+}
+
+} // namespace writer

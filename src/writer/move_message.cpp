@@ -117,11 +117,9 @@ int store_copy(const std::string &path, std::uint16_t area, MessageHeader &h,
     return number;
 }
 
-// Makes the area and its message current again, with that message's header.
-void return_to(MoveContext &ctx, std::uint16_t area, std::uint16_t number) {
-    msgbase::MessageBaseState &b = *ctx.base;
-    static_cast<void>(msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, area));
-    b.current_message = number;
+// The current area may have got the copy, and its message been marked: both are read again.
+void refresh(msgbase::MessageBaseState &b) {
+    b.message_count = msgbase::count_messages(b.current_path, b.current_area);
     static_cast<void>(msgbase::read_header(b, false));
 }
 
@@ -176,16 +174,15 @@ MoveTexts prepare_copy(MessageHeader &h, const AreaEntry &target, const MoveChoi
 
 int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t number,
                     std::uint16_t target_area) {
-    msgbase::MessageBaseState &b = *ctx.base;
-    std::uint16_t home_area = b.current_area;
-    std::uint16_t home_message = b.current_message;
-    // The source is read on a cursor of its own; the current message stays where it is.
-    msgbase::MessageBaseState source = b;
+    msgbase::MessageBaseState &home = *ctx.base;
+    // The source is read and the target written on handles of their own; the current
+    // area and message stay where they are.
+    msgbase::MessageBaseState source = home;
     source.current_message = number;
     std::optional<std::string> text = read_source(source);
     if (!text) {
-        b.current_message = source.current_message; // the chosen message becomes current
-        b.current_header = source.current_header;
+        home.current_message = source.current_message; // the chosen message becomes current
+        home.current_header = source.current_header;
         return -1;
     }
     MessageHeader copy = source.current_header;
@@ -193,16 +190,18 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
     copy.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_packed);
     std::string source_area = source_area_text(source.current_area_entry);
 
-    static_cast<void>(
-        msgbase::change_area(b, *ctx.areas, *ctx.settings, *ctx.identity, target_area));
+    msgbase::MessageBaseState b;
+    b.current_path = home.current_path;
+    msgbase::Identity identity = *ctx.identity; // the target's alias is the copy's alone
+    static_cast<void>(msgbase::change_area(b, *ctx.areas, *ctx.settings, identity, target_area));
     // Found out before the header form: a target that cannot take the copy ends the move
     // with nothing typed in vain and nothing deleted.
     if (!msgbase::area_accepts_append(b.current_path, b.current_area)) {
-        return_to(ctx, home_area, home_message);
+        refresh(home);
         return -1;
     }
     std::string today = msgbase::header_date_text(platform::clock().local_time());
-    MoveTexts t = prepare_copy(copy, b.current_area_entry, choices, source_area, *ctx.identity,
+    MoveTexts t = prepare_copy(copy, b.current_area_entry, choices, source_area, identity,
                                ctx.default_origin, ctx.new_attributes, today);
     if (choices.forward) {
         if ((b.current_area_entry.attr & msgbase::area_echo) != 0)
@@ -210,13 +209,13 @@ int move_message_to(MoveContext &ctx, const MoveChoices &choices, std::uint16_t 
         copy.attr2 &= static_cast<std::uint16_t>(~msgbase::attr2_scanned);
     }
     if (ctx.edit_new_header)
-        ctx.edit_new_header(ctx.hook_context, copy);
+        ctx.edit_new_header(ctx.hook_context, b, identity, copy);
     std::string stored = t.prefix1 + t.prefix2 + std::string(cut_at_origin(*text)) + t.suffix;
     int stored_as = store_copy(b.current_path, b.current_area, copy, stored);
     // The source goes only once its copy is stored, so a failed append loses nothing.
     if (stored_as > 0 && choices.delete_original != 'N')
         mark_source_deleted(source);
-    return_to(ctx, home_area, home_message);
+    refresh(home);
     return stored_as;
 }
 

@@ -28,8 +28,10 @@ struct MoveContext {
     msgbase::Identity *identity = nullptr;
     std::string default_origin;
     std::uint16_t new_attributes = 385; // ATTRIBUTES: what a new netmail starts with
-    // The header form over a new message; changes `h` in place when the user accepts.
-    void (*edit_new_header)(void *context, msgbase::MessageHeader &h) = nullptr;
+    // The header form over a new message in `target`, the area it goes to, with that
+    // area's identity; changes `h` in place when the user accepts.
+    void (*edit_new_header)(void *context, msgbase::MessageBaseState &target,
+                            const msgbase::Identity &identity, msgbase::MessageHeader &h) = nullptr;
 };
 
 struct MoveTexts {

@@ -3,12 +3,14 @@
 #include "writer/post_message.h"
 
 #include "platform/ascii.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "writer/message_set.h"
 #include "writer/origins.h"
 #include "writer/store_message.h"
 
@@ -218,19 +220,72 @@ platform::ShellCommand in_work_dir(const WriterContext &c, const std::string &te
     return command;
 }
 
+namespace {
+
+bool run_external(WriterContext &c, const platform::ShellCommand &command) {
+    if (c.hooks.run_external_editor)
+        return c.hooks.run_external_editor(c.hooks.context, command);
+    if (c.hooks.shell_out)
+        c.hooks.shell_out(c.hooks.context, command);
+    return true;
+}
+
+// The editor wrote in the terminal's set; its text goes back into the message's set, or,
+// with letters that set lacks, the message becomes UTF-8: nothing typed is lost.
+void take_back_edited(WriterContext &c, const std::string &work, const platform::Charset &shown) {
+    const auto bytes = platform::read_whole_file(work);
+    if (!bytes)
+        return; // no text came back: nothing to convert
+    const std::u32string text = platform::charset_decode(shown, *bytes);
+    message_set_make_room(c, text);
+    // Else the file still holds the editor's bytes whole, in the terminal's set.
+    c.work_set = platform::write_whole_file(work, platform::charset_encode(c.text_set, text))
+                     ? c.text_set
+                     : shown;
+}
+
+// The mini editor types and saves in the message's set: a work file written before the
+// set changed goes over into it first.
+void work_file_into_message_set(WriterContext &c, const std::string &work) {
+    if (platform::charset_same(c.work_set, c.text_set))
+        return;
+    const auto bytes = platform::read_whole_file(work);
+    if (!bytes) {
+        c.work_set = c.text_set; // nothing written yet
+        return;
+    }
+    const std::u32string text = platform::charset_decode(c.work_set, *bytes);
+    message_set_make_room(c, text);
+    if (platform::write_whole_file(work, platform::charset_encode(c.text_set, text)))
+        c.work_set = c.text_set;
+}
+
+// External editors read and write the work file in the terminal's encoding.
+bool run_external_editor(WriterContext &c, const platform::ShellCommand &command,
+                         const std::string &work) {
+    const std::optional<platform::Charset> shown = platform::locale_charset();
+    if (!shown || platform::charset_same(*shown, c.work_set))
+        return run_external(c, command);
+    if (const auto bytes = platform::read_whole_file(work))
+        if (!platform::write_whole_file(work,
+                                        platform::charset_convert(c.work_set, *shown, *bytes)))
+            return run_external(c, command); // left as it was: the editor sees those bytes
+    const bool ran = run_external(c, command);
+    take_back_edited(c, work, *shown);
+    return ran;
+}
+
+} // namespace
+
 bool run_message_editor(WriterContext &c, const std::string &work) {
     const bool ansi = c.base->current_area_entry.attr & msgbase::area_ansi;
     const platform::ShellCommand command = in_work_dir(
         c, ansi && !c.settings.ansi_editor.empty() ? c.settings.ansi_editor : c.settings.editor);
-    if (!command.line.empty()) {
-        if (c.hooks.run_external_editor)
-            return c.hooks.run_external_editor(c.hooks.context, command);
-        if (c.hooks.shell_out)
-            c.hooks.shell_out(c.hooks.context, command);
-        return true;
-    }
+    if (!command.line.empty())
+        return run_external_editor(c, command, work);
     if (!c.settings.template_command.empty() && c.hooks.shell_out)
         c.hooks.shell_out(c.hooks.context, in_work_dir(c, c.settings.template_command));
+    work_file_into_message_set(c, work);
     if (c.hooks.run_editor)
         c.hooks.run_editor(c.hooks.context, work);
     else

@@ -286,7 +286,34 @@ std::uint16_t stored_area(const WriterContext &c, ReplyTextMode mode) {
     return alt && c.settings.altboard ? c.settings.altboard : c.settings.netboard;
 }
 
+// The parent's names and subject in the reply's set: the reply's To and Subject are made
+// of them, and its quote string of the sender's initials.
+void convert_parent_fields(msgbase::MessageHeader &h, const platform::Charset &from,
+                           const platform::Charset &to) {
+    for (std::string *field : {&h.from, &h.to, &h.subj})
+        *field = platform::charset_convert(from, to, *field);
+}
+
+std::u32string parent_letters(const platform::Charset &set, const msgbase::MessageHeader &h,
+                              std::string_view text) {
+    return platform::charset_decode(set, h.from + h.to + h.subj + std::string(text));
+}
+
 } // namespace
+
+platform::Charset reply_text_set(const platform::Charset &area_set,
+                                 const platform::Charset &parent_set, std::u32string_view letters) {
+    if (platform::charset_holds_all(area_set, letters))
+        return area_set;
+    if (platform::charset_holds_all(parent_set, letters))
+        return parent_set;
+    return *platform::charset_named("UTF-8");
+}
+
+platform::Charset stored_text_set(WriterContext &c) {
+    const auto text = msgbase::read_text(*c.base);
+    return msgbase::text_charset(text ? *text : std::string(), c.base->current_area);
+}
 
 bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode mode) {
     if (is_work_file(target))
@@ -304,6 +331,26 @@ bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode
     Writer w{r.file.get()};
     msgbase::MessageHeader &parent = c.base->current_header;
     const msgbase::AreaEntry &area = c.base->current_area_entry;
+    auto text = msgbase::read_text(*c.base);
+    if (!text)
+        return false;
+    if (mode != ReplyTextMode::reedit)
+        layout::cut_seen_by(*text);
+    while (!text->empty() && text->back() == '\r')
+        text->pop_back();
+    if (text->empty())
+        return false;
+    // Lines are broken in the parent's own set, as the reader showed them, and written in
+    // the set the new message is stored in. A text edited again keeps its own set.
+    const platform::Charset from = msgbase::text_charset(*text, c.base->current_area);
+    c.text_set = mode == ReplyTextMode::reedit
+                     ? from
+                     : reply_text_set(msgbase::area_charset(stored_area(c, mode)), from,
+                                      parent_letters(from, parent, *text));
+    c.work_set = c.text_set;
+    if (mode != ReplyTextMode::reedit)
+        convert_parent_fields(parent, from, c.text_set);
+    const platform::Charset &to = c.text_set;
     QuoteState q;
     q.zone_unknown = parent.orig_zone == 0;
     if (mode != ReplyTextMode::reedit) {
@@ -332,19 +379,6 @@ bool write_reply_text(WriterContext &c, const std::string &target, ReplyTextMode
                       "\r\n\r\n");
         }
     }
-    auto text = msgbase::read_text(*c.base);
-    if (!text)
-        return false;
-    if (mode != ReplyTextMode::reedit)
-        layout::cut_seen_by(*text);
-    while (!text->empty() && text->back() == '\r')
-        text->pop_back();
-    if (text->empty())
-        return false;
-    // Lines are broken in the parent's own set, as the reader showed them, and written in
-    // the set the new message is stored in.
-    const platform::Charset from = msgbase::text_charset(*text, c.base->current_area);
-    const platform::Charset &to = msgbase::area_charset(stored_area(c, mode));
     const layout::LineCoding coding{from.kind == platform::CharsetKind::utf8,
                                     platform::charset_is_cp437(from)};
     std::string line;

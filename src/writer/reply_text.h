@@ -16,6 +16,15 @@ namespace writer {
 [[nodiscard]] bool write_reply_text(WriterContext &c, const std::string &target,
                                     ReplyTextMode mode);
 
+// The set a reply is stored in: the area's own while every letter it takes from the
+// parent fits there, else the parent's, else UTF-8, so quoting never loses a letter.
+[[nodiscard]] platform::Charset reply_text_set(const platform::Charset &area_set,
+                                               const platform::Charset &parent_set,
+                                               std::u32string_view letters);
+
+// The set of the current message's text, as stored (its CHRS line, else the area's set).
+[[nodiscard]] platform::Charset stored_text_set(WriterContext &c);
+
 // " A> " style: a blank, the first letters of the two first names, "> ".
 [[nodiscard]] std::string default_quote_string(std::string_view from);
 

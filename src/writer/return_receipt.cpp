@@ -30,10 +30,10 @@ bool write_work_file(const std::string &name, const std::string &text) {
 // False when the receipt could not even be prepared (after its message): the request
 // then stays, to be answered again.
 bool send_receipt(ReceiptContext &ctx) {
-    msgbase::MessageBaseState &b = *ctx.base;
-    std::uint16_t parent = b.current_message;
+    // Made from a copy: the parent stays the current message with its header.
+    msgbase::MessageHeader receipt = ctx.base->current_header;
     std::string today = msgbase::header_date_text(platform::clock().local_time());
-    std::string text = make_receipt(b.current_header, *ctx.identity, today);
+    std::string text = make_receipt(receipt, *ctx.identity, today);
     if (ctx.delete_work_files)
         ctx.delete_work_files(ctx.hook_context);
     const bool written = write_work_file(ctx.work_file, text);
@@ -41,10 +41,8 @@ bool send_receipt(ReceiptContext &ctx) {
         ui::show_error(" Can't write the receipt into " + ctx.work_file + " ");
         ui::wait_key_and_dismiss();
     } else if (ctx.post_message) {
-        ctx.post_message(ctx.hook_context, ctx.work_file);
+        ctx.post_message(ctx.hook_context, ctx.work_file, receipt);
     }
-    b.current_message = parent;
-    static_cast<void>(msgbase::read_header(b, false));
     return written;
 }
 

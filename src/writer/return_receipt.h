@@ -14,9 +14,10 @@ struct ReceiptContext {
     void *hook_context = nullptr; // handed to the hooks below as their first argument
     msgbase::MessageBaseState *base = nullptr;
     const msgbase::Identity *identity = nullptr;
-    // The posting path over a work file holding the receipt's text.
+    // The posting path over a work file holding the receipt's text, with its header.
     void (*delete_work_files)(void *context) = nullptr;
-    void (*post_message)(void *context, const std::string &work_file) = nullptr;
+    void (*post_message)(void *context, const std::string &work_file,
+                         const msgbase::MessageHeader &header) = nullptr;
     std::string work_file = "MSGTMP";
 };
 

@@ -1,29 +1,27 @@
-// The text goes in before any header and every header is written under its own lock, so
-// the BBS or a tosser reading meanwhile never finds a header whose text is incomplete.
-// Any failure before the first header leaves no header at all and keeps the work file:
-// what the user typed is never lost.
+// The message is stored by the one append: the text goes in before the headers (the first
+// addressee's, carbons or bomb copies, all under one lock), so the BBS or a tosser reading
+// meanwhile never finds a header whose text is incomplete. Any failure leaves no header
+// at all and keeps the work file: what the user typed is never lost.
 #include "writer/store_message.h"
 
 #include "msgbase/charset.h"
-#include "msgbase/compression.h"
 #include "msgbase/new_message.h"
 #include "msgbase/reporter.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "writer/message_set.h"
 #include "writer/msgid_serial.h"
 #include "writer/origins.h"
 #include "writer/stored_text.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace writer {
 
 namespace {
-
-// text_length is 16 bits and counts the NUL and one byte more.
-constexpr std::size_t max_stored_bytes = 65535 - 2;
 
 void error_and_wait(std::string_view text) {
     msgbase::report_error(text);
@@ -86,8 +84,15 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     c.pending_reply_id->clear();
     c.pending_assoc_name->clear();
 
-    const platform::Charset &set = msgbase::area_charset(c.base->current_area);
-    std::string text = control_lines(h, in) + charset_line(set);
+    // The work file is in the set it was written in; a set chosen since takes it over.
+    const platform::Charset &set = c.text_set;
+    std::string converted;
+    if (!platform::charset_same(c.work_set, set)) {
+        converted = platform::charset_convert(c.work_set, set, body);
+        body = converted;
+    }
+    std::string text =
+        control_lines(h, in) + charset_line(set, msgbase::area_charset(c.base->current_area));
     std::size_t running = text.size();
     (void)append_clean_body(body, text, running, platform::charset_is_cp437(set));
     if (area.attr & msgbase::area_ansi)
@@ -104,39 +109,6 @@ std::string compose_text(WriterContext &c, const msgbase::MessageHeader &h, std:
     }
     text += carbon_lines(h, carbons);
     return text;
-}
-
-void compress_stored(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHeader &h) {
-    if (!(c.base->current_area_entry.attr & msgbase::area_comp_ok) ||
-        h.text_length <= c.settings.compress)
-        return;
-    auto stored = msgbase::new_message_read_back(m, h);
-    if (!stored) {
-        error_and_wait(" Can't compress ");
-        return;
-    }
-    const std::size_t length = std::strlen(stored->c_str());
-    if (length <= c.settings.compress)
-        return;
-    auto packed = msgbase::compress_text(std::string_view(stored->data(), length));
-    if (!packed) {
-        error_and_wait(" Compression failed ");
-        return;
-    }
-    // A failed overwrite has said so; the header then keeps describing the plain text,
-    // which may be partly overwritten, so it is not written at all.
-    if (msgbase::new_message_overwrite_text(m, std::string_view(packed->data.get(), packed->size),
-                                            h) < 0)
-        h.text_length = 0;
-}
-
-// One more header at the header file's end, under its own lock, for the same text.
-bool append_copy(const std::string &path, std::uint16_t area, msgbase::MessageHeader h,
-                 const platform::LocalTime &now) {
-    auto m = msgbase::new_message_open(path, area);
-    if (!m)
-        return false;
-    return msgbase::new_message_finish(*m, h, now) > 0;
 }
 
 void note_carbon(const CarbonEntry &cc, bool net) {
@@ -170,37 +142,28 @@ std::vector<nodelist::IndexRecord> bombed_nodes(const nodelist::NodelistIndex *i
     return nodes;
 }
 
-int write_bomb_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHeader &h,
-                       const BombTarget &t, const platform::LocalTime &now) {
-    const auto nodes = bombed_nodes(c.nodelist, t);
-    if (nodes.empty()) {
-        msgbase::new_message_abandon(m);
-        error_and_wait(" Lost it in the sun... ");
-        return -1;
-    }
-    msgbase::new_message_abandon(m); // the text is complete; each header locks its own record
-    for (const auto &node : nodes) {
-        h.dest_zone = node.zone;
-        h.dest_net = node.net;
-        h.dest_node = node.node;
+// Every listed node of the net gets a header of its own over the one text.
+std::vector<msgbase::MessageHeader> bomb_headers(WriterContext &c, const msgbase::MessageHeader &h,
+                                                 const BombTarget &t) {
+    std::vector<msgbase::MessageHeader> headers;
+    for (const auto &node : bombed_nodes(c.nodelist, t)) {
+        msgbase::MessageHeader copy = h;
+        copy.dest_zone = node.zone;
+        copy.dest_net = node.net;
+        copy.dest_node = node.node;
         char buf[64];
         std::snprintf(buf, sizeof buf, " Bombing %u:%u/%u... ", node.zone, node.net, node.node);
         msgbase::report_note(buf);
-        if (!append_copy(c.base->current_path, c.base->current_area, h, now))
-            return -1;
+        headers.push_back(std::move(copy));
     }
-    return 0;
+    return headers;
 }
 
-int write_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHeader &h,
-                  const CarbonList &carbons, const platform::LocalTime &now) {
-    // The first copy's number: the limit counts every copy, and deletes none of them.
-    const auto first_new =
-        static_cast<std::uint16_t>(m.header_lock_start / msgbase::header_record_size + 1);
-    if (msgbase::new_message_finish(m, h, now) < 0)
-        return -1;
-    const msgbase::AreaEntry &area = c.base->current_area_entry;
-    const bool net = is_net_area(area);
+// The first addressee's header, then one per carbon copy over the same text.
+std::vector<msgbase::MessageHeader>
+carbon_headers(WriterContext &c, const msgbase::MessageHeader &h, const CarbonList &carbons) {
+    std::vector<msgbase::MessageHeader> headers{h};
+    const bool net = is_net_area(c.base->current_area_entry);
     for (const CarbonEntry &cc : carbons) {
         msgbase::MessageHeader copy = h;
         copy.to = cc.name;
@@ -212,11 +175,9 @@ int write_headers(WriterContext &c, msgbase::NewMessage &m, msgbase::MessageHead
             copy.cost = cc.cost;
         }
         note_carbon(cc, net);
-        if (!append_copy(c.base->current_path, c.base->current_area, copy, now))
-            break; // the first addressee has the message; the failure was shown
+        headers.push_back(std::move(copy));
     }
-    limit_area_messages(c.base->current_path, c.base->current_area, area.max_msgs, first_new);
-    return 0;
+    return headers;
 }
 
 } // namespace
@@ -264,52 +225,48 @@ int store_message(WriterContext &c, const std::string &work_file, const CarbonLi
                   const std::optional<BombTarget> &bomb) {
     const std::string work = work_file.empty() ? work_file_name(c) : work_file;
     msgbase::MessageBaseState &base = *c.base;
-    auto m = msgbase::new_message_open(base.current_path, base.current_area);
-    if (!m) {
-        tell_kept(c, work);
-        return -1;
-    }
     auto body = read_work_file(work);
     if (!body) {
-        msgbase::new_message_abandon(*m);
         error_and_wait(" Read error...lost ");
         return -1;
     }
     msgbase::MessageHeader &h = base.current_header;
+    if (!platform::charset_same(c.work_set, c.text_set))
+        message_set_make_room(c, platform::charset_decode(c.work_set, *body));
+    // Composing takes the reply's ids; they stay for the next try when nothing is stored.
+    const std::string reply_id = *c.pending_reply_id;
+    const std::string assoc_name = *c.pending_assoc_name;
     const std::string text = compose_text(c, h, *body, carbons, bomb.has_value());
-    if (text.size() > max_stored_bytes) {
-        msgbase::new_message_abandon(*m);
-        error_and_wait(" Message too long to store ");
-        tell_kept(c, work);
-        return -1;
+    std::vector<msgbase::MessageHeader> headers =
+        bomb ? bomb_headers(c, h, *bomb) : carbon_headers(c, h, carbons);
+    int first = -1;
+    if (headers.empty()) {
+        error_and_wait(" Lost it in the sun... ");
+    } else {
+        msgbase::AppendOptions o;
+        if (base.current_area_entry.attr & msgbase::area_comp_ok)
+            o.pack_over = c.settings.compress;
+        o.dated = platform::clock().local_time();
+        // The text is written clean; Packed comes back only if it is compressed now.
+        for (msgbase::MessageHeader &each : headers)
+            each.attr2 = static_cast<std::uint16_t>(each.attr2 & ~msgbase::attr2_packed);
+        first = msgbase::append_message(base.current_path, base.current_area, headers, text, o);
+        h = bomb ? headers.back() : headers.front();
     }
-    // The text is written clean and plain; Packed comes back only if it is compressed now.
-    h.attr2 =
-        static_cast<std::uint16_t>((h.attr2 | msgbase::attr2_treated) & ~msgbase::attr2_packed);
-    if (msgbase::new_message_write(*m, text) < 0 || msgbase::new_message_end_text(*m, h) < 0) {
-        msgbase::new_message_abandon(*m);
-        msgbase::report_wait();
-        tell_kept(c, work);
-        return -1;
-    }
-    const platform::LocalTime now = platform::clock().local_time();
-    compress_stored(c, *m, h);
-    if (h.text_length == 0) {
-        msgbase::new_message_abandon(*m);
-        msgbase::report_wait();
-        tell_kept(c, work);
-        return -1;
-    }
-    const int result =
-        bomb ? write_bomb_headers(c, *m, h, *bomb, now) : write_headers(c, *m, h, carbons, now);
+    if (first > 0 && !bomb)
+        // The limit counts every copy, and deletes none of them.
+        limit_area_messages(base.current_path, base.current_area, base.current_area_entry.max_msgs,
+                            static_cast<std::uint16_t>(first));
     base.message_count = msgbase::count_messages(base.current_path, base.current_area);
     base.current_message = base.message_count;
-    if (result < 0) {
+    if (first < 0) {
+        *c.pending_reply_id = reply_id;
+        *c.pending_assoc_name = assoc_name;
         tell_kept(c, work);
         return -1;
     }
     delete_work_files(c);
-    return result;
+    return 0;
 }
 
 } // namespace writer

@@ -75,8 +75,8 @@ std::string control_lines(const msgbase::MessageHeader &h, const ControlLineInpu
     return out;
 }
 
-std::string charset_line(const platform::Charset &set) {
-    if (platform::charset_is_cp437(set))
+std::string charset_line(const platform::Charset &set, const platform::Charset &area_set) {
+    if (platform::charset_is_cp437(set) && platform::charset_is_cp437(area_set))
         return {};
     return "\x01"
            "CHRS: " +

@@ -47,8 +47,10 @@ struct ControlLineInput {
 bool append_clean_body(std::string_view work, std::string &out, std::size_t &running,
                        bool soft_returns = true);
 
-// The CHRS control line of a message stored in `set`; empty for code page 437.
-[[nodiscard]] std::string charset_line(const platform::Charset &set);
+// The CHRS control line of a message stored in `set`; empty for code page 437 where that
+// is also the area's set, which readers take for a text naming none.
+[[nodiscard]] std::string charset_line(const platform::Charset &set,
+                                       const platform::Charset &area_set = {});
 
 // The tear and origin lines of an echo message. `origin` is the area's line of
 // ORIGINS.BBS, none when the default origin is to be used. A tagline, when given, is a

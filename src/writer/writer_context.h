@@ -8,6 +8,7 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "nodelist/nodelist_index.h"
+#include "platform/charset.h"
 #include "platform/shell_command.h"
 
 #include <cstddef>
@@ -91,12 +92,20 @@ struct WriterContext {
 
     std::string *default_origin = nullptr;
     std::string *destination_domain = nullptr;
+    // The set the address book named for the message being written ("" = the area's).
+    std::string *message_charset = nullptr;
     std::string *pending_reply_id = nullptr;
     std::string *pending_assoc_name = nullptr;
     msgbase::Toggles *toggles = nullptr;
 
     WriterSettings settings;
     WriterHooks hooks;
+    // The set of the message being written: its work file, text and header fields are in
+    // it, and its CHRS line names it. Chosen as each message is begun.
+    platform::Charset text_set = platform::cp437_charset();
+    // The set the work file's bytes are in: text_set, unless the message changed its set
+    // since they were written (they are converted when it is stored).
+    platform::Charset work_set = platform::cp437_charset();
     std::string work_home;   // where MSGTMP and MSGTMP.INF belong ("" = here)
     std::string work_dir;    // where they are: work_home, unless that takes no files
     std::string serial_file; // where the last MSGID serial is kept ("" = only in memory)

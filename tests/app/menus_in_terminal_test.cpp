@@ -339,6 +339,8 @@ void post_items(int height, bool by_mouse) {
          "To:                     Gus Holm"},
         {" New Msg (W) ", "Prepare new message header", "To:                     All"},
         {" Net Reply To Echo Msg (^R) ", " Not an echo message ", " Not an echo message "},
+        {" Sender To Address Book (aK) ", "the address book ", "the address book "},
+        {" Edit Address Book (aE) ", " New entry", " Edit Address Book "},
     };
     const std::vector<MenuItem> items = items_of(2);
     ASSERT_EQ(items.size(), expect.size());

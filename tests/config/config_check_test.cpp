@@ -1,7 +1,9 @@
 // The checks of brevutil config --check, and the strict forms brevutil init and areas add
 // take addresses and names in.
 #include "config/config_check.h"
+#include "config/config_dump.h"
 #include "config/config_forms.h"
+#include "platform/output.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,36 @@ TEST(ConfigCheck, names_that_cannot_break_a_configuration_line_are_refused) {
 TEST(ConfigCheck, every_keyword_has_a_rule) {
     for (std::string_view k : app::config_forms::known_keywords())
         EXPECT_TRUE(app::is_checked_keyword(k)) << k;
+}
+
+// What the check lets through, the clamp keeps as it is: the lowest and highest number,
+// the longest text; one step beyond a text's limit is what the check reports as cut.
+TEST(ConfigCheck, what_the_check_accepts_the_clamp_keeps) {
+    using app::config_forms::CheckKind;
+    platform::output_sink() = platform::silent_output_sink(); // TOTALAREAS says what it tracks
+    for (const std::string &name : app::config_forms::keyword_names()) {
+        const auto r = app::config_forms::keyword_rule(name);
+        ASSERT_TRUE(r) << name;
+        const app::config_forms::CheckRule &rule = r->rule;
+        std::vector<std::pair<std::string, std::string>> given_shown;
+        if (rule.kind == CheckKind::number) {
+            for (std::uint32_t v : {rule.low, rule.high})
+                given_shown.emplace_back(std::to_string(v), std::to_string(v));
+        } else if (rule.kind == CheckKind::text || rule.kind == CheckKind::folder ||
+                   rule.kind == CheckKind::file) {
+            const std::string longest(rule.high, 'x');
+            given_shown.emplace_back(longest, longest);
+            given_shown.emplace_back(longest + "y", longest);
+        }
+        for (const auto &[given, shown] : given_shown) {
+            app::Configuration c;
+            ASSERT_TRUE(app::config_forms::apply_keyword(name, given, c));
+            const std::string line = name + " " + shown + "\n";
+            EXPECT_NE(app::describe_configuration(c).find(line), std::string::npos)
+                << name << " " << given;
+        }
+    }
+    platform::output_sink() = platform::standard_output_sink();
 }
 
 TEST(ConfigCheck, reports_each_slip_on_its_line) {

@@ -78,4 +78,53 @@ TEST(FlagsLine, net_areas_show_both_addresses) {
     EXPECT_EQ(layout::flags_line_text(s.view, 80).find("2:250/1.0"), std::string::npos);
 }
 
+TEST(FlagsLine, marks_show_at_the_far_end_and_give_way_to_long_addresses) {
+    struct Case {
+        const char *what;
+        bool marked;
+        std::uint32_t count;
+        std::uint16_t number; // every address number; 0: not a net area
+        const char *want;     // the end of the line, or "" for no marks shown
+    };
+    const Case cases[] = {
+        {"none marked", false, 0, 0, ""},
+        {"this one of three", true, 3, 0, "Mrk 3 marked-"},
+        {"others marked", false, 12, 0, "-12 marked-"},
+        {"beside short addresses", true, 65535, 9, "Mrk 65535 marked-"},
+        {"long addresses win", true, 65535, 65535, ""},
+    };
+    for (const Case &c : cases) {
+        Sample s;
+        s.view.marked = c.marked;
+        s.view.marked_count = c.count;
+        msgbase::MessageHeader &h = s.base.current_header;
+        if (c.number) {
+            s.base.current_area_entry.attr = msgbase::area_net;
+            h.orig_zone = h.dest_zone = h.orig_net = h.dest_net = c.number;
+            h.orig_node = h.dest_node = h.orig_point = h.dest_point = c.number;
+        }
+        std::string line = layout::flags_line_text(s.view, 80);
+        ASSERT_EQ(line.size(), 80u) << c.what;
+        for (char &ch : line)
+            if (ch == '\xf0')
+                ch = '-';
+        const std::string want = c.want;
+        if (want.empty())
+            EXPECT_EQ(line.find("marked"), std::string::npos) << c.what << ": " << line;
+        else
+            EXPECT_EQ(line.substr(80 - want.size()), want) << c.what << ": " << line;
+    }
+}
+
+TEST(StatusLine, a_count_of_marks_joins_in_the_room_a_shorter_word_leaves) {
+    Sample s;
+    s.view.marked_count = 65535;
+    const std::string line = layout::status_line_text(s.view, 3);
+    EXPECT_EQ(line, " F1=help /=menu -- New @ #00004 -- 00009 msgs -- Area #0003 -- 65535 marked ");
+    EXPECT_LE(line.size() + 1, 80u); // from column 2 on an 80-column screen
+    s.view.marked_count = 0;
+    EXPECT_EQ(layout::status_line_text(s.view, 9),
+              " F1=help /=menu -- No New msgs -- 00009 messages -- Area #0003 ");
+}
+
 } // namespace

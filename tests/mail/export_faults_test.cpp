@@ -5,6 +5,7 @@
 #include "mail/export.h"
 #include "mail/packet.h"
 #include "msgbase/batch_append.h"
+#include "msgbase/new_message.h"
 #include "msgbase/reporter.h"
 #include "platform/output.h"
 

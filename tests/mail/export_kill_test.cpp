@@ -4,6 +4,7 @@
 #include "mail/export.h"
 #include "mail/packet.h"
 #include "msgbase/batch_append.h"
+#include "msgbase/new_message.h"
 #include "platform/output.h"
 
 #include <gtest/gtest.h>

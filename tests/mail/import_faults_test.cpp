@@ -3,6 +3,7 @@
 // packet, texts of other character sets.
 #include "child_run.h"
 #include "mail/import.h"
+#include "msgbase/charset.h"
 #include "msgbase/pass_lock.h"
 #include "msgbase/reporter.h"
 #include "packet_builder.h"
@@ -235,6 +236,33 @@ TEST(ImportFaults, texts_of_other_character_sets_keep_byte_141) {
                                             "CHRS: IBMPC 2\rsoft return\r");
     EXPECT_EQ(sys.stored_text(2, heads[3]), lower);
     EXPECT_EQ(sys.stored_text(2, heads[4]), older);
+}
+
+} // namespace
+
+namespace {
+
+// In an area whose texts are CP866 (AREACHARSET) a text without CHRS keeps its byte 141,
+// a letter there; the same text in another area has it as a soft return.
+TEST(ImportFaults, an_area_of_its_own_set_keeps_byte_141) {
+    MailSystem sys;
+    quiet_base(sys);
+    const std::string text = "\x8d\xae\xa2\xae\xa5\x8d\r";
+    std::string p = raw_header({});
+    p += raw_message(echo("FIDO.CHAT", "cyrillic", text));
+    p += raw_message(echo("PACKED", "soft", text));
+    ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "00000001.pkt", p + packet_end));
+    msgbase::set_area_charset(2, *platform::charset_named("CP866"));
+    const int result = import_mail(sys.settings);
+    msgbase::clear_area_charsets();
+    EXPECT_EQ(result, 0);
+    auto chat = sys.headers(2);
+    ASSERT_EQ(chat.size(), 1u);
+    EXPECT_EQ(sys.stored_text(2, chat[0]), text);
+    EXPECT_EQ(chat[0].text_length, text.size() + 1);
+    auto packed = sys.headers(3);
+    ASSERT_EQ(packed.size(), 1u);
+    EXPECT_EQ(sys.stored_text(3, packed[0]), " \xae\xa2\xae\xa5 \r");
 }
 
 } // namespace

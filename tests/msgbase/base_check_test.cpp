@@ -2,6 +2,7 @@
 // what it can, keeping a copy of every file it changes and never removing a text.
 #include "msgbase/base_check.h"
 #include "msgbase/batch_append.h"
+#include "msgbase/new_message.h"
 #include "msgbase_fixture.h"
 
 #include <gtest/gtest.h>

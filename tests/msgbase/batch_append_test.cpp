@@ -1,6 +1,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/batch_append.h"
 #include "msgbase/compression.h"
+#include "msgbase/new_message.h"
 #include "msgbase_fixture.h"
 #include "platform/memory.h"
 

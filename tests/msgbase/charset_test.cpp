@@ -47,6 +47,20 @@ TEST(TextCharset, chrs_and_codepage_lines_name_the_set) {
                   "Charset: KOI8-R\r",
                   "KOI8-R", "KOI8-R", false},
              Case{"not a control line: CHRS: CP866 2\r", "", "CP437", true},
+             // The first line of each key counts; an empty CHRS leaves it to the older form.
+             Case{"\x01"
+                  "CHRS: CP866 2\r\x01"
+                  "CHRS: LATIN-1 2\r",
+                  "CP866", "CP866", false},
+             Case{"\x01"
+                  "CHRS:\r\x01"
+                  "CHARSET: LATIN-1\r",
+                  "LATIN-1", "LATIN-1", false},
+             Case{"\x01"
+                  "MSGID: 1:2/3 4\r\x01"
+                  "CODEPAGE: 866\r\x01"
+                  "CHARSET: KOI8-R\r",
+                  "KOI8-R", "KOI8-R", false},
              Case{"plain text\r", "", "CP437", true},
          }) {
         EXPECT_EQ(msgbase::text_charset_name(c.text), c.name) << c.text;

@@ -160,6 +160,39 @@ TEST(Lzhuf, matches_the_plain_coder_on_random_texts) {
     }
 }
 
+// Texts full of blanks after a first byte below, above or equal to a blank: strings of
+// blanks meet the blank strings the ring starts with, in short texts where those stay in
+// the window and in long ones past the point where the window drops them; a run of 60
+// blanks matches one of them whole.
+TEST(Lzhuf, matches_the_plain_coder_on_texts_of_blanks) {
+    struct Case {
+        char first;
+        std::size_t size;
+        int longest_run;
+    };
+    const Case cases[] = {{'\x01', 900, 5}, {'\r', 3000, 70},   {'H', 900, 5},
+                          {'H', 3000, 70},  {'~', 5000, 61},    {'\x01', 9000, 61},
+                          {' ', 2000, 70},  {'\0', 300, 3},     {'\x1f', 4200, 64},
+                          {'!', 4100, 20},  {'\xff', 1500, 60}, {'\r', 50, 2}};
+    std::mt19937 rng(60);
+    for (const Case &c : cases) {
+        std::string text(1, c.first);
+        const char others[] = {'\r', 'a', '\x01', '!', '\x1f', 'z'};
+        while (text.size() < c.size) {
+            text.append(1 + rng() % static_cast<unsigned>(c.longest_run), ' ');
+            text += others[rng() % std::size(others)];
+        }
+        text.resize(c.size);
+        auto in = reinterpret_cast<const std::uint8_t *>(text.data());
+        std::vector<std::uint8_t> want;
+        lzhuf_reference::encode(in, text.size(), want);
+        auto stream = lzhuf_compress(text);
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(std::string(want.begin(), want.end()) == as_string(*stream))
+            << "first " << int(static_cast<unsigned char>(c.first)) << " size " << c.size;
+    }
+}
+
 // Arbitrary bytes read as a stream: both decoders make the same text of them.
 TEST(Lzhuf, decodes_noise_as_the_plain_decoder_does) {
     std::mt19937 rng(4036);

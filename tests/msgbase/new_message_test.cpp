@@ -46,55 +46,58 @@ TEST_F(MsgbaseTest, new_messages_go_at_the_end_of_both_files) {
 }
 
 TEST_F(MsgbaseTest, pieces_of_a_new_text_are_written_in_order) {
-    auto m = new_message_open(dir, 1);
-    ASSERT_TRUE(m);
+    std::string text;
     for (const char *piece : {"\x01MSGID: 1:2/3 abcd\r", "Body\r", "--- tear\r"})
-        ASSERT_EQ(new_message_write(*m, piece), 0);
+        text += piece;
     MessageHeader h = header_to("All");
-    ASSERT_EQ(new_message_end_text(*m, h), 0);
+    ASSERT_EQ(test_support::append_message(dir, 1, h, text, noon), 1);
     EXPECT_EQ(h.text_length, 19 + 5 + 9 + 2);
-    ASSERT_EQ(new_message_finish(*m, h, noon), 1);
     EXPECT_EQ(file("MTEXT.001"), std::string("\x01MSGID: 1:2/3 abcd\rBody\r--- tear\r\0", 34));
 }
 
-TEST_F(MsgbaseTest, a_compressed_form_overwrites_the_plain_text_in_place) {
+// Only the packed form is stored, after what the file holds, and its header says Packed.
+TEST_F(MsgbaseTest, a_text_over_the_pack_limit_is_stored_packed) {
     write_file("MTEXT.001", "old");
-    auto m = new_message_open(dir, 1);
-    ASSERT_TRUE(m);
-    ASSERT_EQ(new_message_write(*m, "plain text here\r"), 0);
+    std::string text;
+    while (text.size() < 3000)
+        text += "a line of the long message\r";
+    AppendOptions o;
+    o.pack_over = 2048;
+    o.dated = noon;
     MessageHeader h = header_to("All");
-    ASSERT_EQ(new_message_end_text(*m, h), 0);
-    auto back = new_message_read_back(*m, h);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, "plain text here\r");
-    ASSERT_EQ(new_message_overwrite_text(*m, std::string("packed\0", 7), h), 0);
-    ASSERT_EQ(new_message_finish(*m, h, noon), 1);
+    ASSERT_EQ(append_message(dir, 1, {&h, 1}, text, o), 1);
     EXPECT_EQ(h.text_offset, 3u);
-    EXPECT_EQ(h.text_length, 7);
     EXPECT_TRUE(h.attr2 & attr2_packed);
-    EXPECT_EQ(file("MTEXT.001"), std::string("oldpacked\0ext here\r\0", 20));
+    auto packed = compress_text(text);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(h.text_length, packed->size);
+    EXPECT_EQ(file("MTEXT.001"),
+              "old" + std::string(packed->data.get(), packed->size) + std::string(1, '\0'));
+    // At the limit or shorter, or not asked for: plain.
+    for (std::optional<std::size_t> over :
+         {std::optional<std::size_t>{text.size()}, std::optional<std::size_t>{}}) {
+        o.pack_over = over;
+        MessageHeader plain = header_to("All");
+        ASSERT_GT(append_message(dir, 1, {&plain, 1}, text, o), 0);
+        EXPECT_FALSE(plain.attr2 & attr2_packed);
+        EXPECT_EQ(plain.text_length, text.size() + 2);
+    }
 }
 
 // The Packed form records the length of the text alone: neither its NUL nor the byte after
 // it, which text_length also counts.
-TEST_F(MsgbaseTest, a_text_read_back_for_packing_records_its_own_length) {
+TEST_F(MsgbaseTest, a_packed_text_records_its_own_length) {
     std::string text;
     while (text.size() < 3000)
         text += "a line of the long message\r";
-    auto m = new_message_open(dir, 1);
-    ASSERT_TRUE(m);
-    ASSERT_EQ(new_message_write(*m, text), 0);
+    AppendOptions o;
+    o.pack_over = 0;
+    o.dated = noon;
     MessageHeader h = header_to("All");
-    ASSERT_EQ(new_message_end_text(*m, h), 0);
-    auto back = new_message_read_back(*m, h);
-    ASSERT_TRUE(back);
-    auto packed = compress_text(*back);
-    ASSERT_TRUE(packed);
-    std::string stored(packed->data.get(), packed->size);
+    ASSERT_EQ(append_message(dir, 1, {&h, 1}, text, o), 1);
+    std::string stored = file("MTEXT.001").substr(h.text_offset, h.text_length);
     EXPECT_EQ(stored.substr(0, stored.find('\r')), std::to_string(text.size()));
-    ASSERT_EQ(new_message_overwrite_text(*m, stored, h), 0);
-    ASSERT_EQ(new_message_finish(*m, h, noon), 1);
-    auto plain = decompress_text(file("MTEXT.001").substr(h.text_offset, h.text_length));
+    auto plain = decompress_text(stored);
     ASSERT_TRUE(plain);
     EXPECT_EQ(std::string(plain->data.get(), plain->size), text);
 }
@@ -111,15 +114,18 @@ TEST_F(MsgbaseTest, a_torn_last_header_is_overwritten_rather_than_shifting_the_r
     EXPECT_EQ(read_text(s), "two\r");
 }
 
+// The longest text is stored whole; a longer one, whose text_length would wrap, not at all.
 TEST_F(MsgbaseTest, a_new_text_stops_where_text_length_would_overflow) {
-    auto m = new_message_open(dir, 1);
-    ASSERT_TRUE(m);
-    EXPECT_EQ(new_message_write(*m, std::string(70000, 'a')), -1);
     MessageHeader h = header_to("All");
-    ASSERT_EQ(new_message_end_text(*m, h), 0);
+    ASSERT_EQ(test_support::append_message(dir, 1, h, std::string(most_text_bytes, 'a'), noon), 1);
     EXPECT_EQ(h.text_length, 65535);
-    ASSERT_EQ(new_message_finish(*m, h, noon), 1);
     EXPECT_EQ(file("MTEXT.001").size(), 65534u);
+    shown().clear();
+    MessageHeader longer = header_to("All");
+    EXPECT_LT(test_support::append_message(dir, 1, longer, std::string(70000, 'a'), noon), 0);
+    EXPECT_EQ(shown(), (Lines{"error: Message too long to store ", "wait"}));
+    EXPECT_EQ(file("MTEXT.001").size(), 65534u);
+    EXPECT_EQ(file("MDATA.001").size(), 190u);
 }
 
 namespace {
@@ -164,5 +170,11 @@ TEST_F(MsgbaseTest, a_full_area_takes_no_more_messages) {
     MessageHeader copy = header_to("All");
     EXPECT_EQ(append_one(dir, 4, copy, "Copy\r"), -2);
     EXPECT_EQ(std::filesystem::file_size(data), size);
+    EXPECT_EQ(file("MTEXT.004"), std::string("Last\r\0", 6));
+    // A message with copies (carbons) goes whole or not at all: one free number takes none.
+    std::filesystem::resize_file(data, std::uintmax_t{most_area_messages - 1} * 190);
+    MessageHeader two[] = {header_to("All"), header_to("Carbon")};
+    EXPECT_EQ(append_message(dir, 4, two, "Two\r", {}), -2);
+    EXPECT_EQ(std::filesystem::file_size(data), std::uintmax_t{most_area_messages - 1} * 190);
     EXPECT_EQ(file("MTEXT.004"), std::string("Last\r\0", 6));
 }

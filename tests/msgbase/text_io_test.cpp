@@ -337,6 +337,12 @@ TEST_F(MsgbaseTest, text_scan_view_reads_each_stored_text_as_text_scan_read_does
         {std::string("nul\0inside\r", 11), attr2_treated},
         {"", attr2_treated},
         {std::string(20000, 'x') + "\r", attr2_treated}, // more than a first block
+        // What cleaning looks for, in the middle of a long text and near its end.
+        {std::string(45, 'a') + "\r\n" + std::string(40, 'b') + "\r", 0},
+        {std::string(40, 'c') + "\x8d" + std::string(30, 'd') + "\r", 0},
+        {std::string(33, 'e') + std::string("\0", 1) + std::string(50, 'f') + "\r", 0},
+        {std::string(64, 'g'), 0},
+        {std::string(95, 'h') + "\r", 0},
         {std::string(packed->data.get(), packed->size), attr2_packed, -2},
         {"length cut short\r", 0, -8},
         {"length past the end\r", attr2_treated, 40000},

@@ -126,8 +126,10 @@ TEST_F(CharsetInTerminal, a_terminal_without_unicode_shows_question_marks) {
 }
 
 TEST_F(CharsetInTerminal, a_reply_to_a_cp866_message_quotes_it_in_cp866) {
+    // An editor in a UTF-8 terminal writes UTF-8: "Ответ".
     ASSERT_TRUE(platform::write_whole_file(
-        demo + "/edit.sh", "printf '\\216\\342\\242\\245\\342\\r\\n' >> MSGTMP\n")); // Ответ
+        demo + "/edit.sh",
+        "printf '\\320\\236\\321\\202\\320\\262\\320\\265\\321\\202\\r\\n' >> MSGTMP\n"));
     ASSERT_TRUE(add_config("EDITOR sh edit.sh\nCHARSET CP866\n"));
     const std::string parent = chrs("CP866 2") + "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
     add_after_pointer(demo + "/", 3, {parent});
@@ -161,8 +163,10 @@ TEST_F(CharsetInTerminal, a_reply_to_a_cp866_message_quotes_it_in_cp866) {
 // "Н" (byte 141) on disk, and a reply in it is written in CP866 and says so; the same text
 // in another area stays code page 437.
 TEST_F(CharsetInTerminal, a_text_without_chrs_in_a_cp866_area_shows_in_cyrillic) {
+    // An editor in a UTF-8 terminal writes UTF-8: "Ответ".
     ASSERT_TRUE(platform::write_whole_file(
-        demo + "/edit.sh", "printf '\\216\\342\\242\\245\\342\\r\\n' >> MSGTMP\n")); // Ответ
+        demo + "/edit.sh",
+        "printf '\\320\\236\\321\\202\\320\\262\\320\\265\\321\\202\\r\\n' >> MSGTMP\n"));
     ASSERT_TRUE(add_config("EDITOR sh edit.sh\nAREACHARSET 3 CP866\n"));
     const std::string parent = "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
     add_after_pointer(demo + "/", 1, {"\x8f\xe0\xa8 no CHRS\r"});

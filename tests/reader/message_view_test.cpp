@@ -446,24 +446,17 @@ TEST(ViewMessage, mci_pages_end_with_the_last_line_and_keep_their_last_row_empty
     EXPECT_EQ(trimmed(row_bytes(24)), "");
 }
 
-// Stored as the demo stores long texts: written, read back with its NUL and compressed.
+// Stored as the demo stores long texts: packed when it is appended.
 void add_packed_message(Fixture &f, std::uint16_t area, const std::string &text) {
-    auto m = msgbase::new_message_open(f.dir, area);
-    ASSERT_TRUE(m);
     msgbase::MessageHeader h;
     h.from = "Anna Berg";
     h.to = "All";
     h.subj = "Packed";
-    ASSERT_EQ(msgbase::new_message_write(*m, text), 0);
-    ASSERT_EQ(msgbase::new_message_end_text(*m, h), 0);
-    const auto back = msgbase::new_message_read_back(*m, h);
-    ASSERT_TRUE(back);
-    const auto packed = msgbase::compress_text(*back);
-    ASSERT_TRUE(packed);
-    ASSERT_EQ(msgbase::new_message_overwrite_text(
-                  *m, std::string_view(packed->data.get(), packed->size), h),
-              0);
-    ASSERT_GT(msgbase::new_message_finish(*m, h, platform::LocalTime{}), 0);
+    msgbase::AppendOptions o;
+    o.pack_over = 0;
+    o.dated = platform::LocalTime{};
+    ASSERT_GT(msgbase::append_message(f.dir, area, {&h, 1}, text, o), 0);
+    ASSERT_NE(h.attr2 & msgbase::attr2_packed, 0);
 }
 
 TEST(ViewMessage, a_packed_text_ends_with_its_last_line) {

@@ -92,6 +92,7 @@ struct Fixture {
     msgbase::Toggles toggles;
     reader::SearchCriteria search;
     tools::PrintSettings print;
+    reader::Marks marks;
     bool &skip_deleted = toggles.skip_deleted, &show_control_lines = toggles.show_control_lines,
          &default_origin = toggles.always_default_origin, &wrap_on = toggles.wrap_on;
     std::string assoc;
@@ -118,6 +119,7 @@ struct Fixture {
         s.toggles = &toggles;
         s.search = &search;
         s.print = &print;
+        s.marks = &marks;
         s.pending_assoc_name = &assoc;
         s.hooks.is_addressed_to_user = addressed_to;
         // The coder's console lines would land on the screen under test.

@@ -323,6 +323,35 @@ TEST(SearchMessages, wraps_forward_but_not_backward) {
     EXPECT_EQ(f.base.current_header.subj, "Match");
 }
 
+// An area of one message opens the dialog like any other: the step search looks at that
+// message, and the list search reaches the other areas.
+TEST(SearchMessages, an_area_of_one_message_is_searched_too) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.add_area(2, "Other", msgbase::area_public);
+    add_made(f, 1, {.subj = "Lonely"});
+    add_made(f, 2, {.subj = "Elsewhere"});
+    add_made(f, 2, {.subj = "Lonely too"});
+    fresh_criteria(f);
+    f.select(1, 1);
+    keys({key_down, key_down, 'l', 'o', 'n', key_f10});
+    EXPECT_EQ(search_messages(f.s, false, false), 1);
+    ASSERT_FALSE(script().screens.empty());
+    EXPECT_NE(script().screens[0].find(" Message Search Criteria "), std::string::npos);
+    EXPECT_EQ(script().screens.back().find("Complete."), std::string::npos);
+
+    SearchCriteria &c = fresh_criteria(f);
+    set_text(c.subj, "lonely");
+    set_text(c.areas, "ALL");
+    f.select(1, 1);
+    keys({key_down, key_enter});
+    std::optional<SearchPick> pick;
+    (void)search_messages(f.s, true, false, &pick);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->area, 2);
+    EXPECT_EQ(pick->number, 2);
+}
+
 TEST(SearchMessages, the_dialog_keeps_what_was_typed) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);

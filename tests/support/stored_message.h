@@ -16,14 +16,9 @@ namespace test_support {
 [[nodiscard]] inline int append_message(const std::string &path, std::uint16_t area,
                                         msgbase::MessageHeader &h, std::string_view text,
                                         const platform::LocalTime &now) {
-    auto m = msgbase::new_message_open(path, area);
-    if (!m)
-        return -1;
-    if (msgbase::new_message_write(*m, text) < 0 || msgbase::new_message_end_text(*m, h) < 0) {
-        msgbase::new_message_abandon(*m);
-        return -1;
-    }
-    return msgbase::new_message_finish(*m, h, now);
+    msgbase::AppendOptions o;
+    o.dated = now;
+    return msgbase::append_message(path, area, {&h, 1}, text, o);
 }
 
 // A message as a test writes it; every field the lists and scans compare.

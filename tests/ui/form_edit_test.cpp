@@ -143,6 +143,81 @@ TEST(FieldEdit, letters_are_stored_as_code_page_437_bytes) {
     EXPECT_EQ(edit("    ", 'a', 0, {character_key(0x151)}).pos, 0u);
 }
 
+TEST(FieldEdit, a_field_of_another_set_stores_the_bytes_of_that_set) {
+    const platform::Charset koi8 = platform::charset_named("KOI8-R").value();
+    const platform::Charset latin1 = platform::charset_named("LATIN-1").value();
+    const struct {
+        const platform::Charset &set;
+        std::vector<int> keys;
+        const char *want;
+        EditAction last;
+    } cases[] = {
+        {koi8, {character_key(0x414), character_key(0x430)}, "\xe4\xc1  ", EditAction::stored},
+        {koi8, {'a', character_key(0xFC)}, "a   ", EditAction::not_in_set}, // ü
+        {latin1, {'M', character_key(0xE4), 'k'}, "M\xe4k ", EditAction::stored},
+        {latin1, {character_key(0x428)}, "    ", EditAction::not_in_set},
+    };
+    for (const auto &c : cases) {
+        std::string buf = "    ";
+        FieldEdit e{buf.data(), buf.size(), 'a', 0, &c.set};
+        EditStep step;
+        for (int k : c.keys)
+            step = field_edit_key(e, k, false);
+        EXPECT_EQ(buf, c.want) << c.set.name;
+        EXPECT_EQ(step.action, c.last) << c.set.name;
+    }
+}
+
+TEST(FieldEdit, a_utf8_field_edits_letters_and_keeps_their_bytes_within_its_room) {
+    const platform::Charset utf8 = platform::charset_named("UTF-8").value();
+    const int u_umlaut = character_key(0xFC), nichi = character_key(0x65E5),
+              o = character_key(0x41E);
+    const struct {
+        const char *name;
+        std::string start;
+        std::vector<int> keys;
+        std::size_t room;
+        const char *want;
+        EditAction last;
+    } cases[] = {
+        {"letters of three scripts",
+         "     ",
+         {'G', u_umlaut, nichi, o},
+         20,
+         "G\xc3\xbc\xe6\x97\xa5\xd0\x9e ",
+         EditAction::stored},
+        {"a delete moves whole letters",
+         "\xc3\xbc\xe6\x97\xa5x  ",
+         {key_delete},
+         20,
+         "\xe6\x97\xa5x   ",
+         EditAction::redraw},
+        {"bytes beyond the room are refused",
+         "ab   ",
+         {nichi, nichi},
+         5,
+         "\xe6\x97\xa5"
+         "ab  ",
+         EditAction::no_room},
+        {"Ctrl-Y blanks from the cursor",
+         "\xc3\xbc\xc3\xbc   ",
+         {key_right, key_ctrl_y},
+         20,
+         "\xc3\xbc    ",
+         EditAction::redraw},
+    };
+    for (const auto &c : cases) {
+        std::string buf = c.start;
+        buf.resize(c.room + 5 + 1, '\0');
+        FieldEdit e{buf.data(), 5, 'a', 0, &utf8, c.room};
+        EditStep step;
+        for (int k : c.keys)
+            step = field_edit_key(e, k, true);
+        EXPECT_EQ(std::string(buf.c_str()), c.want) << c.name;
+        EXPECT_EQ(step.action, c.last) << c.name;
+    }
+}
+
 TEST(FieldEdit, reports_refused_digits_and_the_insert_key) {
     EXPECT_EQ(edit("   ", 'N', 0, {'q'}).last, EditAction::numbers_only);
     EXPECT_EQ(edit("   ", 'N', 0, {'q'}).pos, 0u);

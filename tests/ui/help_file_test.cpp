@@ -113,7 +113,8 @@ TEST(HelpFile, found_along_path_before_the_data_directory) {
 const char *const program_topic_keys[] = {
     "addresses ", "afterheade", "afterprint", "aftertext ", "arealist  ", "areas     ",
     "atpost    ", "backward  ", "baudedit  ", "beforehead", "bodytext  ", "bombnet   ",
-    "bombzone  ", "bottommarg", "carbcost  ", "carbnet   ", "carbnode  ", "carbon    ",
+    "bombzone  ", "bookaddr  ", "bookchrs  ", "bookedit  ", "booklist  ", "bookname  ",
+    "booksubj  ", "bottommarg", "carbcost  ", "carbnet   ", "carbnode  ", "carbon    ",
     "carbonto  ", "carbpoint ", "carbzone  ", "changeorig", "cityedit  ", "cost      ",
     "costedit  ", "d_point   ", "d_zone    ", "delcarbon ", "deleteorig", "dest_net  ",
     "dest_node ", "destdomain", "divert    ", "edithelp  ", "exclude   ", "export#   ",
@@ -121,12 +122,13 @@ const char *const program_topic_keys[] = {
     "findto    ", "flagedit  ", "forward   ", "fromprint ", "headonly  ", "infof1    ",
     "infof2    ", "infof3    ", "killarea  ", "killfrom  ", "killsubj  ", "killto    ",
     "kmenu     ", "leftmargin", "listtouse ", "lithelp   ", "low       ", "macrohelp ",
-    "mainmenu  ", "matchany  ", "messages  ", "messlist  ", "morbattr  ", "mousekeys ",
-    "movearea  ", "movemess  ", "nameedit  ", "names     ", "net       ", "netedit   ",
-    "nodeedit  ", "noquotes  ", "pagelength", "passedit  ", "paths     ", "phoneedit ",
-    "quotestrng", "quotshelp ", "readkeys  ", "regex     ", "reset     ", "searchprnt",
-    "srchlist  ", "subj      ", "textwidth ", "timesread ", "to        ", "tome      ",
-    "topmargin ", "toprint   ", "typeedit  ", "yesnohelp ", "zone      ", "zoneedit  ",
+    "mainmenu  ", "marked    ", "markfrom  ", "markto    ", "matchany  ", "messages  ",
+    "messlist  ", "morbattr  ", "mousekeys ", "movearea  ", "movemess  ", "nameedit  ",
+    "names     ", "net       ", "netedit   ", "nodeedit  ", "noquotes  ", "pagelength",
+    "passedit  ", "paths     ", "phoneedit ", "quotestrng", "quotshelp ", "readkeys  ",
+    "regex     ", "reset     ", "searchprnt", "srchlist  ", "subj      ", "textwidth ",
+    "timesread ", "to        ", "tome      ", "topmargin ", "toprint   ", "typeedit  ",
+    "yesnohelp ", "zone      ", "zoneedit  ",
 };
 
 TEST(ShippedHelpFile, every_topic_key_of_the_program_has_text) {

@@ -129,6 +129,55 @@ TEST_F(Editing, typed_characters_of_a_utf8_terminal_are_stored_in_code_page_437)
     EXPECT_EQ(platform::headless::bells(), 1);
 }
 
+TEST_F(Editing, a_text_in_another_set_is_shown_typed_and_saved_in_that_set) {
+    ui::set_quiet(false);
+    struct Case {
+        const char *set;
+        const char *typed; // UTF-8 from the terminal, before what the file holds
+        const char *file;
+        const char *shown; // on screen afterwards
+        const char *saved;
+        const char *refused; // the note for a letter the set lacks, or none
+    };
+    const Case cases[] = {
+        // "Ответ " and ü, which CP866 lacks, typed before "Да"; the note stays till a key.
+        {"CP866", "Ответ ü", "\x84\xa0", "Ответ Да", "\x8e\xe2\xa2\xa5\xe2 \x84\xa0\r\n",
+         " That letter has no CP866 character "},
+        {"KOI8-R", "Ответ ", "\xe4\xc1", "Ответ Да", "\xef\xd4\xd7\xc5\xd4 \xe4\xc1\r\n", nullptr},
+        {"UTF-8", "Ответ ± ",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "Ответ ± Grüße",
+         "\xd0\x9e\xd1\x82\xd0\xb2\xd0\xb5\xd1\x82 \xc2\xb1 Gr\xc3\xbc\xc3\x9f"
+         "e\r\n",
+         nullptr},
+        {"LATIN-1", "é €",
+         "Gr\xfc\xdf"
+         "e",
+         "é Grüße",
+         "\xe9 Gr\xfc\xdf"
+         "e\r\n",
+         " That letter has no LATIN-1 character "},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.set);
+        script() = Script{};
+        const int bells = platform::headless::bells();
+        session.file_name = "notes.txt";
+        session.text_set = platform::charset_named(k.set).value();
+        ASSERT_TRUE(platform::write_whole_file("notes.txt", k.file));
+        platform::headless::push_terminal_bytes(k.typed);
+        edit({{}, {key_f2}});
+        const std::string &screen = script().screens.back();
+        EXPECT_NE(screen.find(k.shown), std::string::npos) << screen;
+        EXPECT_EQ(saved("notes.txt"), k.saved);
+        EXPECT_EQ(platform::headless::bells() - bells, k.refused ? 1 : 0);
+        if (k.refused) {
+            EXPECT_NE(screen.find(k.refused), std::string::npos) << screen;
+        }
+    }
+}
+
 TEST_F(Editing, the_f1_macro_types_its_text_with_enters_and_the_addressee) {
     session.file_name = "notes.txt";
     ASSERT_TRUE(platform::write_whole_file("notes.txt", ""));

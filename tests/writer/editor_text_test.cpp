@@ -26,10 +26,15 @@ EditorText grid(std::initializer_list<std::string> lines = {}, int columns = 78,
     return t;
 }
 
+// Cells as UTF-8, so lines compare as plain strings.
+std::string utf8_of(std::u32string_view cells) {
+    return platform::charset_encode(*platform::charset_named("UTF-8"), cells);
+}
+
 std::vector<std::string> lines_of(const EditorText &t) {
     std::vector<std::string> out;
     for (int i = 0; i <= editor_last_text_line(t); ++i)
-        out.emplace_back(editor_line_text(t, i));
+        out.push_back(utf8_of(editor_line_text(t, i)));
     return out;
 }
 
@@ -172,7 +177,7 @@ TEST(EditorReformat, fills_lines_and_leaves_quoted_lines_alone) {
 
 TEST(EditorQuoting, quotes_consecutive_lines_up_to_a_blank_line) {
     EditorText t = grid({"", "Hello there", "second line", " XY> already", "", "after"});
-    t.quote = " AB> ";
+    t.quote = U" AB> ";
     editor_start_quoting(t);
     while (t.quote_mode)
         editor_quote_step(t);
@@ -190,7 +195,7 @@ TEST(EditorQuoting, quotes_consecutive_lines_up_to_a_blank_line) {
 
 TEST(EditorQuoting, a_mark_counts_up_to_the_sixth_cell) {
     EditorText t = grid({"", "abcde> sixth", "abcdef> seventh", ""});
-    t.quote = " AB> ";
+    t.quote = U" AB> ";
     editor_start_quoting(t);
     while (t.quote_mode)
         editor_quote_step(t);
@@ -203,7 +208,7 @@ TEST(EditorQuoting, a_mark_counts_up_to_the_sixth_cell) {
 TEST(EditorQuoting, a_line_made_too_long_wraps_into_the_next_one) {
     const std::string long_line = words_to(75);
     EditorText t = grid({long_line, "tail", ""});
-    t.quote = " AB> ";
+    t.quote = U" AB> ";
     editor_start_quoting(t);
     while (t.quote_mode)
         editor_quote_step(t);
@@ -305,7 +310,7 @@ TEST(EditorLoad, breaks_long_lines_at_blanks_and_quoting_keeps_every_word) {
         return w;
     };
     const std::vector<std::string> before = words(lines_of(t), 0);
-    t.quote = " AB> ";
+    t.quote = U" AB> ";
     editor_start_quoting(t);
     while (t.quote_mode)
         editor_quote_step(t);
@@ -406,7 +411,8 @@ TEST(EditorGrid, random_edits_keep_the_end_and_the_lines_of_a_model) {
             editor_recompute_end(t);
             ASSERT_EQ(kept, t.end) << "round " << round << " step " << step;
             for (int i = 0; i < 16; ++i)
-                ASSERT_EQ(std::string(editor_line(t, i), 12), model[static_cast<std::size_t>(i)])
+                ASSERT_EQ(utf8_of(std::u32string_view(editor_line(t, i), 12)),
+                          model[static_cast<std::size_t>(i)])
                     << "round " << round << " step " << step << " line " << i;
         }
     }

@@ -3,11 +3,14 @@
 // node information key.
 #include "writer/header_editor.h"
 
+#include "msgbase/address_book.h"
+#include "msgbase/charset.h"
 #include "msgbase/message_base.h"
 #include "nodelist/node_record.h"
 #include "nodelist_ui/nodelist_fixture.h"
 #include "platform/clock.h"
 #include "support/other_writer.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,30 @@ TEST_F(HeaderEditorTest, f10_writes_the_typed_fields_and_escape_writes_nothing) 
     EXPECT_EQ(stored(2).from, "Writer 2");
 }
 
+// A stored message's names are shown and typed in the set its text names: a KOI8-R
+// message gets KOI8-R bytes in its From; its text is read, never rewritten.
+TEST_F(HeaderEditorTest, a_stored_messages_names_are_typed_in_the_set_its_text_names) {
+    store(1);
+    MessageHeader h;
+    h.from = "Writer";
+    h.to = "All";
+    h.subj = "Subject";
+    const std::string text = "\x01"
+                             "CHRS: KOI8-R 2\r\xf0\xd2\xc9\xd7\xc5\xd4\r";
+    ASSERT_EQ(test_support::append_message(base.current_path, area_number, h, text,
+                                           platform::LocalTime{2026, 3, 1}),
+              2);
+    const auto texts_before =
+        platform::read_whole_file(msgbase::text_file_name(base.current_path, area_number));
+    base.current_message = 2;
+    drive({25, ui::character_key(0x414), ui::character_key(0x430), ui::character_key(0xFC),
+           ui::key_f10, ui::key_escape}); // Да, and ü, which KOI8-R lacks
+    EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
+    EXPECT_EQ(stored(2).from, "\xe4\xc1");
+    EXPECT_EQ(platform::read_whole_file(msgbase::text_file_name(base.current_path, area_number)),
+              texts_before);
+}
+
 // Another program rewrites the record while the form is open: F10 writes only the edited
 // subject onto that program's whole record, whose Deleted bit stays.
 TEST_F(HeaderEditorTest, f10_writes_only_the_edits_over_a_record_another_program_wrote) {
@@ -193,6 +220,26 @@ TEST_F(HeaderEditorTest, only_privileged_users_may_change_packed) {
     drive({ui::key_f7, ui::key_up, 'x', ui::key_f7, ui::key_f10, ui::key_escape});
     EXPECT_EQ(edit(HeaderEditMode::stored), ui::key_escape);
     EXPECT_NE(stored(1).attr2 & msgbase::attr2_packed, 0);
+}
+
+// For marked messages: what the window's boxes turned on and off, never Packed, and
+// nothing at all on Escape.
+TEST_F(HeaderEditorTest, the_attribute_change_for_marked_messages_is_what_the_boxes_changed) {
+    packed_users = {"sysop name"};
+    MessageHeader shown;
+    shown.attr = msgbase::attr_local;
+    msgbase::HeaderChange change;
+    // The first box (Private) on; from the first box Up is the last one, Packed, turned
+    // on too.
+    drive({'x', ui::key_up, 'x', ui::key_f7});
+    ASSERT_TRUE(writer::choose_attribute_change(c, shown, change));
+    EXPECT_EQ(change.attr_mask, msgbase::attr_private);
+    EXPECT_NE(change.values.attr & msgbase::attr_private, 0);
+    EXPECT_EQ(change.attr2_mask, 0);
+    EXPECT_EQ(change.fields, 0u);
+
+    drive({'x', ui::key_escape});
+    EXPECT_FALSE(writer::choose_attribute_change(c, shown, change));
 }
 
 TEST_F(HeaderEditorTest, f5_saves_at_once_f7_keeps_in_memory_and_pgdn_drops_the_changes) {
@@ -277,6 +324,102 @@ TEST_F(HeaderEditorTest, f2_and_alt_function_keys_go_through_the_shell_and_redra
     EXPECT_EQ(platform::headless::bells() - bells, 1); // slot 2 is empty
     EXPECT_TRUE(shows(screen_at(1), " Message #2 of 2")) << screen_at(1);
     EXPECT_TRUE(shows(screen_at(2), "Writer 2")) << screen_at(2);
+}
+
+} // namespace
+
+namespace {
+
+// While a message is written, an entry's own set becomes the message's set, the sender's
+// name going over with it; a name that set lacks letters of makes the message UTF-8.
+TEST_F(HeaderEditorTest, an_address_book_entrys_set_becomes_the_messages_set) {
+    c.address_book = base_dir.path() + msgbase::address_book_file;
+    ASSERT_TRUE(platform::write_whole_file(c.address_book,
+                                           "Иван Петров\t2:5020/1042.7@fidonet\tПривет\tCP866\n"));
+    struct Case {
+        const char *set, *from; // the message's set and its From, in that set
+        const char *becomes, *stored_from, *stored_to;
+    };
+    const Case cases[] = {
+        {"CP437", "Sysop Name", "CP866", "Sysop Name", "\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2"},
+        {"LATIN-1", "J\xfcrgen", "UTF-8", "J\xc3\xbcrgen",
+         "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xd0\x9f\xd0\xb5\xd1\x82\xd1\x80\xd0\xbe\xd0\xb2"},
+    };
+    for (const Case &k : cases) {
+        platform::Charset set = platform::charset_named(k.set).value();
+        c.text_set = &set;
+        base.current_header = MessageHeader{};
+        base.current_header.from = k.from;
+        base.current_header.to = "All";
+        base.current_header.subj = "Miscellaneous";
+        base.current_header.date = "24 Dec 26  09:00:00";
+        drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+        EXPECT_EQ(edit(HeaderEditMode::new_message), ui::key_f10);
+        EXPECT_EQ(set.name, k.becomes) << k.set;
+        EXPECT_EQ(base.current_header.from, k.stored_from) << k.set;
+        EXPECT_EQ(base.current_header.to, k.stored_to) << k.set;
+    }
+    c.text_set = nullptr;
+}
+
+// F5 in the To field picks from the address book: the name in the set the message will be
+// written in, the destination, and the subject, domain and set where the entry gives them.
+TEST_F(HeaderEditorTest, f5_in_the_to_field_fills_it_from_the_address_book) {
+    c.address_book = base_dir.path() + msgbase::address_book_file;
+    ASSERT_TRUE(platform::write_whole_file(c.address_book,
+                                           "Jane Doe\t2:250/1.3\n"
+                                           "Иван Петров\t2:5020/1042.7@fidonet\tПривет\tCP866\n"));
+    std::string charset = "stale";
+    c.message_charset = &charset;
+    struct Case {
+        std::vector<int> pick;
+        std::string to, subj, domain, charset;
+        std::uint16_t zone, net, node, point;
+    };
+    const Case cases[] = {
+        {{ui::key_enter}, "Jane Doe", "Miscellaneous", "othernet", "", 2, 250, 1, 3},
+        {{ui::key_down, ui::key_enter},
+         "\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2",
+         "\x8f\xe0\xa8\xa2\xa5\xe2",
+         "fidonet",
+         "CP866",
+         2,
+         5020,
+         1042,
+         7},
+    };
+    for (const Case &k : cases) {
+        base.current_header = MessageHeader{};
+        base.current_header.from = "Sysop Name";
+        base.current_header.to = "All";
+        base.current_header.subj = "Miscellaneous";
+        base.current_header.date = "24 Dec 26  09:00:00";
+        domain = "othernet";
+        drive(std::vector<int>{ui::key_enter, ui::key_f5} + k.pick + std::vector<int>{ui::key_f10});
+        EXPECT_EQ(edit(HeaderEditMode::new_message), ui::key_f10);
+        EXPECT_TRUE(shows(screen_at(2), " Address Book ")) << screen_at(2);
+        const MessageHeader &h = base.current_header;
+        EXPECT_EQ(h.to, k.to);
+        EXPECT_EQ(h.subj, k.subj);
+        EXPECT_EQ(domain, k.domain);
+        EXPECT_EQ(charset, k.charset);
+        EXPECT_EQ(h.dest_zone, k.zone);
+        EXPECT_EQ(h.dest_net, k.net);
+        EXPECT_EQ(h.dest_node, k.node);
+        EXPECT_EQ(h.dest_point, k.point);
+    }
+    // The list shows the names in their own letters.
+    EXPECT_TRUE(shows(screen_at(3), "Иван Петров")) << screen_at(3);
+
+    // A UTF-8 area gets the name cut to the field at a whole character.
+    ASSERT_TRUE(platform::write_whole_file(c.address_book, "Ёжик Ёжиков из  Подмосковья\t1:2/3\n"));
+    msgbase::set_area_charset(area_number, *platform::charset_named("UTF-8"));
+    base.current_header.to = "All";
+    drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+    const int key = edit(HeaderEditMode::new_message);
+    msgbase::clear_area_charsets();
+    EXPECT_EQ(key, ui::key_f10);
+    EXPECT_EQ(base.current_header.to, "Ёжик Ёжиков из  Под");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Moving, forwarding and carbon-copying stored messages into other areas, and return
 // receipts, over small bases built in the test.
+#include "writer/move_marked.h"
 #include "writer/move_message.h"
 #include "writer/return_receipt.h"
 
@@ -7,9 +8,11 @@
 #include "msgbase/batch_append.h"
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
+#include "msgbase/new_message.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal_headless.h"
+#include "support/key_script.h"
 #include "support/temp_dir.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -18,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/stored_message.h"
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -264,7 +269,8 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         writer_test::shown().clear();
         static bool form_shown;
         form_shown = false;
-        ctx.edit_new_header = [](void *, MessageHeader &) { form_shown = true; };
+        ctx.edit_new_header = [](void *, msgbase::MessageBaseState &, const msgbase::Identity &,
+                                 MessageHeader &) { form_shown = true; };
         const MessageHeader before = header(3, 4);
         writer::MoveChoices choices; // delete: Y
         EXPECT_LT(writer::move_message_to(ctx, choices, 4, target), 0) << c.why;
@@ -280,6 +286,33 @@ TEST_F(MoveBase, a_target_that_cannot_be_written_is_found_before_the_header_form
         EXPECT_EQ(base.current_message, 2);
         ++target;
     }
+}
+
+// The copy's header form is over the area the copy goes to; the caller's area and message
+// are never moved meanwhile.
+TEST_F(MoveBase, the_copys_header_form_is_over_the_target_while_the_source_stays_current) {
+    struct Seen {
+        std::uint16_t form_area = 0, home_area = 0, home_message = 0;
+        msgbase::MessageBaseState *home = nullptr;
+    };
+    static Seen seen;
+    seen = {};
+    seen.home = &base;
+    ctx.edit_new_header = [](void *, msgbase::MessageBaseState &target, const msgbase::Identity &,
+                             MessageHeader &h) {
+        seen.form_area = target.current_area;
+        seen.home_area = seen.home->current_area;
+        seen.home_message = seen.home->current_message;
+        h.subj = "Edited in the form";
+    };
+    writer::MoveChoices choices;
+    choices.delete_original = 'N';
+    ASSERT_EQ(writer::move_message_to(ctx, choices, 5, 4), 2);
+    EXPECT_EQ(seen.form_area, 4);
+    EXPECT_EQ(seen.home_area, 3);
+    EXPECT_EQ(seen.home_message, 2);
+    EXPECT_EQ(header(4, 2).subj, "Edited in the form");
+    EXPECT_EQ(base.current_header.subj, "Message 2");
 }
 
 TEST_F(MoveBase, a_full_target_area_takes_no_copy) {
@@ -349,6 +382,154 @@ TEST_F(MoveBase, moves_while_another_program_appends_keep_every_text_whole) {
     EXPECT_EQ(moved, 20);
 }
 
+// What the target held when the first original was about to be marked deleted.
+std::uint16_t target_count_at_first_delete = 0;
+std::string target_dir;
+
+TEST_F(MoveBase, marked_move_stores_every_copy_before_any_original_is_deleted) {
+    target_dir = dir.path();
+    target_count_at_first_delete = 0;
+    msgbase::header_before_change = [] {
+        if (target_count_at_first_delete == 0)
+            target_count_at_first_delete = msgbase::count_messages_quietly(target_dir, 4);
+    };
+    writer::MoveChoices choices; // delete: Y
+    const std::uint16_t marked[] = {1, 3, 5};
+    const writer::MarkedMoved r = writer::move_messages_to(ctx, choices, marked, 4);
+    msgbase::header_before_change = nullptr;
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.moved, (std::vector<std::uint16_t>{1, 3, 5}));
+    EXPECT_EQ(r.originals_deleted, 3u);
+    EXPECT_EQ(target_count_at_first_delete, 4);
+    ASSERT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 4);
+    for (std::uint16_t n = 1; n <= 5; ++n)
+        EXPECT_EQ((header(3, n).attr2 & msgbase::attr2_deleted) != 0, n % 2 == 1) << n;
+    const char *want[] = {"Message 1", "Message 3", "Message 5"};
+    for (std::uint16_t n = 2; n <= 4; ++n) {
+        EXPECT_EQ(header(4, n).subj, want[n - 2]);
+        EXPECT_EQ(header(4, n).attr2 & msgbase::attr2_deleted, 0);
+        EXPECT_EQ(text(4, n).find("Origin"), std::string::npos) << text(4, n);
+    }
+    EXPECT_EQ(base.current_area, 3);
+    EXPECT_EQ(base.current_message, 2);
+}
+
+TEST_F(MoveBase, marked_copy_and_forward_leave_the_originals) {
+    for (bool forward : {false, true}) {
+        writer::MoveChoices choices;
+        choices.delete_original = 'N';
+        choices.forward = forward;
+        const std::uint16_t marked[] = {2, 4};
+        const std::uint16_t before = msgbase::count_messages_quietly(dir.path(), 4);
+        const writer::MarkedMoved r = writer::move_messages_to(ctx, choices, marked, 4);
+        EXPECT_EQ(r.moved.size(), 2u) << forward;
+        EXPECT_EQ(r.originals_deleted, 0u) << forward;
+        EXPECT_EQ(msgbase::count_messages_quietly(dir.path(), 4), before + 2) << forward;
+        EXPECT_EQ(header(3, 2).attr2 & msgbase::attr2_deleted, 0) << forward;
+        const bool banner = text(4, before + 1).rfind("\r ** Forwarded on ", 0) == 0;
+        EXPECT_EQ(banner, forward) << text(4, before + 1);
+    }
+}
+
+// A mark past the area's end (read as message 1 it would copy the wrong message).
+TEST_F(MoveBase, a_marked_number_past_the_end_is_skipped_not_read_as_message_1) {
+    writer::MoveChoices choices; // delete: Y
+    const std::uint16_t marked[] = {2, 9};
+    const writer::MarkedMoved r = writer::move_messages_to(ctx, choices, marked, 4);
+    EXPECT_EQ(r.moved, (std::vector<std::uint16_t>{2}));
+    EXPECT_EQ(r.unreadable, 1u);
+    ASSERT_EQ(msgbase::count_messages_quietly(dir.path(), 4), 2);
+    EXPECT_EQ(header(4, 2).subj, "Message 2");
+    EXPECT_EQ(header(3, 1).attr2 & msgbase::attr2_deleted, 0);
+}
+
+// A write cut at any byte (a full disk, a file-size limit) leaves every original as it
+// was and no copy to be read in the target.
+TEST_F(MoveBase, a_marked_move_cut_by_a_file_size_limit_deletes_nothing) {
+    struct Case {
+        const char *where;
+        std::uint16_t target;
+        std::uint64_t limit;        // bytes any file may grow to; the target starts empty
+        std::uint16_t whole_copies; // of the cut run, left in the target to be withdrawn
+    };
+    const Case cases[] = {
+        {"inside the first text", 6, 10, 0},
+        {"inside the second header", 7, 190 + 50, 1},
+    };
+    const msgbase::Reporter saved = msgbase::reporter();
+    msgbase::reporter() = writer_test::recording_reporter();
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case &c : cases) {
+        table.entries.push_back(area(c.target, msgbase::area_echo, "LIMITED"));
+        std::vector<MessageHeader> before;
+        for (std::uint16_t n = 1; n <= 5; ++n)
+            before.push_back(header(3, n));
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit cut = old;
+        cut.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        writer::MoveChoices choices; // delete: Y
+        const std::uint16_t marked[] = {1, 2, 3};
+        const writer::MarkedMoved r = writer::move_messages_to(ctx, choices, marked, c.target);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        EXPECT_TRUE(r.failed) << c.where;
+        EXPECT_TRUE(r.moved.empty()) << c.where;
+        for (std::uint16_t n = 1; n <= 5; ++n)
+            EXPECT_EQ(header(3, n), before[n - 1u]) << c.where << " " << n;
+        const std::uint16_t stored = msgbase::count_messages_quietly(dir.path(), c.target);
+        EXPECT_EQ(stored, c.whole_copies) << c.where;
+        for (std::uint16_t n = 1; n <= stored; ++n)
+            EXPECT_NE(header(c.target, n).attr2 & msgbase::attr2_deleted, 0) << c.where << " " << n;
+        EXPECT_EQ(base.current_area, 3);
+        EXPECT_EQ(base.current_message, 2);
+    }
+    std::signal(SIGXFSZ, old_handler);
+    msgbase::reporter() = saved;
+}
+
+test_support::KeyScript marked_script;
+void feed_marked_script() {
+    if (auto key = marked_script.next_when_idle(5))
+        platform::headless::push_key(*key);
+}
+
+// The form, the question with the count, then what happened, said once.
+TEST_F(MoveBase, a_marked_move_that_cannot_store_its_copies_says_nothing_was_moved) {
+    const msgbase::Reporter saved = msgbase::reporter();
+    msgbase::reporter() = writer_test::recording_reporter();
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    table.entries.push_back(area(8, msgbase::area_echo, "LIMITED"));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit cut = old;
+    cut.rlim_cur = 10;
+    marked_script = {};
+    // The target area typed over the one offered, then F10, Y and a key for the note.
+    marked_script.keys = {'8', ui::key_f10, 'y', ui::key_space};
+    platform::headless::set_idle_hook(feed_marked_script);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    writer::MoveChoices choices;
+    const std::uint16_t marked[] = {1, 2};
+    const std::vector<std::uint16_t> moved =
+        writer::move_marked_dialog(ctx, choices, marked, " Move Marked Msgs ");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    platform::headless::set_idle_hook(nullptr);
+    std::signal(SIGXFSZ, old_handler);
+    msgbase::reporter() = saved;
+    EXPECT_TRUE(moved.empty());
+    const std::vector<std::string> &screens = marked_script.screens;
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[0].find("Marked messages: 2"), std::string::npos) << screens[0];
+    EXPECT_NE(screens[2].find(" Move 2 marked msgs to area #8? (y/N) "), std::string::npos)
+        << screens[2];
+    EXPECT_NE(screens[3].find(" Can't write the copies: nothing moved, no message deleted "),
+              std::string::npos)
+        << screens[3];
+    for (std::uint16_t n = 1; n <= 2; ++n)
+        EXPECT_EQ(header(3, n).attr2 & msgbase::attr2_deleted, 0) << n;
+}
+
 std::string shown_form;
 void remember_form_then_escape() {
     if (!shown_form.empty())
@@ -409,7 +590,7 @@ class ReceiptBase : public MoveBase {
         r.base = &base;
         r.identity = &identity;
         r.work_file = dir.file(work_file);
-        r.post_message = [](void *, const std::string &file) {
+        r.post_message = [](void *, const std::string &file, const MessageHeader &) {
             posted().push_back(platform::read_whole_file(file).value_or("<none>"));
         };
         platform::headless::push_key(key);

@@ -227,8 +227,8 @@ TEST(QuoteFormat, only_string_conversions_are_expanded) {
 }
 
 TEST_F(ReplyTextTest, quotes_are_converted_into_the_set_of_the_new_message) {
-    // A CP866 parent quoted into a CP866 reply keeps its bytes, byte 141 included; into
-    // code page 437, its letters become "?".
+    // A CP866 parent quoted into a CP866 reply keeps its bytes, byte 141 included; under
+    // code page 437, which lacks its letters, the reply takes CP866 and loses none.
     const std::string cp866 = "\x01"
                               "CHRS: CP866 2\r\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r";
     c.settings.editor = "editor";
@@ -239,7 +239,8 @@ TEST_F(ReplyTextTest, quotes_are_converted_into_the_set_of_the_new_message) {
     msgbase::set_default_charset(platform::cp437_charset());
     EXPECT_EQ(in_cp866, " AB>\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r\n");
     platform::headless::push_key(ui::key_escape);
-    EXPECT_EQ(reply_text(), " AB>?????? ?\r\n");
+    EXPECT_EQ(reply_text(), " AB>\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\r\n");
+    EXPECT_EQ(c.text_set.name, "CP866");
     // A UTF-8 parent is broken by characters (67 to a line) and converted.
     std::string words;
     for (int i = 0; i < 12; ++i)
@@ -258,4 +259,28 @@ TEST_F(ReplyTextTest, quotes_are_converted_into_the_set_of_the_new_message) {
                 "e ";
     want.pop_back();
     EXPECT_EQ(in_latin1, " AB>" + want + "\r\n AB>Gr\xfc\xdf" + "e\r\n");
+}
+
+TEST(ReplyTextSet, the_area_set_while_the_letters_fit_else_the_parents_else_utf8) {
+    const platform::Charset cp437 = platform::cp437_charset();
+    const platform::Charset koi8 = platform::charset_named("KOI8-R").value();
+    const platform::Charset latin1 = platform::charset_named("LATIN-1").value();
+    const platform::Charset utf8 = platform::charset_named("UTF-8").value();
+    struct Case {
+        const platform::Charset &area, &parent;
+        std::u32string letters;
+        const char *want;
+    };
+    const Case cases[] = {
+        {cp437, koi8, U"plain words", "CP437"},
+        {cp437, koi8, U"\u041F\u0440\u0438\u0432\u0435\u0442", "KOI8-R"}, // Привет
+        {latin1, cp437, U"Gr\u00FC\u00DFe", "LATIN-1"},
+        {utf8, koi8, U"\u041F\u0440\u0438", "UTF-8"},
+        // Letters neither set has: UTF-8 holds them all.
+        {cp437, koi8, U"\u041F\u0440\u0438 \u65E5\u672C", "UTF-8"},
+        {koi8, latin1, U"\u00E9\u0416", "UTF-8"},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(reply_text_set(k.area, k.parent, k.letters).name, k.want)
+            << platform::charset_encode(utf8, k.letters);
 }

@@ -1,0 +1,1 @@
+brevora_bench(hash_tables tools mail)
