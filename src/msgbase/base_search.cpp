@@ -48,9 +48,20 @@ bool matches_in_set(const SearchRequest &r, const SearchTest &t, std::string_vie
     return it->second && it->second->matches(text);
 }
 
+// The sets are looked for only where a pattern is made again per set: bytes compared as
+// given need none.
 bool field_matches(const SearchRequest &r, const SearchTest &t, std::string_view field,
                    std::uint16_t area) {
+    if (!r.typed_in_cp437)
+        return t.pattern.matches(field);
     return matches_in_set(r, t, field, header_field_charset(field, area));
+}
+
+bool text_matches(const SearchRequest &r, const SearchTest &t, std::string_view text,
+                  std::uint16_t area) {
+    if (!r.typed_in_cp437)
+        return t.pattern.matches(text);
+    return matches_in_set(r, t, text, text_charset(text, area));
 }
 
 } // namespace
@@ -86,7 +97,7 @@ bool search_passes(const SearchRequest &r, const MessageHeader &h,
             // An empty or unreadable text is never found, whatever Exclude says.
             if (!*text || (*text)->empty())
                 return false;
-            ok = matches_in_set(r, t, **text, text_charset(**text, area));
+            ok = text_matches(r, t, **text, area);
             break;
         }
         if (count(ok))
