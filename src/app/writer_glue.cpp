@@ -14,6 +14,7 @@
 #include "writer/move_message.h"
 #include "writer/origins.h"
 #include "writer/post_message.h"
+#include "writer/reply_text.h"
 #include "writer/return_receipt.h"
 
 namespace app {
@@ -64,7 +65,8 @@ bool external_editor(void *, const platform::ShellCommand &command) {
 
 bool carbon_dialog(void *context, writer::CarbonEntry &entry) {
     Environment &env = environment_of(context);
-    return writer::carbon_dialog(env.nodelist, entry, env.writing.current_area_entry);
+    return writer::carbon_dialog(env.nodelist, entry, env.writing.current_area_entry,
+                                 &env.writer.text_set);
 }
 
 bool bomb_dialog(void *context, writer::BombFields &fields, writer::BombTarget &target) {
@@ -202,6 +204,9 @@ void writer_return_receipt(void *context) {
     ctx.base = &st.base;
     ctx.identity = &st.identity;
     writer::WriterContext &c = writer_context(env);
+    // The receipt is addressed by the parent's name, in the parent's set.
+    c.text_set = writer::stored_text_set(c);
+    c.work_set = c.text_set;
     writer::choose_work_dir(c);
     ctx.work_file = writer::work_file_name(c);
     ctx.delete_work_files = [](void *in) {

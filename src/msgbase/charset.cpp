@@ -96,9 +96,11 @@ const platform::Charset &default_charset() {
     return configured_default();
 }
 
-std::string text_charset_name(std::string_view text) {
-    // The first line of each key, in any letter case (other programs write "chrs:"), found
-    // in one pass over the control lines: every text searched or shown asks.
+namespace {
+
+// The name from the control lines' starts that `next` gives one by one (npos at the end):
+// the first line of each key, in any letter case (other programs write "chrs:").
+template <class Next> std::string charset_name_from(std::string_view text, Next next) {
     constexpr std::string_view chrs = "\x01"
                                       "CHRS:";
     constexpr std::string_view charset = "\x01"
@@ -107,7 +109,7 @@ std::string text_charset_name(std::string_view text) {
                                           "CODEPAGE:";
     constexpr auto npos = std::string_view::npos;
     std::size_t at_chrs = npos, at_charset = npos, at_codepage = npos;
-    for (std::size_t at = text.find('\x01'); at != npos; at = text.find('\x01', at + 1)) {
+    for (std::size_t at = next(); at != npos; at = next()) {
         const auto is = [&](std::string_view key) {
             return platform::equal_nocase(text.substr(at, key.size()), key);
         };
@@ -128,6 +130,36 @@ std::string text_charset_name(std::string_view text) {
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
         return {};
     return "CP" + std::string(number);
+}
+
+platform::Charset charset_or(const std::string &name, const platform::Charset &fallback) {
+    if (name.empty())
+        return fallback;
+    return platform::charset_named(name).value_or(fallback);
+}
+
+} // namespace
+
+std::string text_charset_name(std::string_view text) {
+    // One pass over the control lines: every text searched or shown asks.
+    std::size_t from = 0;
+    return charset_name_from(text, [&] {
+        const std::size_t at = text.find('\x01', from);
+        from = at + 1;
+        return at;
+    });
+}
+
+std::string text_charset_name(std::string_view text, std::span<const std::uint32_t> controls) {
+    std::size_t i = 0;
+    return charset_name_from(text, [&] {
+        return i < controls.size() ? std::size_t{controls[i++]} : std::string_view::npos;
+    });
+}
+
+platform::Charset text_charset(std::string_view text, std::span<const std::uint32_t> controls,
+                               std::uint16_t area) {
+    return charset_or(text_charset_name(text, controls), area_charset(area));
 }
 
 platform::Charset text_charset(std::string_view text) {

@@ -6,6 +6,7 @@
 #include "platform/charset.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace msgbase {
 // The character set a text names for itself: the identifier of its CHRS control line, or
 // "CP" and the number of an older CODEPAGE line; empty when it names none.
 [[nodiscard]] std::string text_charset_name(std::string_view text);
+// The same, given where the text's control lines start (every byte 1 in it, in order),
+// found by a pass the caller made anyway.
+[[nodiscard]] std::string text_charset_name(std::string_view text,
+                                            std::span<const std::uint32_t> controls);
 
 // The set to show, search and quote a text in: the one it names when that is known (an
 // unknown name counts as none), else the default set.
@@ -32,6 +37,9 @@ void clear_area_charsets();
 [[nodiscard]] const platform::Charset &area_charset(std::uint16_t area);
 // As text_charset, with the area's set for a text that names none.
 [[nodiscard]] platform::Charset text_charset(std::string_view text, std::uint16_t area);
+// The same with the control lines' starts given, as for text_charset_name.
+[[nodiscard]] platform::Charset
+text_charset(std::string_view text, std::span<const std::uint32_t> controls, std::uint16_t area);
 
 // The set a header field (From, To, Subject) is shown in where its text is not at hand
 // (lists, the scanner): UTF-8 when it holds letters beyond ASCII that are all well-formed

@@ -1,6 +1,7 @@
 // The LZHUF coder. The match search, the tie-breaking among equal matches and the adaptive
-// Huffman tree follow the 1988 coder step for step: any "better" choice changes the stream
-// that other readers expect.
+// Huffman tree give what the 1988 coder's do step for step (a shortcut may skip steps that
+// cannot change the outcome, never change it): any "better" choice changes the stream that
+// other readers expect. The equal matches that win depend on the search tree's shape.
 #include "msgbase/lzhuf.h"
 
 #include "platform/memory.h"
@@ -497,6 +498,9 @@ void encode_start(EncodeRun &run, int &len) {
     LzhufEncoder &e = run.e;
     tree_init(e);
     std::memset(e.ring, ' ', ring_n - look_f);
+    // Zero after them, the look-ahead and the copy of the first bytes, as in a fresh
+    // encoder: a short text's comparisons read there, and an encoder may serve many runs.
+    std::memset(e.ring + ring_n - look_f, 0, sizeof e.ring - (ring_n - look_f));
     len = 0;
     while (len < look_f && run.next < run.input.size())
         e.ring[run.r + len++] = run.input[run.next++];

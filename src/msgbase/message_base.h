@@ -3,6 +3,7 @@
 // because the BBS, the tosser and other copies of this program use the same files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "msgbase/area_table.h"
 #include "msgbase/header_change.h"
 #include "msgbase/message_header.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 
 namespace msgbase {
@@ -110,6 +112,13 @@ struct TextScan {
     std::uint64_t stale_first = 0; // the first text read since headers last made a block stale
     std::uint64_t stale_took = 0;  // the bytes the texts between the last two such times took
     std::string copy;              // a text that reading changed, for text_scan_view
+    // Where the control lines of the last text viewed start, seen by the view's own pass;
+    // for that text only (controls_of and controls_size are its bytes), none when it had
+    // too many.
+    std::array<std::uint32_t, 16> controls{};
+    std::size_t control_count = 0;
+    const char *controls_of = nullptr;
+    std::size_t controls_size = 0;
 };
 [[nodiscard]] std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t area);
 // The text of `h`, cleaned and decompressed like read_text but never rewritten.
@@ -124,5 +133,9 @@ struct TextScan {
 // read. None when the text is not Packed or no block holds it: text_scan_view reads it.
 [[nodiscard]] std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v);
 void text_scan_close(TextScan &scan);
+// text_charset(text, area) for the text the scan's last view gave, without a pass of its
+// own over it; any other text is looked through.
+[[nodiscard]] platform::Charset text_scan_charset(const TextScan &scan, std::string_view text,
+                                                  std::uint16_t area);
 
 } // namespace msgbase

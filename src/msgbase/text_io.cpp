@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "msgbase/charset.h"
 #include "msgbase/compression.h"
@@ -195,28 +196,44 @@ bool cleaning_changes(std::string_view text, bool cp437) {
 using Lanes = unsigned char __attribute__((vector_size(32)));
 
 // Where the first NUL, line feed or soft return is, or n: the one pass a scan makes over a
-// text that needs no cleaning, where finding each byte on its own would take three.
-[[gnu::target_clones("avx2", "default")]] std::size_t first_special(const char *s, std::size_t n) {
+// text that needs no cleaning, where finding each byte on its own would take three. The
+// control lines' starts before it go into `controls`; `count` is how many there were, more
+// than its size when they did not fit.
+[[gnu::target_clones("avx2", "default")]] std::size_t
+first_special(const char *s, std::size_t n, std::span<std::uint32_t> controls, std::size_t &count) {
     // Written out here rather than in helpers: a function taking or giving 32-byte vectors
     // would have another calling convention in each build of this one.
-    const Lanes lf = Lanes{} + line_feed, soft = Lanes{} + soft_return;
+    const Lanes lf = Lanes{} + line_feed, soft = Lanes{} + soft_return, control = Lanes{} + 1;
+    count = 0;
+    const auto note_control = [&](std::size_t at) {
+        if (count < controls.size())
+            controls[count] = static_cast<std::uint32_t>(at);
+        ++count;
+    };
     std::size_t at = 0;
     for (; at + sizeof(Lanes) <= n; at += sizeof(Lanes)) {
         Lanes v;
         std::memcpy(&v, s + at, sizeof v);
-        const auto hits = static_cast<Lanes>((v == Lanes{}) | (v == lf) | (v == soft));
+        const auto hits =
+            static_cast<Lanes>((v == Lanes{}) | (v == lf) | (v == soft) | (v == control));
         std::uint64_t quarters[4];
         std::memcpy(quarters, &hits, sizeof quarters);
         if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0)
             continue;
-        for (std::size_t k = 0; k < sizeof(Lanes); ++k)
-            if (hits[k])
+        for (std::size_t k = 0; k < sizeof(Lanes); ++k) {
+            if (!hits[k])
+                continue;
+            if (v[k] != 1)
                 return at + k;
+            note_control(at + k);
+        }
     }
     for (; at < n; ++at) {
         const auto c = static_cast<unsigned char>(s[at]);
         if (c == 0 || c == line_feed || c == soft_return)
             return at;
+        if (c == 1)
+            note_control(at);
     }
     return n;
 }
@@ -360,12 +377,14 @@ std::optional<TextScan> text_scan_open(const std::string &path, std::uint16_t ar
 
 std::optional<std::string> text_scan_read(TextScan &scan, const MessageHeader &h,
                                           const AreaEntry &area) {
+    scan.controls_of = nullptr;
     return finished(read_stored(scan.file.get(), place_of(h), &scan), place_of(h), area);
 }
 
 std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView &v,
                                                const AreaEntry &area) {
     const TextPlace p = place_of(v);
+    scan.controls_of = nullptr;
     // Packed texts, and texts memory would shorten, are copied as text_scan_read does.
     if (p.length == 0 || is_packed(p) || !platform::allocation_fits(p.length + 1u))
         return kept(scan, finished(read_stored(scan.file.get(), p, &scan), p, area));
@@ -373,10 +392,16 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
     if (!from)
         return kept(scan, finished(read_stored(scan.file.get(), p), p, area));
     std::string_view text(from, p.length - 1u);
-    const std::size_t special = first_special(text.data(), text.size());
-    if (special < text.size() && text[special] == '\0') {
-        // Most texts: nothing to clean before their end.
+    std::size_t controls = 0;
+    const std::size_t special = first_special(text.data(), text.size(), scan.controls, controls);
+    if (special == text.size() || text[special] == '\0') {
+        // Most texts: nothing to clean before their end, and every control line seen.
         text = text.substr(0, special);
+        if (controls <= scan.controls.size()) {
+            scan.controls_of = text.data();
+            scan.controls_size = text.size();
+            scan.control_count = controls;
+        }
         if (!needs_cleaning(p, area) || text.empty() || text.back() == '\r')
             return text;
     } else {
@@ -394,12 +419,22 @@ std::optional<std::string_view> text_scan_view(TextScan &scan, const HeaderView 
 
 std::optional<std::string_view> text_scan_packed(TextScan &scan, const HeaderView &v) {
     const TextPlace p = place_of(v);
+    scan.controls_of = nullptr;
     if (p.length == 0 || !is_packed(p) || !platform::allocation_fits(p.length + 1u))
         return std::nullopt;
     const char *from = ahead_bytes(scan, p.offset, p.length);
     if (!from)
         return std::nullopt;
     return std::string_view(from, p.length - 1u);
+}
+
+platform::Charset text_scan_charset(const TextScan &scan, std::string_view text,
+                                    std::uint16_t area) {
+    // A view that reading changed is a copy: its bytes are looked through.
+    if (scan.controls_of == nullptr || text.data() != scan.controls_of ||
+        text.size() != scan.controls_size)
+        return text_charset(text, area);
+    return text_charset(text, std::span(scan.controls.data(), scan.control_count), area);
 }
 
 void text_scan_close(TextScan &scan) {

@@ -252,6 +252,10 @@ std::size_t utf8_sequence_length(std::string_view t, std::size_t pos) {
     return second && continuation(t, pos + 2) && continuation(t, pos + 3) ? 4 : 1;
 }
 
+std::size_t charset_char_length(const Charset &set, std::string_view text, std::size_t pos) {
+    return set.kind == CharsetKind::utf8 ? utf8_sequence_length(text, pos) : 1;
+}
+
 bool is_control_code_point(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return true;

@@ -41,6 +41,10 @@ struct Charset {
 // one counts each byte as a character of its own.
 [[nodiscard]] std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
 
+// The bytes of the character at pos in a text of the set: a whole UTF-8 sequence, else 1.
+[[nodiscard]] std::size_t charset_char_length(const Charset &set, std::string_view text,
+                                              std::size_t pos);
+
 // A code point that must not reach the terminal as itself.
 [[nodiscard]] bool is_control_code_point(char32_t c);
 

@@ -215,7 +215,9 @@ int header_tests(Search &se, Tally &t) {
 bool body_tests(Search &se, Tally &t, std::string_view text) {
     if (text.empty())
         return false;
-    const platform::Charset set = msgbase::text_charset(text, se.s.base->current_area);
+    const platform::Charset set =
+        se.texts ? msgbase::text_scan_charset(*se.texts, text, se.s.base->current_area)
+                 : msgbase::text_charset(text, se.s.base->current_area);
     for (std::size_t i = 0; i < se.body.size(); ++i)
         if (se.c.body[i][0] && !t.count(body_found(se, set, i, text)) && !se.any)
             return false;

@@ -44,7 +44,7 @@ ui::FormField *labelled(ui::PopupWindow *w, int row, const char *label, const ch
 }
 
 struct CarbonForm {
-    char name[36] = "";
+    char name[71] = ""; // 35 bytes of UTF-8 and a blank per position besides
     char zone[6] = "";
     char net[6] = "";
     char node[6] = "";
@@ -68,10 +68,13 @@ int check_point(ui::FormField &field) {
     return 0;
 }
 
-bool build_carbon_form(ui::PopupWindow *w, CarbonForm &f, bool net) {
+bool build_carbon_form(ui::PopupWindow *w, CarbonForm &f, bool net, const platform::Charset *set) {
     ui::FormField *name = labelled(w, 1, "Name:", name_mask, f.name, 'a', nullptr);
     if (!name)
         return false;
+    // The name goes into the copy's header and its CC line: in the message's set.
+    name->charset = set;
+    name->capacity = 35;
     name->help_function = look_up_name;
     name->context = &f;
     if (!net)
@@ -124,7 +127,7 @@ bool net_has_nodes(const nodelist::NodelistIndex &index, std::uint16_t zone, std
 }
 
 bool carbon_dialog(nodelist::NodelistSession &nodelist, CarbonEntry &entry,
-                   const msgbase::AreaEntry &area) {
+                   const msgbase::AreaEntry &area, const platform::Charset *set) {
     const bool net = is_net_area(area);
     ui::OwnedWindow w =
         open_dialog(net ? 12 : 6, 55, " Who gets this carbon? ", " F10 to accept or ESC to abort");
@@ -133,7 +136,7 @@ bool carbon_dialog(nodelist::NodelistSession &nodelist, CarbonEntry &entry,
     auto form = std::make_unique<CarbonForm>();
     form->nodelist = &nodelist;
     form->address = {form->zone, form->net, form->node, form->point, form->cost, w.get()};
-    if (!build_carbon_form(w.get(), *form, net))
+    if (!build_carbon_form(w.get(), *form, net, set))
         return false;
     ui::pad_fields(w.get());
     for (;;) {

@@ -10,9 +10,11 @@ struct NodelistSession;
 namespace writer {
 
 // Fills one carbon addressee for a message of `area`; false when the user gave up (Escape,
-// or no name outside net areas). The name and address are looked up through `nodelist`.
+// or no name outside net areas). The name and address are looked up through `nodelist`;
+// the name is typed in `set`, the message's (none: code page 437).
 [[nodiscard]] bool carbon_dialog(nodelist::NodelistSession &nodelist, CarbonEntry &entry,
-                                 const msgbase::AreaEntry &area);
+                                 const msgbase::AreaEntry &area,
+                                 const platform::Charset *set = nullptr);
 
 // Asks for the zone and net whose every listed node of the lookups' index gets a copy,
 // starting from the own address; the texts typed stay in `fields` for the next use. False

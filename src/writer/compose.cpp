@@ -11,6 +11,8 @@
 #include "writer/post_message.h"
 #include "writer/reply_text.h"
 
+#include <algorithm>
+
 namespace writer {
 
 namespace {
@@ -39,8 +41,15 @@ void fill_new_header(WriterContext &c, ComposeMode mode) {
         *c.destination_domain = own.domain;
     } else {
         h.to = h.from;
-        if (h.subj.rfind("Re: ", 0) != 0)
-            h.subj = "Re: " + h.subj.substr(0, reply_subject_room);
+        if (h.subj.rfind("Re: ", 0) != 0) {
+            // Cut before a letter, never inside a UTF-8 one.
+            std::size_t room = std::min(reply_subject_room, h.subj.size());
+            if (c.text_set.kind == platform::CharsetKind::utf8)
+                while (room > 0 && room < h.subj.size() &&
+                       (static_cast<unsigned char>(h.subj[room]) & 0xC0) == 0x80)
+                    --room;
+            h.subj = "Re: " + h.subj.substr(0, room);
+        }
         h.dest_zone = h.orig_zone, h.dest_net = h.orig_net, h.dest_node = h.orig_node;
         h.dest_point = h.orig_point;
     }
@@ -91,6 +100,11 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
     base.current_message = base.message_count;
     if (c.message_charset)
         c.message_charset->clear();
+    if (mode == ComposeMode::new_message) {
+        // A reply's set was chosen with its quote; a new message takes the area's.
+        c.text_set = msgbase::area_charset(base.current_area);
+        c.work_set = c.text_set;
+    }
     fill_new_header(c, mode);
     const bool done = run_header_form(c, HeaderFormMode::new_message);
     base.current_message = number;
@@ -103,8 +117,6 @@ bool prepare_new_header(WriterContext &c, ComposeMode mode, const ParentTexts &p
 void new_message(WriterContext &c) {
     choose_work_dir(c);
     delete_work_files(c);
-    c.text_set = msgbase::area_charset(c.base->current_area);
-    c.work_set = c.text_set;
     if (prepare_new_header(c, ComposeMode::new_message, {}))
         (void)post_message(c, "");
 }

@@ -223,13 +223,13 @@ Then quoting(Editor &e, int key) {
 
 Then quote_string(Editor &e, int) {
     ui::set_help_topic("quotshelp ", 2, 2);
-    const platform::Charset cp437 = platform::cp437_charset();
-    std::string q =
-        answer_or_die("Enter quote string:", 6, platform::charset_encode(cp437, e.t.quote));
+    const platform::Charset &set = e.s.text_set;
+    const std::string q = answer_or_die("Enter quote string:", 6,
+                                        platform::charset_encode(set, e.t.quote), 'a', &set);
     if (!q.empty()) {
-        if (q.size() < 6 && q.back() != ' ')
-            q += ' ';
-        e.t.quote = platform::charset_decode(cp437, q);
+        e.t.quote = platform::charset_decode(set, q);
+        if (e.t.quote.size() < 6 && e.t.quote.back() != U' ')
+            e.t.quote += U' ';
     }
     ui::set_help_topic("edithelp  ", 2, 2);
     return Then::stay;
@@ -251,8 +251,11 @@ Then literal(Editor &e, int) {
         type_character(e, key);
         return Then::stay;
     }
-    if ((key & 0xFF) != 0) // a NUL would end the stored text
-        type_char(e, static_cast<char32_t>(key & 0xFF));
+    // A named key goes in as the byte of its code, a character of the text's set; a NUL
+    // would end the stored text.
+    if ((key & 0xFF) != 0)
+        type_char(e, platform::charset_decode(e.s.text_set,
+                                              std::string(1, static_cast<char>(key & 0xFF)))[0]);
     return Then::stay;
 }
 
@@ -500,13 +503,17 @@ bool is_message_work_file(const std::string &name) {
     return true;
 }
 
-std::string editor_quote_string(const std::string &to) {
+std::string editor_quote_string(const std::string &to, const platform::Charset &set) {
+    // An initial is a whole letter, several bytes of a UTF-8 name.
+    const auto initial = [&](std::size_t at) {
+        return to.substr(at, platform::charset_char_length(set, to, at));
+    };
     std::string q = " ";
     if (!to.empty() && to[0] != ' ')
-        q += to[0];
+        q += initial(0);
     const std::size_t blank = to.find(' ');
     if (blank != std::string::npos && blank + 1 < to.size() && to[blank + 1] != ' ')
-        q += to[blank + 1];
+        q += initial(blank + 1);
     return q + "> ";
 }
 
@@ -525,7 +532,8 @@ void run_editor(EditorSession &s) {
     if (!editor_open_window(e))
         return;
     e.t.quote = platform::charset_decode(
-        s.text_set, editor_quote_string(s.base ? s.base->current_header.to : std::string()));
+        s.text_set,
+        editor_quote_string(s.base ? s.base->current_header.to : std::string(), s.text_set));
     editor_load_file(e, 0);
     Then then = key_loop(e);
     // A save that fails (a full disk, a read-only folder) keeps the editor open with the

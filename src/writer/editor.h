@@ -49,7 +49,8 @@ void run_editor(EditorSession &s);
 
 // The quote string for text written to `to`: a blank, the first letter of the name and
 // of its second word, and "> ".
-[[nodiscard]] std::string editor_quote_string(const std::string &to);
+[[nodiscard]] std::string editor_quote_string(const std::string &to,
+                                              const platform::Charset &set = {});
 
 [[nodiscard]] bool is_message_work_file(const std::string &name);
 

@@ -13,12 +13,14 @@
 
 namespace writer {
 
-std::string answer_or_die(std::string_view prompt, int width, std::string_view start, char kind) {
+std::string answer_or_die(std::string_view prompt, int width, std::string_view start, char kind,
+                          const platform::Charset *set) {
     width = std::clamp(width, 1, 76);
     prompt = prompt.substr(0, std::min<std::size_t>(prompt.size(), 76));
     const std::size_t w = static_cast<std::size_t>(width);
-    std::vector<char> answer(w + 1, ' ');
-    answer[w] = '\0';
+    // Room for the letters in UTF-8 and a blank per position besides.
+    std::vector<char> answer(5 * w + 1, '\0');
+    std::fill_n(answer.begin(), w, ' ');
     std::copy_n(start.begin(), std::min(start.size(), w), answer.begin());
     const std::string mask(w, '_');
     const std::string shown = " " + std::string(prompt);
@@ -34,14 +36,16 @@ std::string answer_or_die(std::string_view prompt, int width, std::string_view s
     ui::window_gotoxy(win, 0, 0);
     ui::window_puts(win, shown);
     int key = 0;
-    if (ui::add_field(win, 1, 1, mask.c_str(), answer.data(), kind)) {
+    if (ui::FormField *f = ui::add_field(win, 1, 1, mask.c_str(), answer.data(), kind)) {
+        f->charset = set;
+        f->capacity = 4 * w;
         ui::draw_fields(win);
         key = ui::run_form(win);
     }
     owned.reset();
     if (key != ui::key_f10)
         return {};
-    std::string text(answer.data(), w);
+    std::string text(answer.data());
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;

@@ -231,18 +231,22 @@ std::optional<MsgidAddress> parse_msgid_address(std::string_view value) {
     return a;
 }
 
-std::string default_quote_string(std::string_view from) {
+std::string default_quote_string(std::string_view from, const platform::Charset &set) {
+    // An initial is a whole letter, several bytes of a UTF-8 name.
+    const auto initial = [&](std::size_t at) {
+        return from.substr(at, platform::charset_char_length(set, from, at));
+    };
     std::string q = " ";
     if (!from.empty())
-        q += from[0];
+        q += initial(0);
     const std::size_t blank = from.find(' ');
     if (blank != std::string_view::npos && blank + 1 < from.size())
-        q += from[blank + 1];
+        q += initial(blank + 1);
     return q + "> ";
 }
 
 QuoteChoice quote_string_dialog(WriterContext &c, std::string_view from) {
-    const std::string initial = default_quote_string(from);
+    const std::string initial = default_quote_string(from, c.text_set);
     QuoteChoice choice{without_trailing_blanks(initial), false};
     ui::OwnedWindow owned = ui::open_window(3, ui::screen().height - 7, 7, 36);
     ui::PopupWindow *w = owned.get();
@@ -251,7 +255,9 @@ QuoteChoice quote_string_dialog(WriterContext &c, std::string_view from) {
     ui::set_window_title(w, " Quote String ");
     ui::show_window(w);
     ui::window_puts(w, " F10 to change or ESC for default");
-    char text[quote_field + 1];
+    // Room for the field's letters in UTF-8 and a blank per position besides.
+    constexpr std::size_t quote_room = 4 * quote_field;
+    char text[quote_room + quote_field + 1];
     std::memset(text, ' ', quote_field);
     text[quote_field] = '\0';
     std::memcpy(text, initial.data(), std::min(initial.size(), quote_field));
@@ -261,6 +267,9 @@ QuoteChoice quote_string_dialog(WriterContext &c, std::string_view from) {
     ui::FormField *f1 = ui::add_field(w, 9, 2, "___________", text, 'a');
     ui::FormField *f2 = ui::add_field(w, 12, 3, "_", box, 'A');
     if (f1 != nullptr && f2 != nullptr) {
+        // The quote goes into the work file: it is typed in the message's set.
+        f1->charset = &c.text_set;
+        f1->capacity = quote_room;
         ui::set_field_help(f1, "quotestrng", 0, 0);
         ui::set_field_help(f2, "noquotes  ", 0, 0);
         ui::draw_fields(w);

@@ -26,7 +26,8 @@ namespace writer {
 [[nodiscard]] platform::Charset stored_text_set(WriterContext &c);
 
 // " A> " style: a blank, the first letters of the two first names, "> ".
-[[nodiscard]] std::string default_quote_string(std::string_view from);
+[[nodiscard]] std::string default_quote_string(std::string_view from,
+                                               const platform::Charset &set = {});
 
 struct QuoteChoice {
     std::string quote; // empty: lines are not prefixed

@@ -217,6 +217,37 @@ TEST(Lzhuf, empty_text_gives_empty_stream) {
     EXPECT_EQ(back->size, 0u);
 }
 
+// One encoder for several texts: what an earlier text left in the ring (past a short
+// text's end, and in the copy of the ring's first bytes) must not reach the next stream.
+// Texts of two letters make the stale bytes match often.
+TEST(Lzhuf, an_encoder_used_again_gives_the_stream_of_a_fresh_one) {
+    auto encoder = msgbase::lzhuf_encoder_alloc();
+    ASSERT_TRUE(encoder);
+    std::mt19937 rng(2);
+    auto two_letters = [&rng](std::size_t size) {
+        std::string t(size, 'a');
+        for (char &c : t)
+            c = static_cast<char>('a' + rng() % 2);
+        return t;
+    };
+    std::vector<std::uint8_t> out(20000);
+    for (int round = 0; round < 40; ++round) {
+        std::string before = two_letters(5000);
+        ASSERT_TRUE(msgbase::lzhuf_encode(
+            *encoder,
+            std::span(reinterpret_cast<const std::uint8_t *>(before.data()), before.size()), out,
+            nullptr));
+        std::string text = two_letters(20 + rng() % 60);
+        auto in = reinterpret_cast<const std::uint8_t *>(text.data());
+        std::vector<std::uint8_t> want;
+        lzhuf_reference::encode(in, text.size(), want);
+        auto got = msgbase::lzhuf_encode(*encoder, std::span(in, text.size()), out, nullptr);
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(std::vector<std::uint8_t>(out.begin(), out.begin() + *got) == want)
+            << "round " << round << " size " << text.size();
+    }
+}
+
 TEST(Lzhuf, encode_refuses_an_output_buffer_too_small) {
     std::string text = vector_file("random_65000.txt");
     auto encoder = msgbase::lzhuf_encoder_alloc();

@@ -343,6 +343,29 @@ TEST_F(MsgbaseTest, text_scan_view_reads_each_stored_text_as_text_scan_read_does
         {std::string(33, 'e') + std::string("\0", 1) + std::string(50, 'f') + "\r", 0},
         {std::string(64, 'g'), 0},
         {std::string(95, 'h') + "\r", 0},
+        // The character set lines, as the view's own pass sees them and as a search asks.
+        {"\x01MSGID: 1:2/3 4\r" + std::string(40, 'i') +
+             "\r\x01"
+             "CHRS: CP866 2\r",
+         0},
+        {"\x01"
+         "CHRS:\r\x01"
+         "CODEPAGE: 850\r" +
+             std::string(50, 'j') +
+             "\x01"
+             "CHARSET: KOI8-R\r",
+         0},
+        {[] {
+             std::string t;
+             for (int i = 0; i < 20; ++i)
+                 t += "\x01PID: x\r";
+             return t + "\x01"
+                        "CHRS: LATIN-1 2\r";
+         }(),
+         0},
+        {"\x01"
+         "CHRS: CP866 2\r\x8d\r",
+         0},
         {std::string(packed->data.get(), packed->size), attr2_packed, -2},
         {"length cut short\r", 0, -8},
         {"length past the end\r", attr2_treated, 40000},
@@ -375,6 +398,8 @@ TEST_F(MsgbaseTest, text_scan_view_reads_each_stored_text_as_text_scan_read_does
             ASSERT_EQ(copy.has_value(), view.has_value()) << n;
             if (copy) {
                 EXPECT_EQ(*copy, *view) << "message " << n << " area attr " << area_attr;
+                EXPECT_EQ(text_scan_charset(*views, *view, 1).name, text_charset(*view, 1).name)
+                    << "message " << n;
             }
         }
         header_scan_close(*headers);

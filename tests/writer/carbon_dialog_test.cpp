@@ -167,4 +167,22 @@ TEST_F(Dialogs, carbon_outside_net_areas_takes_a_name_and_an_empty_one_cancels) 
     EXPECT_FALSE(writer::carbon_dialog(session, e, area));
 }
 
+// The name goes into the copy's header and CC line: it is typed in the message's set.
+TEST_F(Dialogs, a_carbon_name_is_typed_in_the_messages_set) {
+    area.attr = msgbase::area_echo;
+    struct Case {
+        const char *set;
+        const char *want;
+    };
+    for (const Case &k : {Case{"CP866", "\x88\xa2\xa0\xad"}, Case{"UTF-8", "Иван"}}) {
+        const platform::Charset set = platform::charset_named(k.set).value();
+        writer::CarbonEntry e;
+        for (char32_t c : std::u32string(U"Иван"))
+            headless::push_key(ui::character_key(c));
+        headless::push_key(ui::key_f10);
+        ASSERT_TRUE(writer::carbon_dialog(session, e, area, &set)) << k.set;
+        EXPECT_EQ(e.name, k.want) << k.set;
+    }
+}
+
 } // namespace

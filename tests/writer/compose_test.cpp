@@ -1,6 +1,7 @@
 // The new header in each mode, and what the header form's answer does to it.
 #include "writer/compose.h"
 
+#include "msgbase/charset.h"
 #include "platform/terminal_headless.h"
 #include "ui/keys.h"
 #include "writer/origins.h"
@@ -82,6 +83,33 @@ TEST_F(ComposeTest, replies_go_back_to_the_sender_and_echo_replies_are_public) {
               (std::array<std::uint16_t, 4>{2, 200, 300, 0}));
     EXPECT_EQ(h.attr, msgbase::attr_local);
     EXPECT_EQ(h.attr2, msgbase::attr2_echo);
+}
+
+// A new message, from the reader or the main menu, takes its area's set whatever the last
+// message was written in; a reply keeps the set chosen with its quote.
+TEST_F(ComposeTest, a_new_message_takes_its_areas_set) {
+    use_area(6, msgbase::area_echo);
+    msgbase::set_area_charset(6, platform::charset_named("CP866").value());
+    c.text_set = platform::charset_named("UTF-8").value();
+    c.work_set = c.text_set;
+    ASSERT_TRUE(prepare_new_header(c, ComposeMode::new_message, {}));
+    EXPECT_EQ(c.text_set.name, "CP866");
+    EXPECT_EQ(c.work_set.name, "CP866");
+    c.text_set = platform::charset_named("KOI8-R").value();
+    ASSERT_TRUE(prepare_new_header(c, ComposeMode::reply, {}));
+    msgbase::clear_area_charsets();
+    EXPECT_EQ(c.text_set.name, "KOI8-R");
+}
+
+// "Re: " and the subject cut to its room: a UTF-8 subject is cut before a letter.
+TEST_F(ComposeTest, a_long_utf8_subject_is_cut_at_a_whole_letter) {
+    use_area(6, msgbase::area_echo);
+    c.text_set = platform::charset_named("UTF-8").value();
+    std::string subject(57, 'x');
+    subject += "Ж and more"; // Ж takes bytes 57 and 58; 58 fit
+    base.current_header.subj = subject;
+    ASSERT_TRUE(prepare_new_header(c, ComposeMode::reply, {}));
+    EXPECT_EQ(base.current_header.subj, "Re: " + std::string(57, 'x'));
 }
 
 TEST_F(ComposeTest, escape_in_the_header_form_cancels_and_no_info_file_appears) {

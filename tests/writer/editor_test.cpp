@@ -178,6 +178,21 @@ TEST_F(Editing, a_text_in_another_set_is_shown_typed_and_saved_in_that_set) {
     }
 }
 
+// Alt-P and a named key types the byte of its code, as the text's set has it.
+TEST_F(Editing, a_literal_named_key_is_stored_as_its_byte_in_any_set) {
+    for (const char *set : {"CP437", "CP866", "UTF-8"}) {
+        SCOPED_TRACE(set);
+        script() = Script{};
+        session.file_name = "notes.txt";
+        session.text_set = platform::charset_named(set).value();
+        ASSERT_TRUE(platform::write_whole_file("notes.txt", ""));
+        edit({{ui::alt_letter_key('P'), key_f1, ui::alt_letter_key('P'), ctrl('B'), key_f2}});
+        // F1 is 187: the box corner of code page 437 and CP866; UTF-8 gets that corner.
+        EXPECT_EQ(saved("notes.txt"),
+                  std::string(set) == "UTF-8" ? "\xe2\x95\x97\x02\r\n" : "\xbb\x02\r\n");
+    }
+}
+
 TEST_F(Editing, the_f1_macro_types_its_text_with_enters_and_the_addressee) {
     session.file_name = "notes.txt";
     ASSERT_TRUE(platform::write_whole_file("notes.txt", ""));
@@ -200,6 +215,18 @@ TEST_F(Editing, ctrl_q_quotes_a_reply_with_the_addressees_initials) {
     wrap_on = false;
     edit({{ctrl('Q'), key_f2}});
     EXPECT_EQ(saved(), "\r\n AB> Hello\r\n DB>> earlier\r\n\r\nme\r\n");
+}
+
+// In a UTF-8 message the initials are whole letters, and Alt-Q takes a quote string in
+// any letters.
+TEST_F(Editing, a_utf8_reply_is_quoted_with_whole_letters) {
+    session.text_set = platform::charset_named("UTF-8").value();
+    base.current_header.to = "Иван Петров";
+    ASSERT_TRUE(platform::write_whole_file("MSGTMP", "Привет\r\n\r\nДа\r\n"));
+    wrap_on = false;
+    edit({{ctrl('Q'), key_down, ui::key_alt_q, ctrl('Y'), ui::character_key(0x416), '>', key_f10,
+           ctrl('Q'), key_f2}});
+    EXPECT_EQ(saved(), " ИП> Привет\r\n\r\nЖ> Да\r\n");
 }
 
 TEST_F(Editing, message_keys_flip_wrap_at_save) {

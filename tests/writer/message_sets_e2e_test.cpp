@@ -114,6 +114,15 @@ class MessageSetsInTerminal : public test_support::DemoTerminal {
         t.keys(keys);
     }
 
+    // "s" at the save prompt; true once the reader is back, showing area 1 a message
+    // longer: keys sent before then could go to the save's last steps.
+    [[nodiscard]] bool save_and_return() const {
+        const std::uint16_t before = msgbase::count_messages_quietly(demo + "/", 1);
+        t.keys({"s"});
+        return t.wait_for_gone("[S]ave") &&
+               t.wait_for(" of " + std::to_string(before + 1) + " in Area #1");
+    }
+
     [[nodiscard]] bool run_with(const std::string &extra_config) const {
         return platform::write_whole_file(demo + "/Brevora.CFG", config + extra_config) &&
                start_brevora("[R]ead messages", env);
@@ -134,8 +143,7 @@ class MessageSetsInTerminal : public test_support::DemoTerminal {
         t.keys({"F2"});
         if (!t.wait_for("[S]ave"))
             return false;
-        t.keys({"s"});
-        return t.wait_for_gone("[S]ave") && t.wait_for(" of ");
+        return save_and_return();
     }
 
     [[nodiscard]] std::string last_text() const {
@@ -228,8 +236,7 @@ class MessageSetsInTerminal : public test_support::DemoTerminal {
         type(term, "Ja");
         t.keys({"F2"});
         ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
-        t.keys({"s"});
-        ASSERT_TRUE(t.wait_for_gone("[S]ave")) << t.screen();
+        ASSERT_TRUE(save_and_return()) << t.screen();
         EXPECT_TRUE(quit_from_reader()) << t.screen();
 
         msgbase::MessageBaseState base = test_support::stored_area(
@@ -322,8 +329,7 @@ class ExternalEditorSetsInTerminal : public MessageSetsInTerminal {
         t.keys({"F10"});
         if (!t.wait_for("[S]ave"))
             return false;
-        t.keys({"s"});
-        return t.wait_for_gone("[S]ave") && t.wait_for(" of ");
+        return save_and_return();
     }
 };
 
@@ -341,8 +347,7 @@ TEST_F(ExternalEditorSetsInTerminal, letters_the_set_lacks_make_the_message_utf8
     ASSERT_TRUE(t.wait_for("CP437 lacks: the message is stored in UTF-8")) << t.screen();
     t.keys({"Space"});
     ASSERT_TRUE(t.wait_for("[S]ave")) << t.screen();
-    t.keys({"s"});
-    ASSERT_TRUE(t.wait_for_gone("[S]ave")) << t.screen();
+    ASSERT_TRUE(save_and_return()) << t.screen();
     EXPECT_TRUE(quit_from_reader()) << t.screen();
 
     const std::string text = last_text();

@@ -55,6 +55,9 @@ TEST_F(ReplyTextTest, default_quote_string_uses_the_senders_initials) {
     EXPECT_EQ(default_quote_string("Alpha Beta"), " AB> ");
     EXPECT_EQ(default_quote_string("Alpha"), " A> ");
     EXPECT_EQ(default_quote_string("Alpha "), " A> ");
+    // A UTF-8 name's initials are whole letters.
+    EXPECT_EQ(default_quote_string("Иван Петров", platform::charset_named("UTF-8").value()),
+              " ИП> ");
 }
 
 TEST_F(ReplyTextTest, quoted_lines_get_the_quote_string_or_one_more_level) {
