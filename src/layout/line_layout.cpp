@@ -35,11 +35,6 @@ DisplayLine cut_at_last_blank(std::string line, const std::vector<std::size_t> &
 }
 
 int utf8_cells(std::string_view text, std::size_t pos, std::size_t n) {
-    // Latin letters below U+0300 and the Cyrillic alphabet take one cell each: most
-    // letters of FidoNet texts are told by their first byte.
-    if (const auto lead = static_cast<unsigned char>(text[pos]);
-        n == 2 && (lead < 0xCC || lead == 0xD0 || lead == 0xD1))
-        return 1;
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(text[pos + i] & 0xFF); };
     char32_t c = 0;
     if (n == 2)
@@ -72,21 +67,25 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
         } else if (c == 1 && line_start && !show_control_lines) {
             pos = skip_control_line(text, pos);
         } else {
-            const std::size_t n =
-                coding.utf8 && c >= 0x80 ? platform::utf8_sequence_length(text, pos) : 1;
-            // A UTF-8 letter counts the cells it takes: two for a wide one, none for a mark.
-            const int cells = n > 1 ? utf8_cells(text, pos, n) : 1;
-            if (consumed + cells > width) {
-                full = true;
-                break;
+            std::size_t n = 1;
+            if (coding.utf8 && c >= 0x80) {
+                n = platform::utf8_sequence_length(text, pos);
+                // A UTF-8 letter counts the cells it takes: two for a wide one, none for a
+                // mark. Latin letters below U+0300 and Cyrillic ones take one.
+                if (n > 1 && !(n == 2 && (c < 0xCC || c == 0xD0 || c == 0xD1))) {
+                    const int cells = utf8_cells(text, pos, n);
+                    if (consumed + cells > width) {
+                        full = true;
+                        break;
+                    }
+                    consumed += cells - 1;
+                }
             }
             for (std::size_t i = 0; i < n; ++i) {
                 line += text[pos];
                 where.push_back(pos);
                 ++pos;
             }
-            consumed += cells;
-            continue;
         }
         ++consumed;
     }
