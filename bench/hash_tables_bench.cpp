@@ -116,9 +116,9 @@ std::string msgid_of(std::uint32_t i) {
     return text;
 }
 
-void quiet(std::string_view) {}
-void no_wait() {}
-int no_batch(const std::string &, const std::vector<std::string> &) {
+void quiet(void *, std::string_view) {}
+void no_wait(void *) {}
+int no_batch(void *, const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
@@ -130,7 +130,7 @@ struct DupeBase {
     DupeBase() {
         settings.message_path = dir.path();
         settings.dupes = remembered;
-        settings.io = {quiet, no_wait, no_batch};
+        settings.io = {nullptr, quiet, no_wait, no_batch};
         mail::DupeRecord d;
         mail::dupe_load(d, settings);
         for (std::uint32_t i = 0; i < remembered; ++i) {

@@ -30,9 +30,9 @@ constexpr int messages_per_packet = 5000;
 constexpr int area_count = 50;
 constexpr int message_count = packet_count * messages_per_packet;
 
-void quiet(std::string_view) {}
-void no_wait() {}
-int no_batch(const std::string &, const std::vector<std::string> &) {
+void quiet(void *, std::string_view) {}
+void no_wait(void *) {}
+int no_batch(void *, const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
@@ -115,7 +115,7 @@ void fill_settings(mail::MailSettings &s, const std::string &root, int areas) {
     for (int i = 0; i < areas; ++i)
         s.areas.push_back(
             {area_tag(i), msgbase::area_echo, 0, static_cast<std::uint16_t>(i + 1), 1, 0});
-    s.io = {quiet, no_wait, no_batch};
+    s.io = {nullptr, quiet, no_wait, no_batch};
 }
 
 // Packets and settings over a scratch folder that goes when the program ends.
@@ -207,6 +207,13 @@ void BM_Export(benchmark::State &state) {
         (void)mail::export_mail(d.settings);
     }
     state.SetItemsProcessed(state.iterations() * message_count);
+}
+
+// The same export with NOSYNC: the difference from the one above is what its syncs cost.
+void BM_ExportNoSync(benchmark::State &state) {
+    platform::set_syncing(false);
+    BM_Export(state);
+    platform::set_syncing(true);
 }
 
 // The floor: each message's text and a 190-byte record appended to its area's two files
@@ -333,6 +340,13 @@ void BM_CronImportDupes(benchmark::State &state) {
         (void)mail::import_mail(s);
     }
     state.SetItemsProcessed(state.iterations() * cron_packets * cron_per_packet);
+}
+
+// The same with NOSYNC.
+void BM_CronImportDupesNoSync(benchmark::State &state) {
+    platform::set_syncing(false);
+    BM_CronImportDupes(state);
+    platform::set_syncing(true);
 }
 
 // Only the load of that record: both files read and the newest 100,000 lines put in.
@@ -500,10 +514,12 @@ BENCHMARK(BM_CronCat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 BENCHMARK(BM_CronImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronImportDupes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CronImportDupesNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DupeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Toss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportNoSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CronCopyFloorAndDeletes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SmallImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_SmallCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);

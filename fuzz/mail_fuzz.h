@@ -10,11 +10,11 @@
 
 namespace mailfuzz {
 
-inline void quiet(std::string_view) {}
-inline void no_wait() {}
+inline void quiet(void *, std::string_view) {}
+inline void no_wait(void *) {}
 inline void quiet_report(void *, std::string_view) {}
 inline void no_report_wait(void *) {}
-inline int no_batch(const std::string &, const std::vector<std::string> &) {
+inline int no_batch(void *, const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
@@ -36,7 +36,7 @@ inline mail::MailSettings quiet_settings(const std::string &dir) {
     m.current_address = m.own_addresses[0];
     m.netboard = 1;
     m.compress = 1024;
-    m.io = {quiet, no_wait, no_batch};
+    m.io = {nullptr, quiet, no_wait, no_batch};
     return m;
 }
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Fails when src/ keeps a context in a global: a static pointer to a state, session, context
-# or environment record, or one declared at namespace scope, or a static context,
+# Fails when src/ keeps a context in a global: a static pointer to a state, session, context,
+# environment, hooks, io or sink record, or one declared at namespace scope, or a static context,
 # environment or session record itself (hooks get their context as their first argument instead, and
 # the environment is built by the main menu). Usage: check_contexts.sh [SOURCE_ROOT]
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-records='[A-Za-z_:]*(State|Session|Context|Environment|Hooks)'
+records='[A-Za-z_:]*(State|Session|Context|Environment|Hooks|Io|Sink)'
 # A static one anywhere, or an unindented one (namespaces are not indented, members are).
 patterns=(
     "static[[:space:]]+(const[[:space:]]+)?${records}[[:space:]]*\*"
@@ -19,6 +19,8 @@ probes=(
     "    static ProgramState *state = nullptr;"
     "ProgramState *current_state = nullptr;"
     "static msgbase::MessageBaseState *base = nullptr;"
+    "static const mail::MailIo *io = nullptr;"
+    "platform::OutputSink *sink = nullptr;"
     "reader::Session *active;"
     "    static writer::WriterContext c;"
     "    static NodelistSession session;"

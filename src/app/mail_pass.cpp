@@ -10,13 +10,17 @@
 namespace app {
 namespace {
 
+void wait_key(void *) {
+    ui::wait_key_and_dismiss();
+}
+
 // DOMAIL decides the pause after the totals, also for a run from the main menu; start-up's
 // unattended modes ask for none.
 mail::MailSettings pass_settings(const ProgramState &state, bool pause_after_totals) {
     mail::MailSettings s = mail_settings_from(state);
     if (!pause_after_totals)
         s.domail = 2;
-    s.io.wait_key = ui::wait_key_and_dismiss;
+    s.io.wait_key = wait_key;
     return s;
 }
 

@@ -64,14 +64,14 @@ int run_unpack(std::string_view input) {
 
 // Only the coder's failure lines, which start a new line; progress lines and cursor moves
 // would litter a script's error output.
-void failures_to_stderr(platform::OutputStream, std::string_view text) {
+void failures_to_stderr(void *, platform::OutputStream, std::string_view text) {
     if (!text.starts_with('\n'))
         return;
     std::string line = platform::plain_text(text.substr(1));
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-platform::ProgressLines no_progress(platform::OutputStream) {
+platform::ProgressLines no_progress(void *, platform::OutputStream) {
     return platform::ProgressLines::dropped;
 }
 
@@ -81,7 +81,7 @@ int run(const Options &, const std::vector<std::string> &args) {
         return 2;
     }
     // Standard output carries the data: progress lines would corrupt it.
-    platform::output_sink() = platform::OutputSink{failures_to_stderr, no_progress};
+    platform::output_sink() = platform::OutputSink{nullptr, failures_to_stderr, no_progress};
     const std::string &mode = args[0];
     std::string input = read_stdin();
     if (mode == "compress")

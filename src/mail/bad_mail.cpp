@@ -149,7 +149,7 @@ int retoss_bad_mail(const MailSettings &s) {
         return 0;
     const Names n = names_in(s.inbound);
     auto fail = [&](const std::string &what) {
-        s.io.console("\nCan't toss the bad mail again: " + what + "\n");
+        io_console(s.io, "\nCan't toss the bad mail again: " + what + "\n");
         return 1;
     };
     if (platform::file_exists(n.ready) && !finish_ready(s, n))
@@ -172,7 +172,7 @@ int retoss_bad_mail(const MailSettings &s) {
         return fail("can't write " + n.tmp);
     if (!finish_ready(s, n))
         return fail("can't finish " + n.ready);
-    s.io.console("\nBad mail of area #" + std::to_string(s.badarea) + " tossed again\n");
+    io_console(s.io, "\nBad mail of area #" + std::to_string(s.badarea) + " tossed again\n");
     return 0;
 }
 

@@ -261,7 +261,7 @@ void say_failure(DupeRecord &d, const MailSettings &settings, const std::string 
     if (d.failure_said)
         return;
     d.failure_said = true;
-    settings.io.console("\nCan't write " + name + "; duplicates stored now may come again\n");
+    io_console(settings.io, "\nCan't write " + name + "; duplicates stored now may come again\n");
 }
 
 void after_write() {
@@ -470,14 +470,14 @@ void dupe_load(DupeRecord &d, const MailSettings &settings) {
     // and the older one only as far back as they reach.
     bool at_start = true;
     if (platform::file_exists(d.file) && !read_record_end(d.file, UINT64_MAX, d.keys, at_start)) {
-        settings.io.console("\nCan't read " + d.file + "; duplicates are not checked\n");
+        io_console(settings.io, "\nCan't read " + d.file + "; duplicates are not checked\n");
         d.limit = 0;
         return;
     }
     take_current(d);
     if (d.entries.size() < d.limit && platform::file_exists(d.old_file) &&
         !read_older(d, d.limit - d.entries.size())) {
-        settings.io.console("\nCan't read " + d.old_file + "; duplicates are not checked\n");
+        io_console(settings.io, "\nCan't read " + d.old_file + "; duplicates are not checked\n");
         d.limit = 0;
         return;
     }
@@ -544,11 +544,9 @@ void dupe_stored(DupeRecord &d) {
         remember(d);
 }
 
-void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
-    auto hit = d.queued.find(area);
-    if (hit == d.queued.end())
-        return;
-    DupeQueue &q = hit->second;
+namespace {
+
+void settle(DupeRecord &d, DupeQueue &q, bool written) {
     if (written) {
         d.unsaved += q.lines;
     } else {
@@ -557,6 +555,32 @@ void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
     }
     q.entries.clear();
     q.lines.clear();
+}
+
+} // namespace
+
+void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written) {
+    auto hit = d.queued.find(area);
+    if (hit != d.queued.end())
+        settle(d, hit->second, written);
+}
+
+void dupe_batch_held(DupeRecord &d, std::uint16_t area) {
+    auto hit = d.queued.find(area);
+    if (hit == d.queued.end())
+        return;
+    DupeQueue &q = hit->second;
+    DupeQueue &h = d.held[area];
+    h.entries.insert(h.entries.end(), q.entries.begin(), q.entries.end());
+    h.lines += q.lines;
+    q.entries.clear();
+    q.lines.clear();
+}
+
+void dupe_held_written(DupeRecord &d, std::uint16_t area, bool written) {
+    auto hit = d.held.find(area);
+    if (hit != d.held.end())
+        settle(d, hit->second, written);
 }
 
 void dupe_skipped(DupeRecord &d, int table_position) {
@@ -603,11 +627,11 @@ void dupe_summary(const DupeRecord &d, const MailSettings &settings) {
         std::snprintf(line, sizeof line, "Duplicates skipped in area #%u %s: %lu\n",
                       unsigned{areas[i].number}, areas[i].name.c_str(),
                       static_cast<unsigned long>(d.skipped[i]));
-        settings.io.console(line);
+        io_console(settings.io, line);
     }
     std::snprintf(line, sizeof line, "\nTotal duplicates skipped: %lu\n",
                   static_cast<unsigned long>(d.skipped_total));
-    settings.io.console(line);
+    io_console(settings.io, line);
 }
 
 } // namespace mail

@@ -69,6 +69,8 @@ struct DupeRecord {
     std::uint64_t table_changes = 0; // raised whenever a slot changes
     // Per area, the entries queued since its last batch was written.
     std::unordered_map<std::uint16_t, DupeQueue> queued;
+    // Per area, the entries whose texts are written and whose headers are held.
+    std::unordered_map<std::uint16_t, DupeQueue> held;
     std::string unsaved;            // lines of stored messages not yet in the file
     std::uint64_t file_records = 0; // lines in the current file
     bool torn = false;              // the current file may end inside a line
@@ -105,6 +107,10 @@ void dupe_queued(DupeRecord &d, std::uint16_t area);
 void dupe_stored(DupeRecord &d);
 // The area's queued messages were written (or, when not, were not stored at all).
 void dupe_batch_written(DupeRecord &d, std::uint16_t area, bool written);
+// The area's queued messages have their texts written and their headers held: they are
+// remembered or forgotten when dupe_held_written says whether the headers were written.
+void dupe_batch_held(DupeRecord &d, std::uint16_t area);
+void dupe_held_written(DupeRecord &d, std::uint16_t area, bool written);
 // A duplicate not stored, counted under the area table position.
 void dupe_skipped(DupeRecord &d, int table_position);
 // Writes what was stored since the last save in one append, after setting a full record

@@ -10,6 +10,7 @@
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,7 +33,7 @@ std::string format(const char *fmt, auto... args) {
 }
 
 void say(const ImportRun &run, const std::string &text) {
-    run.settings.io.console(text);
+    io_console(run.settings.io, text);
 }
 
 void append_number(std::string &out, unsigned v) {
@@ -128,8 +129,8 @@ void wait_for_deletes(ImportRun &run);
 void say_area_full(ImportRun &run, std::uint16_t area) {
     auto &full = run.resume.full;
     if (std::find(full.begin(), full.end(), area) == full.end()) {
-        run.settings.io.console(format("\nArea #%u is full (%u msgs); packet kept\n",
-                                       unsigned{area}, unsigned{msgbase::most_area_messages}));
+        io_console(run.settings.io, format("\nArea #%u is full (%u msgs); packet kept\n",
+                                           unsigned{area}, unsigned{msgbase::most_area_messages}));
         ++run.problems;
         full.push_back(area);
     }
@@ -304,6 +305,8 @@ int open_target(ImportRun &run, std::uint16_t number) {
             return -1;
         }
         fresh.records = msgbase::batch_record_count(fresh.batch).value_or(0);
+        // One sync of each file per group of packets: the headers wait for their texts'.
+        fresh.batch.hold_headers = platform::syncing();
         run.open_areas.push_back(std::move(fresh));
         run.area = &run.open_areas.back();
     }
@@ -390,7 +393,13 @@ void load_resume(ImportRun &run, std::string_view packet) {
 bool append_resume(ImportRun &run, const std::string &lines) {
     PacketResume &r = run.resume;
     std::string text = lines.starts_with("P ") ? r.identity + "\n" + lines : r.text + lines;
-    bool ok = platform::file_replace(r.name, text);
+    // A packet's first resume file has no earlier one to keep: its syncs wait for the end
+    // of the group, before any header it speaks for is written.
+    const bool first = !r.started && platform::syncing();
+    bool ok = first ? platform::file_replace_unsynced(r.name, text)
+                    : platform::file_replace(r.name, text);
+    if (ok && first)
+        run.resumes_unsynced.push_back(r.name);
     if (ok)
         r.text = std::move(text);
     else
@@ -398,20 +407,96 @@ bool append_resume(ImportRun &run, const std::string &lines) {
     return ok;
 }
 
-// Puts every area file and the duplicate record written since the last call on disk.
-bool sync_written(ImportRun &run) {
-    bool ok = true;
-    for (auto &a : run.open_areas) {
-        if (!msgbase::batch_sync(a.batch)) {
-            say(run,
-                format("\nCan't sync message base file(s) of area #%u\n", unsigned{a.batch.area}));
-            ok = false;
-        }
+// Counts the messages an area's held headers stored once batch_sync (or its steps) ran,
+// and says when that failed.
+void count_settled(ImportRun &run, ImportArea &a, bool ok) {
+    const std::uint32_t written = a.batch.held_written;
+    if (!a.held_slots.empty()) {
+        for (std::size_t i = 0; i < written && i < a.held_slots.size(); ++i)
+            if (a.held_slots[i] < mail_counter_slots)
+                ++run.counters[a.held_slots[i]];
+        run.total += written;
+        dupe_held_written(run.dupes, a.batch.area, written != 0);
+        run.held_failed = run.held_failed || written == 0;
+        a.held_slots.clear();
     }
+    if (!ok && a.batch.full)
+        say_area_full(run, a.batch.area); // other programs filled it meanwhile
+    else if (!ok)
+        say(run, format("\nCan't sync message base file(s) of area #%u\n", unsigned{a.batch.area}));
+}
+
+// Syncs an area's files, writing the headers it holds once their texts are on disk.
+bool settle_area(ImportRun &run, ImportArea &a) {
+    bool ok = msgbase::batch_sync(a.batch);
+    count_settled(run, a, ok);
+    return ok;
+}
+
+// The new resume files on disk, side by side, and their folder; false when one could not
+// be: then no held header may be written.
+bool sync_resumes(ImportRun &run) {
+    auto &names = run.resumes_unsynced;
+    std::vector<char> ok(names.size(), 1);
+    platform::parallel_for(names.size(),
+                           [&](std::size_t i) { ok[i] = platform::file_data_sync(names[i]); });
+    bool all = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+    all = all && (names.empty() || platform::folder_sync(names.front()));
+    if (!all)
+        say(run, "\nCan't sync the resume files; their packets are kept\n");
+    names.clear();
+    return all;
+}
+
+// Every open area settled side by side: the syncs of one step run at once, so that the
+// file system commits them together instead of one after another.
+bool settle_areas(ImportRun &run) {
+    auto &areas = run.open_areas;
+    std::vector<char> ok(areas.size(), 1);
+    if (!sync_resumes(run))
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            if (areas[i].batch.held_count != 0) {
+                msgbase::batch_drop_held(areas[i].batch);
+                ok[i] = 0;
+            }
+    platform::parallel_for(areas.size(), [&](std::size_t i) {
+        ok[i] = ok[i] && msgbase::batch_sync_texts(areas[i].batch);
+    });
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        ok[i] = ok[i] && msgbase::batch_write_held(areas[i].batch);
+    platform::parallel_for(areas.size(), [&](std::size_t i) {
+        ok[i] = ok[i] && msgbase::batch_sync_headers(areas[i].batch);
+    });
+    // The areas share one folder: one sync puts every new file's entry on disk.
+    int folder = -1; // 1 synced, 0 failed
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (!ok[i] || !areas[i].batch.created)
+            continue;
+        if (folder < 0)
+            folder = msgbase::batch_sync_folder(areas[i].batch) ? 1 : 0;
+        else if (folder == 1)
+            msgbase::batch_folder_synced(areas[i].batch);
+        ok[i] = folder == 1;
+    }
+    bool all = true;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        count_settled(run, areas[i], ok[i]);
+        all = all && ok[i];
+    }
+    return all;
+}
+
+// Puts every area file and the duplicate record written since the last call on disk, the
+// record after the headers it names.
+bool sync_written(ImportRun &run) {
+    bool ok = settle_areas(run);
+    dupe_save(run.dupes, run.settings);
     if (!dupe_sync(run.dupes)) {
         say(run, "\nCan't sync " + console_safe(run.dupes.file) + "\n");
         ok = false;
     }
+    ok = ok && !run.held_failed;
+    run.held_failed = false;
     return ok;
 }
 
@@ -452,14 +537,20 @@ bool checkpoint(ImportRun &run, std::optional<std::size_t> pos) {
         int n = msgbase::batch_flush(a.batch);
         for (; a.batch.pack_failures > 0; --a.batch.pack_failures)
             say(run, "\nCompression failed\n");
-        dupe_batch_written(run.dupes, a.batch.area, n >= 0 && !a.batch.failed);
-        if (n < 0 || a.batch.failed) {
+        const bool flushed = n >= 0 && !a.batch.failed;
+        if (flushed && a.batch.hold_headers)
+            dupe_batch_held(run.dupes, a.batch.area);
+        else
+            dupe_batch_written(run.dupes, a.batch.area, flushed);
+        if (!flushed) {
             if (a.batch.full)
                 say_area_full(run, a.batch.area); // other programs filled it meanwhile
             else
                 r.write_failed = true;
             ok = false;
             a.batch.failed = false;
+        } else if (a.batch.hold_headers) {
+            a.held_slots.insert(a.held_slots.end(), a.pending_slots.begin(), a.pending_slots.end());
         } else {
             for (std::uint16_t slot : a.pending_slots) {
                 if (slot < mail_counter_slots)
@@ -547,7 +638,7 @@ void import_bundles(ImportRun &run) {
             import_finish_delete(run); // the bundle may hold a packet of the same name
             // An archiver would take a name starting with "-" for an option.
             std::string name = bundle.name.starts_with('-') ? "./" + bundle.name : bundle.name;
-            int code = run.settings.io.run_batch("UNARC.BAT", {name, dir});
+            int code = io_run_batch(run.settings.io, "UNARC.BAT", {name, dir});
             if (code != 0) {
                 std::string shown = console_safe(bundle.name);
                 say(run, code < 0 ? format("\nCan't run UNARC.BAT for %s\n", shown.c_str())
@@ -595,11 +686,11 @@ bool password_matches(ImportRun &run, const PacketHeader &h) {
 // folder there is nothing to look at: either is said and fails the pass.
 bool can_import(const MailSettings &s) {
     if (!s.areas_problem.empty()) {
-        s.io.console("\n" + s.areas_problem + "; nothing imported, every packet kept\n");
+        io_console(s.io, "\n" + s.areas_problem + "; nothing imported, every packet kept\n");
         return false;
     }
     if (!platform::dir_exists(s.inbound)) {
-        s.io.console("\nInbound directory " + s.inbound + " not found; nothing imported\n");
+        io_console(s.io, "\nInbound directory " + s.inbound + " not found; nothing imported\n");
         return false;
     }
     return true;
@@ -642,7 +733,7 @@ bool area_has_room(ImportRun &run, ImportArea &a) {
     if (a.records + a.queued_since + margin < most)
         return true;
     a.records = msgbase::batch_record_count(a.batch).value_or(most);
-    a.queued_since = static_cast<std::uint32_t>(a.batch.head_count);
+    a.queued_since = static_cast<std::uint32_t>(a.batch.head_count + a.batch.held_count);
     if (a.records + a.queued_since < most)
         return true;
     say_area_full(run, a.batch.area);
@@ -652,13 +743,13 @@ bool area_has_room(ImportRun &run, ImportArea &a) {
 } // namespace
 
 int import_mail(MailSettings &settings) {
-    settings.io.console("\x1b[2J");
+    io_console(settings.io, "\x1b[2J");
     if (settings.inbound.empty()) {
-        settings.io.console("\aI don't know where your Inbound directory is!\n");
+        io_console(settings.io, "\aI don't know where your Inbound directory is!\n");
         return 1;
     }
     ImportRun run(settings);
-    settings.io.console("\nImporting mail...");
+    io_console(settings.io, "\nImporting mail...");
     if (!can_import(settings))
         return 1;
     platform::OwnedFile pass_lock;
@@ -678,7 +769,7 @@ int import_mail(MailSettings &settings) {
         ++run.problems;
     write_summary(run);
     if (mail_pass_waits(settings.domail))
-        settings.io.wait_key();
+        io_wait_key(settings.io);
     return run.problems;
 }
 
@@ -760,7 +851,10 @@ int import_packet(ImportRun &run, const std::string &path) {
     }
     run.tossed.push_back({path, run.resume.identity, packet.size()});
     run.tossed_bytes += packet.size();
-    if (run.tossed.size() >= most_tossed || run.tossed_bytes >= most_tossed_bytes) {
+    // Without syncs a group saves nothing: the packet goes at once, its delete overlapping
+    // the reading of the next one, instead of all the deletes waiting for the disk at the end.
+    if (!platform::syncing() || run.tossed.size() >= most_tossed ||
+        run.tossed_bytes >= most_tossed_bytes) {
         wait_for_deletes(run);
         start_deletes(run);
     }
@@ -906,13 +1000,14 @@ bool set_packet_aside(const MailSettings &settings, const std::string &path) {
         if (platform::file_exists(platform::resolve_name(aside)))
             continue;
         if (platform::file_rename(path, aside)) {
-            settings.io.console("\nPacket set aside as " + console_safe(aside) + "\n");
+            io_console(settings.io, "\nPacket set aside as " + console_safe(aside) + "\n");
             return true;
         }
-        settings.io.console("\nCan't set packet aside as " + console_safe(aside) + "\n");
+        io_console(settings.io, "\nCan't set packet aside as " + console_safe(aside) + "\n");
         return false;
     }
-    settings.io.console("\nCan't set packet aside: " + console_safe(stem) + ".BK? are all taken\n");
+    io_console(settings.io,
+               "\nCan't set packet aside: " + console_safe(stem) + ".BK? are all taken\n");
     return false;
 }
 
@@ -924,13 +1019,26 @@ void import_close_area(ImportRun &run) {
         any = any || a.batch.head_count != 0;
     if (any && !checkpoint(run, std::nullopt) && run.resume.name.empty())
         ++run.problems;
+    const bool resumes = sync_resumes(run);
     for (auto &a : run.open_areas) {
-        if (msgbase::batch_close(a.batch) != 0) {
+        // Its held headers are written first, as at the end of a group; a failure is said.
+        bool dropped = !resumes && a.batch.held_count != 0;
+        if (dropped)
+            msgbase::batch_drop_held(a.batch);
+        bool ok = settle_area(run, a) && !dropped;
+        bool closed = msgbase::batch_close(a.batch) == 0;
+        if (!closed)
             say(run,
                 format("\nCan't close message base file(s) of area #%u\n", unsigned{a.batch.area}));
+        if (!closed || !ok) {
             ++run.problems;
             run.resume.broken = true;
         }
+    }
+    dupe_save(run.dupes, run.settings);
+    if (!dupe_sync(run.dupes)) {
+        say(run, "\nCan't sync " + console_safe(run.dupes.file) + "\n");
+        ++run.problems;
     }
     run.open_areas.clear();
     run.area = nullptr;

@@ -22,6 +22,8 @@ inline constexpr std::size_t mail_counter_slots = 4096;
 struct ImportArea {
     msgbase::BatchAppend batch;
     std::vector<std::uint16_t> pending_slots; // counter slot of each queued message
+    // With syncing, the headers of written texts wait for the group's end: their slots.
+    std::vector<std::uint16_t> held_slots;
     bool journaled = false; // its record count is in the resume file since the last checkpoint
     // A rerun looks for what an interrupted run stored among these records.
     bool resuming = false;
@@ -90,6 +92,9 @@ struct ImportRun {
         bool deleted = false, resume_deleted = false;
     };
     std::vector<Tossed> tossed;
+    bool held_failed = false; // held headers were not written: the group's packets stay
+    // New resume files not yet synced: put on disk before the headers they speak for.
+    std::vector<std::string> resumes_unsynced;
     std::size_t tossed_bytes = 0;
     std::vector<Tossed> deleting;
     platform::BackgroundJob delete_job; // last, so it is waited for first

@@ -10,9 +10,13 @@
 namespace mail {
 namespace {
 
-void no_wait() {}
+void print(void *, std::string_view text) {
+    platform::output_out(text);
+}
 
-int run_found_batch(const std::string &name, const std::vector<std::string> &args) {
+void no_wait(void *) {}
+
+int run_found_batch(void *, const std::string &name, const std::vector<std::string> &args) {
     auto found = platform::find_on_path(name);
     if (!found)
         return -1;
@@ -22,23 +26,23 @@ int run_found_batch(const std::string &name, const std::vector<std::string> &arg
 } // namespace
 
 MailIo console_mail_io() {
-    return {platform::output_out, no_wait, run_found_batch};
+    return {nullptr, print, no_wait, run_found_batch};
 }
 
 bool lock_mail_pass(const MailSettings &settings, platform::OwnedFile &held) {
     using msgbase::PassLock;
     PassLock got = msgbase::take_pass_lock(settings.message_path, 0, held);
     if (got == PassLock::busy) {
-        settings.io.console("\nAnother mail pass is using this message base; waiting...\n");
+        io_console(settings.io, "\nAnother mail pass is using this message base; waiting...\n");
         got = msgbase::take_pass_lock(settings.message_path, settings.pass_lock_wait_ms, held);
     }
     if (got == PassLock::taken)
         return true;
-    settings.io.console(
-        got == PassLock::busy
-            ? "\nAnother mail pass is still using this message base; nothing done.\n"
-            : "\nCan't open " + msgbase::pass_lock_file_name(settings.message_path) +
-                  "; nothing done.\n");
+    io_console(settings.io,
+               got == PassLock::busy
+                   ? "\nAnother mail pass is still using this message base; nothing done.\n"
+                   : "\nCan't open " + msgbase::pass_lock_file_name(settings.message_path) +
+                         "; nothing done.\n");
     return false;
 }
 

@@ -14,11 +14,26 @@
 namespace mail {
 
 struct MailIo {
-    void (*console)(std::string_view text); // the output road; tests record it
-    void (*wait_key)();                     // the pause after a summary
+    // Handed to every hook as its first argument: what the one who set it runs them over.
+    void *context = nullptr;
+    void (*console)(void *context, std::string_view text) = nullptr; // the output road
+    void (*wait_key)(void *context) = nullptr;                       // the pause after a summary
     // Runs UNARC.BAT or ROUTE.BAT with its arguments kept apart; the exit code.
-    int (*run_batch)(const std::string &name, const std::vector<std::string> &args);
+    int (*run_batch)(void *context, const std::string &name,
+                     const std::vector<std::string> &args) = nullptr;
 };
+
+// The hooks, each given its context.
+inline void io_console(const MailIo &io, std::string_view text) {
+    io.console(io.context, text);
+}
+inline void io_wait_key(const MailIo &io) {
+    io.wait_key(io.context);
+}
+inline int io_run_batch(const MailIo &io, const std::string &name,
+                        const std::vector<std::string> &args) {
+    return io.run_batch(io.context, name, args);
+}
 
 [[nodiscard]] MailIo console_mail_io();
 

@@ -125,27 +125,34 @@ bool stage_commit(StagedFile &s, const std::function<bool()> &record) {
     if (!r.ok())
         return !platform::file_exists(s.staging); // put in place already
     platform::File &f = r.file.get();
-    std::string ours(static_cast<std::size_t>(s.end - s.start), '\0');
-    if (platform::file_pread(f, ours.data(), ours.size(), s.start) !=
-        static_cast<long>(ours.size()))
-        return false;
-    std::string header(packet_header_size, '\0');
-    if (s.packet && platform::file_pread(f, header.data(), header.size(), 0) !=
-                        static_cast<long>(header.size()))
-        return false;
-    if (ours.empty()) {
+    if (s.end == s.start) {
         // Nothing of this run: the target stays as it is, or as the mailer left it.
         (void)r.file.close();
         return platform::file_delete(s.staging);
     }
+    // Staging shorter than the recorded end lost bytes the journal counts on.
+    auto size = platform::file_handle_size(f);
+    if (!size || *size < s.end)
+        return false;
     auto now = platform::file_identity(platform::resolve_name(s.target));
     if (now != s.copied) {
+        // Only now are the run's bytes read back, to be staged after what the target holds.
+        std::string ours(static_cast<std::size_t>(s.end - s.start), '\0');
+        if (platform::file_pread(f, ours.data(), ours.size(), s.start) !=
+            static_cast<long>(ours.size()))
+            return false;
+        std::string header(packet_header_size, '\0');
+        if (s.packet && platform::file_pread(f, header.data(), header.size(), 0) !=
+                            static_cast<long>(header.size()))
+            return false;
         (void)r.file.close();
         return restage(s, ours, header, record) && stage_commit(s, record);
     }
     static const char zeros[2] = {};
+    const std::uint64_t whole = s.end + (s.packet ? 2 : 0);
     bool ok = !s.packet || platform::file_pwrite(f, zeros, 2, s.end) == 2;
-    ok = ok && platform::file_truncate(f, s.end + (s.packet ? 2 : 0));
+    // Cutting a file to the size it has would still wait for its last page's writeback.
+    ok = ok && (*size == whole || platform::file_truncate(f, whole));
     ok = ok && platform::file_data_sync(f);
     ok = r.file.close() && ok;
     return ok && put_in_place(s);

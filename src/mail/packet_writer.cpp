@@ -250,7 +250,7 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
     std::string dir = outbound_directory(settings.outbound, primary_zone(settings), to.zone);
     if (!platform::dir_exists(dir) && (dir == settings.outbound || !platform::make_directory(dir) ||
                                        !platform::folder_sync(dir.substr(0, dir.size() - 1)))) {
-        settings.io.console("\nCan't make outbound directory " + dir + "\n");
+        io_console(settings.io, "\nCan't make outbound directory " + dir + "\n");
         return -1;
     }
     std::string name = with_flavour(
@@ -267,7 +267,7 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
     if (!stage_open(
             packet.stage, packet.file,
             std::string_view(reinterpret_cast<const char *>(header.data()), header.size()))) {
-        settings.io.console("\nCan't open packet " + name + "\n");
+        io_console(settings.io, "\nCan't open packet " + name + "\n");
         (void)packet.file.close();
         (void)platform::file_delete(packet.stage.staging);
         return -1;
@@ -278,7 +278,7 @@ int open_outbound_packet(const MailSettings &settings, const NetAddress &to, std
     packet.pending.clear();
     packet.failed = false;
     if (!packet.stage.copied)
-        settings.io.console("\nCreated packet " + name + "\n");
+        io_console(settings.io, "\nCreated packet " + name + "\n");
     return 0;
 }
 
@@ -322,13 +322,13 @@ int write_packed_message(const MailSettings &settings, Outbound &out, OutboundPa
             with_flavour(outbound_name(settings.outbound, zone0, to, "FLO"), msg.attr, msg.attr2);
         AttachLines a = attach_lines(msg.subj, absolute_folder(settings.message_path));
         for (const auto &[word, why] : a.refused)
-            settings.io.console("\nAttach \"" + console_safe(word) + "\" of " + std::string(label) +
-                                " refused: " + why + "\n");
+            io_console(settings.io, "\nAttach \"" + console_safe(word) + "\" of " +
+                                        std::string(label) + " refused: " + why + "\n");
         refused += static_cast<int>(a.refused.size());
         flow_ok = a.lines.empty() || append_flow_lines(out, flow, a.lines);
     }
     if (!flow_ok) {
-        settings.io.console("\nCan't write flow file " + flow + "\n");
+        io_console(settings.io, "\nCan't write flow file " + flow + "\n");
         return -1;
     }
     std::string bytes = encode_packed_message(msg, text, area_tag);

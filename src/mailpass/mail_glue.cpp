@@ -11,7 +11,7 @@
 namespace app {
 namespace {
 
-void no_wait() {}
+void no_wait(void *) {}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// The log copy of the output road. The sink record holds plain function pointers, so the
-// one log of the running pass lives here.
+// The log copy of the output road. One log at a time: a log opened while another runs
+// leaves the lines to the first.
 #include "mailpass/mail_log.h"
 
 #include "platform/clock.h"
@@ -25,8 +25,7 @@ LogState &log_state() {
     return s;
 }
 
-void append_to_log(char mark, const std::string &text) {
-    LogState &s = log_state();
+void append_to_log(LogState &s, char mark, const std::string &text) {
     const platform::LocalTime t = platform::clock().local_time();
     const std::string line = mail_log_line(mark, text, t.day, t.month, t.hour, t.minute, t.second);
     auto r = platform::file_open_owned(s.path, platform::Access::write, platform::Share::deny_none,
@@ -42,9 +41,9 @@ void append_to_log(char mark, const std::string &text) {
 }
 
 // Complete lines go to the log; of a line rewritten in place only what stayed.
-void log_write(platform::OutputStream stream, std::string_view bytes) {
-    LogState &s = log_state();
-    s.inner.write(stream, bytes);
+void log_write(void *context, platform::OutputStream stream, std::string_view bytes) {
+    LogState &s = *static_cast<LogState *>(context);
+    s.inner.write(s.inner.context, stream, bytes);
     const int i = stream == platform::OutputStream::err ? 1 : 0;
     platform::plain_filter(s.filters[i], bytes, s.pending[i]);
     for (auto nl = s.pending[i].find('\n'); nl != std::string::npos; nl = s.pending[i].find('\n')) {
@@ -55,22 +54,22 @@ void log_write(platform::OutputStream stream, std::string_view bytes) {
         if (const auto cr = line.rfind('\r'); cr != std::string::npos)
             line.erase(0, cr + 1);
         if (!line.empty())
-            append_to_log(i == 1 ? '!' : '+', line);
+            append_to_log(s, i == 1 ? '!' : '+', line);
     }
 }
 
-platform::ProgressLines log_progress(platform::OutputStream stream) {
-    return log_state().inner.progress(stream);
+platform::ProgressLines log_progress(void *context, platform::OutputStream stream) {
+    const LogState &s = *static_cast<const LogState *>(context);
+    return s.inner.progress(s.inner.context, stream);
 }
 
-void log_pending(int i) {
-    LogState &s = log_state();
+void log_pending(LogState &s, int i) {
     std::string line = s.pending[i];
     s.pending[i].clear();
     if (const auto cr = line.rfind('\r'); cr != std::string::npos)
         line.erase(0, cr + 1);
     if (!line.empty())
-        append_to_log(i == 1 ? '!' : '+', line);
+        append_to_log(s, i == 1 ? '!' : '+', line);
 }
 
 } // namespace
@@ -94,17 +93,17 @@ MailLog::MailLog(const std::string &path, const char *pass) {
     s.active = true;
     s.path = path;
     s.inner = platform::output_sink();
-    platform::output_sink() = platform::OutputSink{log_write, log_progress};
-    append_to_log('+', std::string("Begin, Brevora " BREVORA_VERSION " (") + pass + ")");
+    platform::output_sink() = platform::OutputSink{&s, log_write, log_progress};
+    append_to_log(s, '+', std::string("Begin, Brevora " BREVORA_VERSION " (") + pass + ")");
 }
 
 MailLog::~MailLog() {
     if (!owns_)
         return;
     LogState &s = log_state();
-    log_pending(0);
-    log_pending(1);
-    append_to_log('+', "End");
+    log_pending(s, 0);
+    log_pending(s, 1);
+    append_to_log(s, '+', "End");
     platform::output_sink() = s.inner;
     s.active = false;
 }

@@ -88,8 +88,13 @@ std::optional<NetAddress> parse_net_address(std::string_view text) {
         a.point = *point;
     }
     if (take_char(text, '@')) {
+        // The domain is written into control lines and packets: letters, digits, - _ . only.
+        const auto domain_char = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_' || c == '.';
+        };
         if (text.empty() || text.size() > most_domain ||
-            text.find_first_of(" \t") != std::string_view::npos)
+            !std::all_of(text.begin(), text.end(), domain_char))
             return std::nullopt;
         a.domain = std::string(text);
         text = {};
@@ -121,19 +126,29 @@ AddressBook parse_address_book(std::string_view text) {
         std::optional<AddressEntry> e;
         if (line.front() != '#')
             e = entry_of(line);
-        if (e)
+        if (e) {
             book.entries.push_back(std::move(*e));
-        else
+        } else {
             book.kept.emplace_back(line);
+            book.kept_after.push_back(book.entries.size());
+        }
     }
     return book;
 }
 
 std::string address_book_text(const AddressBook &book) {
     std::string out;
-    for (const std::string &line : book.kept)
-        out += line + "\n";
-    for (const AddressEntry &e : book.entries) {
+    std::size_t k = 0;
+    // A kept line without a place (made by hand) goes first.
+    const auto kept_until = [&](std::size_t entries_above) {
+        for (; k < book.kept.size() &&
+               (k >= book.kept_after.size() || book.kept_after[k] <= entries_above);
+             ++k)
+            out += book.kept[k] + "\n";
+    };
+    for (std::size_t i = 0; i < book.entries.size(); ++i) {
+        kept_until(i);
+        const AddressEntry &e = book.entries[i];
         out += field_text(e.name) + "\t" + net_address_text(e.address);
         const std::string subject = field_text(e.subject), charset = field_text(e.charset);
         if (!subject.empty() || !charset.empty())
@@ -142,6 +157,9 @@ std::string address_book_text(const AddressBook &book) {
             out += "\t" + charset;
         out += "\n";
     }
+    kept_until(book.entries.size());
+    for (; k < book.kept.size(); ++k)
+        out += book.kept[k] + "\n";
     return out;
 }
 
@@ -157,8 +175,10 @@ std::optional<AddressBook> load_address_book(const std::string &path) {
 
 bool save_address_book(const std::string &path, const AddressBook &book) {
     AddressBook written = book;
-    if (written.kept.empty() && !written.entries.empty())
+    if (written.kept.empty() && !written.entries.empty()) {
         written.kept.push_back("# name<TAB>address[<TAB>subject[<TAB>character set]], in UTF-8");
+        written.kept_after.assign(1, 0);
+    }
     return platform::file_replace(path, address_book_text(written));
 }
 
@@ -182,10 +202,15 @@ BookChange change_address_entry(const std::string &path, const AddressEntry &old
     auto at = std::find(entries.begin(), entries.end(), old);
     if (at == entries.end())
         return BookChange::unchanged;
-    if (now)
+    if (now) {
         *at = *now;
-    else
+    } else {
+        const auto gone = static_cast<std::size_t>(at - entries.begin());
         entries.erase(at);
+        for (std::size_t &above : book->kept_after)
+            if (above > gone)
+                --above;
+    }
     return save_address_book(path, *book) ? BookChange::done : BookChange::not_written;
 }
 

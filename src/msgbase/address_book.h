@@ -30,6 +30,9 @@ struct AddressEntry {
 struct AddressBook {
     std::vector<AddressEntry> entries;
     std::vector<std::string> kept; // comments and lines that are no entry, in file order
+    // For each kept line, how many entries stood above it: a sysop's comments stay over
+    // the entries they head.
+    std::vector<std::size_t> kept_after;
 };
 
 // "zone:net/node[.point][@domain]"; none for anything else.
@@ -38,7 +41,8 @@ struct AddressBook {
 [[nodiscard]] std::string net_address_text(const NetAddress &a);
 
 [[nodiscard]] AddressBook parse_address_book(std::string_view text);
-// The file's text: the kept lines first, then one line per entry. Tabs and line ends
+// The file's text: the kept lines where they stood among the entries, one line per entry
+// (entries added come last). Tabs and line ends
 // inside fields become blanks, so every entry reads back as itself.
 [[nodiscard]] std::string address_book_text(const AddressBook &book);
 

@@ -152,9 +152,61 @@ namespace {
 
 // Whether the header file has room for the queue; the importer looks before queueing,
 // this catches what other programs added meanwhile.
-bool has_room(BatchAppend &b) {
+bool has_room(BatchAppend &b, std::size_t more) {
     auto count = batch_record_count(b);
-    return count && *count + b.head_count <= most_area_messages;
+    return count && *count + more <= most_area_messages;
+}
+
+// Writes the records at the end of the header file. With all_or_none, records a full disk
+// let through in part are cut off again under the lock, so that none of them is seen as
+// a message; without, the whole records written stay for the caller to deal with.
+bool write_records(BatchAppend &b, std::string_view records, bool all_or_none) {
+    platform::File &f = b.header_file.get();
+    auto end = lock_file_end(f, records.size(), header_record_size, writer_lock_wait_ms);
+    if (!end)
+        return false;
+    ++text_writes();
+    bool ok = platform::file_pwrite(f, records.data(), records.size(), *end) ==
+              static_cast<long>(records.size());
+    if (!ok && all_or_none)
+        (void)platform::file_truncate(f, *end);
+    platform::file_unlock(f, *end, records.size());
+    if (batch_after_write)
+        batch_after_write();
+    b.last_run_first = static_cast<std::uint32_t>(*end / header_record_size);
+    return ok;
+}
+
+// The held headers into the header file, once their texts are synced.
+bool write_held(BatchAppend &b) {
+    b.held_written = 0;
+    if (b.held_count == 0)
+        return true;
+    bool ok = has_room(b, b.held_count);
+    b.full = !ok;
+    ok = ok && write_records(b, b.held, true);
+    if (ok)
+        b.held_written = b.held_count;
+    b.held.clear();
+    b.held_count = 0;
+    return ok;
+}
+
+} // namespace
+
+namespace {
+
+// The queued headers with their texts' offsets in the file.
+std::string queued_records(BatchAppend &b, std::uint64_t text_at) {
+    std::string records;
+    records.reserve(b.head_count * header_record_size);
+    for (std::size_t i = 0; i < b.head_count; ++i) {
+        MessageHeader &h = b.heads[i];
+        h.text_offset = static_cast<std::uint32_t>(h.text_offset + text_at);
+        auto r = header_encode(h);
+        records.append(reinterpret_cast<const char *>(r.data()), r.size());
+    }
+    return records;
 }
 
 } // namespace
@@ -163,7 +215,7 @@ int batch_flush(BatchAppend &b) {
     if (b.head_count == 0)
         return 0;
     b.headers_failed = false;
-    b.full = !has_room(b);
+    b.full = !has_room(b, b.held_count + b.head_count);
     if (b.full) {
         batch_drop(b);
         b.failed = true;
@@ -174,30 +226,27 @@ int batch_flush(BatchAppend &b) {
     std::uint64_t text_at = 0;
     bool ok = write_at_end(b.text_file.get(), b.texts,
                            std::max<std::uint64_t>(b.texts.size(), least_text_lock), 1, text_at);
-    // The texts reach the disk before the headers that point at them are written, so that
-    // a power cut never leaves a header whose text is not there.
     b.text_unsynced = true;
-    ok = ok && platform::file_data_sync(b.text_file.get());
-    if (ok)
-        b.text_unsynced = false;
-    std::string records;
-    if (ok) {
-        records.reserve(b.head_count * header_record_size);
-        for (std::size_t i = 0; i < b.head_count; ++i) {
-            MessageHeader &h = b.heads[i];
-            h.text_offset = static_cast<std::uint32_t>(h.text_offset + text_at);
-            auto r = header_encode(h);
-            records.append(reinterpret_cast<const char *>(r.data()), r.size());
+    b.unsynced = true;
+    if (ok && b.hold_headers) {
+        b.held += queued_records(b, text_at);
+        b.held_count += static_cast<std::uint32_t>(b.head_count);
+        // Written out while the next texts are read, so that the sync at the group's end
+        // finds little left to write.
+        platform::file_start_writeback(b.text_file.get());
+    } else if (ok) {
+        // The texts reach the disk before the headers that point at them are written, so
+        // that a power cut never leaves a header whose text is not there.
+        ok = platform::file_data_sync(b.text_file.get());
+        if (ok)
+            b.text_unsynced = false;
+        if (ok) {
+            ok = write_records(b, queued_records(b, text_at), false);
+            b.headers_failed = !ok;
         }
-        std::uint64_t header_at = 0;
-        ok = write_at_end(b.header_file.get(), records, records.size(), header_record_size,
-                          header_at);
-        b.headers_failed = !ok;
         platform::file_start_writeback(b.header_file.get());
-        b.last_run_first = static_cast<std::uint32_t>(header_at / header_record_size);
     }
     int written = static_cast<int>(b.head_count);
-    b.unsynced = true;
     b.texts.clear();
     b.head_count = 0;
     if (!ok)
@@ -211,19 +260,59 @@ void batch_drop(BatchAppend &b) {
     b.pack_later.clear();
 }
 
-bool batch_sync(BatchAppend &b) {
+bool batch_sync_texts(BatchAppend &b) {
+    b.held_written = 0;
+    if (!b.unsynced || !b.text_unsynced)
+        return true;
+    if (platform::file_data_sync(b.text_file.get())) {
+        b.text_unsynced = false;
+        return true;
+    }
+    // Their texts may not be on disk: the held headers are never written.
+    b.held.clear();
+    b.held_count = 0;
+    return false;
+}
+
+bool batch_write_held(BatchAppend &b) {
+    return !b.unsynced || write_held(b);
+}
+
+bool batch_sync_headers(BatchAppend &b) {
     if (!b.unsynced)
         return true;
-    bool ok = (!b.text_unsynced || platform::file_data_sync(b.text_file.get())) &&
-              platform::file_data_sync(b.header_file.get());
-    if (ok && b.created)
-        ok = platform::folder_sync(b.header_name);
-    if (ok) {
-        b.unsynced = false;
-        b.text_unsynced = false;
-        b.created = false;
-    }
-    return ok;
+    if (!platform::file_data_sync(b.header_file.get()))
+        return false;
+    b.unsynced = b.created;
+    return true;
+}
+
+bool batch_sync_folder(BatchAppend &b) {
+    if (!b.created)
+        return true;
+    if (!platform::folder_sync(b.header_name))
+        return false;
+    b.created = false;
+    b.unsynced = false;
+    return true;
+}
+
+void batch_drop_held(BatchAppend &b) {
+    b.held.clear();
+    b.held_count = 0;
+    b.held_written = 0;
+}
+
+void batch_folder_synced(BatchAppend &b) {
+    if (!b.created)
+        return;
+    b.created = false;
+    b.unsynced = false;
+}
+
+bool batch_sync(BatchAppend &b) {
+    return batch_sync_texts(b) && batch_write_held(b) && batch_sync_headers(b) &&
+           batch_sync_folder(b);
 }
 
 int batch_close(BatchAppend &b) {

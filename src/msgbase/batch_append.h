@@ -39,6 +39,13 @@ struct BatchAppend {
     std::vector<PackLater> pack_later;
     std::size_t pack_failures = 0; // texts left plain at a flush; the caller counts them down
     std::string packed_texts;      // room for a run once packed, reused
+    // When set, a flush writes only the texts and holds their headers for batch_sync, which
+    // syncs the texts once, then writes and syncs the headers: one sync of each file for
+    // many runs, and still no header on disk before its text.
+    bool hold_headers = false;
+    std::string held; // the held records, in order
+    std::uint32_t held_count = 0;
+    std::uint32_t held_written = 0; // headers the last batch_sync wrote from held
 };
 
 // Called after each write to a file of the area; tests stop the process there.
@@ -65,11 +72,24 @@ void batch_add_packing(BatchAppend &b, const MessageHeader &header, std::string_
 [[nodiscard]] bool batch_full(const BatchAppend &b);
 // Writes what is queued; -1 when a write failed or the area has no room for all of it
 // (the queue is dropped and failed set, and full for the latter). Otherwise the number
-// of messages written.
+// of messages written, or with hold_headers whose texts are written and headers held.
 [[nodiscard]] int batch_flush(BatchAppend &b);
 // Puts what the runs wrote since the last call on disk (both files, and their folder when
-// one was created): one sync per file however many runs. False when a sync failed.
+// one was created): one sync per file however many runs. Held headers are written in
+// between, all or none (held_written says which; none when the area has no room for
+// them any more, with full set). False when a sync or that write failed.
 [[nodiscard]] bool batch_sync(BatchAppend &b);
+// batch_sync in its steps, for many areas synced side by side: the texts (false drops the
+// held headers), the held headers written, the headers, and their folder when a file was
+// created (one sync serves every area of a folder).
+[[nodiscard]] bool batch_sync_texts(BatchAppend &b);
+[[nodiscard]] bool batch_write_held(BatchAppend &b);
+[[nodiscard]] bool batch_sync_headers(BatchAppend &b);
+[[nodiscard]] bool batch_sync_folder(BatchAppend &b);
+// Drops the held headers: what they speak for could not be put on disk first.
+void batch_drop_held(BatchAppend &b);
+// Its folder was synced by the batch_sync_folder of another area in the same folder.
+void batch_folder_synced(BatchAppend &b);
 // Drops what is queued, writing nothing.
 void batch_drop(BatchAppend &b);
 // Flushes, syncs and closes; -1 when the flush, sync or the close of a written file failed.

@@ -93,7 +93,7 @@ int append_message(const std::string &path, std::uint16_t area, std::span<Messag
             say(options.report,
                 b.headers_failed ? " Can't write message header " : " Can't write message text ");
         }
-        (void)batch_close(b); // nothing was written
+        (void)batch_close(b); // no header was written: the failure is said
         return b.full ? -2 : -1;
     }
     for (std::size_t i = 0; i < headers.size(); ++i)

@@ -373,21 +373,33 @@ bool folder_sync(const std::string &path) {
     return ok;
 }
 
-bool file_replace(const std::string &path, std::string_view data) {
+namespace {
+
+bool replace_whole(const std::string &path, std::string_view data, bool sync) {
     std::string target = resolve_name(path);
     std::string fresh = target + ".new";
     auto r = file_open(fresh, Access::write, Share::deny_write, open_create | open_truncate);
     if (!r.ok())
         return false;
     bool ok = file_write(r.file, data.data(), data.size()) == static_cast<long>(data.size());
-    ok = ok && file_data_sync(r.file);
+    ok = ok && (!sync || file_data_sync(r.file));
     ok = file_close_checked(r.file) && ok;
     ok = ok && ::rename(fresh.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(fresh.c_str());
         return false;
     }
-    return folder_sync(target);
+    return !sync || folder_sync(target);
+}
+
+} // namespace
+
+bool file_replace(const std::string &path, std::string_view data) {
+    return replace_whole(path, data, true);
+}
+
+bool file_replace_unsynced(const std::string &path, std::string_view data) {
+    return replace_whole(path, data, false);
 }
 
 namespace {

@@ -115,6 +115,9 @@ enum class Whence { set, current, end };
 // folder synced, so that a failed write or a crash leaves the old or the new file, never a
 // torn or empty one. The new file keeps the letter case path resolves to.
 [[nodiscard]] bool file_replace(const std::string &path, std::string_view data);
+// The same without its syncs, for a file with no earlier version to keep: the caller syncs
+// it (file_data_sync by name) and its folder before anything relies on what it says.
+[[nodiscard]] bool file_replace_unsynced(const std::string &path, std::string_view data);
 
 // Syncing, for the passes that give a source up only once its result is on disk. One switch
 // for the process (the configuration's choice): off, the calls below do nothing and succeed.

@@ -34,7 +34,7 @@ bool is_terminal(OutputStream stream) {
 }
 
 // A progress line printed to a terminal erases what a longer one before it left.
-void put_plain(OutputStream stream, std::string_view bytes) {
+void put_plain(void *, OutputStream stream, std::string_view bytes) {
     std::string text = plain_text_of(stream, bytes);
     if (text.empty())
         return;
@@ -43,21 +43,21 @@ void put_plain(OutputStream stream, std::string_view bytes) {
     put(stream, text);
 }
 
-ProgressLines progress_on_terminals(OutputStream stream) {
+ProgressLines progress_on_terminals(void *, OutputStream stream) {
     return is_terminal(stream) ? ProgressLines::throttled : ProgressLines::dropped;
 }
 
-void put_plain_on_err(OutputStream, std::string_view bytes) {
-    put_plain(OutputStream::err, bytes);
+void put_plain_on_err(void *context, OutputStream, std::string_view bytes) {
+    put_plain(context, OutputStream::err, bytes);
 }
 
-ProgressLines progress_on_err(OutputStream) {
-    return progress_on_terminals(OutputStream::err);
+ProgressLines progress_on_err(void *context, OutputStream) {
+    return progress_on_terminals(context, OutputStream::err);
 }
 
-void put_nothing(OutputStream, std::string_view) {}
+void put_nothing(void *, OutputStream, std::string_view) {}
 
-ProgressLines no_progress(OutputStream) {
+ProgressLines no_progress(void *, OutputStream) {
     return ProgressLines::dropped;
 }
 
@@ -83,7 +83,8 @@ void show_progress(OutputStream stream, std::string_view line) {
     p.held.clear();
     p.shown = true;
     p.shown_at = now;
-    output_sink().write(stream, line);
+    const OutputSink &sink = output_sink();
+    sink.write(sink.context, stream, line);
 }
 
 void show_held(OutputStream stream) {
@@ -92,7 +93,8 @@ void show_held(OutputStream stream) {
         return;
     std::string line = std::move(p.held);
     p.held.clear();
-    output_sink().write(stream, line);
+    const OutputSink &sink = output_sink();
+    sink.write(sink.context, stream, line);
 }
 
 } // namespace
@@ -103,15 +105,15 @@ OutputSink &output_sink() {
 }
 
 OutputSink standard_output_sink() {
-    return OutputSink{put_plain, progress_on_terminals};
+    return OutputSink{nullptr, put_plain, progress_on_terminals};
 }
 
 OutputSink error_output_sink() {
-    return OutputSink{put_plain_on_err, progress_on_err};
+    return OutputSink{nullptr, put_plain_on_err, progress_on_err};
 }
 
 OutputSink silent_output_sink() {
-    return OutputSink{put_nothing, no_progress};
+    return OutputSink{nullptr, put_nothing, no_progress};
 }
 
 void output(OutputStream stream, std::string_view bytes) {
@@ -123,16 +125,16 @@ void output(OutputStream stream, std::string_view bytes) {
     if (!stays.empty()) {
         // The last count before a line that stays is the one the reader should see.
         show_held(stream);
-        sink.write(stream, stays);
+        sink.write(sink.context, stream, stays);
     }
     if (!has_progress)
         return;
     std::string_view line = bytes.substr(tail_at);
-    switch (sink.progress(stream)) {
+    switch (sink.progress(sink.context, stream)) {
     case ProgressLines::dropped:
         return;
     case ProgressLines::kept:
-        sink.write(stream, line);
+        sink.write(sink.context, stream, line);
         return;
     case ProgressLines::throttled:
         show_progress(stream, line);

@@ -16,8 +16,10 @@ namespace platform {
 enum class ProgressLines { dropped, throttled, kept };
 
 struct OutputSink {
-    void (*write)(OutputStream stream, std::string_view bytes);
-    ProgressLines (*progress)(OutputStream stream);
+    // Handed to every hook as its first argument: what the one who set it runs them over.
+    void *context = nullptr;
+    void (*write)(void *context, OutputStream stream, std::string_view bytes) = nullptr;
+    ProgressLines (*progress)(void *context, OutputStream stream) = nullptr;
 };
 
 // The sink in use: the standard one until the screen toolkit or a test sets another.

@@ -114,12 +114,15 @@ void mark_range(Session &s) {
 }
 
 void mark_search(Session &s) {
-    const std::vector<std::uint16_t> found = search_all_matches(s);
-    if (found.empty()) {
+    // Escape in the dialog, or a bad pattern already said, is no search and no answer.
+    const std::optional<std::vector<std::uint16_t>> found = search_all_matches(s);
+    if (!found)
+        return;
+    if (found->empty()) {
         say(" No message matches ");
         return;
     }
-    mark_numbers(s, found);
+    mark_numbers(s, *found);
 }
 
 void mark_thread(Session &s) {
@@ -132,6 +135,8 @@ void mark_thread(Session &s) {
 }
 
 void mark_all(Session &s) {
+    if (s.base->message_count == 0)
+        return; // 1..0 would be read as 0..1, marking a message that is not there
     set_marks(*s.marks, area_of(s), 1, s.base->message_count, true);
 }
 

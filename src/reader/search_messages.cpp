@@ -426,19 +426,19 @@ std::uint16_t search_messages(Session &s, bool again, bool reverse,
     return start;
 }
 
-std::vector<std::uint16_t> search_all_matches(Session &s) {
+std::optional<std::vector<std::uint16_t>> search_all_matches(Session &s) {
     msgbase::MessageBaseState &b = *s.base;
     if (b.message_count == 0)
-        return {};
+        return std::vector<std::uint16_t>{};
     SearchCriteria fresh;
     SearchCriteria &c = s.search ? *s.search : fresh;
     trim_texts(c);
     if (!criteria_dialog(c))
-        return {};
+        return std::nullopt;
     // One pass over the area, the list search's: regular expressions work as there.
     std::optional<std::vector<std::uint16_t>> found = area_hits(s, c);
     (void)msgbase::read_header(b, false);
-    return found.value_or(std::vector<std::uint16_t>{});
+    return found;
 }
 
 } // namespace reader

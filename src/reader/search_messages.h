@@ -21,8 +21,9 @@ namespace reader {
                                             std::optional<SearchPick> *pick = nullptr);
 
 // The criteria dialog, then every message of the current area that matches it, ascending;
-// the current message stays. Empty on Escape or when nothing matched; a key that stops the
-// search keeps what was found until then.
-[[nodiscard]] std::vector<std::uint16_t> search_all_matches(Session &s);
+// the current message stays. Empty when nothing matched, none on Escape in the dialog or a
+// pattern that cannot be read (said there); a key that stops the search keeps what was
+// found until then.
+[[nodiscard]] std::optional<std::vector<std::uint16_t>> search_all_matches(Session &s);
 
 } // namespace reader

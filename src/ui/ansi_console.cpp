@@ -294,7 +294,7 @@ void draw(std::string_view bytes) {
 }
 
 // Without a terminal the screen's backend prints the plain text (tests capture it there).
-void screen_sink_write(OutputStream stream, std::string_view bytes) {
+void screen_sink_write(void *, OutputStream stream, std::string_view bytes) {
     if (screen_interactive()) {
         draw(bytes);
         return;
@@ -304,7 +304,7 @@ void screen_sink_write(OutputStream stream, std::string_view bytes) {
         terminal().write_plain(stream, text);
 }
 
-platform::ProgressLines screen_sink_progress(OutputStream) {
+platform::ProgressLines screen_sink_progress(void *, OutputStream) {
     return screen_interactive() ? platform::ProgressLines::throttled
                                 : platform::ProgressLines::dropped;
 }
@@ -312,7 +312,7 @@ platform::ProgressLines screen_sink_progress(OutputStream) {
 } // namespace
 
 platform::OutputSink screen_output_sink() {
-    return platform::OutputSink{screen_sink_write, screen_sink_progress};
+    return platform::OutputSink{nullptr, screen_sink_write, screen_sink_progress};
 }
 
 void console_write(std::string_view bytes, OutputStream stream) {

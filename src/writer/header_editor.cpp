@@ -189,16 +189,22 @@ void fill_from_book(ui::FormField &f) {
     const std::optional<msgbase::AddressEntry> entry = tools::pick_address_entry(e.c.address_book);
     if (!entry)
         return;
+    static const platform::Charset utf8 = *platform::charset_named("UTF-8");
     const bool writing = e.mode == HeaderEditMode::new_message;
     std::optional<platform::Charset> own;
     if (writing && !entry->charset.empty())
         own = platform::charset_named(entry->charset);
+    // A name or subject in letters the message's set lacks would be stored as '?'.
+    if (writing && !own && e.c.text_set &&
+        !(platform::charset_holds_all(*e.c.text_set, platform::charset_decode(utf8, entry->name)) &&
+          platform::charset_holds_all(*e.c.text_set,
+                                      platform::charset_decode(utf8, entry->subject))))
+        own = utf8;
     if (own && e.c.text_set)
         take_message_set(e, *own);
     const platform::Charset &set = e.c.text_set ? *e.c.text_set
                                    : own        ? *own
                                                 : msgbase::area_charset(e.c.base->current_area);
-    static const platform::Charset utf8 = *platform::charset_named("UTF-8");
     const std::string name =
         whole_characters(platform::charset_convert(utf8, set, entry->name), 35, set);
     std::snprintf(e.t.to, sizeof e.t.to, "%-35.35s", name.c_str());

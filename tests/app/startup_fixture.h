@@ -53,8 +53,8 @@ inline app::StartupHooks recording_hooks() {
 // Console text as is, progress lines included.
 inline platform::OutputSink recording_sink() {
     return platform::OutputSink{
-        [](platform::OutputStream, std::string_view t) { events() += t; },
-        [](platform::OutputStream) { return platform::ProgressLines::kept; }};
+        nullptr, [](void *, platform::OutputStream, std::string_view t) { events() += t; },
+        [](void *, platform::OutputStream) { return platform::ProgressLines::kept; }};
 }
 
 struct StartupFixture : ::testing::Test {

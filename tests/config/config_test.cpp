@@ -24,11 +24,12 @@ struct Capture {
         captured_out.clear();
         captured_error.clear();
         platform::output_sink() = platform::OutputSink{
-            [](platform::OutputStream s, std::string_view t) {
+            nullptr,
+            [](void *, platform::OutputStream s, std::string_view t) {
                 if (s == platform::OutputStream::out)
                     captured_out += t;
             },
-            [](platform::OutputStream) { return platform::ProgressLines::kept; }};
+            [](void *, platform::OutputStream) { return platform::ProgressLines::kept; }};
         msgbase::reporter().error = [](void *, std::string_view t) { captured_error += t; };
     }
     ~Capture() {

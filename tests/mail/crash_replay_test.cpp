@@ -76,6 +76,12 @@ std::vector<Op> parse_ops(const std::vector<std::string> &lines) {
             call = started[pid] + call.substr(call.find("resumed>") + 8);
             started.erase(pid);
         }
+        // strace pads the result of a resumed call to a column: ")          = 0".
+        if (std::size_t r = call.rfind(" = "); r != std::string::npos) {
+            std::size_t close = call.find_last_not_of(' ', r);
+            if (close != std::string::npos && call[close] == ')')
+                call.erase(close + 1, r - close - 1);
+        }
         std::size_t eq = call.rfind(") = ");
         if (eq == std::string::npos || call.compare(eq + 4, 1, "-") == 0)
             continue; // failed calls change nothing

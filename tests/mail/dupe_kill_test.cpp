@@ -19,14 +19,14 @@ using namespace mailtest;
 
 namespace {
 
-void quiet(std::string_view) {}
-void no_wait() {}
-int no_batch(const std::string &, const std::vector<std::string> &) {
+void quiet(void *, std::string_view) {}
+void no_wait(void *) {}
+int no_batch(void *, const std::string &, const std::vector<std::string> &) {
     return 0;
 }
 
 void quiet_system(MailSystem &sys) {
-    sys.settings.io = {quiet, no_wait, no_batch};
+    sys.settings.io = {nullptr, quiet, no_wait, no_batch};
     sys.settings.dupes = 100000;
     platform::output_sink() = platform::silent_output_sink();
 }

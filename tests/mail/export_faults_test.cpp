@@ -341,3 +341,54 @@ TEST(ExportFaults, only_a_lock_a_dead_run_of_ours_left_is_taken_over) {
 }
 
 } // namespace
+
+namespace {
+
+// A record appended to the journal ends with a check of its bytes (FNV-1a).
+std::string appended_record(const std::string &lines) {
+    std::uint32_t h = 2166136261u;
+    for (char ch : lines) {
+        h ^= static_cast<unsigned char>(ch);
+        h *= 16777619u;
+    }
+    char end[16];
+    std::snprintf(end, sizeof end, "E %08x\n", static_cast<unsigned>(h));
+    return lines + end;
+}
+
+// A killed run's journal names its marks one by one (older runs) or in runs of consecutive
+// messages to one destination; the rerun makes those of its last whole record, and a
+// damaged line or a record cut short counts as never written.
+TEST(ExportFaults, the_journal_marks_of_a_killed_run_are_made_one_by_one_or_in_runs) {
+    struct Case {
+        std::string journal;
+        std::vector<int> marked; // the messages the rerun marks before its scan
+    };
+    const std::string first = "R 1 0 2 1 100 7 0\nE\n";
+    for (const Case &c :
+         {Case{"M 1 0 1 100 7 0\nR 1 2 2 1 100 7 0\nE\n", {0, 2, 3}},
+          Case{"R 1 1 3 1 100 7 0\nE\n", {1, 2, 3}}, Case{"R 1 0 0 1 100 7 0\nE\n", {}},
+          Case{first + appended_record("R 1 2 2 1 100 7 0\n"), {2, 3}},
+          Case{first + "R 1 2 2 1 100 7 0\nE 00000000\n", {0, 1}},
+          Case{first + "R 1 2 2 1 1", {0, 1}}}) {
+        MailSystem sys;
+        quiet_base(sys);
+        for (int i = 0; i < 5; ++i)
+            store(sys, 1, local(msgbase::attr2_net, 5, "m" + std::to_string(i)));
+        ASSERT_TRUE(
+            platform::write_whole_file(sys.settings.message_path + "EXPORT.RSM", c.journal));
+        EXPECT_EQ(export_mail(sys.settings), 0);
+        auto headers = sys.headers(1);
+        ASSERT_EQ(headers.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            bool replayed = std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end();
+            // A replayed mark keeps the destination the journal names; the others went out now.
+            EXPECT_EQ(headers[static_cast<std::size_t>(i)].dest_node, replayed ? 7 : 5)
+                << c.journal << " message " << i;
+            EXPECT_TRUE(headers[static_cast<std::size_t>(i)].attr2 & msgbase::attr2_scanned);
+        }
+        EXPECT_EQ(exported(sys).size(), 5 - c.marked.size()) << c.journal;
+    }
+}
+
+} // namespace

@@ -100,7 +100,7 @@ bool killed_export(MailSystem &sys, std::chrono::microseconds after) {
 
 TEST(ExportKill, killed_at_random_moments_with_the_outbound_drained_sends_each_msg_once) {
     MailSystem sys;
-    sys.settings.io = {record_console, [] {}, record_batch};
+    sys.settings.io = {nullptr, record_console, [](void *) {}, record_batch};
     platform::output_sink() = platform::silent_output_sink();
     int serial = 0;
     auto add = [&](int n) {

@@ -198,7 +198,7 @@ TEST(ImportFaults, a_failed_unarc_is_said_and_fails_the_pass) {
     MailSystem sys;
     quiet_base(sys);
     ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "bundle.mo0", "x"));
-    sys.settings.io.run_batch = [](const std::string &, const std::vector<std::string> &) {
+    sys.settings.io.run_batch = [](void *, const std::string &, const std::vector<std::string> &) {
         return 3;
     };
     EXPECT_EQ(import_mail(sys.settings), 1);

@@ -23,7 +23,7 @@ inline std::string &console_log() {
     return log;
 }
 
-inline void record_console(std::string_view text) {
+inline void record_console(void *, std::string_view text) {
     console_log() += text;
 }
 
@@ -32,7 +32,7 @@ inline int &key_waits() {
     return n;
 }
 
-inline void count_wait() {
+inline void count_wait(void *) {
     ++key_waits();
 }
 
@@ -52,7 +52,7 @@ inline void (*&batch_action())(const BatchCall &) {
     return action;
 }
 
-inline int record_batch(const std::string &name, const std::vector<std::string> &args) {
+inline int record_batch(void *, const std::string &name, const std::vector<std::string> &args) {
     batch_calls().push_back({name, args});
     if (batch_action())
         batch_action()(batch_calls().back());
@@ -83,7 +83,7 @@ struct MailSystem {
             {"FIDO.CHAT", msgbase::area_echo, 0, 2, 0, 0},
             {"Packed", msgbase::area_echo | msgbase::area_comp_ok, 0, 3, 0, 0},
         };
-        settings.io = {record_console, count_wait, record_batch};
+        settings.io = {nullptr, record_console, count_wait, record_batch};
         console_log().clear();
         key_waits() = 0;
         batch_calls().clear();

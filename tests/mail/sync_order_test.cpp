@@ -160,6 +160,30 @@ TEST(SyncOrder, an_import_deletes_a_packet_only_after_syncing_what_it_stored) {
     EXPECT_EQ(sys.headers(1).size() + sys.headers(2).size(), 60u);
 }
 
+// Packets tossed together share their syncs: the headers wait until the texts of the whole
+// group are synced, so each area file is synced once however many packets wrote to it.
+TEST(SyncOrder, an_import_syncs_each_area_file_once_for_packets_tossed_together) {
+    MailSystem sys;
+    if (!strace_works(sys.root))
+        GTEST_SKIP() << "strace cannot trace here";
+    std::string config = write_trace_config(sys);
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE(platform::write_whole_file(sys.settings.inbound + "0000000" +
+                                                   std::to_string(p + 1) + ".pkt",
+                                               two_area_packet(p * 20, 20)));
+    auto lines = traced(sys, config, "import");
+    std::map<std::string, int> syncs;
+    walk(lines, [&](const Call &c, const std::set<std::string> &) {
+        std::string name = upper(base_name(c.path));
+        if (is_sync(c.name) && (name.starts_with("MDATA.") || name.starts_with("MTEXT.")))
+            ++syncs[name];
+    });
+    EXPECT_EQ(syncs.size(), 4u);
+    for (const auto &[name, n] : syncs)
+        EXPECT_EQ(n, 1) << name;
+    EXPECT_EQ(sys.headers(1).size() + sys.headers(2).size(), 60u);
+}
+
 TEST(SyncOrder, an_export_marks_only_after_syncing_packets_flow_files_and_its_journal) {
     MailSystem sys;
     if (!strace_works(sys.root))

@@ -32,6 +32,12 @@ TEST(AddressBookAddress, reads_only_whole_addresses) {
         {"-1:1/1", false, {}},
         {"", false, {}},
         {"1:2/3@dom ain", false, {}},
+        {"1:2/3@fido-net_2.org", true, {1, 2, 3, 0, "fido-net_2.org"}},
+        // A domain goes into control lines and packets: nothing that could end or steer one.
+        {"1:2/3@fido\x1b[2J", false, {}},
+        {"1:2/3@fido\rnet", false, {}},
+        {"1:2/3@a;b", false, {}},
+        {"1:2/3@\xd0\xb4\xd0\xb0", false, {}},
     };
     for (const Case &c : cases) {
         auto a = msgbase::parse_net_address(c.text);
@@ -102,6 +108,46 @@ TEST(AddressBookFile, changes_are_made_on_the_file_as_it_is_now) {
     ASSERT_EQ(book->entries.size(), 2u);
     EXPECT_EQ(book->entries[0], moved);
     EXPECT_EQ(book->entries[1].name, "Ann");
+}
+
+// A sysop's comments head groups of entries: a change elsewhere leaves each where it was.
+TEST(AddressBookFile, comments_stay_over_the_entries_they_head) {
+    test_support::TempDir dir{"book"};
+    const std::string path = dir.path() + msgbase::address_book_file;
+    ASSERT_TRUE(platform::write_whole_file(path, "# friends\n"
+                                                 "Jane Doe\t2:250/1.3\n"
+                                                 "Ann\t3:3/3\n"
+                                                 "# work\n"
+                                                 "Bob\t1:1/1\tHello\n"
+                                                 "# end\n"));
+    struct Case {
+        const char *how;
+        AddressEntry old;
+        std::optional<AddressEntry> now;
+        const char *file;
+    };
+    const Case cases[] = {
+        {"a changed entry",
+         {"Bob", {1, 1, 1, 0, ""}, "Hello", ""},
+         AddressEntry{"Bob", {1, 1, 2, 0, ""}, "Hello", ""},
+         "# friends\nJane Doe\t2:250/1.3\nAnn\t3:3/3\n# work\nBob\t1:1/2\tHello\n# end\n"},
+        {"a deleted entry",
+         {"Jane Doe", {2, 250, 1, 3, ""}, "", ""},
+         std::nullopt,
+         "# friends\nAnn\t3:3/3\n# work\nBob\t1:1/2\tHello\n# end\n"},
+        {"the last of a group deleted",
+         {"Ann", {3, 3, 3, 0, ""}, "", ""},
+         std::nullopt,
+         "# friends\n# work\nBob\t1:1/2\tHello\n# end\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(msgbase::change_address_entry(path, c.old, c.now), BookChange::done) << c.how;
+        EXPECT_EQ(platform::read_whole_file(path).value_or(""), c.file) << c.how;
+    }
+    EXPECT_EQ(msgbase::add_address_entry(path, {"Eve", {2, 2, 2, 0, ""}, "", ""}),
+              BookChange::done);
+    EXPECT_EQ(platform::read_whole_file(path).value_or(""),
+              "# friends\n# work\nBob\t1:1/2\tHello\n# end\nEve\t2:2/2\n");
 }
 
 TEST(AddressBookFile, an_unreadable_book_is_never_written_over) {

@@ -36,7 +36,7 @@ void rec_close(void *) {
 void rec_wait(void *) {
     log() += "wait|";
 }
-void rec_output(platform::OutputStream s, std::string_view t) {
+void rec_output(void *, platform::OutputStream s, std::string_view t) {
     if (s == platform::OutputStream::err)
         log() += "error_output:" + std::string(t.substr(0, t.size() - t.ends_with('\n'))) + "|";
     else
@@ -46,7 +46,7 @@ platform::ProgressLines &progress_lines() {
     static platform::ProgressLines lines = platform::ProgressLines::kept;
     return lines;
 }
-platform::ProgressLines rec_progress(platform::OutputStream) {
+platform::ProgressLines rec_progress(void *, platform::OutputStream) {
     return progress_lines();
 }
 
@@ -55,7 +55,7 @@ class Compression : public ::testing::Test {
     void SetUp() override {
         saved_ = msgbase::reporter();
         msgbase::reporter() = {nullptr, rec_error, rec_note, rec_close, rec_wait};
-        platform::output_sink() = {rec_output, rec_progress};
+        platform::output_sink() = {nullptr, rec_output, rec_progress};
         progress_lines() = platform::ProgressLines::kept;
         log().clear();
     }

@@ -43,14 +43,15 @@ inline msgbase::Reporter recording_reporter() {
 // Console text as "console:" entries, error lines (without their line feed) as "errout:".
 inline platform::OutputSink recording_sink() {
     return platform::OutputSink{
-        [](platform::OutputStream s, std::string_view t) {
+        nullptr,
+        [](void *, platform::OutputStream s, std::string_view t) {
             if (s == platform::OutputStream::err)
                 shown().push_back("errout:" +
                                   std::string(t.substr(0, t.size() - t.ends_with('\n'))));
             else
                 shown().push_back("console:" + std::string(t));
         },
-        [](platform::OutputStream) { return platform::ProgressLines::kept; }};
+        [](void *, platform::OutputStream) { return platform::ProgressLines::kept; }};
 }
 
 class MsgbaseTest : public ::testing::Test {

@@ -29,10 +29,11 @@ struct Capture {
         auto &r = msgbase::reporter();
         r.error = [](void *, std::string_view t) { shown += "[error]" + std::string(t); };
         platform::output_sink() = platform::OutputSink{
-            [](platform::OutputStream s, std::string_view t) {
+            nullptr,
+            [](void *, platform::OutputStream s, std::string_view t) {
                 shown += (s == platform::OutputStream::err ? "[stderr]" : "") + std::string(t);
             },
-            [](platform::OutputStream) { return platform::ProgressLines::kept; }};
+            [](void *, platform::OutputStream) { return platform::ProgressLines::kept; }};
     }
     ~Capture() {
         msgbase::reporter() = msgbase::console_reporter();

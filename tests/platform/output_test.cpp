@@ -59,10 +59,11 @@ struct Road : ::testing::Test {
     void SetUp() override {
         written().clear();
         platform::output_sink() = platform::OutputSink{
-            [](OutputStream s, std::string_view t) {
+            nullptr,
+            [](void *, OutputStream s, std::string_view t) {
                 written() += (s == OutputStream::err ? "<err>" : "") + std::string(t) + "|";
             },
-            [](OutputStream) { return progress_mode(); }};
+            [](void *, OutputStream) { return progress_mode(); }};
         platform::clock().milliseconds = [] { return now_ms(); };
         now_ms() = 1000000;
     }

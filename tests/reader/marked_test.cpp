@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,52 @@ TEST(MarkedWindow, search_matches_and_a_thread_are_marked) {
         read_area(f.s, false, false);
         EXPECT_EQ(marked_numbers(f.marks, 1), c.marked) << c.how;
     }
+}
+
+// Escape in the search dialog, or a pattern that cannot be read, is no search: nothing is
+// marked and no "No message matches" follows as if the area had been searched.
+TEST(MarkedWindow, a_search_given_up_or_unreadable_marks_nothing_and_says_no_match_only_when_true) {
+    struct Case {
+        const char *how;
+        const char *subj;
+        std::vector<int> keys;
+        bool says_no_match;
+    };
+    const Case cases[] = {
+        {"Escape in the dialog", "", {key_alt_m, 's', key_escape}, false},
+        {"a bad regular expression", "(tea", {key_alt_m, 's', key_f10, key_space}, false},
+        {"a search that finds nothing", "^nothing", {key_alt_m, 's', key_f10}, true},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.add_area(1, "Local", msgbase::area_public);
+        f.add_message(1, "one", "All", 0, "Tea");
+        f.add_message(1, "two", "All", 0, "Coffee");
+        f.select(1, 1);
+        std::copy(c.subj, c.subj + std::strlen(c.subj) + 1, f.search.subj.begin());
+        f.search.regex[0] = 'X';
+        std::vector<int> k = c.keys;
+        k.insert(k.end(), {key_space, key_escape});
+        script() = Script{};
+        script().keys.assign(k.begin(), k.end());
+        read_area(f.s, false, false);
+        EXPECT_TRUE(marked_numbers(f.marks, 1).empty()) << c.how;
+        EXPECT_EQ(any_screen_has("No message matches"), c.says_no_match) << c.how;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An empty area (or one whose messages are all gone) has nothing to mark: "all" marks none.
+TEST(MarkedWindow, mark_all_in_an_empty_area_marks_nothing) {
+    Fixture f;
+    f.add_area(1, "Local", msgbase::area_public);
+    f.select(1, 0);
+    keys({'a', key_escape});
+    (void)marked_window(f.s);
+    EXPECT_EQ(marked_count(f.marks, 1), 0u);
 }
 
 } // namespace

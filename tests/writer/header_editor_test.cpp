@@ -411,6 +411,19 @@ TEST_F(HeaderEditorTest, f5_in_the_to_field_fills_it_from_the_address_book) {
     // The list shows the names in their own letters.
     EXPECT_TRUE(shows(screen_at(3), "Иван Петров")) << screen_at(3);
 
+    // A name the message's set lacks letters of, in an entry without a set of its own,
+    // makes the message UTF-8 rather than a row of '?'.
+    ASSERT_TRUE(platform::write_whole_file(c.address_book, "日本 太郎\t3:633/1\n"));
+    platform::Charset cp437 = platform::cp437_charset();
+    c.text_set = &cp437;
+    base.current_header.to = "All";
+    drive({ui::key_enter, ui::key_f5, ui::key_enter, ui::key_f10});
+    EXPECT_EQ(edit(HeaderEditMode::new_message), ui::key_f10);
+    c.text_set = nullptr;
+    EXPECT_EQ(base.current_header.to, "日本 太郎");
+    EXPECT_EQ(cp437.name, "UTF-8");
+    EXPECT_EQ(charset, "UTF-8");
+
     // A UTF-8 area gets the name cut to the field at a whole character.
     ASSERT_TRUE(platform::write_whole_file(c.address_book, "Ёжик Ёжиков из  Подмосковья\t1:2/3\n"));
     msgbase::set_area_charset(area_number, *platform::charset_named("UTF-8"));
