@@ -16,6 +16,12 @@
 
 using namespace platform;
 
+// glibc keeps the locale search path of LOCPATH for the life of the process: its
+// allocation is no leak of ours (read only by LeakSanitizer, in the sanitizer build).
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:argz_add_sep\n";
+}
+
 namespace {
 
 std::string read_from(int fd, off_t from) {
