@@ -2,7 +2,7 @@
 # Installs the Debian packages a fresh machine lacks. Safe to run again.
 set -euo pipefail
 packages=(cmake g++ make ninja-build libncurses-dev libpcre2-dev pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev tmux clang libclang-rt-dev clang-format binkd
+          libbenchmark-dev python3 tmux clang libclang-rt-dev clang-format binkd
           scdoc dpkg-dev lintian man-db bsdextrautils unzip zip strace
           ifgate crashmail locales)
 missing=()
