@@ -1,6 +1,6 @@
 // The wrapping rule counts every byte it passes, also the line feeds and soft returns it
 // drops and a whole hidden control line (as one), so texts wrap where the BBS's own
-// reader wraps them.
+// reader wraps them; a UTF-8 letter counts the cells it takes on the screen.
 #include "layout/line_layout.h"
 
 #include "platform/charset.h"
@@ -34,6 +34,18 @@ DisplayLine cut_at_last_blank(std::string line, const std::vector<std::size_t> &
     return {std::move(line), next};
 }
 
+int utf8_cells(std::string_view text, std::size_t pos, std::size_t n) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(text[pos + i] & 0xFF); };
+    char32_t c = 0;
+    if (n == 2)
+        c = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    else if (n == 3)
+        c = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    else
+        c = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    return platform::char_cells(c);
+}
+
 } // namespace
 
 bool is_text_end(std::string_view text, std::size_t pos) {
@@ -46,6 +58,7 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
     std::string line;
     std::vector<std::size_t> where; // text position of each copied character
     int consumed = 0;
+    bool full = false; // a wide letter did not fit in the cells left
     while (consumed < width && !is_text_end(text, pos) && text[pos] != '\r') {
         const auto c = static_cast<unsigned char>(text[pos]);
         const bool line_start = pos == start || text[pos - 1] == '\r';
@@ -54,8 +67,20 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
         } else if (c == 1 && line_start && !show_control_lines) {
             pos = skip_control_line(text, pos);
         } else {
-            const std::size_t n =
-                coding.utf8 && c >= 0x80 ? platform::utf8_sequence_length(text, pos) : 1;
+            std::size_t n = 1;
+            if (coding.utf8 && c >= 0x80) {
+                n = platform::utf8_sequence_length(text, pos);
+                // A UTF-8 letter counts the cells it takes: two for a wide one, none for a
+                // mark. Latin letters below U+0300 and Cyrillic ones take one.
+                if (n > 1 && !(n == 2 && (c < 0xCC || c == 0xD0 || c == 0xD1))) {
+                    const int cells = utf8_cells(text, pos, n);
+                    if (consumed + cells > width) {
+                        full = true;
+                        break;
+                    }
+                    consumed += cells - 1;
+                }
+            }
             for (std::size_t i = 0; i < n; ++i) {
                 line += text[pos];
                 where.push_back(pos);
@@ -63,6 +88,17 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
             }
         }
         ++consumed;
+    }
+    // Marks after the last letter belong to it.
+    while (coding.utf8 && !is_text_end(text, pos) &&
+           static_cast<unsigned char>(text[pos]) >= 0x80) {
+        const std::size_t n = platform::utf8_sequence_length(text, pos);
+        if (n == 1 || utf8_cells(text, pos, n) != 0)
+            break;
+        for (std::size_t i = 0; i < n; ++i) {
+            line += text[pos];
+            where.push_back(pos++);
+        }
     }
     if (!is_text_end(text, pos) && text[pos] == '\r')
         return {std::move(line), pos + 1};
@@ -72,7 +108,7 @@ DisplayLine next_line(std::string_view text, std::size_t pos, int width, bool sh
         return {std::move(line), pos};
     }
     // A full line is cut back even when the text ends right after it.
-    if (consumed == width) {
+    if (consumed == width || full) {
         const std::size_t blank = line.find_last_of(' ');
         if (blank != std::string::npos && blank > 0)
             return cut_at_last_blank(std::move(line), where, blank);

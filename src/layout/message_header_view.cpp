@@ -2,6 +2,7 @@
 // pushes the next field along.
 #include "layout/message_header_view.h"
 
+#include "msgbase/charset.h"
 #include "msgbase/message_header.h"
 #include "platform/charset.h"
 #include "ui/keys.h"
@@ -52,10 +53,21 @@ void clear_rows_in(std::uint8_t attr, int first, int last) {
 void put_field(const HeaderView &s, std::uint8_t attr, int column, int row, std::string_view field,
                int width) {
     static std::vector<platform::Cell> cells;
-    platform::charset_decode_cells(s.shown_charset, field, attr, cells);
+    platform::charset_decode_cells(msgbase::header_field_charset(field, s.shown_charset), field,
+                                   attr, cells);
+    platform::cells_cut(cells, static_cast<std::size_t>(width));
     cells.resize(static_cast<std::size_t>(width), platform::Cell{' ', attr});
     (void)ui::put_cells_at(column, row, cells.data(), std::min(width, screen_width() - column + 1));
 }
+
+} // namespace
+
+void window_put_header_field(ui::PopupWindow *w, std::string_view field, std::uint16_t area,
+                             int columns, bool pad) {
+    ui::window_put_text(w, msgbase::header_field_charset(field, area), field, columns, pad);
+}
+
+namespace {
 
 void place(std::string &line, int column, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "msgbase/lastread.h"
 #include "msgbase/message_base.h"
 #include "platform/charset.h"
+#include "ui/window.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,11 @@ void show_header_fields(const HeaderView &v);
 void show_position(const HeaderView &v, const char *indicator, unsigned index);
 void show_status_line(const HeaderView &v, std::uint16_t highest_read);
 [[nodiscard]] std::string status_line_text(const HeaderView &v, std::uint16_t highest_read);
+
+// A name or subject of a header whose text is not at hand (lists, the scanner) at the
+// window's output position, in its own set: cut to columns, padded when pad.
+void window_put_header_field(ui::PopupWindow *w, std::string_view field, std::uint16_t area,
+                             int columns, bool pad = true);
 
 // Blanks rows first .. last (1-based) in the text colour.
 void clear_text_rows(const MessageColours &colours, int first, int last);

@@ -30,13 +30,11 @@ std::string_view subject_core(std::string_view s) {
     return s;
 }
 
-// Whether the text holds the body pattern, in the text's own set when asked.
-bool body_matches(const SearchRequest &r, const SearchTest &t, std::string_view text,
-                  std::uint16_t area) {
-    if (!r.typed_in_cp437 || t.pattern.kind() == PatternKind::regex)
-        return t.pattern.matches(text);
-    const platform::Charset set = text_charset(text, area);
-    if (platform::charset_is_cp437(set))
+// Whether the text holds the pattern, in the text's own set when asked: a pattern typed in
+// code page 437 is made again in that set, where its letters fold as the set's do.
+bool matches_in_set(const SearchRequest &r, const SearchTest &t, std::string_view text,
+                    const platform::Charset &set) {
+    if (!r.typed_in_cp437)
         return t.pattern.matches(text);
     auto it = t.other_sets.find(set.name);
     if (it == t.other_sets.end()) {
@@ -44,10 +42,26 @@ bool body_matches(const SearchRequest &r, const SearchTest &t, std::string_view 
         const std::string bytes = platform::charset_convert(cp437, set, t.pattern.source());
         std::optional<Pattern> p;
         if (platform::charset_convert(set, cp437, bytes) == t.pattern.source())
-            p = compile_pattern(bytes, t.pattern.kind());
+            p = compile_pattern_for(set, bytes, t.pattern.kind());
         it = t.other_sets.emplace(set.name, std::move(p)).first;
     }
     return it->second && it->second->matches(text);
+}
+
+// The sets are looked for only where a pattern is made again per set: bytes compared as
+// given need none.
+bool field_matches(const SearchRequest &r, const SearchTest &t, std::string_view field,
+                   std::uint16_t area) {
+    if (!r.typed_in_cp437)
+        return t.pattern.matches(field);
+    return matches_in_set(r, t, field, header_field_charset(field, area));
+}
+
+bool text_matches(const SearchRequest &r, const SearchTest &t, std::string_view text,
+                  std::uint16_t area) {
+    if (!r.typed_in_cp437)
+        return t.pattern.matches(text);
+    return matches_in_set(r, t, text, text_charset(text, area));
 }
 
 } // namespace
@@ -69,13 +83,13 @@ bool search_passes(const SearchRequest &r, const MessageHeader &h,
         bool ok = false;
         switch (t.field) {
         case SearchField::from:
-            ok = t.pattern.matches(trimmed(h.from));
+            ok = field_matches(r, t, trimmed(h.from), area);
             break;
         case SearchField::to:
-            ok = t.pattern.matches(trimmed(h.to));
+            ok = field_matches(r, t, trimmed(h.to), area);
             break;
         case SearchField::subj:
-            ok = t.pattern.matches(subject_core(h.subj));
+            ok = field_matches(r, t, subject_core(h.subj), area);
             break;
         case SearchField::body:
             if (!text)
@@ -83,7 +97,7 @@ bool search_passes(const SearchRequest &r, const MessageHeader &h,
             // An empty or unreadable text is never found, whatever Exclude says.
             if (!*text || (*text)->empty())
                 return false;
-            ok = body_matches(r, t, **text, area);
+            ok = text_matches(r, t, **text, area);
             break;
         }
         if (count(ok))

@@ -22,7 +22,7 @@ enum class SearchField : std::uint8_t { from, to, subj, body };
 struct SearchTest {
     SearchField field;
     Pattern pattern;
-    // A plain body pattern made again for texts of another character set, by set name;
+    // The pattern made again for texts and fields of each character set met, by set name;
     // none where the set cannot hold it.
     mutable std::map<std::string, std::optional<Pattern>> other_sets{};
 };
@@ -34,8 +34,9 @@ struct SearchRequest {
     bool match_any = false;
     bool exclude = false;
     std::function<bool(const MessageHeader &)> personal;
-    // Plain patterns typed in code page 437 (the reader's) are looked for in each text's
-    // own set, as the single-area search does; off, the bytes are compared as given.
+    // Patterns typed in code page 437 (the reader's) are looked for in each text's and
+    // field's own set, letters folding as that set's do; off, the bytes are compared as
+    // given with ASCII letters folded.
     bool typed_in_cp437 = false;
 };
 

@@ -63,6 +63,24 @@ platform::Charset text_charset(std::string_view text, std::uint16_t area) {
     return platform::charset_named(name).value_or(fallback);
 }
 
+platform::Charset header_field_charset(std::string_view field, const platform::Charset &otherwise) {
+    bool beyond_ascii = false;
+    for (std::size_t i = 0; i < field.size();) {
+        const std::size_t n = platform::utf8_sequence_length(field, i);
+        if (n == 1 && static_cast<unsigned char>(field[i]) >= 0x80)
+            return otherwise;
+        beyond_ascii = beyond_ascii || n > 1;
+        i += n;
+    }
+    if (beyond_ascii && otherwise.kind != platform::CharsetKind::utf8)
+        return platform::Charset{platform::CharsetKind::utf8, "UTF-8", 4, nullptr};
+    return otherwise;
+}
+
+platform::Charset header_field_charset(std::string_view field, std::uint16_t area) {
+    return header_field_charset(field, area_charset(area));
+}
+
 bool text_is_cp437(std::string_view text, std::uint16_t area) {
     const std::string name = text_charset_name(text);
     if (name.empty())

@@ -41,6 +41,15 @@ void clear_area_charsets();
 [[nodiscard]] platform::Charset
 text_charset(std::string_view text, std::span<const std::uint32_t> controls, std::uint16_t area);
 
+// The set a header field (From, To, Subject) is shown in where its text is not at hand
+// (lists, the scanner): UTF-8 when it holds letters beyond ASCII that are all well-formed
+// UTF-8, since no 8-bit text of real words is; else the area's set.
+[[nodiscard]] platform::Charset header_field_charset(std::string_view field, std::uint16_t area);
+// As above with the set of the message's text (the viewer's header rows) in place of the
+// area's: a UTF-8 name stays readable in a message of another set.
+[[nodiscard]] platform::Charset header_field_charset(std::string_view field,
+                                                     const platform::Charset &otherwise);
+
 // False when the text's CHRS control line names a character set other than CP437, IBMPC
 // or ASCII; without one, whether the default set is code page 437.
 [[nodiscard]] bool text_is_cp437(std::string_view text);

@@ -2,6 +2,8 @@
 // nodelist scanner that lists a net's nodes or a zone's nets page by page.
 #include "nodelist_ui/lookup.h"
 
+#include "msgbase/charset.h"
+
 #include "nodelist/node_record.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
@@ -42,8 +44,14 @@ std::string masked(const std::string &password) {
 void write_node(ui::PopupWindow *w, const NodeRecord &r) {
     static const char *const flag_words[] = {"Hub  ", "Host  ", "RC  ", "ZC  ", "CM"};
     ui::window_puts(w, "\n");
-    ui::window_printf(w, "Type:%hd * %u:%u/%u (%s, %s)\n", static_cast<short>(r.type), r.zone,
-                      r.net, r.node, r.name.c_str(), r.place.c_str());
+    // The nodelist is written in the sysop's own set, CHARSET.
+    const platform::Charset &set = msgbase::default_charset();
+    ui::window_printf(w, "Type:%hd * %u:%u/%u (", static_cast<short>(r.type), r.zone, r.net,
+                      r.node);
+    ui::window_put_text(w, set, r.name);
+    ui::window_puts(w, ", ");
+    ui::window_put_text(w, set, r.place);
+    ui::window_puts(w, ")\n");
     ui::window_printf(w, "%s * %s * %u baud * %d cost * ", r.phone.c_str(),
                       masked(r.password).c_str(), r.baud, r.cost);
     for (unsigned bit = 0; bit < 5; ++bit)

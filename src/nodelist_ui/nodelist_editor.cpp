@@ -2,6 +2,8 @@
 // form over its record, written back over the same 125 bytes.
 #include "nodelist_ui/nodelist_editor.h"
 
+#include "msgbase/charset.h"
+
 #include "nodelist/node_record.h"
 #include "nodelist_ui/lookup.h"
 #include "ui/form.h"
@@ -161,11 +163,13 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
         char type;
         const char *help;
         bool masked = false;
+        bool in_charset = false; // names and places are in the sysop's set, CHARSET
     };
     const Line lines[] = {
         {"Type:", "___", t.type, 'N', "typeedit  "},
-        {"Name:", "____________________", t.name, 'a', "nameedit  "},
-        {"City:", "________________________________________", t.place, 'a', "cityedit  "},
+        {"Name:", "____________________", t.name, 'a', "nameedit  ", false, true},
+        {"City:", "________________________________________", t.place, 'a', "cityedit  ", false,
+         true},
         {"Phone:", "________________________________________", t.phone, 'N', "phoneedit "},
         {"Pwd:", "________", t.password, 'a', "passedit  ", true},
         {"Flags:", "_____", t.flags, 'N', "flagedit  "},
@@ -179,6 +183,10 @@ ui::OwnedWindow open_record_form(RecordTexts &t, const NodeRecord &r) {
         ui::set_field_help(f, l.help, 0, 0);
         if (f)
             f->masked = l.masked;
+        // A record holds one byte a letter: only a single-byte set can be typed into it.
+        if (f && l.in_charset &&
+            msgbase::default_charset().kind == platform::CharsetKind::single_byte)
+            f->charset = &msgbase::default_charset();
         ++row;
     }
     ui::window_gotoxy(w, 2, 10);

@@ -16,6 +16,7 @@
 #include <locale.h>
 #include <map>
 #include <memory>
+#include <wctype.h>
 
 namespace platform {
 
@@ -126,15 +127,21 @@ const SingleByteTable *table_for(const std::string &iconv_name) {
     return it->second.get();
 }
 
-// How many columns a character takes on a Unicode terminal, whatever this process's
-// locale: a cell can show only characters of one column.
-int columns_of(char32_t c) {
+// A Unicode locale for character properties, whatever locale this process runs under.
+locale_t unicode_locale() {
     static const locale_t utf8 = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         if (l == static_cast<locale_t>(nullptr))
             l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
         return l;
     }();
+    return utf8;
+}
+
+// How many columns a character takes on a Unicode terminal, whatever this process's
+// locale: a cell can show only characters of one column.
+int columns_of(char32_t c) {
+    const locale_t utf8 = unicode_locale();
     if (utf8 == static_cast<locale_t>(nullptr))
         return 1;
     const locale_t before = uselocale(utf8);
@@ -280,10 +287,26 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         const std::size_t n = b < 0x80 ? 1 : utf8_sequence_length(bytes, i);
-        Cell c = n > 1 ? utf8_cell(utf8_value(bytes, i, n)) : Cell{b, 0};
-        c.attr = attr;
-        out.push_back(c);
         i += n;
+        if (n == 1) {
+            out.push_back(Cell{b, attr});
+            continue;
+        }
+        const char32_t value = utf8_value(bytes, i - n, n);
+        Cell c = utf8_cell(value);
+        c.attr = attr;
+        if (c.uc == 0 && c.ch == '?' && !is_control_code_point(value)) {
+            // A cell of its own could not show it: wide ones take two, marks none.
+            const int cells = char_cells(value);
+            if (cells == 0)
+                continue;
+            if (cells == 2) {
+                out.push_back(Cell{'?', attr, value});
+                out.push_back(Cell{' ', attr, wide_right_half});
+                continue;
+            }
+        }
+        out.push_back(c);
     }
 }
 
@@ -382,7 +405,71 @@ std::optional<Charset> locale_charset() {
 }
 
 void append_cell_utf8(std::string &out, const Cell &c) {
+    if (is_wide_right_half(c))
+        return; // shown by the cell before it
     append_utf8(out, c.uc != 0 ? c.uc : cp437_to_unicode(c.ch));
+}
+
+// Looked up once each: wcwidth under a switched locale is too slow for every letter.
+std::int8_t detail::known_cells[0x10000] = {};
+
+int detail::char_cells_looked_up(char32_t c) {
+    const int w = columns_of(c);
+    const int cells = is_control_code_point(c) || w < 0 ? 1 : std::min(w, 2);
+    if (c < 0x10000)
+        known_cells[c] = static_cast<std::int8_t>(cells + 1);
+    return cells;
+}
+
+void cells_cut(std::vector<Cell> &cells, std::size_t n) {
+    if (cells.size() <= n)
+        return;
+    cells.resize(n);
+    if (n > 0 && cells[n - 1].uc != 0 && char_cells(cells[n - 1].uc) == 2)
+        cells[n - 1] = Cell{' ', cells[n - 1].attr};
+}
+
+char32_t fold_case(char32_t c) {
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    const locale_t utf8 = unicode_locale();
+    if (utf8 == static_cast<locale_t>(nullptr))
+        return c;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
+}
+
+const std::array<std::uint8_t, 256> &charset_fold_table(const Charset &set) {
+    static std::map<std::string, std::array<std::uint8_t, 256>> tables;
+    const std::string key = set.kind == CharsetKind::single_byte ? set.name
+                            : set.kind == CharsetKind::utf8      ? std::string("UTF-8")
+                                                                 : std::string("CP437");
+    auto it = tables.find(key);
+    if (it != tables.end())
+        return it->second;
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        t[byte] = byte;
+        if (b < 0x20 || (set.kind == CharsetKind::utf8 && b >= 0x80))
+            continue;
+        const char bytes[1] = {static_cast<char>(byte)};
+        const char32_t c = charset_decode(set, std::string_view(bytes, 1))[0];
+        if (const char32_t lower = fold_case(c); lower != c)
+            if (const std::optional<std::uint8_t> folded = charset_byte_of(set, lower))
+                t[byte] = *folded;
+    }
+    return tables.emplace(key, t).first->second;
+}
+
+void in_c_locale(const std::function<void()> &fn) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr)) {
+        fn();
+        return;
+    }
+    const locale_t before = uselocale(c);
+    fn();
+    uselocale(before);
 }
 
 } // namespace platform

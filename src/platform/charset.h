@@ -6,8 +6,10 @@
 
 #include "platform/terminal.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +48,35 @@ struct Charset {
 // A code point that must not reach the terminal as itself.
 [[nodiscard]] bool is_control_code_point(char32_t c);
 
-// One cell per character. Characters code page 437 has become its byte; others keep their
-// code point in the cell (wide and combining ones, which a cell cannot show, become '?');
-// controls and bytes the set cannot decode show as the code page 437 glyph of their byte.
+// The cell right of a wide (East Asian) character, which takes two: its uc says so.
+inline constexpr char32_t wide_right_half = 0x110000;
+[[nodiscard]] inline bool is_wide_right_half(const Cell &c) {
+    return c.uc == wide_right_half;
+}
+namespace detail {
+// Per character of the Basic Multilingual Plane: 0 not yet looked up, else its cells + 1.
+extern std::int8_t known_cells[0x10000];
+[[nodiscard]] int char_cells_looked_up(char32_t c);
+} // namespace detail
+// The cells a character takes on a Unicode terminal, whatever the process locale: 2 for a
+// wide one, 0 for a combining mark or other character of no width, else 1 (controls are
+// shown as a glyph of one cell). Inline: the line layout asks for every letter.
+[[nodiscard]] inline int char_cells(char32_t c) {
+    if (c < 0x300)
+        return 1;
+    if (c < 0x10000)
+        if (const int known = detail::known_cells[c]; known != 0)
+            return known - 1;
+    return detail::char_cells_looked_up(c);
+}
+// Cuts a line of cells to at most n, never between the halves of a wide character (a
+// left half that loses its right one becomes a blank).
+void cells_cut(std::vector<Cell> &cells, std::size_t n);
+
+// One cell per character, two for a wide one (the second a wide_right_half), none for a
+// combining mark. Characters code page 437 has become its byte; others keep their code
+// point in the cell; controls and bytes the set cannot decode show as the code page 437
+// glyph of their byte.
 void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8_t attr,
                           std::vector<Cell> &out);
 
@@ -63,6 +91,18 @@ void charset_decode_cells(const Charset &set, std::string_view bytes, std::uint8
 // Bytes of one set re-encoded in another; unchanged when both are the same.
 [[nodiscard]] std::string charset_convert(const Charset &from, const Charset &to,
                                           std::string_view bytes);
+
+// The lower-case form of a letter, the same in every process locale: searches fold with
+// it. Characters without one stay themselves.
+[[nodiscard]] char32_t fold_case(char32_t c);
+// Per byte of a single-byte set (code page 437 too): the byte of its letter's lower-case
+// form where the set has that, else the byte itself; bytes below 32 stay. For UTF-8 only
+// ASCII letters fold byte by byte.
+[[nodiscard]] const std::array<std::uint8_t, 256> &charset_fold_table(const Charset &set);
+
+// Runs fn with the C locale as this thread's: tables built from the locale's character
+// classes must not depend on the terminal's locale.
+void in_c_locale(const std::function<void()> &fn);
 
 // Whether two sets are the same one.
 [[nodiscard]] bool charset_same(const Charset &a, const Charset &b);

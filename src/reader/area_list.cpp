@@ -100,15 +100,25 @@ std::uint16_t area_list(Session &s, bool *picked) {
         return b.current_area;
     const std::uint16_t remembered = b.current_area;
     const int areas = static_cast<int>(s.areas->entries.size());
-    const int lines = std::max(2, screen_height() - 2);
+    int lines = std::max(2, screen_height() - 2);
     AreaScreen sc{0, 0, std::vector<std::uint16_t>(static_cast<std::size_t>(lines) + 1)};
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
+        if (list_window_resized(owned, laid_out)) {
+            w = owned.get();
+            if (!w)
+                return b.current_area = remembered;
+            lines = std::max(2, screen_height() - 2);
+            sc.line_map.assign(static_cast<std::size_t>(lines) + 1, 0);
+        }
         draw_areas(s, w, sc, lines);
-        int r = ui::select_line(w, 1, nullptr);
+        int r = select_list_line(w, 1, laid_out);
         while (r >= 1 && r <= lines && sc.line_map[static_cast<std::size_t>(r)] == 0) {
             ui::beep();
-            r = ui::select_line(w, r, nullptr);
+            r = select_list_line(w, r, laid_out);
         }
+        if (r == ui::key_resized)
+            continue;
         if (r >= 1 && r <= lines) {
             const std::uint16_t area = make_current(s, sc.line_map[static_cast<std::size_t>(r)]);
             if (picked)

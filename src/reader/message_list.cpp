@@ -2,6 +2,7 @@
 // last screen is always full.
 #include "reader/message_list.h"
 
+#include "msgbase/charset.h"
 #include "reader/marked.h"
 #include "reader/selection_dialogs.h"
 #include "ui/help.h"
@@ -44,8 +45,12 @@ int draw_messages(Session &s, ui::PopupWindow *w, int first, int lines) {
             break;
         const bool marked =
             s.marks && is_marked(*s.marks, b.current_area, static_cast<std::uint16_t>(n));
-        ui::window_printf(w, "%s%05u%c%-17.17s %-17.17s  %.34s", drawn ? "\n" : "", n,
-                          marked ? '*' : ' ', h.from.c_str(), h.to.c_str(), h.subj.c_str());
+        ui::window_printf(w, "%s%05u%c", drawn ? "\n" : "", n, marked ? '*' : ' ');
+        window_put_header_field(w, h.from, b.current_area, 17);
+        ui::window_putc(w, ' ');
+        window_put_header_field(w, h.to, b.current_area, 17);
+        ui::window_puts(w, "  ");
+        window_put_header_field(w, h.subj, b.current_area, 34, false);
         ++drawn;
     }
     msgbase::header_scan_close(*scan);
@@ -91,15 +96,28 @@ std::uint16_t message_list(Session &s) {
         return b.current_message;
     const std::uint16_t remembered = b.current_message;
     const int count = b.message_count;
-    const int lines = std::max(2, screen_height() - 2);
+    int lines = std::max(2, screen_height() - 2);
     ListScreen sc{b.current_message, 0};
+    unsigned laid_out = ui::screen_size_serial();
     int lit = 1;
     for (;;) {
+        if (list_window_resized(owned, laid_out)) {
+            w = owned.get();
+            if (!w)
+                return b.current_message = remembered;
+            lines = std::max(2, screen_height() - 2);
+        }
         sc.first = placed(sc.first, count, lines);
         sc.drawn = draw_messages(s, w, sc.first, lines);
         int acting = 0;
-        const int r = s.marks ? ui::select_line_acting(w, lit, nullptr, marking_keys, acting)
-                              : ui::select_line(w, lit, nullptr);
+        int r = 0;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            r = s.marks ? ui::select_line_acting(w, lit, nullptr, marking_keys, acting)
+                        : ui::select_line(w, lit, nullptr);
+        }
+        if (r == ui::key_resized)
+            continue;
         lit = 1;
         if (acting != 0 && r >= 1 && r <= sc.drawn) {
             const auto n = static_cast<std::uint16_t>(sc.first + r - 1);

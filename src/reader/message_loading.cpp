@@ -65,8 +65,8 @@ int draw_plain(const Session &s, int row, std::string_view line, std::uint8_t at
         // One cell per character of the text's own set; the screen shows the first W.
         static std::vector<platform::Cell> cells;
         platform::charset_decode_cells(s.shown_charset, line, attr, cells);
-        (void)ui::put_cells_at(1, row, cells.data(),
-                               std::min(static_cast<int>(cells.size()), screen_width()));
+        platform::cells_cut(cells, static_cast<std::size_t>(screen_width()));
+        (void)ui::put_cells_at(1, row, cells.data(), static_cast<int>(cells.size()));
         return 1;
     }
     const std::uint8_t saved = ui::screen().text_attribute;

@@ -80,8 +80,13 @@ int draw_screen(Session &s, ui::PopupWindow *w, std::uint16_t first, int per_scr
     for (unsigned n = first; shown < per_screen && n <= b.message_count; ++n) {
         if (!msgbase::header_scan_read(*scan, static_cast<std::uint16_t>(n), h))
             break;
-        ui::window_printf(w, "%s%05u Subj: %-63s\n", shown ? "\n" : "", n, h.subj.c_str());
-        ui::window_printf(w, "Fm: %-32s To: %s\n", h.from.c_str(), h.to.c_str());
+        ui::window_printf(w, "%s%05u Subj: ", shown ? "\n" : "", n);
+        window_put_header_field(w, h.subj, b.current_area, 63);
+        ui::window_puts(w, "\nFm: ");
+        window_put_header_field(w, h.from, b.current_area, 32);
+        ui::window_puts(w, " To: ");
+        window_put_header_field(w, h.to, b.current_area, -1, false);
+        ui::window_putc(w, '\n');
         ui::window_printf(w, "%s %s", h.date.c_str(), msgbase::header_attribute_picture(h).c_str());
         ++shown;
     }
@@ -125,23 +130,42 @@ void message_scanner(Session &s) {
     std::uint16_t first = ask_first_message(s);
     if (first == 0)
         return;
-    const int h = screen_height();
-    ui::OwnedWindow owned = ui::open_window(0, 0, h, screen_width());
-    ui::PopupWindow *w = owned.get();
-    if (!w)
-        return;
-    ui::set_frame_style(w, 1);
     char title[32];
     std::snprintf(title, sizeof title, " Scanning Area#%u ", static_cast<unsigned>(b.current_area));
-    ui::set_window_title(w, title);
-    ui::show_window(w);
-    const int per_screen = std::max(1, (h - 2) / 3);
+    // The whole screen, taken again when the terminal changes size.
+    const auto open = [&title] {
+        ui::OwnedWindow owned = ui::open_window(0, 0, screen_height(), screen_width());
+        if (ui::PopupWindow *w = owned.get()) {
+            ui::set_frame_style(w, 1);
+            ui::set_window_title(w, title);
+            ui::show_window(w);
+        }
+        return owned;
+    };
+    ui::OwnedWindow owned = open();
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
+        ui::PopupWindow *w = owned.get();
+        if (!w)
+            return;
+        const int per_screen = std::max(1, (screen_height() - 2) / 3);
         const int shown = draw_screen(s, w, first, per_screen);
         std::uint16_t next = 0;
         while (next == 0) {
             ui::show_note(" PageUp/Dn, Home, End, ESC ");
-            const int key = upper(ui::wait_prompt_key(ui::pending_popup()));
+            int key = 0;
+            {
+                const ui::ResizeKeyScope follow_size(laid_out);
+                key = upper(ui::wait_prompt_key(ui::pending_popup()));
+            }
+            if (key == ui::key_resized) {
+                ui::close_pending_popup();
+                laid_out = ui::screen_size_serial();
+                owned.reset();
+                owned = open();
+                next = first;
+                break;
+            }
             if (key == ui::key_escape || key == ' ') {
                 ui::close_pending_popup();
                 return;

@@ -140,7 +140,22 @@ struct Search {
     // The body patterns for texts of another character set, prepared for the last one met.
     std::string other_set;
     std::array<std::optional<NocaseFinder>, 4> other_body{};
+    // The subject pattern for subjects of another set (UTF-8 ones), for the last one met.
+    std::string other_subj_set;
+    std::optional<NocaseFinder> other_subj;
 };
+
+// Whether the subject holds the subject pattern, in the subject's own set.
+bool subject_found(Search &se, std::string_view subject) {
+    const platform::Charset set = msgbase::header_field_charset(subject, se.s.base->current_area);
+    if (platform::charset_is_cp437(set))
+        return nocase_contains(se.subj, subject);
+    if (se.other_subj_set != set.name) {
+        se.other_subj_set = set.name;
+        se.other_subj = nocase_finder_in(set, text_of(se.c.subj));
+    }
+    return se.other_subj && nocase_contains(*se.other_subj, subject);
+}
 
 // The found message, its header decoded as the search's last read.
 std::uint16_t found_at(Search &se, std::uint16_t n) {
@@ -193,7 +208,7 @@ int header_tests(Search &se, Tally &t) {
     if (r == 0 && c.from[0])
         r = decide(platform::equal_nocase(trim_trailing_blanks(se.h.from), text_of(c.from)));
     if (r == 0 && c.subj[0])
-        r = decide(nocase_contains(se.subj, subject_core(se.h.subj)));
+        r = decide(subject_found(se, subject_core(se.h.subj)));
     return r;
 }
 
@@ -349,6 +364,8 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
               {},
               false,
               std::move(*headers),
+              {},
+              {},
               {},
               {},
               {},

@@ -3,6 +3,7 @@
 #include "reader/search_results.h"
 
 #include "msgbase/base_search.h"
+#include "msgbase/charset.h"
 #include "platform/output.h"
 #include "reader/search_messages.h"
 #include "ui/help.h"
@@ -100,30 +101,46 @@ bool keep_searching(std::uint16_t area, std::uint16_t number) {
 
 // The index of the hit picked, or -1 on Escape.
 int results_list(const std::vector<msgbase::SearchHit> &hits) {
-    std::vector<std::string> lines;
+    std::vector<std::vector<platform::Cell>> lines;
     lines.reserve(hits.size());
     for (const msgbase::SearchHit &h : hits)
         lines.push_back(result_line(h.area, h.number, h.from, h.subj));
-    const int rows = std::min(screen_height(), static_cast<int>(hits.size()) + 2);
-    ui::OwnedWindow owned = ui::open_window(0, 0, std::max(rows, 3), 80);
-    ui::PopupWindow *w = owned.get();
-    if (!w)
-        return -1;
     char title[80];
     std::snprintf(title, sizeof title, " Search Results: %zu found -- Enter to read ", hits.size());
-    ui::set_frame_style(w, 1);
-    ui::set_window_attr(w, 0, 0x70);
-    ui::set_window_title(w, title);
     ui::set_help_topic("srchlist  ", 65, 13);
-    ui::show_window(w);
-    ui::clear_window(w);
-    int line = 1;
+    // As many rows as the screen has, taken again when the terminal changes size.
+    const auto open = [&] {
+        const int rows = std::min(screen_height(), static_cast<int>(hits.size()) + 2);
+        ui::OwnedWindow owned = ui::open_window(0, 0, std::max(rows, 3), 80);
+        if (ui::PopupWindow *w = owned.get()) {
+            ui::set_frame_style(w, 1);
+            ui::set_window_attr(w, 0, 0x70);
+            ui::set_window_title(w, title);
+            ui::show_window(w);
+            ui::clear_window(w);
+        }
+        return owned;
+    };
+    ui::OwnedWindow owned = open();
+    unsigned laid_out = ui::screen_size_serial();
+    int line = 1, lit = 1;
     for (;;) {
-        line = ui::select_line_of(w, lines, line, nullptr);
+        if (!owned)
+            return -1;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            line = ui::select_cells_of(owned.get(), lines, lit, nullptr);
+        }
+        if (line == ui::key_resized) {
+            laid_out = ui::screen_size_serial();
+            owned.reset();
+            owned = open();
+            continue;
+        }
         if (line >= 0 && line <= static_cast<int>(lines.size()))
             return line - 1;
         ui::beep();
-        line = 1;
+        lit = 1;
     }
 }
 
@@ -133,19 +150,20 @@ bool wants_list_search(const SearchCriteria &c) {
     return is_set(c.regex) || text_of(c.areas).find_first_not_of(' ') != std::string_view::npos;
 }
 
-std::string result_line(std::uint16_t area, std::uint16_t number, std::string_view from,
-                        std::string_view subj) {
-    auto shown = [](std::string_view field, std::size_t width) {
-        std::string out(field.substr(0, width));
-        for (char &ch : out)
-            if (static_cast<unsigned char>(ch) < 32 || ch == 127)
-                ch = '.';
-        out.resize(width, ' ');
-        return out;
-    };
+std::vector<platform::Cell> result_line(std::uint16_t area, std::uint16_t number,
+                                        std::string_view from, std::string_view subj) {
     char head[16];
     std::snprintf(head, sizeof head, "%4u %5u  ", unsigned{area}, unsigned{number});
-    return head + shown(from, 24) + "  " + shown(subj, 40);
+    std::vector<platform::Cell> line;
+    ui::append_text_cells(line, head);
+    const std::size_t fields = line.size();
+    ui::append_text_cells(line, msgbase::header_field_charset(from, area), from, 24, true);
+    ui::append_text_cells(line, "  ");
+    ui::append_text_cells(line, msgbase::header_field_charset(subj, area), subj, 40, true);
+    for (std::size_t i = fields; i < line.size(); ++i)
+        if (line[i].uc == 0 && (line[i].ch < 32 || line[i].ch == 127))
+            line[i].ch = '.';
+    return line;
 }
 
 std::optional<SearchPick> list_search(Session &s, const SearchCriteria &c) {

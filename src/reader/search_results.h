@@ -31,8 +31,9 @@ struct SearchPick {
 [[nodiscard]] std::optional<std::vector<std::uint16_t>> area_hits(Session &s,
                                                                   const SearchCriteria &c);
 
-// One line of the results list: controls of other systems' fields shown as dots.
-[[nodiscard]] std::string result_line(std::uint16_t area, std::uint16_t number,
-                                      std::string_view from, std::string_view subj);
+// One line of the results list, the fields in their own set (by area) and cut by
+// cells: controls of other systems' fields shown as dots.
+[[nodiscard]] std::vector<platform::Cell> result_line(std::uint16_t area, std::uint16_t number,
+                                                      std::string_view from, std::string_view subj);
 
 } // namespace reader

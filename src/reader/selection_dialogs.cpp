@@ -171,6 +171,21 @@ void ListWindowCloser::operator()(ui::PopupWindow *w) const {
     ui::close_window(w);
 }
 
+bool list_window_resized(ListWindow &owned, unsigned &laid_out) {
+    if (laid_out == ui::screen_size_serial())
+        return false;
+    laid_out = ui::screen_size_serial();
+    const char *title = owned ? owned->title : "";
+    owned.reset();
+    owned = open_list_window(title);
+    return true;
+}
+
+int select_list_line(ui::PopupWindow *w, int start_line, unsigned laid_out) {
+    const ui::ResizeKeyScope follow_size(laid_out);
+    return ui::select_line(w, start_line, nullptr);
+}
+
 ListWindow open_list_window(const char *title) {
     ui::close_pending_popup();
     ListWindow owned(ui::create_window(0, 0, screen_height(), screen_width()));

@@ -32,6 +32,14 @@ using ListWindow = std::unique_ptr<ui::PopupWindow, ListWindowCloser>;
 // short. The title is referenced, not copied.
 [[nodiscard]] ListWindow open_list_window(const char *title);
 
+// For a list that follows the terminal's size: when the screen changed size since
+// laid_out, the window is opened again over the whole new screen with the same title and
+// true returned (the caller lays its lines out again).
+[[nodiscard]] bool list_window_resized(ListWindow &owned, unsigned &laid_out);
+// select_line on a list that follows the terminal's size: key_resized when it changed
+// since laid_out.
+[[nodiscard]] int select_list_line(ui::PopupWindow *w, int start_line, unsigned laid_out);
+
 // The area's attributes as "[" 16 "X" or "-" for bits 0 to 15 "]".
 [[nodiscard]] std::string area_attribute_string(std::uint16_t attr);
 

@@ -3,6 +3,7 @@
 #include "reader/thread_tree.h"
 
 #include "layout/text_prepare.h"
+#include "msgbase/charset.h"
 #include "platform/ascii.h"
 #include "reader/reader_moves.h"
 #include "reader/scan_headers.h"
@@ -180,18 +181,20 @@ bool thread_view(Session &s, std::uint16_t last_read) {
     std::unordered_map<std::uint16_t, const ThreadEntry *> by_number;
     for (const ThreadEntry &e : entries)
         by_number.emplace(e.number, &e);
-    std::vector<std::string> lines;
+    std::vector<std::vector<platform::Cell>> lines;
     int lit = 1;
-    const int width = std::max(20, screen_width() - 2);
     for (const TreeLine &t : tree) {
         const ThreadEntry &e = *by_number.at(t.number);
         char head[16];
         std::snprintf(head, sizeof head, "%c%05u ", e.unread ? '*' : ' ',
                       static_cast<unsigned>(t.number));
-        std::string line = head + t.branches + std::string(trim_trailing_blanks(e.from));
-        line += "  " + e.subject;
-        if (static_cast<int>(line.size()) > width)
-            line.resize(static_cast<std::size_t>(width));
+        std::vector<platform::Cell> line;
+        ui::append_text_cells(line, head + t.branches);
+        const std::string_view from = trim_trailing_blanks(e.from);
+        ui::append_text_cells(line, msgbase::header_field_charset(from, b.current_area), from);
+        ui::append_text_cells(line, "  ");
+        ui::append_text_cells(line, msgbase::header_field_charset(e.subject, b.current_area),
+                              e.subject);
         lines.push_back(std::move(line));
         if (t.number == b.current_message)
             lit = static_cast<int>(lines.size());
@@ -205,8 +208,17 @@ bool thread_view(Session &s, std::uint16_t last_read) {
     ui::PopupWindow *w = owned.get();
     if (!w)
         return false;
+    unsigned laid_out = ui::screen_size_serial();
     for (;;) {
-        const int r = ui::select_line_of(w, lines, lit, nullptr);
+        if (list_window_resized(owned, laid_out) && !(w = owned.get()))
+            return false;
+        int r = 0;
+        {
+            const ui::ResizeKeyScope follow_size(laid_out);
+            r = ui::select_cells_of(w, lines, lit, nullptr);
+        }
+        if (r == ui::key_resized)
+            continue;
         if (r == 0)
             return false;
         if (r >= 1 && r <= static_cast<int>(tree.size())) {

@@ -1,6 +1,7 @@
 // The ncurses backend: ncurses owns terminfo and the screen update; input bytes are read
 // here and decoded by terminal_input so that every terminal's sequences map to the same
-// PC key codes. CP437 cells are drawn as their Unicode glyphs in the PC's 16 colours.
+// PC key codes. CP437 cells are drawn as their Unicode glyphs in the PC's 16 colours,
+// sent in the locale's codeset; frames fall back on the terminal's line-drawing set.
 #include "terminal/terminal_ncurses.h"
 
 #include "platform/charset.h"
@@ -8,19 +9,24 @@
 #include "platform/terminal_input.h"
 #include "terminal/terminal_restore.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
+#include <cwchar>
+#include <iterator>
 #include <langinfo.h>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -49,6 +55,11 @@ struct Backend {
     // The user's locale is UTF-8: characters of message texts that code page 437 lacks
     // can be shown as themselves.
     bool unicode_text = false;
+    // The locale names a codeset of its own (KOI8-R, Latin-1, EUC-JP...): the terminal
+    // shows that set, so every character goes out in it or not at all.
+    bool locale_codeset = false;
+    // Per code point below 0x10000: 0 not yet asked, 1 the codeset has it, 2 it lacks it.
+    std::vector<std::uint8_t> in_codeset;
     // Otherwise the locale's own single-byte set, which the keyboard types in.
     std::optional<Charset> input_codeset;
 };
@@ -71,21 +82,78 @@ void write_raw(const char *s) {
     static_cast<void>(n);
 }
 
-void ensure_utf8_locale() {
+// The C locale says nothing of the terminal, and most terminals are UTF-8 then.
+bool is_plain_ascii_codeset(const std::string &codeset) {
+    return codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" ||
+           codeset == "US-ASCII";
+}
+
+void choose_output_codeset() {
     std::setlocale(LC_ALL, "");
     const char *langinfo = nl_langinfo(CODESET);
     // Copied: the next setlocale may reuse the buffer.
-    const std::string codeset_name = langinfo ? langinfo : "";
-    const char *codeset = langinfo ? codeset_name.c_str() : nullptr;
-    backend.unicode_text = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    const std::string codeset = langinfo ? langinfo : "";
+    backend.unicode_text = codeset == "UTF-8";
+    backend.locale_codeset = !backend.unicode_text && !is_plain_ascii_codeset(codeset);
+    backend.in_codeset.assign(0x10000, 0);
+    backend.input_codeset.reset();
     if (backend.unicode_text)
         return;
-    if (codeset)
-        if (std::optional<Charset> set = charset_named(codeset); set && is_eight_bit_codeset(*set))
-            backend.input_codeset = set;
-    // The glyphs need Unicode output; most terminals are UTF-8 even when the locale is not.
+    if (std::optional<Charset> set = charset_named(codeset); set && is_eight_bit_codeset(*set))
+        backend.input_codeset = set;
+    if (backend.locale_codeset)
+        return;
+    // The glyphs need Unicode output.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
         std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+// Whether the locale's codeset has a byte sequence for the character.
+bool codeset_has(char32_t c) {
+    const auto ask = [c] {
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        return std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<std::size_t>(-1);
+    };
+    if (c < 0x80)
+        return true;
+    if (c >= backend.in_codeset.size())
+        return ask();
+    std::uint8_t &known = backend.in_codeset[c];
+    if (known == 0)
+        known = ask() ? 1 : 2;
+    return known == 1;
+}
+
+// Frame, arrow and block glyphs of code page 437 in the terminal's line-drawing set, for
+// a codeset that lacks them (Latin-1 has no box characters). Double lines become single
+// ones there: the set has no others.
+struct LineGlyph {
+    char32_t c;
+    char acs; // the line-drawing set's letter, as terminfo's acsc names it
+};
+constexpr LineGlyph line_glyphs[] = {
+    {0x00A3, '}'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x00B7, '~'}, {0x03C0, '{'}, {0x2190, ','},
+    {0x2191, '-'}, {0x2192, '+'}, {0x2193, '.'}, {0x2219, '~'}, {0x2260, '|'}, {0x2264, 'y'},
+    {0x2265, 'z'}, {0x2500, 'q'}, {0x2502, 'x'}, {0x250C, 'l'}, {0x2510, 'k'}, {0x2514, 'm'},
+    {0x2518, 'j'}, {0x251C, 't'}, {0x2524, 'u'}, {0x252C, 'w'}, {0x2534, 'v'}, {0x253C, 'n'},
+    {0x2550, 'q'}, {0x2551, 'x'}, {0x2552, 'l'}, {0x2553, 'l'}, {0x2554, 'l'}, {0x2555, 'k'},
+    {0x2556, 'k'}, {0x2557, 'k'}, {0x2558, 'm'}, {0x2559, 'm'}, {0x255A, 'm'}, {0x255B, 'j'},
+    {0x255C, 'j'}, {0x255D, 'j'}, {0x255E, 't'}, {0x255F, 't'}, {0x2560, 't'}, {0x2561, 'u'},
+    {0x2562, 'u'}, {0x2563, 'u'}, {0x2564, 'w'}, {0x2565, 'w'}, {0x2566, 'w'}, {0x2567, 'v'},
+    {0x2568, 'v'}, {0x2569, 'v'}, {0x256A, 'n'}, {0x256B, 'n'}, {0x256C, 'n'}, {0x2580, '0'},
+    {0x2584, '0'}, {0x2588, '0'}, {0x258C, '0'}, {0x2590, '0'}, {0x2591, 'a'}, {0x2592, 'a'},
+    {0x2593, 'a'}, {0x25A0, '0'}, {0x25B2, '-'}, {0x25BA, '+'}, {0x25BC, '.'}, {0x25C4, ','},
+    {0x2666, '`'},
+};
+
+std::optional<chtype> line_drawing_glyph(char32_t c) {
+    const auto *end = std::end(line_glyphs);
+    const auto *it = std::lower_bound(std::begin(line_glyphs), end, c,
+                                      [](const LineGlyph &g, char32_t v) { return g.c < v; });
+    if (it == end || it->c != c)
+        return std::nullopt;
+    return NCURSES_ACS(it->acs);
 }
 
 void init_colour_pairs() {
@@ -145,17 +213,40 @@ void nc_enable_mouse(bool on) {
 void nc_put_cells(int column, int row, const Cell *cells, int count) {
     if (!backend.active || row < 0 || row >= getmaxy(stdscr))
         return;
-    int w = getmaxx(stdscr);
+    const int w = getmaxx(stdscr);
+    const bool in_codeset = backend.locale_codeset;
+    const bool own_letters = backend.unicode_text || in_codeset;
+    bool took_next = false; // the cell before was drawn over two columns
     for (int i = 0; i < count; ++i) {
-        int c = column + i;
+        const Cell &cell = cells[i];
+        const int c = column + i;
+        const bool right_half = is_wide_right_half(cell);
+        if (right_half && took_next) {
+            took_next = false;
+            continue;
+        }
+        took_next = false;
         if (c < 0 || c >= w)
             continue;
-        const char32_t shown =
-            cells[i].uc != 0 && backend.unicode_text ? cells[i].uc : cp437_to_unicode(cells[i].ch);
-        wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
         attr_t attrs;
         short pair;
-        style_of(cells[i].attr, attrs, pair);
+        style_of(cell.attr, attrs, pair);
+        char32_t shown = cell.uc != 0 && own_letters ? cell.uc : cp437_to_unicode(cell.ch);
+        if (right_half) {
+            shown = ' '; // its wide character was not drawn
+        } else if (in_codeset && !codeset_has(shown)) {
+            if (std::optional<chtype> g = line_drawing_glyph(shown)) {
+                mvaddch(row, c, *g | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+                continue;
+            }
+            shown = '?';
+        } else if (cell.uc != 0 && shown == cell.uc && char_cells(shown) == 2) {
+            // Both halves must be on the terminal, or it shows half a character.
+            took_next = i + 1 < count && is_wide_right_half(cells[i + 1]) && c + 1 < w;
+            if (!took_next)
+                shown = '?';
+        }
+        wchar_t text[2] = {static_cast<wchar_t>(shown), 0};
         cchar_t cc;
         setcchar(&cc, text, attrs, pair, nullptr);
         mvadd_wch(row, c, &cc); // the bottom-right cell reports ERR but is drawn
@@ -359,7 +450,7 @@ bool start(int in_fd, int out_fd, const char *term) {
 } // namespace
 
 Terminal ncurses_terminal_on(int in_fd, int out_fd, const char *term, int width, int height) {
-    ensure_utf8_locale();
+    choose_output_codeset();
     if (!backend.active && start(in_fd, out_fd, term))
         resize_term(height, width);
     return record();
@@ -370,7 +461,7 @@ Terminal open_terminal() {
         return record();
     if (!standard_streams_are_terminals())
         return non_terminal();
-    ensure_utf8_locale();
+    choose_output_codeset();
     bool saved = terminal_restore::save_modes(1);
     if (pipe(backend.wake) != 0)
         backend.wake[0] = backend.wake[1] = -1;

@@ -4,6 +4,7 @@
 // the exchange sort users know, which sorts by text first and then by count.
 #include "tools/echo_breakdown.h"
 
+#include "layout/message_header_view.h"
 #include "msgbase/area_table.h"
 #include "msgbase/message_header.h"
 #include "platform/ascii.h"
@@ -57,25 +58,60 @@ constexpr Table tables[] = {
      "Totals:  %5lu                %5lu"},
 };
 
-std::string table_text(const Table &t, const CountList &list, std::uint32_t scanned,
-                       std::string_view end, bool end_last_line) {
-    std::string out = std::string(t.heading) + std::string(end);
+// Where the tables go: the report's text, or a window that shows the names and subjects
+// in their own set.
+struct TableSink {
+    std::string *text = nullptr;
+    ui::PopupWindow *window = nullptr;
+    std::uint16_t area = 0;
+
+    void put(std::string_view s) const {
+        if (text)
+            *text += s;
+        else
+            ui::window_puts(window, s);
+    }
+    void put_name(const std::string &name, int width) const {
+        if (text)
+            *text += format("%-*.*s", width, width, name.c_str());
+        else
+            layout::window_put_header_field(window, name, area, width);
+    }
+};
+
+void table_text(const TableSink &out, const Table &t, const CountList &list, std::uint32_t scanned,
+                std::string_view end, bool end_last_line) {
+    out.put(std::string(t.heading) + std::string(end));
     const std::string rule = std::string(static_cast<std::size_t>(t.rule), '=') + std::string(end);
-    out += rule;
+    out.put(rule);
     unsigned long sum = 0;
     for (const CountEntry &e : list.entries) {
-        out += format("%-*.*s%5u", t.text_width, t.text_width, e.text.c_str(), unsigned{e.count});
+        out.put_name(e.text, t.text_width);
+        out.put(format("%5u", unsigned{e.count}));
         unsigned long percent = scanned ? e.count * 100ul / scanned : 0;
         if (percent != 0)
-            out += format("  (%u%%)", static_cast<unsigned>(percent));
-        out += end;
+            out.put(format("  (%u%%)", static_cast<unsigned>(percent)));
+        out.put(end);
         sum += e.count;
     }
-    out += rule;
-    out += format(t.totals, static_cast<unsigned long>(list.entries.size()), sum);
+    out.put(rule);
+    out.put(format(t.totals, static_cast<unsigned long>(list.entries.size()), sum));
     if (end_last_line)
-        out += std::string(end) + std::string(end);
-    return out;
+        out.put(std::string(end) + std::string(end));
+}
+
+void tables_to(const TableSink &out, const Breakdown &b, std::string_view line_end,
+               bool end_last_line) {
+    const Table *last = nullptr;
+    for (const Table &t : tables)
+        if (!(b.*t.list).entries.empty() && (&t != &tables[3] || b.with_origins))
+            last = &t;
+    for (const Table &t : tables) {
+        const CountList &list = b.*t.list;
+        if (list.entries.empty() || (&t == &tables[3] && !b.with_origins))
+            continue;
+        table_text(out, t, list, b.scanned, line_end, end_last_line || &t != last);
+    }
 }
 
 // A note of two lines; the pop-ups of ui show one.
@@ -414,16 +450,7 @@ void sort_breakdown(Breakdown &b) {
 
 std::string breakdown_tables(const Breakdown &b, std::string_view line_end, bool end_last_line) {
     std::string out;
-    const Table *last = nullptr;
-    for (const Table &t : tables)
-        if (!(b.*t.list).entries.empty() && (&t != &tables[3] || b.with_origins))
-            last = &t;
-    for (const Table &t : tables) {
-        const CountList &list = b.*t.list;
-        if (list.entries.empty() || (&t == &tables[3] && !b.with_origins))
-            continue;
-        out += table_text(t, list, b.scanned, line_end, end_last_line || &t != last);
-    }
+    tables_to(TableSink{&out, nullptr, 0}, b, line_end, end_last_line);
     return out;
 }
 
@@ -464,7 +491,7 @@ void echo_breakdown(msgbase::MessageBaseState &base, const BreakdownServices &s)
                     format("Summary of echo area #%u  \"%s\":\nScanned %lu msgs\n\n",
                            unsigned{base.current_area}, base.current_area_entry.name.c_str(),
                            static_cast<unsigned long>(b.scanned)));
-    ui::window_puts(w.get(), breakdown_tables(b, "\n", false));
+    tables_to(TableSink{nullptr, w.get(), base.current_area}, b, "\n", false);
     if (target)
         send_report(target, file_heading(base, b) + breakdown_tables(b, "\r\n", true), s);
     free_count_list(b.authors);

@@ -3,6 +3,8 @@
 // ahead, since a pass over all areas reads every header of the base.
 #include "tools/kill_junk.h"
 
+#include "layout/message_header_view.h"
+
 #include "platform/files.h"
 #include "tools/subject.h"
 #include "ui/form.h"
@@ -158,8 +160,13 @@ bool escape_waiting() {
 
 void kill_message(Pass &p, std::uint16_t number, const msgbase::MessageHeader &h) {
     ui::PopupWindow *w = p.status.get();
-    ui::window_puts(w, format("\n%05u Subj: %-64s", unsigned{number}, h.subj.c_str()));
-    ui::window_puts(w, format("\nFm: %-32s To: %s", h.from.c_str(), h.to.c_str()));
+    const std::uint16_t area = p.b.base.current_area;
+    ui::window_puts(w, format("\n%05u Subj: ", unsigned{number}));
+    layout::window_put_header_field(w, h.subj, area, 64);
+    ui::window_puts(w, "\nFm: ");
+    layout::window_put_header_field(w, h.from, area, 32);
+    ui::window_puts(w, " To: ");
+    layout::window_put_header_field(w, h.to, area, -1, false);
     ui::window_puts(w, "\n" + h.date + " " + msgbase::header_attribute_picture(h));
     const msgbase::MessageBaseState &base = p.visit;
     // Else its pop-ups said why; the pass goes on.

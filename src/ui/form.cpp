@@ -227,7 +227,16 @@ int press_key(const PopupWindow &w, const FormField &f, const MousePress &p) {
 
 int next_field_key(PopupWindow *w, const FormField &f) {
     for (;;) {
-        KeyOrPress in = wait_key_or_press();
+        KeyOrPress in;
+        {
+            const ResizeKeyScope follow_size(w->placed_serial);
+            in = wait_key_or_press();
+        }
+        if (!in.press && in.key == key_resized) {
+            // The form goes on where the new screen puts it, its cursor with it.
+            windows_follow_screen();
+            continue;
+        }
         if (in.press) {
             if (int key = press_key(*w, f, *in.press))
                 return key;

@@ -45,6 +45,14 @@ bool resize_pending() {
     return k.resize_wanted && screen_size_serial() != k.laid_out_serial;
 }
 
+} // namespace
+
+bool resize_key_pending() {
+    return resize_pending();
+}
+
+namespace {
+
 int next_key() {
     for (;;) {
         drop_presses();

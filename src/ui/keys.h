@@ -27,6 +27,9 @@ inline constexpr int scroll_lock_key = key_f12;
 inline constexpr int key_resized = 0x400000;
 // Only a screen that lays itself out again asks for key_resized; prompts, pop-ups and
 // help opened meanwhile keep waiting for their key.
+class ResizeKeyScope;
+// Whether get_key would hand back key_resized now.
+[[nodiscard]] bool resize_key_pending();
 class ResizeKeyScope {
   public:
     explicit ResizeKeyScope(unsigned laid_out_serial);

@@ -53,6 +53,22 @@ int cursor_visibility(const Screen &s) {
     return s.cursor_start <= 1 ? 2 : 1;
 }
 
+// Sends cells start .. end of a row that changed, and notes them as shown; the end it
+// reached. Kept out of the row's loop, which compares every cell.
+[[gnu::noinline]] int send_run(Renderer &r, const Screen &s, int row, const Cell *now, Cell *was,
+                               int start, int end) {
+    // A wide character is sent with both its halves, or the terminal shows half of it.
+    if (start > 0 &&
+        (platform::is_wide_right_half(now[start]) || platform::is_wide_right_half(was[start])))
+        --start;
+    if (end < s.width &&
+        (platform::is_wide_right_half(now[end]) || platform::is_wide_right_half(was[end])))
+        ++end;
+    r.backend.put_cells(start, row, now + start, end - start);
+    std::copy(now + start, now + end, was + start);
+    return end;
+}
+
 // Sends the changed runs of one row.
 void render_row(Renderer &r, const Screen &s, int row) {
     const Cell *now = &s.cells[index_of(s, 0, row)];
@@ -66,8 +82,7 @@ void render_row(Renderer &r, const Screen &s, int row) {
         int start = c;
         while (c < s.width && !(now[c] == was[c]))
             ++c;
-        r.backend.put_cells(start, row, now + start, c - start);
-        std::copy(now + start, now + c, was + start);
+        c = send_run(r, s, row, now, was, start, c);
     }
 }
 

@@ -79,7 +79,7 @@ int wait_prompt_key(PopupWindow *w) {
         screen_set_cell(w->left, w->top, Cell{0xFE, w->frame_attr});
     }
     int answer = 0;
-    while (!key_next()) {
+    while (!key_next() && !resize_key_pending()) {
         if (mouse_present()) {
             answer = prompt_mouse_round(w);
             if (answer)

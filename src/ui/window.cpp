@@ -92,6 +92,9 @@ PopupWindow *create_window(int left, int top, int height, int width) {
     w->top = top;
     w->width = width;
     w->height = height;
+    w->placed_screen_width = s.width;
+    w->placed_screen_height = s.height;
+    w->placed_serial = screen_size_serial();
     w->below = topmost;
     if (topmost)
         topmost->above = w;
@@ -101,6 +104,70 @@ PopupWindow *create_window(int left, int top, int height, int width) {
 
 PopupWindow::PopupWindow() = default;
 PopupWindow::~PopupWindow() = default;
+
+namespace {
+
+// Where a window of `size` at `at` goes when its screen side grows or shrinks from `was`
+// to `now` cells: as far from the nearer edge as before, or centred again when it was
+// centred with room on both sides.
+int replaced(int at, int size, int was, int now) {
+    const int after = was - (at + size);
+    int moved = at;
+    if (at > 1 && after > 1 && at - after >= -1 && at - after <= 1)
+        moved = (now - size) / 2;
+    else if (after < at)
+        moved = now - size - after;
+    return std::clamp(moved, 0, std::max(0, now - size));
+}
+
+std::vector<Cell> cells_of(const PopupWindow &w) {
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<std::size_t>(w.width * w.height));
+    for (int r = 0; r < w.height; ++r)
+        for (int c = 0; c < w.width; ++c)
+            cells.push_back(screen_cell(w.left + c, w.top + r));
+    return cells;
+}
+
+void put_cells_of(const PopupWindow &w, const std::vector<Cell> &cells) {
+    std::size_t i = 0;
+    for (int r = 0; r < w.height; ++r)
+        for (int c = 0; c < w.width; ++c)
+            screen_set_cell(w.left + c, w.top + r, cells[i++]);
+}
+
+} // namespace
+
+void windows_follow_screen() {
+    std::vector<PopupWindow *> stack; // top first
+    for (PopupWindow *w = topmost; w; w = w->below)
+        stack.push_back(w);
+    std::vector<std::vector<Cell>> shown(stack.size());
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        PopupWindow &w = *stack[i];
+        if (!w.shown)
+            continue;
+        shown[i] = cells_of(w);
+        put_cells_of(w, w.saved_cells);
+    }
+    const Screen &s = screen();
+    for (std::size_t i = stack.size(); i-- > 0;) {
+        PopupWindow &w = *stack[i];
+        const int dx = replaced(w.left, w.width, w.placed_screen_width, s.width) - w.left;
+        const int dy = replaced(w.top, w.height, w.placed_screen_height, s.height) - w.top;
+        w.left += dx;
+        w.top += dy;
+        w.placed_screen_width = s.width;
+        w.placed_screen_height = s.height;
+        w.placed_serial = screen_size_serial();
+        if (!w.shown)
+            continue;
+        w.saved_cells = cells_of(w);
+        put_cells_of(w, shown[i]);
+        if (i == 0)
+            set_cursor(screen().cursor_col + dx, screen().cursor_row + dy);
+    }
+}
 
 void WindowCloser::operator()(PopupWindow *w) const {
     close_window(w);
@@ -247,6 +314,37 @@ void window_putc(PopupWindow *w, std::uint8_t ch) {
 void window_puts(PopupWindow *w, std::string_view text) {
     for (char c : text)
         window_putc(w, static_cast<std::uint8_t>(c));
+}
+
+void append_text_cells(std::vector<Cell> &line, const platform::Charset &set, std::string_view text,
+                       int columns, bool pad) {
+    std::vector<Cell> cells;
+    platform::charset_decode_cells(set, text, 0, cells);
+    if (columns >= 0)
+        platform::cells_cut(cells, static_cast<std::size_t>(columns));
+    const std::size_t shown = cells.size();
+    line.insert(line.end(), cells.begin(), cells.end());
+    if (pad && columns > 0)
+        line.resize(line.size() + static_cast<std::size_t>(columns) - shown, Cell{' ', 0});
+}
+
+void append_text_cells(std::vector<Cell> &line, std::string_view text) {
+    for (char ch : text)
+        line.push_back(Cell{static_cast<std::uint8_t>(ch), 0});
+}
+
+void window_put_text(PopupWindow *w, const platform::Charset &set, std::string_view text,
+                     int columns, bool pad) {
+    if (!w || !topmost)
+        return;
+    std::vector<Cell> cells;
+    append_text_cells(cells, set, text, columns, pad);
+    platform::cells_cut(cells, static_cast<std::size_t>(std::max(0, w->width - 2 - w->cursor_col)));
+    for (std::size_t i = 0; i < cells.size() && w->cursor_col + 1 < w->width - 1;
+         ++i, ++w->cursor_col) {
+        cells[i].attr = w->text_attr;
+        screen_set_cell(w->left + w->cursor_col + 1, w->top + w->cursor_row + 1, cells[i]);
+    }
 }
 
 void window_printf(PopupWindow *w, const char *format, ...) {

@@ -3,6 +3,7 @@
 // the topmost one; a null window, or an empty stack, makes them do nothing.
 #pragma once
 
+#include "platform/charset.h"
 #include "ui/screen.h"
 
 #include <cstdint>
@@ -37,6 +38,10 @@ struct PopupWindow {
     std::vector<std::unique_ptr<FormField>> fields;
     FormField *first_field = nullptr;
     FormField *last_field = nullptr;
+    // The screen the window was placed on: its size and size serial.
+    int placed_screen_width = 0;
+    int placed_screen_height = 0;
+    unsigned placed_serial = 0;
 
     PopupWindow();
     ~PopupWindow(); // where FormField is complete
@@ -77,6 +82,11 @@ void clear_window(PopupWindow *w);
 // Draws the frame and title again (after a colour or title change).
 void draw_window_frame(PopupWindow *w);
 void window_gotoxy(PopupWindow *w, int column, int row);
+// After the terminal changed size: every window on the stack is placed again on the new
+// screen, keeping its distance from the edge it lay nearer to (a centred one stays
+// centred) and carrying its cells along. What lies under the lowest window is its
+// caller's to draw again.
+void windows_follow_screen();
 
 // Tab to the next multiple of 4, line feed to the next row (scrolling on the last),
 // anything else written with text_attr; nothing wraps, the right edge drops characters.
@@ -86,6 +96,17 @@ void window_put_raw(PopupWindow *w, std::uint8_t ch);
 // window's text attribute.
 void window_put_cell(PopupWindow *w, Cell c);
 void window_puts(PopupWindow *w, std::string_view text);
+// Appends message data in its own set to a line of cells: cut to `columns` cells (all of
+// it when negative) and, when pad, filled up to them with blanks.
+void append_text_cells(std::vector<Cell> &line, const platform::Charset &set, std::string_view text,
+                       int columns = -1, bool pad = false);
+// Plain program text (code page 437) appended to a line of cells.
+void append_text_cells(std::vector<Cell> &line, std::string_view text);
+// Message data in its own character set at the output position, in text_attr: cut to
+// `columns` cells (all of it when negative) and, when pad, filled up to them with blanks.
+// Nothing in it is taken as a tab or line feed.
+void window_put_text(PopupWindow *w, const platform::Charset &set, std::string_view text,
+                     int columns = -1, bool pad = false);
 // printf into a 103-character buffer, then window_putc for each character.
 void window_printf(PopupWindow *w, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Moves the inside one row up (the bottom row blank) or down (the top row blank).

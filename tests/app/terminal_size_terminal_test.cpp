@@ -1,5 +1,6 @@
 // The real program inside tmux while its terminal changes size: a terminal made too small
-// shows only a note, and the keys typed meanwhile wait until it is large enough again.
+// shows only a note, and the keys typed meanwhile wait until it is large enough again;
+// the reader, the main menu, an open list and an open form follow it grown and shrunk.
 #include "support/demo_terminal.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,56 @@ TEST_F(TerminalSizeInTerminal, the_main_menu_follows_the_terminal_and_the_reader
     EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
     t.keys({"r"});
     EXPECT_TRUE(wait_for_on_row(25, status)) << t.screen();
+}
+
+// Started at 80x24, a list open while the terminal grows to 100x34 fills it: its bottom
+// frame on row 34, its lines down to row 33; shrunk back, it fits 80x24 again and a line
+// picked is the message read.
+TEST_F(TerminalSizeInTerminal, an_open_list_follows_the_terminal_grown_and_shrunk) {
+    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 24, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+    t.keys({"M-l"});
+    ASSERT_TRUE(t.wait_for("Listing Area#1")) << t.screen();
+    ASSERT_TRUE(wait_for_on_row(24, "↓═")) << t.screen();
+    resize(100, 34);
+    ASSERT_TRUE(wait_for_on_row(34, "↓═")) << t.screen();
+    EXPECT_TRUE(wait_for_on_row(33, "║000")) << t.screen(); // a message on the last line
+    EXPECT_EQ(columns(rows()[0]), 100U) << t.screen();      // the frame's top edge
+    resize(80, 24);
+    ASSERT_TRUE(wait_for_on_row(24, "↓═")) << t.screen();
+    EXPECT_TRUE(wait_for_on_row(23, "║000")) << t.screen();
+    EXPECT_LE(longest_row(), 80U) << t.screen();
+    EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
+    t.keys({"Enter"});
+    EXPECT_TRUE(t.wait_for_gone("Listing Area#1")) << t.screen();
+    EXPECT_TRUE(t.wait_for(" in Area #1")) << t.screen();
+}
+
+// A form open while the terminal grows keeps to the edges it was placed by: the header
+// editor, as high as the screen at 80x24, stays at the top and keeps to the right edge,
+// and still takes its keys; shrunk back, it fits.
+TEST_F(TerminalSizeInTerminal, an_open_form_follows_the_terminal_grown_and_shrunk) {
+    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 24, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+    t.keys({"F7"});
+    ASSERT_TRUE(t.wait_for("Message Header Editor")) << t.screen();
+    ASSERT_TRUE(wait_for_on_row(1, "Message Header Editor")) << t.screen();
+    resize(100, 34);
+    // Its top-right corner in the last column, its left edge 21 columns in.
+    ASSERT_TRUE(wait_for_on_row(1, "───↑")) << t.screen();
+    EXPECT_EQ(columns(rows()[0]), 100U) << t.screen();
+    const std::string top = rows()[0];
+    EXPECT_EQ(columns(top.substr(0, top.find("■"))), 21U) << t.screen();
+    t.keys({"Down"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    resize(80, 24);
+    ASSERT_TRUE(wait_for_on_row(1, "Message Header Editor")) << t.screen();
+    EXPECT_LE(longest_row(), 80U) << t.screen();
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.wait_for_gone("Message Header Editor")) << t.screen();
+    EXPECT_TRUE(t.wait_for(" in Area #1")) << t.screen();
 }

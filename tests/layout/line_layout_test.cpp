@@ -134,3 +134,40 @@ TEST(LineAttribute, uses_the_text_colour_for_everything_without_highlighting) {
     for (LineKind k : {LineKind::kludge, LineKind::quote, LineKind::origin, LineKind::tear})
         EXPECT_EQ(line_attribute(k, colours), 0x0B);
 }
+
+// A UTF-8 line is as wide as the cells its letters take: wide ones two, marks none.
+TEST(NextLine, utf8_letters_count_the_cells_they_take) {
+    const auto utf8_lines = [](const std::string &text, int width) {
+        Lines lines;
+        for (std::size_t pos = 0; !is_text_end(text, pos);) {
+            DisplayLine l = next_line(text, pos, width, false, {true, false});
+            lines.push_back(l.text);
+            pos = l.next;
+        }
+        return lines;
+    };
+    struct Case {
+        const char *what;
+        std::string text;
+        int width;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"wide letters, two cells each", "日本語の文字です", 10, {"日本語の文", "字です"}},
+        {"a wide letter that would pass the edge waits", "abc日本", 4, {"abc", "日本"}},
+        {"marks take no cell",
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81",
+         4,
+         {"e\xcc\x81"
+          "e\xcc\x81"
+          "e\xcc\x81"
+          "e\xcc\x81"}},
+        {"words still wrap at blanks", "日本 語の文字", 8, {"日本", "語の文字"}},
+        {"a full row of them", repeat("漢", 41), 80, {repeat("漢", 40), "漢"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(utf8_lines(c.text, c.width), c.want) << c.what;
+}

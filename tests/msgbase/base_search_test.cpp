@@ -47,6 +47,37 @@ TEST(SearchPattern, matches_as_each_kind_says) {
             << c.pattern << " in " << c.text;
 }
 
+TEST(SearchPattern, letters_fold_in_the_set_the_pattern_is_made_for) {
+    struct Case {
+        const char *set;
+        const char *pattern; // in the set
+        PatternKind kind;
+        const char *text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"KOI8-R", "\xd0\xd2\xc9\xd7\xc5\xd4", PatternKind::plain, "x \xf0\xf2\xe9\xf7\xe5\xf4",
+         true}, // привет in ПРИВЕТ
+        {"KOI8-R", "\xd0\xd2\xc9.\xc5\xd4", PatternKind::regex, "\xf0\xf2\xe9\xf7\xe5\xf4", true},
+        {"CP866", "\xaf\xe0\xa8\xa2\xa5\xe2", PatternKind::whole, "\x8f\x90\x88\x82\x85\x92", true},
+        {"CP437", "m\x81ller", PatternKind::plain, "M\x9aLLER", true},
+        {"UTF-8", "\xd0\xbf\xd1\x80\xd0\xb8", PatternKind::plain,
+         "\xd0\x9f\xd0\xa0\xd0\x98\xd0\x92", true},
+        // \w takes Cyrillic letters, one character each; a malformed byte matches none.
+        {"UTF-8", "^\\w{3}$", PatternKind::regex, "\xd0\x9c\xd0\xb8\xd1\x80", true},
+        {"UTF-8", "^\\w{3}$", PatternKind::regex, "\xd0\x9c\xff\xd1\x80", false},
+        {"UTF-8", "\xd0\xbf", PatternKind::plain, "\xd0\xa0", false},
+    };
+    for (const Case &c : cases) {
+        const auto set = platform::charset_named(c.set);
+        ASSERT_TRUE(set) << c.set;
+        std::string error;
+        const auto p = msgbase::compile_pattern_for(*set, c.pattern, c.kind, &error);
+        ASSERT_TRUE(p) << c.set << " " << c.pattern << ": " << error;
+        EXPECT_EQ(p->matches(c.text), c.found) << c.set << " " << c.pattern << " " << c.text;
+    }
+}
+
 TEST(SearchPattern, wrong_or_oversized_patterns_are_refused_with_a_reason) {
     for (const std::string &bad : {std::string("(unclosed"), std::string("a{2,1}"),
                                    std::string("[z-a]"), std::string(2000, 'a')}) {
@@ -139,21 +170,38 @@ TEST(SearchPasses, personal_is_a_test_of_its_own) {
     }
 }
 
-// A typed ü (code page 437) is found in a Latin-1 text as that set writes it; regular
-// expressions and the batch tool's bytes are compared as they are.
+// A typed ü (code page 437) is found in a Latin-1 text as that set writes it, by plain
+// texts and regular expressions alike, either letter case folding in the text's set; the
+// batch tool's bytes are compared as they are.
 TEST(SearchPasses, typed_texts_are_looked_for_in_the_texts_own_set) {
     const std::string latin1 = "\x01"
                                "CHRS: LATIN-1 2\rHerr M\xfcller\r";
+    const std::string latin1_upper = "\x01"
+                                     "CHRS: LATIN-1 2\rHERR M\xdcLLER\r";
+    const std::string utf8_upper = "\x01"
+                                   "CHRS: UTF-8 4\rHERR M\xc3\x9cLLER\r";
     const std::string cp437 = "Herr M\x81ller\r";
+    const std::string cp437_upper = "HERR M\x9aLLER\r";
     struct Case {
         PatternKind kind;
         bool typed_in_cp437;
         const std::string &text;
         bool found;
     } cases[] = {
-        {PatternKind::plain, true, latin1, true},   {PatternKind::plain, true, cp437, true},
-        {PatternKind::plain, false, latin1, false}, {PatternKind::plain, false, cp437, true},
-        {PatternKind::regex, true, latin1, false},  {PatternKind::regex, true, cp437, true},
+        {PatternKind::plain, true, latin1, true},
+        {PatternKind::plain, true, cp437, true},
+        {PatternKind::plain, false, latin1, false},
+        {PatternKind::plain, false, cp437, true},
+        {PatternKind::regex, true, latin1, true},
+        {PatternKind::regex, true, cp437, true},
+        {PatternKind::plain, true, latin1_upper, true},
+        {PatternKind::regex, true, latin1_upper, true},
+        {PatternKind::plain, true, utf8_upper, true},
+        {PatternKind::regex, true, utf8_upper, true},
+        {PatternKind::plain, true, cp437_upper, true},
+        {PatternKind::regex, true, cp437_upper, true},
+        {PatternKind::plain, false, cp437_upper, false},
+        {PatternKind::regex, false, latin1, false},
     };
     for (const Case &c : cases) {
         msgbase::SearchRequest r;
@@ -164,7 +212,7 @@ TEST(SearchPasses, typed_texts_are_looked_for_in_the_texts_own_set) {
             EXPECT_EQ(msgbase::search_passes(r, header("A", "B", "S"),
                                              [&] { return std::optional<std::string_view>(text); }),
                       c.found)
-                << static_cast<int>(c.kind) << c.typed_in_cp437 << (&c.text == &latin1);
+                << static_cast<int>(c.kind) << c.typed_in_cp437 << " " << c.text;
     }
 }
 

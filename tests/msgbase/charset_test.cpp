@@ -133,4 +133,31 @@ TEST(TextCharset, an_area_set_decides_that_areas_texts_without_a_line) {
     EXPECT_EQ(cleared, "KOI8-R");
 }
 
+TEST(HeaderFieldCharset, well_formed_utf8_letters_read_as_utf8_else_the_areas_set) {
+    msgbase::set_area_charset(3, platform::charset_named("CP866").value());
+    struct Case {
+        const char *field;
+        const char *set;
+    };
+    std::vector<std::string> failures;
+    for (auto c : {
+             Case{"Olga Petrova", "CP866"},                             // ASCII: nothing to tell
+             Case{"\xd0\x9e\xd1\x82\xd0\xb2\xd0\xb5\xd1\x82", "UTF-8"}, // Ответ
+             Case{"M\xc3\xa4kinen", "UTF-8"},                           // Mäkinen
+             Case{"\x8e\xe2\xa2\xa5\xe2", "CP866"},                     // Ответ in CP866
+             Case{"M\xc3\xa4k\x84", "CP866"},                           // one stray byte spoils it
+             Case{"\xc3", "CP866"},                                     // cut sequence
+         }) {
+        const std::string set = msgbase::header_field_charset(c.field, 3).name;
+        if (set != c.set)
+            failures.push_back(std::string(c.field) + " -> " + set);
+    }
+    const std::string in_utf8_text =
+        msgbase::header_field_charset("M\xc3\xa4kinen", platform::charset_named("KOI8-R").value())
+            .name;
+    msgbase::clear_area_charsets();
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    EXPECT_EQ(in_utf8_text, "UTF-8");
+}
+
 } // namespace

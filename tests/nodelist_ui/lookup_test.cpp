@@ -2,6 +2,7 @@
 // and the failures, on a nodelist compiled in the test.
 #include "nodelist_ui/lookup.h"
 
+#include "msgbase/charset.h"
 #include "nodelist/node_record.h"
 #include "nodelist_fixture.h"
 
@@ -80,6 +81,20 @@ TEST_F(LookupTest, flags_show_their_words_in_bit_order_and_the_password_masked) 
     EXPECT_TRUE(shows(screen_at(0), "* ****** * 14400 baud * 0 cost * Hub  Host     "))
         << screen_at(0);
     EXPECT_EQ(ui::top_window(), nullptr);
+}
+
+// The nodelist is written in the sysop's set: a CP866 name shows in Cyrillic.
+TEST_F(LookupTest, names_show_in_the_charset_set) {
+    change_record(dir.path(), 4, [](nodelist::NodeRecord &r) {
+        r.name = "\x8f\xe0\xa8\xa2\xa5\xe2 BBS"; // Привет
+        r.place = "\x8c\xae\xe1\xaa\xa2\xa0";    // Москва
+    });
+    msgbase::set_default_charset(platform::charset_named("CP866").value());
+    drive({' '});
+    EXPECT_EQ(nodelist::show_node_info(session, NodeQuery{2, 201, 1}), 0);
+    const std::string shown = screen_at(0);
+    msgbase::set_default_charset(platform::cp437_charset());
+    EXPECT_TRUE(shows(shown, "(Привет BBS, Москва)")) << shown;
 }
 
 TEST_F(LookupTest, a_missing_node_shows_not_found_only_in_show_mode) {

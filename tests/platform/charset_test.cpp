@@ -99,9 +99,23 @@ TEST(Charset, utf8_counts_malformed_bytes_one_by_one) {
     EXPECT_EQ(platform::utf8_sequence_length(good, 6), 4u);
 }
 
-TEST(Charset, characters_a_cell_cannot_hold_become_a_question_mark) {
-    // Wide and combining characters would move the rest of the row on the terminal.
-    EXPECT_EQ(shown(named("UTF-8"), "\xe6\xbc\xa2x\xcc\x81y\xf0\x9f\x98\x80"), "?x?y?");
+TEST(Charset, wide_characters_take_two_cells_and_combining_marks_none) {
+    // As the terminal places them: 漢 and 😀 over two columns, the accent on x over none.
+    std::vector<Cell> wide;
+    platform::charset_decode_cells(named("UTF-8"), "\xe6\xbc\xa2x\xcc\x81y\xf0\x9f\x98\x80", 7,
+                                   wide);
+    ASSERT_EQ(wide.size(), 6u);
+    EXPECT_EQ(wide[0].uc, U'漢');
+    EXPECT_TRUE(platform::is_wide_right_half(wide[1]));
+    EXPECT_EQ(wide[2].ch, 'x');
+    EXPECT_EQ(wide[3].ch, 'y');
+    EXPECT_EQ(wide[4].uc, U'😀');
+    EXPECT_TRUE(platform::is_wide_right_half(wide[5]));
+    EXPECT_EQ(shown(named("UTF-8"), "\xe6\xbc\xa2x\xcc\x81y\xf0\x9f\x98\x80"), "漢xy😀");
+    // Cut between the halves, the left one becomes a blank.
+    platform::cells_cut(wide, 5);
+    EXPECT_EQ(wide[4].ch, ' ');
+    EXPECT_EQ(wide[4].uc, 0u);
     // A character code page 437 lacks keeps its code point; the byte is what a
     // terminal without Unicode shows.
     std::vector<Cell> cells;

@@ -197,3 +197,17 @@ TEST_F(CharsetInTerminal, a_text_without_chrs_in_a_cp866_area_shows_in_cyrillic)
     EXPECT_NE(text.find("\r\x8e\xe2\xa2\xa5\xe2\r"), std::string::npos) << text;
     EXPECT_EQ(test_support::stored_text(demo + "/", 3, parent_number), parent);
 }
+
+// Wide letters take two cells each on the terminal: a row holds 40 of them, and the line
+// wraps there rather than after 80 letters.
+TEST_F(CharsetInTerminal, a_line_of_wide_letters_wraps_at_forty) {
+    std::string wide;
+    for (int i = 0; i < 50; ++i)
+        wide += "漢";
+    add_after_pointer(demo + "/", 1, {chrs("UTF-8 4") + "Wide:\r" + wide + "\r"});
+    ASSERT_TRUE(start_brevora("[R]ead messages", utf8_env)) << t.screen();
+    t.keys({"r"});
+    EXPECT_TRUE(t.wait_for("Wide:\n" + wide.substr(0, 40 * 3) + "\n" + wide.substr(40 * 3) + "\n"))
+        << t.screen();
+    EXPECT_TRUE(quit_from_reader()) << t.screen();
+}

@@ -20,10 +20,19 @@ TEST(SearchResults, a_line_keeps_its_columns_and_no_controls) {
          "4095 65535  " + std::string(24, 'f') + "  " + std::string(40, 's')},
         {1, 1, "A\x1b[2J", "t\tb\x7f",
          "   1     1  A.[2J" + std::string(19, ' ') + "  t.b." + std::string(36, ' ')},
+        // UTF-8 names count by letters, not bytes; code page 437 bytes stay themselves.
+        {2, 5, "M\xc3\xa4kinen", "\xd0\x9e\xd1\x82\xd0\xb2\xd0\xb5\xd1\x82",
+         "   2     5  Mäkinen" + std::string(17, ' ') + "  Ответ" + std::string(35, ' ')},
+        {2, 6, "M\x84kinen", "x",
+         "   2     6  Mäkinen" + std::string(17, ' ') + "  x" + std::string(39, ' ')},
     };
     for (const Case &c : cases) {
-        const std::string line = reader::result_line(c.area, c.number, c.from, c.subj);
-        EXPECT_EQ(line, c.line);
+        const std::vector<platform::Cell> line =
+            reader::result_line(c.area, c.number, c.from, c.subj);
+        std::string text;
+        for (const platform::Cell &cell : line)
+            platform::append_cell_utf8(text, cell);
+        EXPECT_EQ(text, c.line);
         EXPECT_EQ(line.size(), 78u);
     }
 }

@@ -65,3 +65,43 @@ TEST(TextSearch, finds_a_word_in_either_case_anywhere_in_a_long_text) {
     EXPECT_TRUE(nocase_contains("anything", ""));
     EXPECT_FALSE(nocase_contains("", "a"));
 }
+
+TEST(TextSearch, letters_beyond_ascii_fold_in_the_texts_own_set) {
+    struct Case {
+        const char *set;
+        std::string text;       // in the set
+        std::u32string pattern; // as typed
+        bool found;
+    };
+    const std::string filler(40, '.'); // puts the word past the first 32-byte step
+    const Case cases[] = {
+        {"CP437", filler + "GR\x9a\xe1" + "E", U"grüße", true},
+        {"CP437", "M\x8eKINEN", U"mäkinen", true},
+        {"CP437", "MAKINEN", U"mäkinen", false},
+        {"KOI8-R", filler + "\xf0\xf2\xe9\xf7\xe5\xf4", U"привет", true}, // ПРИВЕТ
+        {"CP866", "\x8f\x90\x88\x82\x85\x92!", U"привет", true},
+        {"CP866", "\x8f\x90\x88\x82\x85", U"привет", false},
+        {"LATIN-1", "M\xc4KINEN", U"mäkinen", true},
+        {"LATIN-5", filler + "\xddSTANBUL", U"istanbul", true}, // dotted capital I
+        {"UTF-8", filler + "\xd0\x9f\xd0\xa0\xd0\x98\xd0\x92\xd0\x95\xd0\xa2 x", U"привет", true},
+        {"UTF-8", "\xd0\xbc\xd0\xb8\xd1\x80", U"Мир", true},
+        {"UTF-8", "\xd0\xbc\xd0\xb8\xd1\x80", U"Мира", false},
+        {"UTF-8",
+         "Gr\xc3\x9c\xc3\x9f"
+         "e",
+         U"GRüßE", true},
+        {"UTF-8", "plain ASCII", U"ascii", true},
+    };
+    for (const Case &c : cases) {
+        const auto set = platform::charset_named(c.set);
+        ASSERT_TRUE(set) << c.set;
+        const auto finder = reader::nocase_finder_of(*set, c.pattern);
+        ASSERT_TRUE(finder) << c.set << " " << c.text;
+        EXPECT_EQ(nocase_contains(*finder, c.text), c.found) << c.set << " " << c.text;
+    }
+    // Typed in code page 437, and a letter the text's set lacks.
+    EXPECT_TRUE(nocase_contains(
+        *reader::nocase_finder_in(*platform::charset_named("LATIN-1"), "m\x84kinen"),
+        "M\xc4KINEN"));
+    EXPECT_FALSE(reader::nocase_finder_of(*platform::charset_named("KOI8-R"), U"mäkinen"));
+}

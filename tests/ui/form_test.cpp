@@ -91,6 +91,23 @@ TEST_F(FormScreen, full_field_moves_on_and_the_last_wraps_to_the_first) {
     EXPECT_STREQ(b, "cd");
 }
 
+// The form window (10, 5) lies nearer the left and top edges: it stays there, and typing
+// goes on into the same field on the grown screen; then it follows a shrink back.
+TEST_F(FormScreen, a_resize_while_editing_keeps_the_form_and_what_was_typed) {
+    char a[5] = "    ";
+    field(1, "____", a);
+    screen_follow_terminal(80, 25);
+    headless::push_text("ab");
+    headless::push_resize(100, 34);
+    headless::push_text("c");
+    headless::push_key(key_escape);
+    EXPECT_EQ(run_form(w), key_escape);
+    EXPECT_STREQ(a, "abc ");
+    EXPECT_EQ(screen().width, 100);
+    EXPECT_EQ(w->left, 10);
+    EXPECT_NE(screen_row_text(w->top + 2).find("abc"), std::string::npos);
+}
+
 TEST_F(FormScreen, enter_on_the_last_field_accepts_with_f10) {
     char a[3] = "  ", b[3] = "  ";
     field(1, "__", a);

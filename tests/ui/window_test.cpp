@@ -165,6 +165,45 @@ TEST_F(Window, putc_drops_characters_beyond_the_right_edge) {
     close_window(w);
 }
 
+TEST_F(Window, text_in_its_set_is_cut_and_padded_by_cells_not_bytes) {
+    const platform::Charset utf8 = platform::charset_named("UTF-8").value();
+    PopupWindow *w = create_window(0, 0, 3, 12);
+    show_window(w);
+    window_put_text(w, utf8, "\xd0\x96\xd0\xb0\tb", 4, true); // Жа, tab, b: 4 cells
+    window_put_text(w, utf8, "\xc3\xa4", 3, true);            // ä and two blanks
+    window_put_text(w, utf8, "xyz");                          // beyond the edge: dropped
+    EXPECT_EQ(row(1), "│Жа○bä  xyz│");
+    close_window(w);
+}
+
+TEST_F(Window, windows_follow_a_resized_screen_from_their_nearer_edges_with_their_cells) {
+    struct Case {
+        int left, top, height, width;
+        int want_left, want_top; // on 100x34
+    };
+    const Case cases[] = {
+        {2, 3, 5, 20, 2, 3},     // near the top-left: stays
+        {58, 18, 5, 20, 78, 27}, // near the bottom-right: keeps its gaps
+        {30, 10, 5, 20, 40, 14}, // centred: stays centred
+        {0, 0, 25, 80, 0, 0},    // the whole screen: stays at the corner
+        {1, 1, 24, 79, 21, 10},  // one cell from the top-left: kept at the bottom-right
+    };
+    for (const Case &c : cases) {
+        ui_test::start_screen(80, 25);
+        put_string_at(1, 1, "under");
+        PopupWindow *w = create_window(c.left, c.top, c.height, c.width);
+        show_window(w);
+        window_printf(w, "inside");
+        screen_resize(100, 34);
+        windows_follow_screen();
+        EXPECT_EQ(w->left, c.want_left) << c.left;
+        EXPECT_EQ(w->top, c.want_top) << c.top;
+        EXPECT_NE(row(c.want_top + 1).find("inside"), std::string::npos) << c.left;
+        close_window(w);
+        EXPECT_EQ(row(0).substr(0, 5), "under") << c.left; // what it covered, back in place
+    }
+}
+
 TEST_F(Window, printing_more_lines_than_rows_scrolls_the_inside) {
     PopupWindow *w = create_window(0, 0, 12, 20);
     show_window(w);
