@@ -171,6 +171,15 @@ void mark_all_and_delete_marked(benchmark::State &st) {
             st.SkipWithError("not every header changed");
         deleting = !deleting;
     }
+    // The benchmarks after this one read the same base: leave no message deleted.
+    if (!deleting) {
+        reader::Marks marks;
+        reader::set_marks(marks, area, 1, messages, true);
+        msgbase::HeaderChange undelete =
+            msgbase::header_bits_change(0, 0, 0, msgbase::attr2_deleted);
+        (void)msgbase::change_headers(dir, area, reader::marked_numbers(marks, area), undelete);
+        deleting = true;
+    }
     st.SetItemsProcessed(st.iterations() * messages);
 }
 
