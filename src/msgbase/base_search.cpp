@@ -30,18 +30,24 @@ std::string_view subject_core(std::string_view s) {
     return s;
 }
 
+bool typed_in_a_set(const SearchRequest &r) {
+    return r.typed_in_cp437 || r.typed_in_utf8;
+}
+
 // Whether the text holds the pattern, in the text's own set when asked: a pattern typed in
-// code page 437 is made again in that set, where its letters fold as the set's do.
+// code page 437 or UTF-8 is made again in that set, where its letters fold as the set's do.
 bool matches_in_set(const SearchRequest &r, const SearchTest &t, std::string_view text,
                     const platform::Charset &set) {
-    if (!r.typed_in_cp437)
+    if (!typed_in_a_set(r))
         return t.pattern.matches(text);
     auto it = t.other_sets.find(set.name);
     if (it == t.other_sets.end()) {
-        const platform::Charset cp437 = platform::cp437_charset();
-        const std::string bytes = platform::charset_convert(cp437, set, t.pattern.source());
+        const platform::Charset typed =
+            r.typed_in_utf8 ? *platform::charset_named("UTF-8") : platform::cp437_charset();
+        const std::string bytes = platform::charset_convert(typed, set, t.pattern.source());
         std::optional<Pattern> p;
-        if (platform::charset_convert(set, cp437, bytes) == t.pattern.source())
+        // A set without one of the pattern's letters cannot hold it.
+        if (platform::charset_convert(set, typed, bytes) == t.pattern.source())
             p = compile_pattern_for(set, bytes, t.pattern.kind());
         it = t.other_sets.emplace(set.name, std::move(p)).first;
     }
@@ -52,14 +58,14 @@ bool matches_in_set(const SearchRequest &r, const SearchTest &t, std::string_vie
 // given need none.
 bool field_matches(const SearchRequest &r, const SearchTest &t, std::string_view field,
                    std::uint16_t area) {
-    if (!r.typed_in_cp437)
+    if (!typed_in_a_set(r))
         return t.pattern.matches(field);
     return matches_in_set(r, t, field, header_field_charset(field, area));
 }
 
 bool text_matches(const SearchRequest &r, const SearchTest &t, std::string_view text,
                   std::uint16_t area) {
-    if (!r.typed_in_cp437)
+    if (!typed_in_a_set(r))
         return t.pattern.matches(text);
     return matches_in_set(r, t, text, text_charset(text, area));
 }

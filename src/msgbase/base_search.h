@@ -38,6 +38,8 @@ struct SearchRequest {
     // field's own set, letters folding as that set's do; off, the bytes are compared as
     // given with ASCII letters folded.
     bool typed_in_cp437 = false;
+    // The same for patterns typed in UTF-8 (any letters).
+    bool typed_in_utf8 = false;
 };
 
 struct SearchHit {

@@ -69,6 +69,25 @@ void text_field(ui::PopupWindow *w, int column, int row, std::array<char, N> &bu
     ui::set_field_help(f, help, 40, 6);
 }
 
+const platform::Charset &utf8_set() {
+    static const platform::Charset set = *platform::charset_named("UTF-8");
+    return set;
+}
+
+// A field of words to look for: any letters, kept in UTF-8.
+template <std::size_t N>
+void words_field(ui::PopupWindow *w, int column, int row, std::array<char, N> &buffer,
+                 const char *help) {
+    constexpr std::size_t positions = (N - 1) / 5;
+    static_assert(typed_field_size(positions) == N);
+    ui::FormField *f = ui::add_field(w, column, row, mask_of(positions), buffer.data(), 'a');
+    if (!f)
+        return;
+    f->charset = &utf8_set();
+    f->capacity = N - 1 - positions;
+    ui::set_field_help(f, help, 40, 6);
+}
+
 void flag_field(ui::PopupWindow *w, int column, int row, std::array<char, 2> &flag,
                 const char *help) {
     if (!is_set(flag))
@@ -79,13 +98,13 @@ void flag_field(ui::PopupWindow *w, int column, int row, std::array<char, 2> &fl
 
 void add_criteria_fields(ui::PopupWindow *w, SearchCriteria &c) {
     ui::put_label(w, 1, 2, "From:");
-    text_field(w, 7, 2, c.from, "findfrom  ");
+    words_field(w, 7, 2, c.from, "findfrom  ");
     ui::put_label(w, 1, 3, "To:");
-    text_field(w, 7, 3, c.to, "findto    ");
+    words_field(w, 7, 3, c.to, "findto    ");
     ui::put_label(w, 1, 4, "Subj:");
-    text_field(w, 7, 4, c.subj, "findsubj  ");
+    words_field(w, 7, 4, c.subj, "findsubj  ");
     ui::put_label(w, 1, 5, "Message body text:");
-    text_field(w, 0, 6, c.body[0], "bodytext  ");
+    words_field(w, 0, 6, c.body[0], "bodytext  ");
     ui::put_label(w, 1, 7, "Exclude:  [ ]");
     flag_field(w, 12, 7, c.exclude, "exclude   ");
     ui::put_label(w, 1, 8, "Personal: [ ]");
@@ -96,7 +115,7 @@ void add_criteria_fields(ui::PopupWindow *w, SearchCriteria &c) {
     flag_field(w, 30, 9, c.backwards, "backward  ");
     for (int i = 1; i < 4; ++i) {
         ui::put_label(w, 1, 8 + 2 * i, "Additional body text:");
-        text_field(w, 0, 9 + 2 * i, c.body[static_cast<std::size_t>(i)], "bodytext  ");
+        words_field(w, 0, 9 + 2 * i, c.body[static_cast<std::size_t>(i)], "bodytext  ");
     }
     // Last in the field order, so the fields above keep their places for typed keys.
     ui::put_label(w, 1, 1, "Areas:");
@@ -127,12 +146,22 @@ bool criteria_dialog(SearchCriteria &c) {
     return key == ui::key_f10;
 }
 
+struct TypedName {
+    bool set = false; // whether set_name and bytes were made
+    std::string set_name;
+    std::optional<std::string> bytes; // none: the set lacks one of its letters
+};
+
 struct Search {
     Session &s;
     const SearchCriteria &c;
     bool exclude, any;
-    NocaseFinder subj;
-    std::array<NocaseFinder, 4> body;
+    // The typed patterns for code page 437 subjects and texts; none where it lacks a letter.
+    std::optional<NocaseFinder> subj;
+    std::array<std::optional<NocaseFinder>, 4> body;
+    // The typed names as characters and, for the set of the last name met, as its bytes.
+    std::u32string to_chars, from_chars;
+    TypedName to_name, from_name;
     bool wants_text = false;
     msgbase::HeaderScan headers;
     std::optional<msgbase::TextScan> texts;
@@ -145,14 +174,37 @@ struct Search {
     std::optional<NocaseFinder> other_subj;
 };
 
+std::u32string typed_chars(std::string_view utf8) {
+    return platform::charset_decode(utf8_set(), utf8);
+}
+
+// Whether the name is the typed one, in the name's own set (ASCII letters in any case).
+bool name_matches(TypedName &typed, const std::u32string &chars, std::string_view name,
+                  std::uint16_t area) {
+    name = trim_trailing_blanks(name);
+    const platform::Charset set = msgbase::header_field_charset(name, area);
+    if (!typed.set || typed.set_name != set.name) {
+        typed.set = true;
+        typed.set_name = set.name;
+        typed.bytes.reset();
+        if (platform::charset_holds_all(set, chars))
+            typed.bytes = platform::charset_encode(set, chars);
+    }
+    return typed.bytes && platform::equal_nocase(name, *typed.bytes);
+}
+
+bool found_by(const std::optional<NocaseFinder> &finder, std::string_view text) {
+    return finder && nocase_contains(*finder, text);
+}
+
 // Whether the subject holds the subject pattern, in the subject's own set.
 bool subject_found(Search &se, std::string_view subject) {
     const platform::Charset set = msgbase::header_field_charset(subject, se.s.base->current_area);
     if (platform::charset_is_cp437(set))
-        return nocase_contains(se.subj, subject);
+        return found_by(se.subj, subject);
     if (se.other_subj_set != set.name) {
         se.other_subj_set = set.name;
-        se.other_subj = nocase_finder_in(set, text_of(se.c.subj));
+        se.other_subj = nocase_finder_of(set, typed_chars(text_of(se.c.subj)));
     }
     return se.other_subj && nocase_contains(*se.other_subj, subject);
 }
@@ -167,11 +219,11 @@ std::uint16_t found_at(Search &se, std::uint16_t n) {
 // Whether the text holds body pattern i, in the text's own set.
 bool body_found(Search &se, const platform::Charset &set, std::size_t i, std::string_view text) {
     if (platform::charset_is_cp437(set))
-        return nocase_contains(se.body[i], text);
+        return found_by(se.body[i], text);
     if (se.other_set != set.name) {
         se.other_set = set.name;
         for (std::size_t k = 0; k < se.other_body.size(); ++k)
-            se.other_body[k] = nocase_finder_in(set, text_of(se.c.body[k]));
+            se.other_body[k] = nocase_finder_of(set, typed_chars(text_of(se.c.body[k])));
     }
     return se.other_body[i] && nocase_contains(*se.other_body[i], text);
 }
@@ -203,10 +255,11 @@ int header_tests(Search &se, Tally &t) {
     if (is_set(c.personal) && se.s.hooks.is_addressed_to_user)
         r = decide(se.s.hooks.is_addressed_to_user(
             se.s.hooks.context, se.h, se.s.area_settings.user_names, se.s.user_number));
+    const std::uint16_t area = se.s.base->current_area;
     if (r == 0 && c.to[0])
-        r = decide(platform::equal_nocase(trim_trailing_blanks(se.h.to), text_of(c.to)));
+        r = decide(name_matches(se.to_name, se.to_chars, se.h.to, area));
     if (r == 0 && c.from[0])
-        r = decide(platform::equal_nocase(trim_trailing_blanks(se.h.from), text_of(c.from)));
+        r = decide(name_matches(se.from_name, se.from_chars, se.h.from, area));
     if (r == 0 && c.subj[0])
         r = decide(subject_found(se, subject_core(se.h.subj)));
     return r;
@@ -360,7 +413,11 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
               c,
               is_set(c.exclude),
               is_set(c.match_any),
-              nocase_finder(text_of(c.subj)),
+              nocase_finder_of(platform::cp437_charset(), typed_chars(text_of(c.subj))),
+              {},
+              typed_chars(text_of(c.to)),
+              typed_chars(text_of(c.from)),
+              {},
               {},
               false,
               std::move(*headers),
@@ -371,7 +428,7 @@ std::uint16_t search_from(Session &s, const SearchCriteria &c, std::uint16_t fir
               {},
               {}};
     for (std::size_t i = 0; i < c.body.size(); ++i) {
-        se.body[i] = nocase_finder(text_of(c.body[i]));
+        se.body[i] = nocase_finder_of(platform::cp437_charset(), typed_chars(text_of(c.body[i])));
         se.wants_text = se.wants_text || c.body[i][0];
     }
     if (se.wants_text)

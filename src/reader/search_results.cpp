@@ -53,7 +53,7 @@ std::optional<msgbase::SearchRequest> request_of(Session &s, const SearchCriteri
     msgbase::SearchRequest r;
     r.match_any = is_set(c.match_any);
     r.exclude = is_set(c.exclude);
-    r.typed_in_cp437 = true;
+    r.typed_in_utf8 = true; // the dialog's text fields
     const bool regex = is_set(c.regex);
     if (is_set(c.personal) && s.hooks.is_addressed_to_user)
         r.personal = [&s](const msgbase::MessageHeader &h) {

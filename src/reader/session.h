@@ -88,13 +88,19 @@ struct ReaderHooks {
                                  std::uint16_t user_number) = nullptr;
 };
 
-// The search dialog's form buffers: each holds its field's characters and a terminator;
-// flags "X" or "-".
+// A typed words field of that many positions: its letters in UTF-8 (up to four bytes each),
+// a blank per position and the terminator.
+constexpr std::size_t typed_field_size(std::size_t positions) {
+    return positions * 5 + 1;
+}
+
+// The search dialog's form buffers: the names, subject and body texts are typed in UTF-8, the
+// areas in code page 437, each with a terminator; flags "X" or "-".
 struct SearchCriteria {
-    std::array<char, 36> from{};
-    std::array<char, 36> to{};
-    std::array<char, 64> subj{};
-    std::array<std::array<char, 79>, 4> body{};
+    std::array<char, typed_field_size(35)> from{};
+    std::array<char, typed_field_size(35)> to{};
+    std::array<char, typed_field_size(63)> subj{};
+    std::array<std::array<char, typed_field_size(78)>, 4> body{};
     std::array<char, 2> exclude{'-', 0};
     std::array<char, 2> personal{'-', 0};
     std::array<char, 2> match_any{'-', 0};

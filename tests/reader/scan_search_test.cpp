@@ -300,6 +300,53 @@ TEST(SearchMessages, a_typed_word_is_found_in_texts_of_every_set) {
     EXPECT_EQ(all_searched(f), (std::vector<int>{1, 2, 3, 4}));
 }
 
+// The dialog's words are UTF-8: any letter is looked for in each text's and field's own set,
+// by the search through the area and by the one over many areas (marking uses it).
+TEST(SearchMessages, typed_letters_are_found_in_the_set_of_each_text_and_field) {
+    const std::string chrs = "\001CHRS: ";
+    const Made messages[] = {
+        {.text = chrs + "CP866 2\r\217\340\250\242\245\342 \r"}, // "Привет" in CP866
+        {.text = chrs + "UTF-8 4\rПРИВЕТ всем\r"},
+        {.text = "Tr\204ff i G\204vle\r"}, // code page 437
+        {.text = "privet\r"},
+        {.subj = "Жук"},
+        {.subj = "G\204vle"},
+        {.from = "Иван"},
+        {.text = chrs + "UTF-8 4\r日本語\r"},
+    };
+    struct Case {
+        const char *field;
+        const char *typed; // UTF-8
+        std::vector<int> found;
+    };
+    const Case cases[] = {
+        {"body", "привет", {1, 2}}, {"body", "gävle", {3}}, {"body", "日本", {8}},
+        {"body", "Жук", {}},        {"subj", "жук", {5}},   {"subj", "GÄVLE", {6}},
+        {"from", "Иван", {7}},      {"from", "Ив", {}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.add_area(1, "Local", msgbase::area_public);
+        for (const Made &m : messages)
+            add_made(f, 1, m);
+        SearchCriteria &criteria = fresh_criteria(f);
+        const std::string_view field = c.field;
+        if (field == "body")
+            set_text(criteria.body[0], c.typed);
+        else if (field == "subj")
+            set_text(criteria.subj, c.typed);
+        else
+            set_text(criteria.from, c.typed);
+        EXPECT_EQ(all_searched(f), c.found) << c.field << " " << c.typed;
+        f.select(1, 1);
+        keys({key_f10});
+        const auto listed = search_all_matches(f.s);
+        ASSERT_TRUE(listed.has_value()) << c.typed;
+        EXPECT_EQ(std::vector<int>(listed->begin(), listed->end()), c.found)
+            << "over many areas: " << c.field << " " << c.typed;
+    }
+}
+
 TEST(SearchMessages, wraps_forward_but_not_backward) {
     Fixture f;
     f.add_area(1, "Local", msgbase::area_public);

@@ -56,14 +56,15 @@ TEST_F(TypedLettersInTerminal, a_place_name_stays_in_the_search_field_it_was_typ
     t.keys({"F6"});
     ASSERT_TRUE(t.wait_for(" Message Search Criteria ")) << t.screen();
     t.keys({"Down", "Down", "Down"});
-    // Letters code page 437 has and one it lacks (ő, refused with a note), then more text:
-    // all of it in the one field.
+    // Letters of code page 437 and ones it lacks (ő, Ж: the field takes any), then more
+    // text: all of it in the one field.
     t.keys({"-l", "Gävle"});
     ASSERT_TRUE(t.wait_for("Gävle")) << t.screen();
-    t.keys({"-l", "ő"});
-    ASSERT_TRUE(t.wait_for("no code page 437 character")) << t.screen();
+    t.keys({"-l", "őЖ"});
+    ASSERT_TRUE(t.wait_for("GävleőЖ")) << t.screen();
     t.keys({"-l", "±÷≈ΩΣ╚═"});
-    ASSERT_TRUE(t.wait_for("Gävle±÷≈ΩΣ╚═")) << t.screen();
+    ASSERT_TRUE(t.wait_for("GävleőЖ±÷≈ΩΣ╚═")) << t.screen();
+    EXPECT_EQ(t.screen().find("no code page 437 character"), std::string::npos) << t.screen();
     EXPECT_NE(t.screen().find(" Message Search Criteria "), std::string::npos) << t.screen();
     t.keys({"Escape"});
     ASSERT_TRUE(t.wait_for_gone(" Message Search Criteria ")) << t.screen();
