@@ -1,8 +1,8 @@
 // Message bytes in every kind of set: one cell per character as the line layout counts
-// them, no cell that would reach the terminal as a control, and conversions that never
-// produce a control byte the text did not have. The same bytes as terminal input in each
-// codeset: every event consumed within the bytes, and a character key always a printable
-// code point, never the number of a named key.
+// them (two for a wide one, none for a combining mark), no cell that would reach the terminal as a
+// control, and conversions that never produce a control byte the text did not have. The same bytes
+// as terminal input in each codeset: every event consumed within the bytes, and a character key
+// always a printable code point, never the number of a named key.
 #include "platform/charset.h"
 #include "platform/key_codes.h"
 #include "platform/terminal_input.h"
@@ -76,11 +76,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const platform::Charset &set : sets) {
         decode_input_all(bytes, &set);
         platform::charset_decode_cells(set, bytes, 0x07, cells);
-        if (cells.size() != characters(set, bytes))
-            __builtin_trap();
-        for (const platform::Cell &c : cells)
+        // A wide character's right half follows it at once; a combining mark takes no cell,
+        // so a UTF-8 text may show fewer characters than it has, never more.
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const platform::Cell &c = cells[i];
+            const bool wide =
+                c.uc != 0 && !platform::is_wide_right_half(c) && platform::char_cells(c.uc) == 2;
+            const bool half_next =
+                i + 1 < cells.size() && platform::is_wide_right_half(cells[i + 1]);
+            if (wide != half_next)
+                __builtin_trap();
+            if (platform::is_wide_right_half(c))
+                continue;
+            ++shown;
             if (c.uc != 0 && (platform::is_control_code_point(c.uc) || c.ch != '?'))
                 __builtin_trap();
+        }
+        const std::size_t chars = characters(set, bytes);
+        if (set.kind == platform::CharsetKind::utf8 ? shown > chars : shown != chars)
+            __builtin_trap();
         for (const platform::Charset &to : sets) {
             const std::string out = platform::charset_convert(set, to, bytes);
             if (!controls_below_32(bytes) && controls_below_32(out))

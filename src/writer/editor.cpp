@@ -427,6 +427,7 @@ int next_key(Editor &e) {
         e.s.typeahead.erase(0, 1);
         return b < 128 ? b : ui::character_key(platform::cp437_to_unicode(b));
     }
+    const ui::ResizeKeyScope follow_size(e.laid_out);
     return ui::get_key();
 }
 
@@ -448,6 +449,7 @@ Then key_loop(Editor &e) {
         // Without a terminal nothing can be typed: every key would be Escape, for ever.
         if (!ui::screen_interactive())
             return Then::abort;
+        (void)editor_follow_screen(e);
         // A note (" End of Buffer ", a refused letter) stands over the text till the next
         // key: drawing the text now would wipe it before it was seen.
         const bool note = ui::pending_popup() != nullptr;
@@ -461,6 +463,8 @@ Then key_loop(Editor &e) {
         const int key = next_key(e);
         if (note)
             ui::close_pending_popup();
+        if (key == ui::key_resized)
+            continue;
         e.t.reflow_as_typed = scroll_lock();
         const Then then = run_key(e, key);
         if (then != Then::stay)

@@ -3,6 +3,7 @@
 #include "writer/editor_screen.h"
 
 #include "platform/charset.h"
+#include "ui/popup.h"
 #include "ui/screen.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ void put_frame_text(const Editor &e, int column, const char *text) {
 
 bool editor_open_window(Editor &e) {
     const ui::Screen &s = ui::screen();
+    e.laid_out = ui::screen_size_serial();
     e.rows = std::max(s.height - 7, 1);
     const int width = e.t.columns + 2;
     e.window = ui::open_window((s.width - width) / 2, 5, e.rows + 2, width);
@@ -48,6 +50,16 @@ bool editor_open_window(Editor &e) {
     ui::set_window_attr(e.window.get(), 3, text_attr);
     ui::set_window_title(e.window.get(), " Mini Text Editor ");
     ui::show_window(e.window.get());
+    return true;
+}
+
+bool editor_follow_screen(Editor &e) {
+    if (e.laid_out == ui::screen_size_serial())
+        return false;
+    // A note over the old window would stay on the new one's text.
+    ui::close_pending_popup();
+    e.window.reset();
+    (void)editor_open_window(e);
     return true;
 }
 

@@ -16,14 +16,18 @@ struct Editor {
     EditorSession &s;
     EditorText t;
     ui::OwnedWindow window;
-    int rows = 18; // text lines in the window
-    int top = 0;   // first grid line shown
+    int rows = 18;         // text lines in the window
+    int top = 0;           // first grid line shown
+    unsigned laid_out = 0; // the screen size serial the window was placed for
     // A file longer than the grid was loaded: only part of it is here, so the text is
     // never saved over it (blocks can still be written).
     bool read_only = false;
 };
 
 [[nodiscard]] bool editor_open_window(Editor &e);
+// Places the window again when the screen changed size since it was placed (the grid
+// keeps its width: the text and the cursor stay where they are); whether it was.
+bool editor_follow_screen(Editor &e);
 // Early, so that what follows the editor is drawn over the screen it covered.
 void editor_close_window(Editor &e);
 // Scrolls to the cursor and draws the lines, the frame's name and position and the cursor;

@@ -2,6 +2,7 @@
 // shows only a note, and the keys typed meanwhile wait until it is large enough again;
 // the reader, the main menu, an open list and an open form follow it grown and shrunk.
 #include "support/demo_terminal.h"
+#include "support/stored_message.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,38 @@ TEST_F(TerminalSizeInTerminal, an_open_form_follows_the_terminal_grown_and_shrun
     t.keys({"Escape"});
     EXPECT_TRUE(t.wait_for_gone("Message Header Editor")) << t.screen();
     EXPECT_TRUE(t.wait_for(" in Area #1")) << t.screen();
+}
+
+// The mini editor open while the terminal grows to 100x34 uses the whole height, its
+// bottom frame with the cursor's place on row 34; what was typed before, during and after
+// the change of size is all stored.
+TEST_F(TerminalSizeInTerminal, the_mini_editor_follows_the_terminal_grown_and_shrunk) {
+    ASSERT_TRUE(t.start(platform::shell_quote(bin + "/brevora"), 80, 24, demo));
+    ASSERT_TRUE(t.wait_for("[R]ead messages")) << t.screen();
+    t.keys({"r"});
+    ASSERT_TRUE(t.wait_for("of 40 in Area #1")) << t.screen();
+    t.keys({"W"});
+    ASSERT_TRUE(t.wait_for("Prepare new message header")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Mini Text Editor")) << t.screen();
+    t.keys({"-l", "Typed at first"});
+    t.keys({"Enter"});
+    ASSERT_TRUE(wait_for_on_row(24, "2 | 1 ")) << t.screen();
+    resize(100, 34);
+    ASSERT_TRUE(wait_for_on_row(34, "2 | 1 ")) << t.screen();
+    EXPECT_NE(t.screen().find("Typed at first"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("make it at least"), std::string::npos) << t.screen();
+    t.keys({"-l", "Typed grown"});
+    ASSERT_TRUE(wait_for_on_row(34, "2 | 12")) << t.screen();
+    resize(80, 24);
+    ASSERT_TRUE(wait_for_on_row(24, "2 | 12")) << t.screen(); // the cursor where it was
+    EXPECT_LE(longest_row(), 80U) << t.screen();
+    EXPECT_NE(t.screen().find("Typed grown"), std::string::npos) << t.screen();
+    t.keys({"F2"});
+    ASSERT_TRUE(t.wait_for("[S]ave, [A]bort")) << t.screen();
+    t.keys({"s"});
+    ASSERT_TRUE(t.wait_for("of 41 in Area #1")) << t.screen();
+    const std::string text = test_support::stored_text(demo + "/", 1, 41);
+    EXPECT_NE(text.find("Typed at first\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("Typed grown"), std::string::npos) << text;
 }
