@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text_format.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -31,11 +32,7 @@ void say(const std::string &text) {
     ui::terminal().write_plain(platform::OutputStream::out, text);
 }
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 bool names_a_path(const std::string &name) {
     return name.find_first_of(":\\/") != std::string::npos;

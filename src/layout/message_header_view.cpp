@@ -5,6 +5,7 @@
 #include "msgbase/charset.h"
 #include "msgbase/message_header.h"
 #include "platform/charset.h"
+#include "platform/text_format.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -77,11 +78,7 @@ void place(std::string &line, int column, std::string_view text) {
     }
 }
 
-std::string format(const char *fmt, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "mail/export.h"
 
 #include "platform/memory.h"
+#include "platform/text_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,11 +15,7 @@ namespace {
 
 constexpr std::size_t longest_area_tag = 132;
 
-std::string format(const char *fmt, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 // Queued messages go into their packets every so often, to bound the memory they take; the
 // marks wait longer, for one journal record and one sync of each file for many areas.

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/parallel.h"
+#include "platform/text_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,11 +27,7 @@ namespace {
 
 constexpr std::size_t format_room = 512;
 
-std::string format(const char *fmt, auto... args) {
-    char buf[format_room];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 void say(const ImportRun &run, const std::string &text) {
     io_console(run.settings.io, text);

@@ -8,6 +8,7 @@
 #include "msgbase/message_base.h"
 #include "msgbase/message_header.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,11 +16,7 @@
 namespace msgbase {
 namespace {
 
-std::string format(const char *fmt, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 struct Extent {
     std::uint64_t start = 0, end = 0; // the text's bytes up to and with its NUL

@@ -5,6 +5,7 @@
 #include "reader/marked.h"
 
 #include "msgbase/header_runs.h"
+#include "platform/text_format.h"
 #include "reader/header_rows.h"
 #include "reader/search_messages.h"
 #include "reader/selection_dialogs.h"
@@ -27,11 +28,7 @@ namespace reader {
 
 namespace {
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[200];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 const char *msgs(std::size_t n) {
     return n == 1 ? "msg" : "msgs";

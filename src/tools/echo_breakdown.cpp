@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 #include "tools/subject.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -23,11 +24,7 @@
 namespace tools {
 namespace {
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 struct ScanOwner {
     msgbase::HeaderScan headers;

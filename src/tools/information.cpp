@@ -6,6 +6,7 @@
 #include "msgbase/message_header.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/popup.h"
@@ -17,11 +18,7 @@
 namespace tools {
 namespace {
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 unsigned long as_ulong(std::uint64_t v) {
     return static_cast<unsigned long>(v);

@@ -6,6 +6,7 @@
 #include "layout/message_header_view.h"
 
 #include "platform/files.h"
+#include "platform/text_format.h"
 #include "tools/subject.h"
 #include "ui/form.h"
 #include "ui/help.h"
@@ -48,11 +49,7 @@ constexpr char field_separator = '\x01';
 // A waiting key is looked for this often: a poll per header would cost more than the read.
 constexpr unsigned key_check_interval = 32;
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 // The form's buffers (one character per "_" and the terminator) and the masks the fields
 // refer to.

@@ -9,6 +9,7 @@
 #include "msgbase/message_header.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -20,11 +21,7 @@
 namespace tools {
 namespace {
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 // What is written, and what the output window shows of it.
 struct Emitter {

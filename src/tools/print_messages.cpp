@@ -4,6 +4,7 @@
 
 #include "msgbase/message_header.h"
 #include "platform/ascii.h"
+#include "platform/text_format.h"
 #include "ui/form.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -15,11 +16,7 @@
 namespace tools {
 namespace {
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 struct Range {
     unsigned highest;

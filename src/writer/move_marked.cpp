@@ -10,6 +10,7 @@
 #include "msgbase/new_message.h"
 #include "msgbase/reporter.h"
 #include "platform/clock.h"
+#include "platform/text_format.h"
 #include "ui/form.h"
 #include "ui/form_checks.h"
 #include "ui/keys.h"
@@ -25,11 +26,7 @@ namespace {
 
 using msgbase::MessageHeader;
 
-template <typename... Args> std::string format(const char *fmt, Args... args) {
-    char buf[200];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
+using platform::format;
 
 const char *msgs(std::size_t n) {
     return n == 1 ? "msg" : "msgs";
